@@ -1,0 +1,33 @@
+#include "support/ErrorMessages.hpp"
+
+#include <stdexcept>
+
+namespace velora {
+
+const std::map<int, std::string>& ErrorMessages::catalogue()
+{
+    // A function-local table, so that other load-time tables may use it safely.
+    static const std::map<int, std::string> table = {
+#include "support/error_catalogue_data.inc"
+    };
+    return table;
+}
+
+namespace {
+// Fill the table at load time, before any compile can start.
+[[maybe_unused]] const bool kCatalogueLoaded = (ErrorMessages::text(0), true);
+}  // namespace
+
+const std::string& ErrorMessages::text(int id)
+{
+    const auto& table = catalogue();
+    const auto it = table.find(id);
+    if (it == table.end()) {
+        // Callers and tests rely on this wording, which this standard library
+        // does not produce on its own.
+        throw std::out_of_range("invalid map<K, T> key");
+    }
+    return it->second;
+}
+
+}  // namespace velora
