@@ -1,0 +1,96 @@
+#include "support/Logging.hpp"
+
+#include <boost/log/core/core.hpp>
+#include <boost/log/keywords/severity.hpp>
+
+#include <array>
+#include <iostream>
+
+namespace velora {
+namespace logging {
+
+BOOST_LOG_GLOBAL_LOGGER_DEFAULT(vlLogger, boost::log::sources::severity_logger_mt<Severity>)
+
+namespace {
+
+constexpr std::array<const char*, 7> severityNames = {
+    "trace", "debug", "info", "status", "warning", "error", "fatal",
+};
+
+// No sink, filter or attribute is ever set up by the module, so logging is off
+// from load onwards unless an embedding program configured the core first.
+struct LoggingInitialisation {
+    LoggingInitialisation() noexcept
+    {
+        try {
+            const auto core = boost::log::core::get();
+            if (core->get_global_attributes().empty()) {
+                core->set_logging_enabled(false);
+            }
+        } catch (...) {
+            try {
+                std::cerr << "Error: Caught exception during logging initialization." << std::endl;
+            } catch (...) {
+            }
+        }
+    }
+};
+
+const LoggingInitialisation loggingInitialisation;
+
+}  // namespace
+
+const char* severityName(Severity severity) noexcept
+{
+    const auto index = static_cast<std::int32_t>(severity);
+    return index >= 0 && index < static_cast<std::int32_t>(severityNames.size()) ? severityNames[index]
+                                                                                   : "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, Severity severity)
+{
+    return out << severityName(severity);
+}
+
+}  // namespace logging
+
+bool isLoggingEnabled()
+{
+    return boost::log::core::get()->get_logging_enabled();
+}
+
+LogLine::LogLine(logging::Severity severity)
+{
+    if (!isLoggingEnabled()) {
+        return;
+    }
+    // The multi-thread logger takes its own lock (shared) while it opens the record.
+    boost::log::record record = logging::vlLogger::get().open_record(boost::log::keywords::severity = severity);
+    if (record) {
+        record_.emplace(std::move(record));
+        stream_.attach_record(*record_);
+        self_ = this;
+    }
+}
+
+void LogLine::close() noexcept
+{
+    if (self_ != nullptr) {
+        try {
+            stream_.flush();
+            logging::vlLogger::get().push_record(std::move(*record_));
+        } catch (...) {
+            // A lost log line must never turn into a failure of the caller.
+        }
+        self_ = nullptr;
+    }
+    stream_.detach_from_record();
+    record_.reset();
+}
+
+LogLine::~LogLine()
+{
+    close();
+}
+
+}  // namespace velora
