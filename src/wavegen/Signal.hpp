@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velora {
+
+// Selects the constructor of a signal that only reserves wave memory.
+struct ReserveOnly {};
+
+// The sample content of one wave: real samples interleaved by frame (sample of
+// channel c in frame f at f * channels + c), one marker byte per sample and
+// the marker bits in use per channel. A plain value type.
+class Signal {
+public:
+    std::vector<double> data;
+    std::vector<uint8_t> marker;
+    std::vector<uint8_t> markerBits;  // one entry per channel
+    uint16_t channels = 0;
+    bool reserveOnly = false;
+    uint64_t length = 0;  // frames, that is samples per channel
+
+    Signal() = default;
+    Signal(const Signal&) = default;
+    Signal(Signal&&) noexcept = default;
+    Signal& operator=(const Signal&) = default;
+    Signal& operator=(Signal&&) noexcept = default;
+
+    // For building one channel sample by sample with append.
+    explicit Signal(std::size_t length);
+    // For building several channels sample by sample with append.
+    Signal(std::size_t length, std::vector<uint8_t> markerBits);
+    // Computed samples without markers.
+    Signal(std::vector<double> data, unsigned channels);
+    // Computed samples with their marker bytes; markerBits are kept as given.
+    Signal(std::vector<double> data, std::vector<uint8_t> marker, std::vector<uint8_t> markerBits);
+    // Memory to reserve, without samples of its own.
+    Signal(std::size_t length, std::vector<uint8_t> markerBits, ReserveOnly);
+    // Every field as given (a wave table read back from its text form).
+    Signal(std::vector<double>&& data, std::vector<uint8_t>&& marker, std::vector<uint8_t>&& markerBits,
+           uint16_t channels, bool reserveOnly, std::size_t length);
+
+    // Appends one sample and its marker byte; returns the complete frames so far.
+    uint64_t append(double sample, uint8_t markerByte);
+
+    // Gives a reserve-only signal zero samples for its whole length; never shrinks.
+    void resizeToLength();
+};
+
+}  // namespace velora
