@@ -1,0 +1,36 @@
+#pragma once
+
+#include "asm/Assembler.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace velora {
+
+class Node;
+
+// One entry of the program list. Copies keep their identity and share the
+// graph node: a copied placeholder still stands for the same node, and the
+// node's asmId keeps naming the entry.
+class Asm {
+public:
+    // Draws the next identity; msg, comment and err stay out of optimisation.
+    Asm(const Assembler& command, int line);
+    // An empty entry (command -1), the start of every placeholder.
+    explicit Asm(int line);
+
+    // The per-thread identity counter: the next identity (post-increment), and
+    // the reset that the compile pipeline does at the start of every compile.
+    static int32_t drawId();
+    static void resetIdCounter(int32_t value = 0);
+
+    bool isEmpty() const { return command.command == Assembler::eEMPTY; }
+
+    int32_t asmId;
+    Assembler command;
+    int32_t line;
+    std::shared_ptr<Node> node;
+    bool disableOpt;
+};
+
+}  // namespace velora

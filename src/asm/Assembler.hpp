@@ -1,0 +1,41 @@
+#pragma once
+
+#include "asm/AsmRegister.hpp"
+#include "asm/AsmValue.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+// One assembler command: a machine instruction's template word from the
+// mnemonic table, or one of the pseudo commands below.
+//
+// Operands are written (and listed) in this order: leadingValues, reg2, reg3,
+// reg1 (each only when present), values, label.
+class Assembler {
+public:
+    // Pseudo command words of entries that are not machine instructions.
+    static constexpr uint32_t eEMPTY = 0xFFFFFFFFu;  // produces nothing
+    static constexpr uint32_t eEND = 0;
+    static constexpr uint32_t eNOP = 1;
+    static constexpr uint32_t eLABEL = 2;
+    static constexpr uint32_t eMSG = 3;
+    static constexpr uint32_t eCOMMENT = 4;
+    static constexpr uint32_t eERR = 5;
+
+    Assembler() : Assembler(-1) {}
+    explicit Assembler(int command) : command(static_cast<uint32_t>(command)) {}
+
+    uint32_t command;
+    std::vector<AsmValue> leadingValues;
+    AsmRegister reg1;  // the read (source) register
+    AsmRegister reg2;  // destination of immediate ALU instructions and ld
+    AsmRegister reg3;  // read-and-write register of two-register ALU instructions
+    std::vector<AsmValue> values;
+    std::string label;
+    std::string comment;
+};
+
+}  // namespace velora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "asm/AsmRegister.hpp"
+#include "asm/NodeType.hpp"
+#include "asm/PlayConfig.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+// A node of the play/load/branch/loop graph. Placeholder entries carry nodes
+// so that the wave planner can walk the program's control flow. The
+// placeholder's `node` and the parents' next/branches/loop own nodes; parent,
+// play and loadNode are weak and never keep a node alive.
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    using Ptr = std::shared_ptr<Node>;
+    using WeakPtr = std::weak_ptr<Node>;
+    using Waves = std::vector<std::optional<std::string>>;
+
+    // Draws the next node identity; `deviceCount` empty wave slots.
+    Node(int type, int asmId, int deviceCount);
+
+    // Stores every field as given, for the JSON reader; draws no identity.
+    Node(int32_t nodeId, int32_t asmId, Waves wavesPerDev, int32_t deviceIndex, int32_t type,
+         const PlayConfig& config, const PlayConfig& currentCwvf, AsmRegister indexOffsetReg,
+         int32_t length, AsmRegister lengthReg, int32_t tableIndex, Ptr next,
+         std::vector<Ptr> branches, Ptr loop, WeakPtr parent, int32_t globalRate,
+         uint32_t defaultPrecompFlags, bool loopBodyRunsAtLeastOnce,
+         bool branchMaySkipAllBodies, int32_t trig);
+
+    // The per-thread identity counter; the compile pipeline resets it only
+    // when the record list is re-read from its text form.
+    static void resetIdCounter(int32_t value = 0);
+
+    void setWaves(Waves&& waves, int deviceIndex);
+    void setWave(std::string name, int index);
+    std::optional<std::string> getWave() const;
+
+    int32_t nodeId;
+    int32_t asmId;
+    WeakPtr loadNode;
+    Waves wavesPerDev;
+    int32_t deviceIndex = -1;
+    int32_t type;
+    PlayConfig config;
+    PlayConfig currentCwvf;
+    AsmRegister indexOffsetReg;
+    int32_t length = 0;
+    AsmRegister lengthReg;
+    int32_t tableIndex = -1;
+    std::vector<WeakPtr> play;
+    Ptr next;
+    std::vector<Ptr> branches;
+    Ptr loop;
+    WeakPtr parent;
+    int32_t globalRate = -1;
+    uint32_t defaultPrecompFlags = 0;
+    bool loopBodyRunsAtLeastOnce = false;
+    bool branchMaySkipAllBodies = false;
+    int32_t trig = 0;
+};
+
+}  // namespace velora
