@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DeviceTypeCode.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -34,6 +36,20 @@ constexpr bool isKindInMask(AwgDeviceType kind, AwgDeviceMask mask)
 {
     return (static_cast<AwgDeviceMask>(kind) & mask) != 0;
 }
+
+// The user's choice of sequencer; only LUNDEC looks at it.
+enum class SequencerChoice : int32_t {
+    AUTO = 0,
+    QA = 1,
+    SG = 2,
+};
+
+// The kind of a device type and sequencer choice; NONE for every combination
+// the compiler does not support. Never fails.
+AwgDeviceType toAwgDeviceType(DeviceTypeCode code, SequencerChoice sequencer);
+
+// "Unsupported device or sequencer type (<type>, sequencer: <auto|QA|SG|unknown>)."
+std::string unsupportedDeviceMessage(DeviceTypeCode code, SequencerChoice sequencer);
 
 // The display name used in messages ("MELKA", ..., "LUNDEC (SG)"); empty for
 // any value that is not a single known kind.
