@@ -1,0 +1,422 @@
+#include "frontend/Resources.hpp"
+
+#include "frontend/ResourcesException.hpp"
+#include "frontend/StaticResources.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <utility>
+
+namespace velora {
+
+namespace {
+
+// Per-thread so that compiles on different threads number independently.
+thread_local int32_t tRegisterCounter = 0;
+thread_local uint32_t tLabelCounter = 0;
+
+std::mt19937_64& threadEngine()
+{
+    thread_local std::mt19937_64 engine;
+    return engine;
+}
+
+template <typename... Args>
+[[noreturn]] void fail(int id, const Args&... args)
+{
+    throw ResourcesException(ErrorMessages::format(id, args...));
+}
+
+}  // namespace
+
+Resources::Resources(std::string scopeName, std::weak_ptr<Resources> parentScope)
+    : name(std::move(scopeName)), parent(std::move(parentScope))
+{
+    if (auto locked = parent.lock()) {
+        staticScope = locked->staticScope;
+    }
+}
+
+Resources::~Resources() = default;
+
+// ---------------------------------------------------------------- tree
+
+std::shared_ptr<Resources> Resources::createChild(const std::string& suffix)
+{
+    auto self = shared_from_this();  // throws std::bad_weak_ptr when not shared
+    auto child = std::make_shared<Resources>(name + ":" + suffix, self);
+    children.push_back(child);
+    return child;
+}
+
+void Resources::setParent(const std::shared_ptr<Resources>& newParent)
+{
+    parent = newParent;
+}
+
+void Resources::setScopeKind(ScopeKind newKind)
+{
+    kind = (kind == ScopeKind::Plain) ? newKind : ScopeKind::LoopedBranch;
+}
+
+// ---------------------------------------------------------------- lookup
+
+Resources::Variable* Resources::findHere(const std::string& varName)
+{
+    for (Variable& variable : variables) {
+        if (variable.name == varName) {
+            return &variable;
+        }
+    }
+    return nullptr;
+}
+
+const Resources::Variable* Resources::findHere(const std::string& varName) const
+{
+    return const_cast<Resources*>(this)->findHere(varName);
+}
+
+Resources::Variable* Resources::getVariable(const std::string& varName)
+{
+    if (Variable* own = findHere(varName)) {
+        own->viaDryRun = dryRun;
+        return own;
+    }
+    if (auto locked = parent.lock()) {
+        Variable* outer = locked->getVariable(varName);
+        if (outer != nullptr) {
+            outer->viaDryRun = outer->viaDryRun || dryRun;
+        }
+        return outer;
+    }
+    if (staticScope) {
+        return staticScope->getVariable(varName);
+    }
+    return nullptr;
+}
+
+bool Resources::exists(const std::string& varName) const
+{
+    if (findHere(varName) != nullptr) {
+        return true;
+    }
+    if (auto locked = parent.lock()) {
+        return locked->exists(varName);
+    }
+    return staticScope && staticScope->exists(varName);
+}
+
+bool Resources::isDefinedHere(const std::string& varName) const
+{
+    if (findHere(varName) != nullptr) {
+        return true;
+    }
+    return staticScope && staticScope->exists(varName);
+}
+
+bool Resources::isLoopOrBranchDependent(const std::string& varName) const
+{
+    const bool marked = kind != ScopeKind::Plain;
+    if (findHere(varName) != nullptr) {
+        return marked;
+    }
+    if (auto locked = parent.lock()) {
+        return locked->isLoopOrBranchDependent(varName) || marked;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- declarations
+
+void Resources::declare(Variable variable)
+{
+    if (isDefinedHere(variable.name)) {
+        fail(171, variable.name);
+    }
+    variables.push_back(std::move(variable));
+}
+
+void Resources::addVar(const std::string& varName, ValueKind valueKind)
+{
+    if (isDefinedHere(varName)) {
+        fail(171, varName);
+    }
+    // Checked before taking a register, so a refused name consumes none.
+    variables.push_back({VarType::eVAR, ValueKind::eNONE, Value(int32_t{0}),
+                         AsmRegister(newRegister()), varName, valueKind == ValueKind::eARG});
+}
+
+void Resources::addConst(const std::string& varName, ValueKind valueKind)
+{
+    declare({VarType::eCONST, valueKind, Value(int32_t{0}), AsmRegister(-1), varName,
+             valueKind == ValueKind::eARG});
+}
+
+void Resources::addCvar(const std::string& varName, ValueKind valueKind)
+{
+    declare({VarType::eCVAR, valueKind, Value(int32_t{0}), AsmRegister(-1), varName,
+             valueKind == ValueKind::eARG});
+}
+
+void Resources::addString(const std::string& varName, ValueKind valueKind)
+{
+    declare({VarType::eSTRING, valueKind, Value(std::string()), AsmRegister(-1), varName,
+             valueKind == ValueKind::eARG});
+}
+
+void Resources::addWave(const std::string& varName, ValueKind valueKind)
+{
+    declare({VarType::eWAVE, valueKind, Value(std::string()), AsmRegister(-1), varName, true});
+}
+
+void Resources::addWaveValue(const std::string& varName, const std::string& wave)
+{
+    declare({VarType::eWAVE, ValueKind::eNONE, Value(wave), AsmRegister(-1), varName, true});
+}
+
+void Resources::addConstValue(const std::string& varName, double number, ValueKind valueKind)
+{
+    declare({VarType::eCONST, valueKind, Value(number), AsmRegister(-1), varName, true});
+}
+
+// ---------------------------------------------------------------- queries
+
+VarType Resources::getVarType(const std::string& varName)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr) {
+        fail(177, varName);
+    }
+    return variable->type;
+}
+
+void Resources::checkVarReadable(const std::string& varName)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr || !variable->initialized) {
+        fail(176, varName);
+    }
+    if (variable->type == VarType::eSTRING) {
+        fail(174, "string", "var");
+    }
+}
+
+int Resources::getRegister(const std::string& varName)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr) {
+        fail(176, varName);
+    }
+    if (variable->reg.isValid() && variable->reg.number() != 0) {
+        return variable->reg.number();
+    }
+    // Parameters copied into a fresh call scope get their register on first use.
+    const int fresh = newRegister();
+    variable->reg = AsmRegister(fresh);
+    return fresh;
+}
+
+Resources::Variable& Resources::requireInitialized(const std::string& varName, bool requireInit)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr || (requireInit && !variable->initialized)) {
+        fail(176, varName);
+    }
+    return *variable;
+}
+
+EvalResultValue Resources::getConst(const std::string& varName, bool requireInit)
+{
+    const Variable& variable = requireInitialized(varName, requireInit);
+    if (variable.type != VarType::eCONST) {
+        fail(175, "const", varTypeName(variable.type));
+    }
+    return {VarType::eCONST, variable.valueKind, variable.value, AsmRegister(-1)};
+}
+
+EvalResultValue Resources::getCvar(const std::string& varName, bool requireInit)
+{
+    const Variable& variable = requireInitialized(varName, requireInit);
+    if (variable.type != VarType::eCVAR) {
+        fail(175, "CVAR", varTypeName(variable.type));
+    }
+    return {VarType::eCVAR, variable.valueKind, variable.value, AsmRegister(-1)};
+}
+
+EvalResultValue Resources::getString(const std::string& varName, bool requireInit)
+{
+    const Variable& variable = requireInitialized(varName, requireInit);
+    if (variable.type != VarType::eSTRING) {
+        fail(174, varTypeName(variable.type), "string");
+    }
+    return {VarType::eSTRING, variable.valueKind, Value(variable.value.toString()), AsmRegister(-1)};
+}
+
+EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
+{
+    const Variable& variable = requireInitialized(varName, requireInit);
+    if (variable.type != VarType::eWAVE) {
+        fail(174, varTypeName(variable.type), "wave");
+    }
+    return {VarType::eWAVE, variable.valueKind, Value(variable.value.toString()), AsmRegister(-1)};
+}
+
+// ---------------------------------------------------------------- assignments
+
+template <typename Store>
+void Resources::assign(const std::string& varName, VarType type, Store store)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr) {
+        fail(176, varName);
+    }
+    if (variable->type != type) {
+        fail(175, varTypeName(type), varTypeName(variable->type));
+    }
+    if (isLoopOrBranchDependent(varName)) {
+        fail(227, varTypeName(type));
+    }
+    store(*variable);
+    variable->initialized = true;
+}
+
+void Resources::setConst(const std::string& varName, double number, ValueKind valueKind,
+                         bool allowRedefine)
+{
+    assign(varName, VarType::eCONST, [&](Variable& variable) {
+        if (variable.initialized && !allowRedefine) {
+            fail(32);
+        }
+        if (!variable.viaDryRun) {
+            variable.value = Value(number);
+            variable.valueKind = valueKind;
+        }
+    });
+}
+
+void Resources::setCvar(const std::string& varName, double number, ValueKind valueKind)
+{
+    assign(varName, VarType::eCVAR, [&](Variable& variable) {
+        if (!variable.viaDryRun) {
+            variable.value = Value(number);
+            variable.valueKind = valueKind;
+        }
+    });
+}
+
+void Resources::setString(const std::string& varName, const std::string& text, ValueKind valueKind)
+{
+    assign(varName, VarType::eSTRING, [&](Variable& variable) {
+        if (!variable.viaDryRun) {
+            variable.value = Value(text);
+            variable.valueKind = valueKind;
+        }
+    });
+}
+
+void Resources::setWave(const std::string& varName, const std::string& wave, ValueKind valueKind)
+{
+    assign(varName, VarType::eWAVE, [&](Variable& variable) {
+        if (!variable.viaDryRun) {
+            variable.value = Value(wave);
+            variable.valueKind = valueKind;
+        }
+    });
+}
+
+void Resources::setVarInitialized(const std::string& varName)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr) {
+        fail(176, varName);
+    }
+    if (variable->type != VarType::eVAR) {
+        fail(175, "var", varTypeName(variable->type));
+    }
+    variable->initialized = true;
+}
+
+// ---------------------------------------------------------------- return slots
+
+const Resources& Resources::functionScope() const
+{
+    const Resources* scope = this;
+    while (!scope->isFunctionScope()) {
+        // Whoever owns the parent keeps it alive beyond this lock.
+        auto locked = scope->parent.lock();
+        if (!locked) {
+            fail(173);
+        }
+        scope = locked.get();
+    }
+    return *scope;
+}
+
+VarType Resources::getReturnType() const
+{
+    return functionScope().returnType;
+}
+
+Value Resources::getReturnValue() const
+{
+    return functionScope().returnValue;
+}
+
+int Resources::getReturnRegister() const
+{
+    return functionScope().returnRegister.number();
+}
+
+void Resources::setReturnValue(const Value& returned)
+{
+    if (dryRun) {
+        return;
+    }
+    if (!isFunctionScope()) {
+        auto locked = parent.lock();
+        if (!locked) {
+            fail(173);
+        }
+        locked->setReturnValue(returned);
+    }
+    returnValue = returned;
+}
+
+void Resources::setReturnRegister(int number)
+{
+    if (!isFunctionScope()) {
+        auto locked = parent.lock();
+        if (!locked) {
+            fail(173);
+        }
+        locked->setReturnRegister(number);
+    }
+    returnRegister = AsmRegister(number);
+}
+
+// ---------------------------------------------------------------- counters
+
+int Resources::newRegister()
+{
+    return tRegisterCounter++;
+}
+
+std::string Resources::newLabel(const std::string& prefix)
+{
+    std::string label = prefix.empty() ? std::string("label") : prefix;
+    label += std::to_string(tLabelCounter++);
+    return label;
+}
+
+std::mt19937_64& Resources::randomEngine()
+{
+    return threadEngine();
+}
+
+void Resources::resetThreadState()
+{
+    tRegisterCounter = 1;
+    tLabelCounter = 0;
+    threadEngine().seed(5489u);
+}
+
+}  // namespace velora

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "asm/AsmRegister.hpp"
+#include "codegen/EvalResultValue.hpp"
+#include "frontend/Value.hpp"
+#include "frontend/ValueKind.hpp"
+#include "frontend/VarType.hpp"
+#include "support/AwgDeviceType.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class StaticResources;
+struct AWGCompilerConfig;
+struct DeviceConstants;
+
+// How control reaches a scope at run time. A scope marked twice stays
+// LoopedBranch for good.
+enum class ScopeKind : int32_t {
+    Plain = 0,
+    Loop = 1,
+    Branch = 2,
+    LoopedBranch = 3,
+};
+
+// One scope of the scope tree: the names declared in one block, the user
+// functions defined there, and the compile-time return slots of a function
+// body. Always owned by a std::shared_ptr; children are owned by their parent,
+// which they know only weakly.
+//
+// Every failure is a ResourcesException carrying a catalogue message.
+class Resources : public std::enable_shared_from_this<Resources> {
+public:
+    // One declared name. The first four fields mirror EvalResultValue.
+    struct Variable {
+        VarType type = VarType::eNOTYPE;
+        ValueKind valueKind = ValueKind::eNONE;
+        Value value;
+        AsmRegister reg{-1};
+        std::string name;
+        bool initialized = false;
+        // The last lookup passed through a scope with dryRun set, so an
+        // assignment through it must not keep its value.
+        bool viaDryRun = false;
+
+        EvalResultValue asResultValue() const { return {type, valueKind, value, reg}; }
+    };
+
+    struct Function;  // a user function record, see UserFunction.hpp
+
+    Resources(std::string name, std::weak_ptr<Resources> parent);
+    virtual ~Resources();
+
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
+
+    // The innermost declaration on the way to the root, then the predefined
+    // names. The pointer stays valid until the next declaration in the
+    // declaring scope.
+    virtual Variable* getVariable(const std::string& name);
+
+    // Tree
+    std::shared_ptr<Resources> createChild(const std::string& suffix);
+    void setParent(const std::shared_ptr<Resources>& newParent);
+    void setScopeKind(ScopeKind newKind);
+
+    // Declarations; each refuses a name declared in this scope or predefined.
+    void addVar(const std::string& name, ValueKind kind);
+    void addConst(const std::string& name, ValueKind kind);
+    void addCvar(const std::string& name, ValueKind kind);
+    void addString(const std::string& name, ValueKind kind);
+    void addWave(const std::string& name, ValueKind kind);
+    void addWaveValue(const std::string& name, const std::string& wave);
+    void addConstValue(const std::string& name, double number, ValueKind kind);
+
+    // Fills the static scope with the names predefined for the compile's AWG
+    // kind.
+    void addPredefinedConstants(const AWGCompilerConfig& config, const DeviceConstants& constants);
+    // The same from the few inputs it reads; configuredSampleRate is NaN when
+    // none was given.
+    void addPredefinedConstants(AwgDeviceType deviceType, double configuredSampleRate,
+                                double deviceSampleRate, int32_t tandemDataShift);
+
+    // Queries
+    bool exists(const std::string& name) const;
+    bool isDefinedHere(const std::string& name) const;
+    bool isLoopOrBranchDependent(const std::string& name) const;
+    VarType getVarType(const std::string& name);
+    void checkVarReadable(const std::string& name);
+    int getRegister(const std::string& name);
+    EvalResultValue getConst(const std::string& name, bool requireInitialized = true);
+    EvalResultValue getCvar(const std::string& name, bool requireInitialized = true);
+    EvalResultValue getString(const std::string& name, bool requireInitialized = true);
+    EvalResultValue getWave(const std::string& name, bool requireInitialized = true);
+
+    // Assignments of compile-time values
+    void setConst(const std::string& name, double number, ValueKind kind, bool allowRedefine);
+    void setCvar(const std::string& name, double number, ValueKind kind);
+    void setString(const std::string& name, const std::string& text, ValueKind kind);
+    void setWave(const std::string& name, const std::string& wave, ValueKind kind);
+    void setVarInitialized(const std::string& name);
+
+    // Return slots of the enclosing function scope
+    VarType getReturnType() const;
+    Value getReturnValue() const;
+    int getReturnRegister() const;
+    void setReturnValue(const Value& returned);
+    void setReturnRegister(int number);
+
+    // User functions (see UserFunction.hpp)
+    std::shared_ptr<Function> addFunction(const std::string& functionName,
+                                          const std::string& signature, VarType functionReturnType);
+    bool hasFunction(const std::string& functionName, const std::string& signature) const;
+    std::shared_ptr<Function> findFunction(const std::string& functionName,
+                                           const std::string& signature) const;
+    std::vector<std::string> getFunctionSignatures(const std::string& functionName) const;
+    bool hasMain() const;
+
+    // Per-thread counters and random engine; the global scope resets them.
+    static int newRegister();
+    static std::string newLabel(const std::string& prefix);
+    static std::mt19937_64& randomEngine();
+
+    // Debug dump
+    std::string toString() const;
+    void printAncestors() const;
+    void printScopeTree() const;
+    void printChildren() const;
+
+    std::shared_ptr<StaticResources> staticScope;
+    std::string name;
+    std::weak_ptr<Resources> parent;
+    ScopeKind kind = ScopeKind::Plain;
+    // Non-notype only in a function scope.
+    VarType returnType = VarType::eNOTYPE;
+    Value returnValue{int32_t{0}};
+    AsmRegister returnRegister{0};
+    // Set by the code generator while compile-time effects must not stick.
+    bool dryRun = false;
+    // Kept by the switch generator; this class never reads it.
+    bool caseTaken = false;
+    std::vector<Variable> variables;
+    std::vector<std::shared_ptr<Function>> functions;
+    std::vector<std::shared_ptr<Resources>> children;
+
+protected:
+    // Starts register numbers at 1, labels at 0 and reseeds the random engine.
+    static void resetThreadState();
+
+    Variable* findHere(const std::string& name);
+    const Variable* findHere(const std::string& name) const;
+
+private:
+    bool isFunctionScope() const { return returnType != VarType::eNOTYPE; }
+    const Resources& functionScope() const;
+    void declare(Variable variable);
+    template <typename Store>
+    void assign(const std::string& name, VarType type, Store store);
+    Variable& requireInitialized(const std::string& name, bool requireInit);
+};
+
+}  // namespace velora
+
+#include "frontend/UserFunction.hpp"

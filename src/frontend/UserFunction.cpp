@@ -1,0 +1,169 @@
+#include "frontend/UserFunction.hpp"
+
+#include "frontend/ResourcesException.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <utility>
+
+namespace velora {
+
+namespace {
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// var, const and cvar parameters accept each other's arguments.
+std::string normalizedSignature(std::string signature)
+{
+    replaceAll(signature, "cvar", "const");
+    replaceAll(signature, "const", "var");
+    return signature;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the record
+
+Resources::Function::Function(std::string functionName, std::string functionSignature,
+                              VarType functionReturnType, std::weak_ptr<Resources> definingScope)
+    : name(std::move(functionName)),
+      signature(std::move(functionSignature)),
+      returnType(functionReturnType),
+      scope(std::make_shared<Resources>(name, std::move(definingScope)))
+{
+    scope->returnType = returnType;
+}
+
+void Resources::Function::declareParameter(const std::string& parameterName, VarType type)
+{
+    switch (type) {
+    case VarType::eVAR:
+        // A var argument lives in a register, which only var or void functions
+        // can hand back.
+        if (returnType != VarType::eVAR && returnType != VarType::eVOID) {
+            throw ResourcesException(ErrorMessages::format(170, name, varTypeName(returnType)));
+        }
+        scope->addVar(parameterName, ValueKind::eARG);
+        break;
+    case VarType::eSTRING:
+        scope->addString(parameterName, ValueKind::eARG);
+        break;
+    case VarType::eCONST:
+        scope->addConst(parameterName, ValueKind::eARG);
+        break;
+    case VarType::eWAVE:
+        scope->addWave(parameterName, ValueKind::eARG);
+        break;
+    case VarType::eCVAR:
+        scope->addCvar(parameterName, ValueKind::eARG);
+        break;
+    default:
+        throw ResourcesException(ErrorMessages::format(70, varTypeName(type), name, parameterName,
+                                                       "const, cvar, string, wave or var"));
+    }
+    parameters.push_back(
+        Variable{type, ValueKind::eNONE, Value(), AsmRegister(-1), parameterName, true, false});
+}
+
+bool Resources::Function::matchesSignature(const std::string& callSignature) const
+{
+    if (signature.size() <= 2) {
+        return true;
+    }
+    return normalizedSignature(signature) == normalizedSignature(callSignature);
+}
+
+void Resources::Function::renewScope()
+{
+    const VarType keptType = scope->returnType;
+    const Value keptValue = scope->returnValue;
+    const int keptRegister = scope->returnRegister.number();
+    auto definingScope = scope->parent.lock();
+
+    scope.reset();
+    auto fresh = std::make_shared<Resources>(name + signature, definingScope);
+    fresh->variables = parameters;
+    fresh->returnType = keptType;
+    fresh->returnValue = keptValue;
+    fresh->returnRegister = AsmRegister(keptRegister);
+    scope = std::move(fresh);
+}
+
+// ---------------------------------------------------------------- the scope's table
+
+std::shared_ptr<Resources::Function> Resources::addFunction(const std::string& functionName,
+                                                            const std::string& signature,
+                                                            VarType functionReturnType)
+{
+    for (const auto& existing : functions) {
+        if (existing->name == functionName && existing->matchesSignature(signature)) {
+            throw ResourcesException(ErrorMessages::format(171, functionName));
+        }
+    }
+    auto function = std::make_shared<Function>(functionName, signature, functionReturnType,
+                                               shared_from_this());
+    functions.push_back(function);
+    return function;
+}
+
+std::shared_ptr<Resources::Function> Resources::findFunction(const std::string& functionName,
+                                                             const std::string& signature) const
+{
+    for (const auto& function : functions) {
+        if (function->name == functionName && function->matchesSignature(signature)) {
+            return function;
+        }
+    }
+    if (auto locked = parent.lock()) {
+        return locked->findFunction(functionName, signature);
+    }
+    return nullptr;
+}
+
+bool Resources::hasFunction(const std::string& functionName, const std::string& signature) const
+{
+    if (!signature.empty()) {
+        return findFunction(functionName, signature) != nullptr;
+    }
+    for (const auto& function : functions) {
+        if (function->name == functionName) {
+            return true;
+        }
+    }
+    if (auto locked = parent.lock()) {
+        return locked->hasFunction(functionName, signature);
+    }
+    return false;
+}
+
+std::vector<std::string> Resources::getFunctionSignatures(const std::string& functionName) const
+{
+    std::vector<std::string> signatures;
+    for (const Resources* scope = this; scope != nullptr;) {
+        for (const auto& function : scope->functions) {
+            if (function->name == functionName) {
+                signatures.push_back(function->name + function->signature);
+            }
+        }
+        auto locked = scope->parent.lock();
+        scope = locked.get();
+    }
+    return signatures;
+}
+
+bool Resources::hasMain() const
+{
+    for (const auto& function : functions) {
+        if (function->name == "main") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace velora

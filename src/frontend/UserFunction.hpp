@@ -1,0 +1,40 @@
+#pragma once
+
+#include "frontend/Resources.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class Expression;
+
+// A user function defined in an Ordo program. Functions of one name coexist
+// when their signature texts differ, where var, const and cvar count alike.
+struct Resources::Function : public std::enable_shared_from_this<Resources::Function> {
+    Function(std::string functionName, std::string functionSignature, VarType functionReturnType,
+             std::weak_ptr<Resources> definingScope);
+
+    // Declares the parameter in `scope` and records it.
+    void declareParameter(const std::string& parameterName, VarType type);
+    // A parameter list node, a single parameter node, or nothing.
+    void declareParameters(const std::shared_ptr<Expression>& parameterNode);
+
+    // A function without parameters matches every call.
+    bool matchesSignature(const std::string& callSignature) const;
+
+    // Gives each expansion of a call a scope that holds only the parameters.
+    void renewScope();
+
+    std::string name;
+    // "(" + parameter type names joined by ", " + ")"
+    std::string signature;
+    VarType returnType;
+    std::vector<Resources::Variable> parameters;
+    // Where parameters live and the body is evaluated; not a child of any scope.
+    std::shared_ptr<Resources> scope;
+    std::shared_ptr<Expression> body;
+};
+
+}  // namespace velora

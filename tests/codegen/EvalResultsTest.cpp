@@ -1,0 +1,119 @@
+#include "codegen/EvalResults.hpp"
+
+#include "asm/Assembler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velora;
+
+TEST(EvalResults, EmptyAndTypedConstruction)
+{
+    const EvalResults empty;
+    EXPECT_EQ(empty.valueCount(), 0u);
+    EXPECT_EQ(empty.getVarType(), VarType::eNOTYPE);
+    EXPECT_EQ(empty.getValueKind(), ValueKind::eNONE);
+    EXPECT_TRUE(empty.getValue().isEmpty());
+    EXPECT_FALSE(empty.returned);
+    EXPECT_EQ(empty.node, nullptr);
+    EXPECT_EQ(empty.waveform, nullptr);
+    EXPECT_EQ(empty.element, nullptr);
+    EXPECT_TRUE(empty.text.empty());
+
+    const EvalResults typed(VarType::eVAR);
+    ASSERT_EQ(typed.valueCount(), 1u);
+    EXPECT_EQ(typed.getVarType(), VarType::eVAR);
+    EXPECT_TRUE(typed.getValue().isEmpty());
+    EXPECT_FALSE(typed.values[0].reg.isValid());
+}
+
+TEST(EvalResults, QueriesAnswerOnlyForASingleValue)
+{
+    EvalResults two;
+    two.values.push_back({VarType::eCONST, ValueKind::eBOOL, Value(1.0)});
+    two.values.push_back({VarType::eVAR, ValueKind::eARG, Value(int32_t{7}), AsmRegister(3)});
+    EXPECT_EQ(two.getVarType(), VarType::eNOTYPE);
+    EXPECT_EQ(two.getValueKind(), ValueKind::eNONE);
+    EXPECT_TRUE(two.isVarType(VarType::eNOTYPE));
+    EXPECT_FALSE(two.isVarTypeOneOf(VarType::eCONST, VarType::eVAR));
+    // The value query reads the last value whatever the count.
+    EXPECT_EQ(two.getValue(), Value(int32_t{7}));
+
+    EvalResults one;
+    one.setVarType(VarType::eCVAR);
+    EXPECT_TRUE(one.isVarTypeOneOf(VarType::eCONST, VarType::eCVAR));
+    one.setVarType(VarType::eCONST);
+    EXPECT_TRUE(one.isVarTypeOneOf(VarType::eCONST, VarType::eCVAR));
+    one.setVarType(VarType::eVAR);
+    EXPECT_FALSE(one.isVarTypeOneOf(VarType::eCONST, VarType::eCVAR));
+}
+
+TEST(EvalResults, SettersReplaceAllValuesAndNothingElse)
+{
+    struct Case {
+        const char* label;
+        void (*set)(EvalResults&);
+        EvalResultValue expected;
+    };
+    const Case cases[] = {
+        {"setValue", [](EvalResults& r) { r.setValue({VarType::eWAVE, ValueKind::eVECT, Value("w"), AsmRegister(2)}); },
+         {VarType::eWAVE, ValueKind::eVECT, Value("w"), AsmRegister(2)}},
+        {"setConstValue", [](EvalResults& r) { r.setConstValue(Value(int32_t{5})); },
+         {VarType::eCONST, ValueKind::eNONE, Value(int32_t{5})}},
+        {"setConstDouble", [](EvalResults& r) { r.setConstDouble(2.5); },
+         {VarType::eCONST, ValueKind::eNONE, Value(2.5)}},
+        {"setVarType", [](EvalResults& r) { r.setVarType(VarType::eSTRING); },
+         {VarType::eSTRING, ValueKind::eNONE, Value()}},
+        {"setStringValue", [](EvalResults& r) { r.setStringValue(VarType::eWAVE, "name"); },
+         {VarType::eWAVE, ValueKind::eNONE, Value("name")}},
+        {"setTypedValue", [](EvalResults& r) { r.setTypedValue(VarType::eCVAR, Value(true)); },
+         {VarType::eCVAR, ValueKind::eNONE, Value(true)}},
+        {"setRegister", [](EvalResults& r) { r.setRegister(VarType::eVAR, AsmRegister(4)); },
+         {VarType::eVAR, ValueKind::eNONE, Value(), AsmRegister(4)}},
+        {"setKindValue", [](EvalResults& r) { r.setKindValue(VarType::eCONST, ValueKind::eARG, Value(1.0)); },
+         {VarType::eCONST, ValueKind::eARG, Value(1.0)}},
+        {"setKindValueRegister",
+         [](EvalResults& r) { r.setKindValueRegister(VarType::eVAR, ValueKind::eBOOL, Value(0.0), AsmRegister(0)); },
+         {VarType::eVAR, ValueKind::eBOOL, Value(0.0), AsmRegister(0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EvalResults result;
+        result.values.resize(3);
+        result.addAsm(Asm(Assembler(1), 3));
+        result.returned = true;
+        result.text = "x";
+        result.element = std::make_shared<EvalResults>();
+        c.set(result);
+
+        ASSERT_EQ(result.valueCount(), 1u);
+        const EvalResultValue& value = result.values[0];
+        EXPECT_EQ(value.varType, c.expected.varType);
+        EXPECT_EQ(value.valueKind, c.expected.valueKind);
+        EXPECT_EQ(value.value.type(), c.expected.value.type());
+        if (!c.expected.value.isEmpty()) {
+            EXPECT_EQ(value.value, c.expected.value);
+        }
+        EXPECT_EQ(value.reg, c.expected.reg);
+        EXPECT_EQ(result.code.size(), 1u);
+        EXPECT_TRUE(result.returned);
+        EXPECT_EQ(result.text, "x");
+        EXPECT_NE(result.element, nullptr);
+    }
+}
+
+TEST(EvalResults, CodeIsAppendedInOrder)
+{
+    EvalResults result;
+    const Asm first(Assembler(1), 1);
+    const Asm second(Assembler(4), 2);
+    const Asm third(Assembler(0), 3);
+    result.addAsm(first);
+    result.addAsmList({second, third});
+    result.addAsmList({});
+    ASSERT_EQ(result.code.size(), 3u);
+    EXPECT_EQ(result.code[0].asmId, first.asmId);
+    EXPECT_EQ(result.code[1].asmId, second.asmId);
+    EXPECT_EQ(result.code[2].asmId, third.asmId);
+}

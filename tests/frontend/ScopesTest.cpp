@@ -1,0 +1,420 @@
+#include "frontend/GlobalResources.hpp"
+#include "frontend/Resources.hpp"
+#include "frontend/ResourcesException.hpp"
+#include "frontend/StaticResources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace velora;
+
+namespace {
+
+constexpr AwgDeviceType kMelka = AwgDeviceType::MELKA;
+constexpr AwgDeviceType kVeska = AwgDeviceType::VESKA;
+
+// A static scope filled for one kind and a global scope on top of it.
+struct ScopeTree {
+    explicit ScopeTree(AwgDeviceType kind = kMelka, double configuredRate = NAN)
+    {
+        staticScope = std::make_shared<StaticResources>(
+            [this](const std::string& text) { warnings.push_back(text); });
+        staticScope->addPredefinedConstants(kind, configuredRate, kind == kVeska ? 2.4e9 : 1.8e9,
+                                            kind == kVeska ? 10 : 0);
+        global = std::make_shared<GlobalResources>(staticScope);
+    }
+
+    std::vector<std::string> warnings;
+    std::shared_ptr<StaticResources> staticScope;
+    std::shared_ptr<GlobalResources> global;
+};
+
+// Runs `action` and returns the ResourcesException text it throws.
+std::string failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ResourcesException& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+}  // namespace
+
+TEST(ResourcesException, FallsBackToClassTextWhenEmpty)
+{
+    EXPECT_STREQ(ResourcesException("").what(), "Resource Exception");
+    EXPECT_STREQ(ResourcesException("boom").what(), "boom");
+    const ResourcesException original("copied");
+    EXPECT_STREQ(ResourcesException(original).what(), "copied");
+}
+
+TEST(Scopes, InnerDeclarationHidesOuterAndPredefinedNamesCannotBeRedeclared)
+{
+    ScopeTree tree;
+    tree.global->addConst("x", ValueKind::eNONE);
+    tree.global->setConst("x", 1.0, ValueKind::eNONE, false);
+    auto block = tree.global->createChild("block");
+    block->addConst("x", ValueKind::eNONE);
+    block->setConst("x", 2.0, ValueKind::eNONE, false);
+
+    EXPECT_EQ(block->getConst("x").value.toDouble(), 2.0);
+    EXPECT_EQ(tree.global->getConst("x").value.toDouble(), 1.0);
+    EXPECT_EQ(block->getConst("M_PI").value.toDouble(), 3.141592653589793);
+
+    EXPECT_EQ(failureOf([&] { block->addVar("M_PI", ValueKind::eNONE); }),
+              "tried to define 'M_PI' but it is already defined");
+    EXPECT_EQ(failureOf([&] { block->addCvar("x", ValueKind::eNONE); }),
+              "tried to define 'x' but it is already defined");
+    EXPECT_TRUE(block->isDefinedHere("x"));
+    EXPECT_FALSE(block->createChild("inner")->isDefinedHere("x"));
+    EXPECT_TRUE(block->createChild("inner")->exists("x"));
+}
+
+TEST(Scopes, DeclarationsStoreTheirRecords)
+{
+    ScopeTree tree;
+    auto& g = *tree.global;
+    g.addVar("v", ValueKind::eARG);
+    g.addConst("c", ValueKind::eNONE);
+    g.addCvar("cv", ValueKind::eARG);
+    g.addString("s", ValueKind::eNONE);
+    g.addWave("w", ValueKind::eNONE);
+    g.addWaveValue("wv", "sine_1");
+    g.addConstValue("k", 2.5, ValueKind::eBOOL);
+
+    struct Expected {
+        const char* name;
+        VarType type;
+        ValueKind kind;
+        ValueType valueTag;
+        bool hasRegister;
+        bool initialized;
+    };
+    const Expected cases[] = {
+        {"v", VarType::eVAR, ValueKind::eNONE, ValueType::eINT, true, true},
+        {"c", VarType::eCONST, ValueKind::eNONE, ValueType::eINT, false, false},
+        {"cv", VarType::eCVAR, ValueKind::eARG, ValueType::eINT, false, true},
+        {"s", VarType::eSTRING, ValueKind::eNONE, ValueType::eSTRING, false, false},
+        {"w", VarType::eWAVE, ValueKind::eNONE, ValueType::eSTRING, false, true},
+        {"wv", VarType::eWAVE, ValueKind::eNONE, ValueType::eSTRING, false, true},
+        {"k", VarType::eCONST, ValueKind::eBOOL, ValueType::eDOUBLE, false, true},
+    };
+    for (const Expected& expected : cases) {
+        SCOPED_TRACE(expected.name);
+        const Resources::Variable* variable = g.getVariable(expected.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->type, expected.type);
+        EXPECT_EQ(variable->valueKind, expected.kind);
+        EXPECT_EQ(variable->value.type(), expected.valueTag);
+        EXPECT_EQ(variable->reg.isValid(), expected.hasRegister);
+        EXPECT_EQ(variable->initialized, expected.initialized);
+    }
+    EXPECT_EQ(g.getWave("wv").value.toString(), "sine_1");
+}
+
+TEST(Scopes, CountersRestartWithEveryGlobalScope)
+{
+    ScopeTree first;
+    EXPECT_EQ(Resources::newRegister(), 1);
+    EXPECT_EQ(Resources::newRegister(), 2);
+    first.global->addVar("a", ValueKind::eNONE);
+    EXPECT_EQ(first.global->getRegister("a"), 3);
+    EXPECT_EQ(Resources::newLabel("loop"), "loop0");
+    EXPECT_EQ(Resources::newLabel(""), "label1");
+    const auto firstDraw = Resources::randomEngine()();
+
+    ScopeTree second;
+    second.global->addVar("a", ValueKind::eNONE);
+    EXPECT_EQ(second.global->getRegister("a"), 1);
+    EXPECT_EQ(Resources::newLabel(""), "label0");
+    EXPECT_EQ(Resources::randomEngine()(), firstDraw);
+    EXPECT_EQ(firstDraw, std::mt19937_64(5489u)());
+}
+
+TEST(Scopes, RefusedVarDeclarationTakesNoRegister)
+{
+    ScopeTree tree;
+    tree.global->addVar("a", ValueKind::eNONE);
+    EXPECT_THROW(tree.global->addVar("a", ValueKind::eNONE), ResourcesException);
+    EXPECT_EQ(Resources::newRegister(), 2);
+}
+
+TEST(Scopes, CountersArePerThread)
+{
+    ScopeTree tree;
+    Resources::newRegister();
+    Resources::newLabel("x");
+    int otherRegister = -1;
+    std::string otherLabel;
+    std::thread([&] {
+        otherRegister = Resources::newRegister();
+        otherLabel = Resources::newLabel("");
+    }).join();
+    // A fresh thread starts both counters at 0.
+    EXPECT_EQ(otherRegister, 0);
+    EXPECT_EQ(otherLabel, "label0");
+    EXPECT_EQ(Resources::newRegister(), 2);
+    EXPECT_EQ(Resources::newLabel(""), "label1");
+}
+
+TEST(Scopes, ScopeKindSticksAtLoopedBranchOnceMarkedTwice)
+{
+    const std::pair<std::vector<ScopeKind>, ScopeKind> cases[] = {
+        {{ScopeKind::Loop}, ScopeKind::Loop},
+        {{ScopeKind::Branch}, ScopeKind::Branch},
+        {{ScopeKind::Loop, ScopeKind::Loop}, ScopeKind::LoopedBranch},
+        {{ScopeKind::Branch, ScopeKind::Loop}, ScopeKind::LoopedBranch},
+        {{ScopeKind::Loop, ScopeKind::Branch, ScopeKind::Loop}, ScopeKind::LoopedBranch},
+    };
+    for (const auto& [marks, expected] : cases) {
+        Resources scope("s", {});
+        for (ScopeKind mark : marks) {
+            scope.setScopeKind(mark);
+        }
+        EXPECT_EQ(scope.kind, expected);
+    }
+}
+
+TEST(Scopes, AssignmentsDependingOnALoopOrBranchAreRefused)
+{
+    ScopeTree tree;
+    tree.global->addCvar("n", ValueKind::eNONE);
+    auto loop = tree.global->createChild("loop");
+    loop->setScopeKind(ScopeKind::Loop);
+    auto inner = loop->createChild("inner");
+    auto plain = tree.global->createChild("plain");
+
+    EXPECT_EQ(failureOf([&] { loop->setCvar("n", 1, ValueKind::eNONE); }),
+              "can't modify a cvar variable depending on a var or inside of a repeat loop");
+    EXPECT_THROW(inner->setCvar("n", 1, ValueKind::eNONE), ResourcesException);
+    plain->setCvar("n", 2, ValueKind::eNONE);
+    EXPECT_EQ(tree.global->getCvar("n").value.toDouble(), 2.0);
+
+    // The declaring scope's own kind counts too.
+    loop->addCvar("m", ValueKind::eNONE);
+    EXPECT_THROW(loop->setCvar("m", 1, ValueKind::eNONE), ResourcesException);
+    EXPECT_TRUE(loop->isLoopOrBranchDependent("m"));
+
+    // A predefined name is dependent when a scope below the root is marked.
+    EXPECT_TRUE(inner->isLoopOrBranchDependent("M_PI"));
+    EXPECT_FALSE(plain->isLoopOrBranchDependent("M_PI"));
+    tree.global->setScopeKind(ScopeKind::Branch);
+    EXPECT_FALSE(tree.global->isLoopOrBranchDependent("M_PI"));
+    EXPECT_FALSE(plain->isLoopOrBranchDependent("unknown"));
+}
+
+TEST(Scopes, AssignmentThroughDryRunKeepsTheValueButMarksInitialized)
+{
+    ScopeTree tree;
+    tree.global->addCvar("n", ValueKind::eNONE);
+    tree.global->addString("s", ValueKind::eNONE);
+    auto trial = tree.global->createChild("trial");
+    trial->dryRun = true;
+    auto below = trial->createChild("below");
+
+    below->setCvar("n", 7, ValueKind::eBOOL);
+    below->setString("s", "text", ValueKind::eNONE);
+    const Resources::Variable* n = tree.global->getVariable("n");
+    EXPECT_TRUE(n->initialized);
+    EXPECT_EQ(n->value, Value(int32_t{0}));
+    EXPECT_EQ(n->valueKind, ValueKind::eNONE);
+    EXPECT_EQ(tree.global->getString("s").value.toString(), "");
+
+    // Each lookup rewrites the mark; outside the trial the value sticks again.
+    tree.global->setCvar("n", 5, ValueKind::eNONE);
+    EXPECT_EQ(tree.global->getCvar("n").value.toDouble(), 5.0);
+    EXPECT_TRUE(below->getVariable("n")->viaDryRun);
+    EXPECT_FALSE(tree.global->getVariable("n")->viaDryRun);
+}
+
+TEST(Scopes, ConstAssignment)
+{
+    ScopeTree tree;
+    auto& g = *tree.global;
+    g.addConst("c", ValueKind::eNONE);
+    g.addVar("v", ValueKind::eNONE);
+    g.setConst("c", 1.5, ValueKind::eNONE, false);
+    EXPECT_EQ(failureOf([&] { g.setConst("c", 2, ValueKind::eNONE, false); }),
+              "tried to modify const value");
+    g.setConst("c", 2, ValueKind::eNONE, true);
+    EXPECT_EQ(g.getConst("c").value.toDouble(), 2.0);
+    EXPECT_EQ(failureOf([&] { g.setConst("nope", 2, ValueKind::eNONE, false); }),
+              "tried to access uninitialized variable 'nope'");
+    EXPECT_EQ(failureOf([&] { g.setConst("v", 2, ValueKind::eNONE, false); }),
+              "type mismatch, can't write const to var");
+    EXPECT_EQ(failureOf([&] { g.setWave("c", "w", ValueKind::eNONE); }),
+              "type mismatch, can't write wave to const");
+}
+
+TEST(Scopes, ReadFailures)
+{
+    ScopeTree tree;
+    auto& g = *tree.global;
+    g.addVar("v", ValueKind::eNONE);
+    g.addConst("c", ValueKind::eNONE);
+    g.addString("s", ValueKind::eNONE);
+    g.addWaveValue("w", "wave1");
+
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { g.getRegister("nope"); }, "tried to access uninitialized variable 'nope'"},
+        {[&] { g.getVarType("nope"); }, "tried to access unknown variable 'nope'"},
+        {[&] { g.checkVarReadable("v"); }, "tried to access uninitialized variable 'v'"},
+        {[&] { g.checkVarReadable("s"); }, "tried to access uninitialized variable 's'"},
+        {[&] { g.getConst("c"); }, "tried to access uninitialized variable 'c'"},
+        {[&] { g.getCvar("v", false); }, "type mismatch, can't write CVAR to var"},
+        {[&] { g.getConst("w"); }, "type mismatch, can't write const to wave"},
+        {[&] { g.getString("w"); }, "type mismatch, can't read wave as string"},
+        {[&] { g.getWave("c", false); }, "type mismatch, can't read const as wave"},
+        {[&] { g.setVarInitialized("c"); }, "type mismatch, can't write var to const"},
+        {[&] { g.setVarInitialized("nope"); }, "tried to access uninitialized variable 'nope'"},
+    };
+    for (const auto& [action, message] : cases) {
+        EXPECT_EQ(failureOf(action), message);
+    }
+
+    g.setString("s", "hello", ValueKind::eNONE);
+    EXPECT_EQ(failureOf([&] { g.checkVarReadable("s"); }), "type mismatch, can't read string as var");
+    g.checkVarReadable("M_PI");
+    g.setVarInitialized("v");
+    g.checkVarReadable("v");
+    EXPECT_EQ(g.getConst("c", false).value, Value(int32_t{0}));
+    const EvalResultValue s = g.getString("s");
+    EXPECT_EQ(s.varType, VarType::eSTRING);
+    EXPECT_EQ(s.value.toString(), "hello");
+    EXPECT_FALSE(s.reg.isValid());
+}
+
+TEST(Scopes, GetRegisterHandsOutARegisterToRecordsWithoutOne)
+{
+    ScopeTree tree;
+    tree.global->addVar("v", ValueKind::eNONE);
+    tree.global->variables.push_back(
+        {VarType::eVAR, ValueKind::eNONE, Value(), AsmRegister(-1), "p", true, false});
+    EXPECT_EQ(tree.global->getRegister("v"), 1);
+    EXPECT_EQ(tree.global->getRegister("p"), 2);
+    EXPECT_EQ(tree.global->getRegister("p"), 2);
+}
+
+TEST(Scopes, ReturnSlotsLiveInTheEnclosingFunctionScope)
+{
+    ScopeTree tree;
+    EXPECT_EQ(failureOf([&] { tree.global->getReturnType(); }), "return statement not in a function");
+    EXPECT_THROW(tree.global->setReturnValue(Value(1.0)), ResourcesException);
+    EXPECT_THROW(tree.global->setReturnRegister(3), ResourcesException);
+
+    auto function = std::make_shared<Resources>("f", tree.global);
+    function->returnType = VarType::eCONST;
+    auto body = function->createChild("body");
+    auto inner = body->createChild("if");
+
+    EXPECT_EQ(inner->getReturnType(), VarType::eCONST);
+    inner->setReturnValue(Value(4.0));
+    EXPECT_EQ(function->returnValue, Value(4.0));
+    EXPECT_EQ(body->returnValue, Value(4.0));
+    EXPECT_EQ(inner->getReturnValue(), Value(4.0));
+
+    inner->setReturnRegister(7);
+    EXPECT_EQ(function->getReturnRegister(), 7);
+    EXPECT_EQ(inner->returnRegister, AsmRegister(7));
+    inner->setReturnRegister(-1);
+    EXPECT_FALSE(function->returnRegister.isValid());
+
+    // A dry run keeps return values but still carries the register.
+    body->dryRun = true;
+    inner->setReturnValue(Value(9.0));
+    EXPECT_EQ(function->returnValue, Value(4.0));
+    EXPECT_EQ(inner->returnValue, Value(9.0));
+    inner->dryRun = true;
+    inner->setReturnValue(Value(10.0));
+    EXPECT_EQ(inner->returnValue, Value(9.0));
+    inner->setReturnRegister(5);
+    EXPECT_EQ(function->getReturnRegister(), 5);
+}
+
+TEST(StaticResources, NotesDeviceSampleRateEvenWhereItIsUndefined)
+{
+    ScopeTree veska(kVeska);
+    EXPECT_FALSE(veska.global->exists("DEVICE_SAMPLE_RATE"));
+    EXPECT_FALSE(veska.global->isDefinedHere("DEVICE_SAMPLE_RATE"));
+    EXPECT_FALSE(veska.staticScope->deviceSampleRateUsed);
+    EXPECT_EQ(veska.global->createChild("c")->getVariable("DEVICE_SAMPLE_RATE"), nullptr);
+    EXPECT_TRUE(veska.staticScope->deviceSampleRateUsed);
+
+    // Where it is not predefined, a program's own variable of that name is
+    // found first.
+    ScopeTree other(kVeska);
+    auto block = other.global->createChild("block");
+    block->addConst("DEVICE_SAMPLE_RATE", ValueKind::eNONE);
+    ASSERT_NE(block->getVariable("DEVICE_SAMPLE_RATE"), nullptr);
+    EXPECT_FALSE(other.staticScope->deviceSampleRateUsed);
+}
+
+TEST(StaticResources, WarnsAtEveryReadOfADeprecatedName)
+{
+    ScopeTree tree(kMelka);
+    tree.global->getConst("AWG_MONITOR_TRIGGER");
+    tree.global->getVariable("AWG_MONITOR_TRIGGER");
+    tree.global->getConst("AWG_TRIGGER1");
+    EXPECT_TRUE(tree.global->exists("AWG_INTEGRATION_ARM"));
+    const std::string expected =
+        "constant 'AWG_MONITOR_TRIGGER' is deprecated, please use 'startQA' function";
+    EXPECT_EQ(tree.warnings, (std::vector<std::string>{expected, expected}));
+
+    tree.staticScope->warning = nullptr;
+    EXPECT_THROW(tree.global->getVariable("AWG_INTEGRATION_TRIGGER"), std::bad_function_call);
+    EXPECT_NO_THROW(tree.global->getVariable("M_PI"));
+}
+
+TEST(Scopes, ChildrenNeedASharedOwner)
+{
+    Resources standalone("alone", {});
+    EXPECT_THROW(standalone.createChild("x"), std::bad_weak_ptr);
+    EXPECT_THROW(standalone.addFunction("f", "()", VarType::eVOID), std::bad_weak_ptr);
+}
+
+TEST(ScopeDump, ListsTheTreeDepthFirstWithNamesSpellingThePath)
+{
+    ScopeTree tree;
+    tree.global->addVar("v", ValueKind::eNONE);
+    auto a = tree.global->createChild("a");
+    a->setScopeKind(ScopeKind::Loop);
+    a->addConstValue("c", 1.5, ValueKind::eNONE);
+    a->addCvar("n", ValueKind::eNONE);
+    auto b = a->createChild("b");
+    b->dryRun = true;
+    b->addString("s", ValueKind::eNONE);
+    b->setString("s", "x", ValueKind::eNONE);
+    b->addWaveValue("w", "wave7");
+    auto sibling = tree.global->createChild("z");
+    tree.global->addFunction("f", "(var, const)", VarType::eVOID);
+
+    EXPECT_EQ(b->name, "global:a:b");
+    const std::string rule = std::string(36, '-') + "\n";
+    const std::string bText = b->toString();
+    EXPECT_EQ(bText.substr(0, 18), "scope global:a:b (");
+    EXPECT_NE(bText.find(",  L)\n" + rule), std::string::npos);
+    EXPECT_NE(bText.find("s: s -> \nw: w -> wave7\n\n"), std::string::npos);
+    EXPECT_NE(a->toString().find(", Loop)\n" + rule + "c: c -> 1.5\ncv:n -> 0\n\n"),
+              std::string::npos);
+    EXPECT_NE(tree.global->toString().find(", )\n" + rule + "v: v(Reg: 1)\nf: f(var, const)\n\n"),
+              std::string::npos);
+    // The predefined constants are left out of the static scope's text.
+    EXPECT_EQ(tree.staticScope->toString().find("M_PI"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    tree.global->printScopeTree();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              tree.global->toString() + a->toString() + b->toString() + sibling->toString());
+
+    testing::internal::CaptureStdout();
+    b->printScopeTree();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), tree.global->toString() + a->toString());
+}
