@@ -2,23 +2,22 @@
 
 #include <exception>
 #include <string>
-#include <utility>
 
 namespace velora {
 
-// How the code generator reports a failed compile. Where the throw site's
-// location matters it goes through VELORA_THROW; catching CompilerException
-// catches both forms.
+// How the compiler reports a failed compile. Throw it with VELORA_THROW where
+// the throw location should be kept.
 class CompilerException : public std::exception {
 public:
-    explicit CompilerException(std::string message) : message(std::move(message)) {}
+    explicit CompilerException(std::string message = {});
 
-    const char* what() const noexcept override
-    {
-        return message.empty() ? "Compiler Exception" : message.c_str();
-    }
+    // The message, or "Compiler Exception" when it is empty.
+    const char* what() const noexcept override;
 
-    std::string message;
+    const std::string& message() const noexcept { return message_; }
+
+private:
+    std::string message_;
 };
 
 }  // namespace velora
