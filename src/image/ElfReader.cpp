@@ -1,0 +1,143 @@
+#include "image/ElfReader.hpp"
+
+#include <gelf.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace velora {
+
+namespace {
+
+constexpr char kMagic[4] = {0x7F, 'E', 'L', 'F'};
+
+std::vector<char> readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes;
+    if (in.good()) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool isElfFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    char head[4] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::equal(head, head + 4, kMagic);
+}
+
+ElfReader::ElfReader(const std::string& path)
+{
+    if (!isElfFile(path)) {
+        throw ElfException("'" + path + "' is not a valid ELF file");
+    }
+    file_ = readWholeFile(path);
+    if (file_.size() > EI_DATA) {
+        header_.fileClass = static_cast<uint8_t>(file_[EI_CLASS]);
+        header_.encoding = static_cast<uint8_t>(file_[EI_DATA]);
+    }
+    checkFormat();
+}
+
+void ElfReader::checkFormat()
+{
+    if (header_.fileClass != ELFCLASS32 || header_.encoding != ELFDATA2LSB) {
+        throw ElfException("Unsupported binary file format\n");
+    }
+    loadTables();
+    codeSection_ = nullptr;
+    waveSections_.clear();
+    for (const ElfSection& section : sections_) {
+        if (section.name == ".text") {
+            codeSection_ = &section;
+        }
+        if (section.name.starts_with(".wf")) {
+            waveSections_.push_back(&section);
+        }
+    }
+}
+
+// A file that is damaged past its identification keeps what libelf could
+// read of it; the caller then finds sections missing.
+void ElfReader::loadTables()
+{
+    sections_.clear();
+    segments_.clear();
+    if (!elf_ && libelf::ready()) {
+        elf_.reset(elf_memory(file_.data(), file_.size()));
+    }
+    if (!elf_ || elf_kind(elf_.get()) != ELF_K_ELF) {
+        return;
+    }
+    const Elf32_Ehdr* ehdr = elf32_getehdr(elf_.get());
+    if (ehdr == nullptr) {
+        return;
+    }
+    header_.osAbi = ehdr->e_ident[EI_OSABI];
+    header_.type = ehdr->e_type;
+    header_.machine = ehdr->e_machine;
+    header_.entry = ehdr->e_entry;
+
+    std::size_t phnum = 0;
+    const Elf32_Phdr* phdrs = elf_getphdrnum(elf_.get(), &phnum) == 0 ? elf32_getphdr(elf_.get()) : nullptr;
+    if (phdrs != nullptr) {
+        segments_.reserve(phnum);
+        for (std::size_t i = 0; i < phnum; ++i) {
+            const Elf32_Phdr& p = phdrs[i];
+            segments_.push_back({p.p_type, p.p_flags, p.p_offset, p.p_vaddr, p.p_paddr, p.p_filesz, p.p_memsz,
+                                 p.p_align});
+        }
+    }
+
+    std::size_t shnum = 0;
+    std::size_t nameIndex = 0;
+    if (elf_getshdrnum(elf_.get(), &shnum) != 0 || elf_getshdrstrndx(elf_.get(), &nameIndex) != 0) {
+        return;
+    }
+    sections_.reserve(shnum);
+    for (std::size_t i = 0; i < shnum; ++i) {
+        Elf_Scn* scn = elf_getscn(elf_.get(), i);
+        const Elf32_Shdr* shdr = scn != nullptr ? elf32_getshdr(scn) : nullptr;
+        if (shdr == nullptr) {
+            break;
+        }
+        ElfSection section;
+        const char* name = elf_strptr(elf_.get(), nameIndex, shdr->sh_name);
+        section.name = name != nullptr ? name : "";
+        section.type = shdr->sh_type;
+        section.flags = shdr->sh_flags;
+        section.address = shdr->sh_addr;
+        section.offset = shdr->sh_offset;
+        section.size = shdr->sh_size;
+        section.alignment = shdr->sh_addralign;
+        if (shdr->sh_type != SHT_NOBITS && i != 0) {
+            const Elf_Data* data = elf_rawdata(scn, nullptr);
+            if (data != nullptr && data->d_buf != nullptr) {
+                section.data_ = static_cast<const char*>(data->d_buf);
+                section.dataSize_ = data->d_size;
+            }
+        }
+        sections_.push_back(std::move(section));
+    }
+}
+
+const ElfSection& ElfReader::getSection(const std::string& name) const
+{
+    for (const ElfSection& section : sections_) {
+        if (section.name == name) {
+            return section;
+        }
+    }
+    throw ElfException("section '" + name + "' not found");
+}
+
+}  // namespace velora

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+// Builds a 32-bit little-endian ELF image in memory: the program code in its
+// own loaded segment, waves in loaded segments of their own, and named
+// metadata sections outside any segment. Sections and segments keep the order
+// in which they were added.
+//
+// Section contents are held, not copied, wherever the caller can hand them
+// over (moved strings and words, shared wave buffers), and saving writes each
+// byte once into its destination, so an image of large waves costs one copy.
+class ElfWriter {
+public:
+    // The bytes of one wave section as ElfWriter keeps them. `bytes` may be
+    // empty: the section is then `size` zero bytes.
+    struct WaveSection {
+        std::string name;            // the wave's name; sections get ".dd_"/".wf_" in front
+        uint64_t globalAddress = 0;  // where the wave's first sample lies
+        uint64_t alignment = 1;
+        uint64_t size = 0;
+        std::shared_ptr<const char> bytes;
+        bool reserveOnly = false;
+    };
+
+    // `type` is the ELF file type: 2 for the program image, 3 for cache files.
+    explicit ElfWriter(uint16_t type);
+    ~ElfWriter();
+    ElfWriter(const ElfWriter&) = delete;
+    ElfWriter& operator=(const ElfWriter&) = delete;
+
+    // The code's load address and the image's entry point.
+    void setCodeBase(uint64_t address);
+    uint64_t codeBase() const noexcept { return codeBase_; }
+
+    // ".text" with the machine words, in a loaded R+X segment at the code base.
+    void addCode(std::vector<uint32_t> words);
+
+    // A metadata section in no segment. The first form copies the bytes, the
+    // second takes them over.
+    void addSection(const void* bytes, std::size_t size, const std::string& name);
+    void addSection(std::string bytes, const std::string& name);
+
+    // One wave: a loaded R segment starting `gap` bytes below the wave, with a
+    // ".dd_" section of `gap` zero bytes when there is a gap, then ".wf_". A
+    // reserve-only wave in `mapped` placement occupies memory but no file
+    // bytes (a NOBITS section in a segment of file size 0).
+    void addWaveSection(WaveSection wave, bool mapped, uint32_t gap);
+
+    // Saves the image. False when libelf cannot lay it out, when an address or
+    // size does not fit the 32-bit format, or when the destination fails.
+    bool write(std::ostream& out) const;
+    // Replaces `out` with the image; sized once, filled once.
+    bool write(std::string& out) const;
+    // Creates or truncates the file at `path`.
+    bool writeFile(const std::string& path) const;
+
+private:
+    struct Section {
+        std::string name;
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        uint64_t alignment = 1;
+        uint64_t address = 0;  // NOBITS only; loaded PROGBITS take theirs from the layout
+        uint64_t size = 0;
+        std::shared_ptr<const char> bytes;  // empty: zero bytes
+    };
+
+    struct Segment {
+        uint32_t flags = 0;
+        uint64_t address = 0;
+        uint64_t alignment = 1;
+        std::vector<std::size_t> sections;  // indices into sections_
+        std::optional<uint64_t> memorySize;  // when it is not the extent of its sections
+        bool fileless = false;
+    };
+
+    class Image;  // the libelf side of saving
+
+    std::size_t addOwnedSection(Section section);
+
+    uint16_t type_;
+    uint64_t codeBase_ = 0;
+    std::vector<Section> sections_;
+    std::vector<Segment> segments_;
+};
+
+}  // namespace velora
