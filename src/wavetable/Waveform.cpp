@@ -1,0 +1,109 @@
+#include "wavetable/Waveform.hpp"
+
+#include "support/DeviceConstants.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace velora {
+
+void Waveform::File::resetParseState()
+{
+    sha1.clear();
+    format = 0;
+    channelsInColumns = 1;
+    integerSamples = 1;
+}
+
+Waveform::Waveform(std::string waveName, Type waveType, const DeviceConstants& constants)
+    : name(std::move(waveName)),
+      type(waveType),
+      minLengthSamples(constants.minWaveLength),
+      deviceConstants(&constants)
+{
+}
+
+Waveform::Waveform(std::string waveName, Type waveType, std::string args, std::shared_ptr<File> file, bool loadIt,
+                   uint32_t address, std::string generator, int32_t config, int32_t index, int32_t minLength,
+                   uint32_t allocation, const DeviceConstants* constants, Signal samples)
+    : name(std::move(waveName)),
+      type(waveType),
+      functionArgs(std::move(args)),
+      fileName(std::move(file)),
+      load(loadIt),
+      globalAddress(address),
+      genFunc(std::move(generator)),
+      playConfig(config),
+      waveIndex(index),
+      minLengthSamples(minLength),
+      allocationSize(allocation),
+      deviceConstants(constants),
+      signal(std::move(samples))
+{
+}
+
+Waveform::Waveform(const std::shared_ptr<Waveform>& other, std::string newName) : Waveform(*other)
+{
+    name = std::move(newName);
+}
+
+uint32_t Waveform::getByteSize() const
+{
+    return waveformByteSize(signal.channels, static_cast<uint32_t>(signal.length),
+                            static_cast<uint32_t>(deviceConstants->minWaveLength), *deviceConstants);
+}
+
+namespace {
+
+const std::unordered_map<int32_t, std::string>& typeTexts()
+{
+    static const std::unordered_map<int32_t, std::string> texts = {
+        {Waveform::eCSV, "csv"}, {Waveform::eRAW, "raw"}, {Waveform::eGEN, "gen"}};
+    return texts;
+}
+
+const std::unordered_map<std::string, Waveform::Type>& typeValues()
+{
+    static const std::unordered_map<std::string, Waveform::Type> values = {
+        {"csv", Waveform::eCSV}, {"raw", Waveform::eRAW}, {"gen", Waveform::eGEN}};
+    return values;
+}
+
+// The text that readers of the wave-table JSON expect for a failed lookup.
+constexpr const char* kInvalidKey = "invalid unordered_map<K, T> key";
+
+}  // namespace
+
+std::string waveformTypeToString(Waveform::Type type)
+{
+    const auto it = typeTexts().find(type);
+    if (it == typeTexts().end()) {
+        throw std::out_of_range(kInvalidKey);
+    }
+    return it->second;
+}
+
+Waveform::Type waveformTypeFromString(const std::string& text)
+{
+    const auto it = typeValues().find(text);
+    if (it == typeValues().end()) {
+        throw std::out_of_range(kInvalidKey);
+    }
+    return it->second;
+}
+
+uint32_t waveformByteSize(uint32_t channels, uint32_t length, uint32_t minLength, const DeviceConstants& constants)
+{
+    if (length == 0) {
+        return 0;
+    }
+    // Lengths are 32-bit quantities of the instrument; rounding wraps as it does there.
+    const uint32_t granularity = constants.waveGranularity;
+    const uint32_t rounded = granularity == 0 ? length : (length + granularity - 1) / granularity * granularity;
+    const uint64_t samples = std::max(minLength, rounded);
+    const uint64_t bits = uint64_t{channels} * constants.bitsPerSample * samples;
+    return static_cast<uint32_t>((bits + 7) / 8);
+}
+
+}  // namespace velora

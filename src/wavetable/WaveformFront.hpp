@@ -1,0 +1,25 @@
+#pragma once
+
+#include "frontend/Value.hpp"
+#include "wavetable/Waveform.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+// A wave as the front table holds it while the program is evaluated.
+class WaveformFront : public Waveform {
+public:
+    WaveformFront(std::string name, Type type, const DeviceConstants& constants);
+    // A copy under another name: a fresh use count and not blocked for reuse.
+    WaveformFront(const std::shared_ptr<WaveformFront>& other, std::string newName);
+
+    int32_t useCount = 1;        // raised each time the generator reuses the wave
+    bool reuseBlocked = false;   // a statement changed it, so it no longer equals its generator call
+    bool duplicateName = false;  // its name was found in more than one wave file
+    std::vector<Value> argumentValues;  // of the generating call, compared for reuse
+};
+
+}  // namespace velora

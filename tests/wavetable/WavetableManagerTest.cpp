@@ -1,0 +1,177 @@
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WaveIndexRegistry.hpp"
+#include "wavetable/WavetableException.hpp"
+#include "wavetable/WavetableManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace velora;
+
+namespace {
+
+const DeviceConstants& veska()
+{
+    static const DeviceConstants constants = getDeviceConstants(AwgDeviceType::VESKA);
+    return constants;
+}
+
+std::shared_ptr<WaveformFront> wave(const std::string& name)
+{
+    return std::make_shared<WaveformFront>(name, Waveform::eCSV, veska());
+}
+
+std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const WavetableException& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+}  // namespace
+
+TEST(GeneratedWaveformName, JoinsBaseLineAndCounter)
+{
+    EXPECT_EQ(makeGeneratedWaveformName("sine", 12, 3), "__sine_12_3");
+    EXPECT_EQ(makeGeneratedWaveformName("filler", 0, 0), "__filler_0_0");
+}
+
+TEST(WavetableManager, FirstWaveKeepsItsNameAndUnknownNamesFindNothing)
+{
+    WavetableManager<WaveformFront> manager;
+    auto first = wave("w");
+    auto second = wave("w");
+    manager.add(first);
+    manager.add(second);
+    EXPECT_EQ(manager.getWaveform("w"), first);
+    EXPECT_EQ(manager.waveforms.size(), 2u);
+    EXPECT_EQ(manager.getWaveform("x"), nullptr);
+    EXPECT_EQ(manager.getWaveform(std::nullopt), nullptr);
+}
+
+TEST(WavetableManager, RenameKeepsThePosition)
+{
+    WavetableManager<WaveformFront> manager;
+    manager.add(wave("a"));
+    auto w = wave("w");
+    manager.add(w);
+    manager.renameWaveform(w, "v");
+    EXPECT_EQ(manager.getWaveform("v"), w);
+    EXPECT_EQ(manager.getWaveform("w"), nullptr);
+    EXPECT_EQ(manager.waveforms[1], w);
+    EXPECT_EQ(w->name, "v");
+}
+
+TEST(WavetableManager, RenamingADuplicateNeverRepointsTheOtherWave)
+{
+    WavetableManager<WaveformFront> manager;
+    auto first = wave("w");
+    auto second = wave("w");
+    manager.add(first);
+    manager.add(second);
+
+    manager.renameWaveform(second, "v");
+    EXPECT_EQ(manager.getWaveform("w"), first);
+    EXPECT_EQ(manager.getWaveform("v"), second);
+
+    // Renaming the first away hands its name to the wave that still bears it.
+    auto third = wave("u");
+    manager.add(third);
+    manager.renameWaveform(third, "w");
+    manager.renameWaveform(first, "z");
+    EXPECT_EQ(manager.getWaveform("z"), first);
+    EXPECT_EQ(manager.getWaveform("w"), third);
+}
+
+TEST(WavetableManager, CloneTakesTheCounterAndLine)
+{
+    WavetableManager<WaveformFront> manager;
+    manager.lineNr = 7;
+    auto w = wave("w");
+    w->signal = Signal(std::vector<double>{0.5}, 1u);
+    manager.add(w);
+    auto clone = manager.cloneWaveform(w);
+    EXPECT_EQ(clone->name, "__w_7_0");
+    EXPECT_EQ(manager.waveIndex, 1);
+    EXPECT_EQ(manager.getWaveform("__w_7_0"), clone);
+    EXPECT_EQ(clone->signal.data, w->signal.data);
+}
+
+TEST(WavetableManager, FindsTheFirstUnblockedGeneratedWaveWithEqualArguments)
+{
+    WavetableManager<WaveformFront> manager;
+    const std::vector<Value> args{Value(int32_t{64}), Value(0.5), Value(std::string("x"))};
+    auto blocked = manager.addGeneratedWaveform("a", Signal(std::size_t{0}), "sine", args, veska());
+    blocked->reuseBlocked = true;
+    auto other = manager.addGeneratedWaveform("b", Signal(std::size_t{0}), "gauss", args, veska());
+    auto target = manager.addGeneratedWaveform("c", Signal(std::size_t{0}), "sine", args, veska());
+    auto later = manager.addGeneratedWaveform("d", Signal(std::size_t{0}), "sine", args, veska());
+
+    EXPECT_EQ(manager.findGeneratedWaveform("sine", args), target);
+    EXPECT_EQ(manager.findGeneratedWaveform("gauss", args), other);
+    // Reals closer than DBL_EPSILON are equal; an int is never equal to a real.
+    EXPECT_EQ(manager.findGeneratedWaveform("sine", {Value(int32_t{64}), Value(std::nextafter(0.5, 1.0)), Value("x")}), target);
+    EXPECT_EQ(manager.findGeneratedWaveform("sine", {Value(64.0), Value(0.5), Value("x")}), nullptr);
+    EXPECT_EQ(manager.findGeneratedWaveform("sine", {Value(int32_t{64}), Value(0.5)}), nullptr);
+    EXPECT_EQ(manager.findGeneratedWaveform("cosine", args), nullptr);
+    target->reuseBlocked = true;
+    EXPECT_EQ(manager.findGeneratedWaveform("sine", args), later);
+}
+
+TEST(WavetableManager, ReuseTreatsRealsCloserThanEpsilonAsEqual)
+{
+    WavetableManager<WaveformFront> manager;
+    auto one = manager.addGeneratedWaveform("a", Signal(std::size_t{0}), "f", {Value(1.0)}, veska());
+    auto two = manager.addGeneratedWaveform("b", Signal(std::size_t{0}), "f", {Value(2.0)}, veska());
+    // Distinct doubles, yet equal values: the lookup must not rely on exact bits.
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(std::nextafter(1.0, 0.0))}), one);
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(std::nextafter(0.5, 1.0))}), nullptr);
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(2.0)}), two);
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(std::nextafter(2.0, 0.0))}), nullptr);
+}
+
+TEST(WavetableManager, IrGeneratedWaveGetsPlanningDefaults)
+{
+    WavetableManager<WaveformIR> manager;
+    auto filler = manager.addGeneratedWaveform("__filler_0_0", Signal(std::size_t{32}), "filler", veska());
+    EXPECT_EQ(filler->type, Waveform::eGEN);
+    EXPECT_EQ(filler->genFunc, "filler");
+    EXPECT_EQ(filler->alignment, 64);
+    EXPECT_EQ(manager.getWaveform("__filler_0_0"), filler);
+}
+
+TEST(WaveIndexRegistry, ReservesOnlyFreeIndicesBelowTheLimit)
+{
+    WaveIndexRegistry registry(16000);
+    EXPECT_EQ(registry.reserve(5), 5);
+    EXPECT_EQ(messageOf([&] { registry.reserve(5); }), ErrorMessages::text(250));
+    EXPECT_EQ(registry.reserve(15999), 15999);
+    EXPECT_EQ(messageOf([&] { registry.reserve(16000); }), ErrorMessages::text(251));
+    EXPECT_EQ(registry.used.count(16000), 0u);
+}
+
+TEST(WaveIndexRegistry, NextFreeSkipsTakenIndicesAndStays)
+{
+    WaveIndexRegistry registry(16000);
+    registry.reserve(0);
+    registry.reserve(1);
+    registry.reserve(3);
+    EXPECT_EQ(registry.nextFree(), 2);
+    EXPECT_EQ(registry.next, 2);
+    EXPECT_EQ(registry.nextFree(), 2);
+    registry.reserve(2);
+    EXPECT_EQ(registry.nextFree(), 4);
+}
+
+TEST(WavetableException, FallsBackToItsOwnText)
+{
+    EXPECT_STREQ(WavetableException("").what(), "Wavetable Exception");
+    EXPECT_STREQ(WavetableException("bad").what(), "bad");
+}
