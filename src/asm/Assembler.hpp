@@ -4,6 +4,7 @@
 #include "asm/AsmValue.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ public:
 
     Assembler() : Assembler(-1) {}
     explicit Assembler(int command) : command(static_cast<uint32_t>(command)) {}
+
+    // The assembler text: "name:" for a label, else a tab, the mnemonic and
+    // the operands. With withComment, a comment follows in a column of its own.
+    std::string toString(bool withComment) const;
+
+    // The largest valid register number among reg1, reg2 and reg3.
+    std::optional<int> highestRegister() const;
 
     uint32_t command;
     std::vector<AsmValue> leadingValues;

@@ -1,0 +1,227 @@
+#include "asm/AWGAssemblerImpl.hpp"
+
+#include "asm/AsmTextParser.hpp"
+#include "support/Exception.hpp"
+
+#include <cstdio>
+#include <iostream>
+
+namespace velora {
+
+namespace {
+const char* const kAssemblyFailed = "Syntax error while assembling machine code";
+
+// Everything after the first "//" of a line; empty when there is none.
+std::string commentOf(const std::string& line)
+{
+    const std::size_t start = line.find("//");
+    return start == std::string::npos ? std::string() : line.substr(start + 2);
+}
+
+std::shared_ptr<AsmExpression> makeNumber(const AsmValue& value)
+{
+    auto number = std::make_shared<AsmExpression>();
+    number->kind = AsmExpression::eNUMBER;
+    number->value = value.asInt();
+    return number;
+}
+
+std::shared_ptr<AsmExpression> makeRegister(AsmRegister reg)
+{
+    auto operand = std::make_shared<AsmExpression>();
+    operand->kind = AsmExpression::eREGISTER;
+    operand->value = reg.number();
+    return operand;
+}
+}  // namespace
+
+AWGAssemblerImpl::AWGAssemblerImpl(EncoderLimits limits)
+    : limits_(limits),
+      encoder_(limits, labels_, [this](const std::string& text) { addError(text); })
+{
+}
+
+void AWGAssemblerImpl::addError(const std::string& text)
+{
+    addError(currentLine_, text);
+}
+
+void AWGAssemblerImpl::addError(int64_t line, const std::string& text)
+{
+    errors_.emplace_back(line, text);
+    parserContext_.setError();
+}
+
+void AWGAssemblerImpl::beginAssembly()
+{
+    parserContext_.reset();
+    parserContext_.setErrorCallback(
+        [this](int line, const std::string& text) { addError(line, text); });
+    currentLine_ = 0;
+}
+
+void AWGAssemblerImpl::throwIfFailed() const
+{
+    if (parserContext_.hasError()) {
+        std::cout << getErrorText() << std::endl;
+        VELORA_THROW(VLAWGCompilerException(kAssemblyFailed));
+    }
+}
+
+std::shared_ptr<AsmExpression> AWGAssemblerImpl::statementFromRecord(const Assembler& record,
+                                                                     uint32_t address)
+{
+    auto statement = std::make_shared<AsmExpression>();
+    statement->kind = AsmExpression::eSTATEMENT;
+    statement->command = static_cast<int32_t>(record.command);
+    if (record.command == Assembler::eLABEL) {
+        statement->label = std::make_pair(static_cast<int32_t>(address), record.label);
+        return statement;
+    }
+    auto& args = statement->args;
+    args.reserve(record.leadingValues.size() + 3 + record.values.size() + 1);
+    for (const AsmValue& value : record.leadingValues) {
+        args.push_back(makeNumber(value));
+    }
+    for (const AsmRegister& reg : {record.reg2, record.reg3, record.reg1}) {
+        if (reg.isValid()) {
+            args.push_back(makeRegister(reg));
+        }
+    }
+    for (const AsmValue& value : record.values) {
+        args.push_back(makeNumber(value));
+    }
+    if (!record.label.empty()) {
+        auto reference = std::make_shared<AsmExpression>();
+        reference->kind = AsmExpression::eLABEL_REFERENCE;
+        reference->text = record.label;
+        args.push_back(std::move(reference));
+    }
+    return statement;
+}
+
+void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
+{
+    beginAssembly();
+    std::vector<std::shared_ptr<AsmExpression>> statements;
+    std::vector<int64_t> lines;
+    statements.reserve(records.size());
+    lines.reserve(records.size());
+
+    uint32_t address = 0;
+    int64_t position = 0;
+    for (const Assembler& record : records) {
+        ++position;
+        if (record.command == Assembler::eMSG || record.command == Assembler::eERR) {
+            std::cout << "Warning (line: " << position << "): "
+                      << "contains asm print statement (msg or err)! \n";
+            continue;
+        }
+        statements.push_back(statementFromRecord(record, address));
+        if (record.command != Assembler::eLABEL) {
+            ++address;
+            listingLines_.push_back(record.toString(true));
+        }
+        lines.push_back(position);
+    }
+    encode(statements, lines);
+}
+
+void AWGAssemblerImpl::encode(const std::vector<std::shared_ptr<AsmExpression>>& statements,
+                              const std::vector<int64_t>& lines)
+{
+    machineCode_.clear();
+    machineCode_.reserve(statements.size() + 1);
+    labels_.clear();
+
+    for (const auto& statement : statements) {
+        if (statement->label) {
+            labels_.insert(statement->label->second,
+                           static_cast<uint32_t>(statement->label->first));
+        }
+    }
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        currentLine_ = i < lines.size() ? lines[i] : 0;
+        const AsmExpression& statement = *statements[i];
+        if (statement.command == static_cast<int32_t>(Assembler::eLABEL)) {
+            continue;
+        }
+        machineCode_.push_back(encoder_.encodeInstruction(statement));
+    }
+
+    throwIfFailed();
+    if (!machineCode_.empty() && machineCode_.back() != 0) {
+        machineCode_.push_back(0);
+    }
+}
+
+std::shared_ptr<AsmExpression> AWGAssemblerImpl::parseLine(const std::string& line)
+{
+    return parseAsmTextLine(parserContext_, line);
+}
+
+std::vector<std::shared_ptr<AsmExpression>> AWGAssemblerImpl::assembleStringToExpressionsVec(
+    const std::string& text)
+{
+    beginAssembly();
+    std::vector<std::shared_ptr<AsmExpression>> statements;
+
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+
+        std::shared_ptr<AsmExpression> statement = parseLine(line);
+        ++currentLine_;
+        if (statement) {
+            listingLines_.push_back(line);
+            statement->comment = commentOf(line);
+            statement->disableOpt = !parserContext_.optimisationAllowed();
+            statements.push_back(std::move(statement));
+        } else if (parserContext_.commentSeen()) {
+            listingLines_.push_back(line);
+            auto comment = std::make_shared<AsmExpression>();
+            comment->kind = AsmExpression::eSTATEMENT;
+            comment->command = static_cast<int32_t>(Assembler::eCOMMENT);
+            comment->comment = commentOf(line);
+            statements.push_back(std::move(comment));
+            parserContext_.nextStatement();
+        }
+        parserContext_.endOfLine();
+    }
+
+    parserContext_.freeStrings();
+    throwIfFailed();
+    return statements;
+}
+
+std::string AWGAssemblerImpl::getErrorText() const
+{
+    std::string text;
+    for (const auto& [line, message] : errors_) {
+        text += "Assembler Error (line: " + std::to_string(line) + "): " + message + "\n";
+    }
+    return text;
+}
+
+void AWGAssemblerImpl::printListing(int offset) const
+{
+    char columns[32];
+    for (std::size_t i = 0; i < machineCode_.size(); ++i) {
+        if (const std::string* name = labels_.nameAt(static_cast<uint32_t>(i));
+            name != nullptr && !name->empty()) {
+            std::cout << *name << "\n";
+        }
+        const uint32_t word = machineCode_[i];
+        const auto address = static_cast<uint32_t>(static_cast<int64_t>(offset) + i);
+        std::snprintf(columns, sizeof columns, "%08x: %08x ", address, word);
+        if (i < listingLines_.size()) {
+            std::cout << columns << listingLines_[i] << "\n";
+        } else if (word == 0) {
+            std::cout << columns << "\tend" << "\n";
+        }
+    }
+}
+
+}  // namespace velora

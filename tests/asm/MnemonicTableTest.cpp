@@ -1,0 +1,70 @@
+#include "asm/MnemonicTable.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace velora;
+
+TEST(MnemonicTable, HoldsEveryMnemonicOnceAndEachReadsBack)
+{
+    const auto& table = mnemonicTable();
+    EXPECT_EQ(table.size(), 43u);
+    for (const auto& [mnemonic, word] : table) {
+        EXPECT_EQ(lookupOpcode(mnemonic), static_cast<int32_t>(word)) << mnemonic;
+        if (mnemonic != "wwvfq") {
+            EXPECT_EQ(lookupMnemonic(word), mnemonic);
+        }
+    }
+}
+
+TEST(MnemonicTable, LookupsIgnoreCaseAndShareWordsByKeyOrder)
+{
+    EXPECT_EQ(lookupOpcode("XNORIU"), static_cast<int32_t>(0xC0000000));
+    EXPECT_EQ(lookupOpcode("AdDi"), 0x40000000);
+    EXPECT_EQ(lookupOpcode("foo"), -1);
+    EXPECT_EQ(lookupOpcode(""), -1);
+    EXPECT_EQ(lookupOpcode("wwvfq"), static_cast<int32_t>(0xF0000000));
+    EXPECT_EQ(lookupMnemonic(0xF0000000), "wprf");
+    EXPECT_EQ(lookupMnemonic(2), "");  // label
+    EXPECT_EQ(lookupMnemonic(4), "");  // comment
+    EXPECT_EQ(lookupMnemonic(0xFFFFFFFF), "");
+    EXPECT_EQ(lookupMnemonic(0), "end");
+    EXPECT_EQ(lookupMnemonic(1), "nop");
+}
+
+TEST(MnemonicTable, Classifiers)
+{
+    struct Case {
+        uint32_t word;
+        int format, use, weight, layout;
+    };
+    const Case cases[] = {
+        {0x10000000, 3, 1, 1, 3},  // prf
+        {0x30000001, 3, 1, 1, 1},  // wvfs
+        {0x40000000, 3, 3, 1, 4},  // addi
+        {0x60000005, 3, 7, 1, 3},  // ssl
+        {0xD0000000, 1, 2, 1, 2},  // ld
+        {0xE0000000, 3, 1, 1, 3},  // wtrig
+        {0xF0000000, 4, 0, 1, 0},  // wprf / wwvfq
+        {0xF3000000, 4, 1, 3, 1},  // brz
+        {0xF5000000, 4, 1, 3, 1},  // brgz
+        {0xF6000000, 4, 1, 1, 1},  // st
+        {0xFB000000, 4, 1, 1, 0},  // wvfei
+        {0xFE000000, 4, 0, 1, 0},  // jmp
+        {0x00000000, 0, 0, 0, 0},  // end
+        {0x00000001, 3, 0, 1, 0},  // nop
+        {0x00000003, 0, 0, 0, 0},  // msg
+        {0x00000005, 0, 0, 0, 0},  // err
+        {0x00000002, 0, 0, 0, 0},  // label
+        {0x00000004, 0, 0, 0, 0},  // comment
+        {0xFFFFFFFF, 0, 0, 0, 0},  // empty
+        {0x61000000, 0, 0, 0, 0},  // outside the table
+        {0xF2000001, 0, 0, 0, 0},  // extended group with operand bits set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.word);
+        EXPECT_EQ(opcodeFormat(c.word), c.format);
+        EXPECT_EQ(registerUse(c.word), c.use);
+        EXPECT_EQ(instructionWeight(c.word), c.weight);
+        EXPECT_EQ(registerLayout(c.word), c.layout);
+    }
+}
