@@ -1,0 +1,134 @@
+#include "CompileOrdoPy.hpp"
+
+#include "driver/CompileOrdo.hpp"
+#include "driver/CompileOrdoSpan.hpp"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace py = pybind11;
+
+namespace velora {
+
+namespace {
+
+// A str is taken whole; any other object must iterate over str items, each
+// of which becomes one line.
+std::string optionsToText(const py::object& options)
+{
+    if (py::isinstance<py::str>(options)) {
+        return options.cast<std::string>();
+    }
+    std::string text;
+    for (const py::handle item : py::iter(options)) {
+        if (!py::isinstance<py::str>(item)) {
+            throw py::cast_error("Unable to cast Python instance of type " +
+                                 py::str(py::type::handle_of(item)).cast<std::string>() +
+                                 " to C++ type 'std::string'");
+        }
+        text += item.cast<std::string>();
+        text += '\n';
+    }
+    return text;
+}
+
+[[noreturn]] void raise(PyObject* type, const char* text)
+{
+    PyErr_SetString(type, text);
+    throw py::error_already_set();
+}
+
+// Turns the failure being handled into the matching Python exception. The
+// binding library's own exceptions carry their Python type already.
+[[noreturn]] void raiseAsPython()
+{
+    try {
+        throw;
+    } catch (const py::error_already_set&) {
+        throw;
+    } catch (const py::builtin_exception&) {
+        throw;
+    } catch (const std::bad_alloc& e) {
+        raise(PyExc_MemoryError, e.what());
+    } catch (const std::invalid_argument& e) {
+        raise(PyExc_ValueError, e.what());
+    } catch (const std::domain_error& e) {
+        raise(PyExc_ValueError, e.what());
+    } catch (const std::length_error& e) {
+        raise(PyExc_ValueError, e.what());
+    } catch (const std::range_error& e) {
+        raise(PyExc_ValueError, e.what());
+    } catch (const std::out_of_range& e) {
+        raise(PyExc_IndexError, e.what());
+    } catch (const std::overflow_error& e) {
+        raise(PyExc_OverflowError, e.what());
+    } catch (const std::exception& e) {
+        raise(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        raise(PyExc_RuntimeError, "Caught an unknown exception!");
+    }
+}
+
+}  // namespace
+
+py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::object& options, uint64_t index,
+                        const py::kwargs& kwargs)
+{
+    try {
+        const std::string optionsRepr = py::str(options);
+        const std::string kwargsRepr = py::str(static_cast<const py::handle&>(kwargs));
+        const std::string codeText = code;
+        const std::string devtypeText = devtype;
+        const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);
+
+        const std::string optionsText = optionsToText(options);
+        const py::module_ json = py::module_::import("json");
+        const std::string kwargsJson = json.attr("dumps")(kwargs).cast<std::string>();
+
+        CompileOrdoResult result;
+        {
+            py::gil_scoped_release release;
+            result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson);
+        }
+        py::object extra = json.attr("loads")(py::str(result.extra));
+        return py::make_tuple(py::bytes(result.elf), std::move(extra));
+    } catch (...) {
+        raiseAsPython();
+    }
+}
+
+void defineCompileOrdo(py::module_& module, const char* name)
+{
+    module.def(name, &compileOrdoPy,
+               R"(Compiles Ordo sequencer code into an ELF image for one AWG core.
+
+The compilation is purely static: it needs no connection to an instrument
+server. Added in release 1.0.0.
+
+Args:
+    code: the Ordo program text.
+    devtype: the target device type, for example "VESKA8" or "LUNDEC".
+    options: the device's installed options, as a list of names or as one
+        newline-separated text of them, as the device's options node
+        reports them.
+    index: the index of the AWG core.
+    **kwargs: keyword settings:
+        samplerate: the sequencer's sample rate in Hz (a float); mandatory
+            for and only used on VESKA; it should match the device's sample
+            clock setting.
+        sequencer: "qa", "sg" or "auto"; mandatory for LUNDEC.
+        wavepath: the folder of wave files; defaults to the folder the
+            suite's own tools use.
+        waveforms: wave files separated by ";"; default none; None takes
+            every file of the wave folder.
+        filename: the file name embedded in the image.
+
+Returns:
+    A tuple of the ELF image (bytes) and a dictionary with the compiler's
+    output: "messages" (the report text) and "maxelfsize" (the largest
+    image the target accepts).)",
+               py::arg("code"), py::arg("devtype"), py::arg("options") = py::str(""), py::arg("index") = 0);
+}
+
+}  // namespace velora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+
+namespace velora {
+
+// The body of compile_ordo: Python arguments to texts, a tracing span, the
+// keyword arguments as JSON through Python's json module, the compile with
+// the interpreter lock released, and the result back as (bytes, dict).
+// Failures leave as Python exceptions.
+pybind11::tuple compileOrdoPy(const pybind11::str& code, const pybind11::str& devtype, const pybind11::object& options,
+                              uint64_t index, const pybind11::kwargs& kwargs);
+
+// Binds compile_ordo on the module under `name`.
+void defineCompileOrdo(pybind11::module_& module, const char* name);
+
+}  // namespace velora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velora {
+
+struct CompileOrdoResult {
+    // The ELF image, padded with NUL bytes to a multiple of 4.
+    std::string elf;
+    // {"messages": the report text, "maxelfsize": the target's image limit}.
+    std::string extra;
+};
+
+// The compile entry behind compile_ordo: checks the keyword settings (a JSON
+// object text), compiles `code` for the device and AWG core and writes the
+// image. Bad settings and failed compiles throw velora::Exception (a failed
+// compile as "Compilation failed: " and the report); an index beyond a
+// 32-bit int throws gsl::narrowing_error; other failures pass through.
+CompileOrdoResult compileOrdo(const std::string& code, const std::string& devtype, const std::string& optionsText,
+                              uint64_t index, const std::string& kwargsJson);
+
+// The compact JSON of the report and the image limit.
+std::string makeExtraJson(const std::string& report, uint64_t maxElfSize);
+
+// Appends NUL bytes until the image's length is a multiple of 4.
+void padToWords(std::string& image);
+
+}  // namespace velora

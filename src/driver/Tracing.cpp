@@ -1,0 +1,75 @@
+#include "driver/Tracing.hpp"
+
+#include <atomic>
+#include <map>
+
+namespace velora::tracing {
+
+namespace {
+
+std::atomic<bool> tracingEnabled{false};
+
+std::map<std::string, std::shared_ptr<Span>>& runtimeContext()
+{
+    thread_local std::map<std::string, std::shared_ptr<Span>> context;
+    return context;
+}
+
+const std::shared_ptr<Span>& noopSpan()
+{
+    static const std::shared_ptr<Span> span = std::make_shared<Span>();
+    return span;
+}
+
+}  // namespace
+
+RecordingSpan::RecordingSpan(std::string tracerName, std::string name, Attributes attributes)
+    : tracerName_(std::move(tracerName)), name_(std::move(name)), attributes_(std::move(attributes))
+{
+}
+
+void setTracingEnabled(bool enabled) noexcept
+{
+    tracingEnabled.store(enabled);
+}
+
+bool isTracingEnabled() noexcept
+{
+    return tracingEnabled.load();
+}
+
+std::shared_ptr<Span> activeSpan()
+{
+    auto& context = runtimeContext();
+    const auto it = context.find(kActiveSpanKey);
+    return it == context.end() ? nullptr : it->second;
+}
+
+ActiveSpanHolder::ActiveSpanHolder(std::shared_ptr<Span> span)
+    : span_(std::move(span)), previous_(activeSpan())
+{
+    runtimeContext()[kActiveSpanKey] = span_;
+}
+
+ActiveSpanHolder::~ActiveSpanHolder()
+{
+    span_->end();
+    auto& context = runtimeContext();
+    if (previous_) {
+        context[kActiveSpanKey] = previous_;
+    } else {
+        context.erase(kActiveSpanKey);
+    }
+}
+
+std::unique_ptr<ActiveSpanHolder> startActiveSpan(const std::string& tracerName, const std::string& spanName,
+                                                  Attributes attributes)
+{
+    if (!isTracingEnabled()) {
+        return std::make_unique<ActiveSpanHolder>(noopSpan());
+    }
+    return std::make_unique<ActiveSpanHolder>(
+        std::make_shared<RecordingSpan>(tracerName, spanName, std::move(attributes)));
+}
+
+}  // namespace velora::tracing

@@ -1,0 +1,91 @@
+"""What compile_ordo refuses before compiling, with the exception a user sees."""
+import math
+
+import pytest
+
+VESKA_RATE = {"samplerate": 2.4e9}
+
+
+@pytest.mark.parametrize("devtype, kwargs, message", [
+    # The keyword text as a whole: NaN is not JSON.
+    ("VESKA8", {"samplerate": math.nan}, "Sequencer keyword arguments must be a valid JSON object."),
+    ("MELKA", {"samplerate": math.inf}, "Sequencer keyword arguments must be a valid JSON object."),
+    ("LUNDEC", {"sequencer": "both"}, "'sequencer' must be one of 'qa', 'sg', or 'auto'."),
+    ("LUNDEC", {"sequencer": 1}, "'sequencer' must be one of 'qa', 'sg', or 'auto'."),
+    ("LUNDEC", {"sequencer": None}, "'sequencer' must be one of 'qa', 'sg', or 'auto'."),
+    ("LUNDEC", {"sequencer": "s g"}, "'sequencer' must be one of 'qa', 'sg', or 'auto'."),
+    ("LUNDEC", {}, "Unsupported device or sequencer type (LUNDEC, sequencer: auto)."),
+    ("lundec", {"sequencer": "AUTO"}, "Unsupported device or sequencer type (LUNDEC, sequencer: auto)."),
+    ("FOO", {}, "Unsupported device or sequencer type (unknown, sequencer: auto)."),
+    ("", {}, "Unsupported device or sequencer type (, sequencer: auto)."),
+    ("VESKA8", {}, "'samplerate' is mandatory for VESKA."),
+    ("VESKA4", {"samplerate": None}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": 2400000000}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": "2.4e9"}, "'samplerate' must be a floating point value."),
+    ("LUNDEB4", {"samplerate": 2.0e9}, "'samplerate' is relevant for VESKA only."),
+    ("MELKA", {"samplerate": 0}, "'samplerate' is relevant for VESKA only."),
+    ("MELKA", {"filename": 1}, "'filename' must be a valid string."),
+    ("MELKA", {"filename": None}, "'filename' must be a valid string."),
+    ("MELKA", {"wavepath": ["a"]}, "'wavepath' must be a string."),
+    ("MELKA", {"waveforms": ["a.csv"]}, "'waveforms' must be a string."),
+    ("MELKA", {"waveforms": 3}, "'waveforms' must be a string."),
+    # The first failing check wins, in the order of the checks.
+    ("VESKA8", {"sequencer": "x", "samplerate": None}, "'sequencer' must be one of 'qa', 'sg', or 'auto'."),
+    ("VESKA8", {"filename": 1}, "'samplerate' is mandatory for VESKA."),
+    ("MELKA", {"filename": 1, "wavepath": 1, "waveforms": 1}, "'filename' must be a valid string."),
+    ("MELKA", {"wavepath": 1, "waveforms": 1}, "'wavepath' must be a string."),
+])
+def test_keyword_checks(compile_ordo, devtype, kwargs, message):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo("", devtype, **kwargs)
+    assert str(error.value) == message
+
+
+def test_unknown_device_option(compile_ordo):
+    with pytest.raises(RuntimeError, match="XYZ"):
+        compile_ordo("", "MELKA", "ME\nXYZ")
+
+
+@pytest.mark.parametrize("args, kwargs", [
+    ((b"const x = 1;", "MELKA"), {}),
+    ((1, "MELKA"), {}),
+    (("", b"MELKA"), {}),
+    (("", None), {}),
+    (("", "MELKA", "", -1), {}),
+    (("", "MELKA", "", 1.0), {}),
+    (("", "MELKA", "", 2 ** 64), {}),
+    (("",), {}),
+    ((), {}),
+])
+def test_arguments_of_the_wrong_type(compile_ordo, args, kwargs):
+    with pytest.raises(TypeError, match="incompatible function arguments"):
+        compile_ordo(*args, **kwargs)
+
+
+def test_index_beyond_a_32_bit_int(compile_ordo):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo("", "MELKA", index=2 ** 31)
+    assert str(error.value) == "narrowing_error"
+
+
+def test_options_must_be_text_or_texts(compile_ordo):
+    with pytest.raises(TypeError, match="not iterable"):
+        compile_ordo("", "MELKA", 5)
+    with pytest.raises(RuntimeError, match="Unable to cast"):
+        compile_ordo("", "MELKA", ["ME", 1])
+    with pytest.raises(RuntimeError, match="Unable to cast"):
+        compile_ordo("", "MELKA", [b"ME"])
+
+
+def test_options_str_failure_propagates(compile_ordo):
+    class Unprintable:
+        def __str__(self):
+            raise KeyError("no text")
+
+    with pytest.raises(KeyError, match="no text"):
+        compile_ordo("", "MELKA", Unprintable())
+
+
+def test_keyword_value_that_json_cannot_write(compile_ordo):
+    with pytest.raises(TypeError, match="not JSON serializable"):
+        compile_ordo("", "MELKA", filename=object())
