@@ -1,0 +1,48 @@
+#include "frontend/NumberLiterals.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace velora {
+
+namespace {
+
+// The scanner hands over digits only, so the conversion cannot stop early.
+// Out-of-range values saturate at the 64-bit limit before being narrowed.
+uint64_t unsignedDigits(const char* digits, int base)
+{
+    return std::strtoull(digits, nullptr, base);
+}
+
+}  // namespace
+
+double hexLiteralValue(const char* digits)
+{
+    return static_cast<double>(static_cast<uint32_t>(unsignedDigits(digits, 16)));
+}
+
+double binaryLiteralValue(const char* digits)
+{
+    errno = 0;
+    const uint64_t value = unsignedDigits(digits, 2);
+    if (errno == ERANGE) {
+        throw std::out_of_range("stoull argument out of range");
+    }
+    return static_cast<double>(value);
+}
+
+double decimalLiteralValue(const char* digits)
+{
+    const uint64_t value = unsignedDigits(digits, 10);
+    const uint64_t saturated = value > static_cast<uint64_t>(INT64_MAX) ? static_cast<uint64_t>(INT64_MAX) : value;
+    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(saturated)));
+}
+
+double realLiteralValue(const char* text)
+{
+    return std::strtod(text, nullptr);
+}
+
+}  // namespace velora

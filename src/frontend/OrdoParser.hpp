@@ -1,0 +1,38 @@
+#pragma once
+
+#include "frontend/Expression.hpp"
+#include "frontend/ParserContext.hpp"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+// The parse step of a compile: from program text to syntax tree, and the
+// tree's outline dump. The compiler's own parse step calls these.
+class OrdoParser {
+public:
+    // Every CR LF becomes LF when the text holds one; otherwise every lone
+    // CR becomes LF.
+    static std::string normalizeLineEndings(const std::string& source);
+
+    // Resets the context and parses the text. Scanner and parser messages go
+    // through the context's callback. Throws CompilerException "Lexer error
+    // while parsing sequence" when the scanner cannot start and "Syntax error
+    // while parsing sequence" when the context's error flag is set afterwards;
+    // an exception from reading a literal passes through. On success appends
+    // the text's lines to sourceLines and returns the root, null for a
+    // program without statements.
+    static std::shared_ptr<Expression> parse(ParserContext& context, const std::string& source,
+                                             std::vector<std::string>& sourceLines);
+
+    // Appends the lines of the text, split at LF as std::getline splits.
+    static void appendLines(const std::string& source, std::vector<std::string>& lines);
+
+    // Writes the tree as an indented outline, one node per line.
+    static void printAst(std::ostream& out, const std::shared_ptr<Expression>& root, const std::string& prefix);
+};
+
+}  // namespace velora

@@ -1,0 +1,287 @@
+#include "frontend/ParserContext.hpp"
+
+#include "support/Logging.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace velora {
+
+void ParserContext::reset()
+{
+    inComment_ = false;
+    inLineComment_ = false;
+    inBlockComment_ = false;
+    errorSeen_ = false;
+    line_ = 1;
+    pending_ = nullptr;
+}
+
+void ParserContext::beginBlockComment() noexcept
+{
+    if (!inLineComment_) {
+        inComment_ = true;
+        inBlockComment_ = true;
+    }
+}
+
+void ParserContext::endBlockComment() noexcept
+{
+    if (!inLineComment_) {
+        inComment_ = false;
+        inBlockComment_ = false;
+    }
+}
+
+void ParserContext::beginLineComment() noexcept
+{
+    if (!inBlockComment_) {
+        inComment_ = true;
+        inLineComment_ = true;
+    }
+}
+
+void ParserContext::endLineComment() noexcept
+{
+    if (!inBlockComment_) {
+        inComment_ = false;
+        inLineComment_ = false;
+    }
+}
+
+void ParserContext::setErrorCallback(ErrorCallback callback)
+{
+    errorCallback_ = std::move(callback);
+}
+
+void ParserContext::report(const std::string& message)
+{
+    if (errorCallback_) {
+        errorCallback_(line_, message);
+        return;
+    }
+    VELORA_LOG(logging::Severity::warning) << "Line " << line_ << ": Warning not tracked: " << message;
+}
+
+void ParserContext::rethrowPendingException()
+{
+    if (pending_) {
+        std::exception_ptr pending = std::exchange(pending_, nullptr);
+        std::rethrow_exception(pending);
+    }
+}
+
+Expression* ParserContext::newNode(ExpressionKind kind)
+{
+    auto* node = new Expression();
+    node->kind = kind;
+    node->line = line_;
+    return node;
+}
+
+void ParserContext::adopt(Expression& parent, Expression* child)
+{
+    parent.children.emplace_back(child);
+}
+
+Expression* ParserContext::makeNumber(double value)
+{
+    Expression* node = newNode(ExpressionKind::eVALUE);
+    node->mark = 2;
+    node->number = value;
+    return node;
+}
+
+Expression* ParserContext::makeString(const char* literal)
+{
+    Expression* node = newNode(ExpressionKind::eVALUE);
+    node->mark = 2;
+    node->varType = VarType::eSTRING;
+    node->text = literal;
+    return node;
+}
+
+Expression* ParserContext::makeVariable(const char* name)
+{
+    Expression* node = newNode(ExpressionKind::eVARIABLE);
+    node->text = name;
+    return node;
+}
+
+Expression* ParserContext::makeVarType(VarType type)
+{
+    Expression* node = newNode(ExpressionKind::eVARIABLETYPE);
+    node->varType = type;
+    return node;
+}
+
+Expression* ParserContext::makeNode(ExpressionKind kind, Expression* first, Expression* second)
+{
+    Expression* node = newNode(kind);
+    node->children.reserve(2);
+    adopt(*node, first);
+    adopt(*node, second);
+    return node;
+}
+
+Expression* ParserContext::makeArray(Expression* array, Expression* index)
+{
+    return makeNode(ExpressionKind::eARRAY, array, index);
+}
+
+Expression* ParserContext::makeOperator(Expression* left, Expression* right, ExpressionOperator op)
+{
+    Expression* node = makeNode(ExpressionKind::eOPERATOR, left, right);
+    node->op = op;
+    return node;
+}
+
+Expression* ParserContext::makeCompoundAssignment(Expression* target, Expression* value, ExpressionOperator op)
+{
+    Expression* inner = makeOperator(target, value, op);
+    // The copy shares the target's children (an array element's index).
+    auto* targetCopy = new Expression(*target);
+    return makeOperator(targetCopy, inner, ExpressionOperator::eASSIGN);
+}
+
+Expression* ParserContext::makeFunctionCall(Expression* callee, Expression* arguments)
+{
+    Expression* node = makeNode(ExpressionKind::eFUNCTIONCALL, callee, arguments);
+    node->mark = 2;
+    return node;
+}
+
+Expression* ParserContext::makeCommand(ExpressionCommand command, std::initializer_list<Expression*> children)
+{
+    Expression* node = newNode(ExpressionKind::eCOMMAND);
+    node->command = command;
+    node->children.reserve(children.size());
+    for (Expression* child : children) {
+        adopt(*node, child);
+    }
+    return node;
+}
+
+Expression* ParserContext::makeConditional(Expression* condition, Expression* ifTrue, Expression* ifFalse)
+{
+    return makeCommand(ExpressionCommand::eCONDEXPR, {condition, ifTrue, ifFalse});
+}
+
+Expression* ParserContext::makeIf(Expression* condition, Expression* statement)
+{
+    return makeCommand(ExpressionCommand::eIF, {condition, statement});
+}
+
+Expression* ParserContext::makeIfElse(Expression* condition, Expression* statement, Expression* elseStatement)
+{
+    return makeCommand(ExpressionCommand::eIFELSE, {condition, statement, elseStatement});
+}
+
+Expression* ParserContext::makeSwitch(Expression* value, Expression* body)
+{
+    return makeCommand(ExpressionCommand::eSWITCH, {value, body});
+}
+
+Expression* ParserContext::makeCase(Expression* value, Expression* statement)
+{
+    Expression* node = makeCommand(ExpressionCommand::eCASE, {value, statement});
+    if (statement != nullptr) {
+        node->line -= 1;
+    }
+    return node;
+}
+
+Expression* ParserContext::makeWhile(Expression* condition, Expression* statement)
+{
+    return makeCommand(ExpressionCommand::eWHILE, {condition, statement});
+}
+
+Expression* ParserContext::makeDoWhile(Expression* condition, Expression* statement)
+{
+    return makeCommand(ExpressionCommand::eDOWHILE, {statement, condition});
+}
+
+Expression* ParserContext::makeFor(Expression* init, Expression* condition, Expression* step, Expression* statement)
+{
+    return makeCommand(ExpressionCommand::eFOR, {init, condition, step, statement});
+}
+
+Expression* ParserContext::makeRepeat(Expression* count, Expression* statement)
+{
+    return makeCommand(ExpressionCommand::eREPEAT, {count, statement});
+}
+
+Expression* ParserContext::makeFunction(Expression* declarator, Expression* body, Expression* type)
+{
+    Expression* node = newNode(ExpressionKind::eFUNCTION);
+    adopt(*node, declarator);
+    if (declarator != nullptr) {
+        auto& declared = declarator->children;
+        for (std::size_t i = 1; i < declared.size(); ++i) {
+            node->children.push_back(std::move(declared[i]));
+        }
+        if (declared.size() > 1) {
+            declared.resize(1);
+        }
+    }
+    adopt(*node, body);
+    adopt(*node, type);
+    return node;
+}
+
+Expression* ParserContext::appendToList(ExpressionKind kind, Expression* list, Expression* item)
+{
+    if (list == nullptr || list->kind != kind) {
+        return makeNode(kind, list, item);
+    }
+    adopt(*list, item);
+    return list;
+}
+
+Expression* ParserContext::appendArgument(Expression* list, Expression* item)
+{
+    return appendToList(ExpressionKind::eARGLIST, list, item);
+}
+
+Expression* ParserContext::appendDeclarator(Expression* list, Expression* item)
+{
+    return appendToList(ExpressionKind::eDECLLIST, list, item);
+}
+
+Expression* ParserContext::appendParameter(Expression* list, Expression* item)
+{
+    return appendToList(ExpressionKind::ePARAMLIST, list, item);
+}
+
+Expression* ParserContext::appendStatement(Expression* list, Expression* item)
+{
+    return appendToList(ExpressionKind::eSTMTLIST, list, item);
+}
+
+Expression* ParserContext::setDeclarationType(Expression* list, Expression* typeNode, bool typeStillUsed)
+{
+    if (list == nullptr) {
+        list = new Expression();
+    }
+    std::unique_ptr<Expression> ownedType;
+    if (typeNode == nullptr) {
+        ownedType = std::make_unique<Expression>();
+        typeNode = ownedType.get();
+    } else if (!typeStillUsed) {
+        ownedType.reset(typeNode);
+    }
+
+    if (list->kind != ExpressionKind::eDECLLIST) {
+        list->varType = typeNode->varType;
+        list->line = line_;
+        return list;
+    }
+    for (const auto& child : list->children) {
+        if (child) {
+            setDeclarationType(child.get(), typeNode, true);
+        }
+    }
+    return list;
+}
+
+}  // namespace velora

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "frontend/Expression.hpp"
+#include "frontend/VarType.hpp"
+
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+namespace velora {
+
+// The state that the Ordo scanner and parser share during one parse: comment
+// state, the line counter, the error flag and the receiver of their messages.
+// It also builds the syntax tree for the grammar's actions.
+//
+// The builders return nodes that nobody owns yet; the grammar passes them on
+// until another builder stores them as children. Every node is stamped with
+// the current line.
+class ParserContext {
+public:
+    using ErrorCallback = std::function<void(int line, const std::string& message)>;
+
+    // Clears the flags and sets the line to 1; called before every parse.
+    void reset();
+
+    int line() const noexcept { return line_; }
+    void nextLine() noexcept { ++line_; }
+
+    bool isInComment() const noexcept { return inComment_; }
+    void beginBlockComment() noexcept;
+    void endBlockComment() noexcept;
+    void beginLineComment() noexcept;
+    void endLineComment() noexcept;
+
+    void setError() noexcept { errorSeen_ = true; }
+    bool hasError() const noexcept { return errorSeen_; }
+
+    void setErrorCallback(ErrorCallback callback);
+    // Hands the message to the callback at the current line, or logs it when
+    // there is none. Does not set the error flag.
+    void report(const std::string& message);
+
+    // An exception raised while scanning is kept here so that the parser can
+    // unwind and release its nodes before it reaches the caller.
+    void setPendingException(std::exception_ptr exception) noexcept { pending_ = std::move(exception); }
+    // Rethrows the kept exception, if any, and forgets it.
+    void rethrowPendingException();
+
+    Expression* makeNumber(double value);
+    Expression* makeString(const char* literal);
+    Expression* makeVariable(const char* name);
+    Expression* makeVarType(VarType type);
+
+    Expression* makeNode(ExpressionKind kind, Expression* first, Expression* second);
+    Expression* makeArray(Expression* array, Expression* index);
+    Expression* makeOperator(Expression* left, Expression* right, ExpressionOperator op);
+    // a op= b: "=" over a copy of a and the operator node (a, b).
+    Expression* makeCompoundAssignment(Expression* target, Expression* value, ExpressionOperator op);
+    Expression* makeFunctionCall(Expression* callee, Expression* arguments);
+
+    Expression* makeCommand(ExpressionCommand command, std::initializer_list<Expression*> children = {});
+    Expression* makeConditional(Expression* condition, Expression* ifTrue, Expression* ifFalse);
+    Expression* makeIf(Expression* condition, Expression* statement);
+    Expression* makeIfElse(Expression* condition, Expression* statement, Expression* elseStatement);
+    Expression* makeSwitch(Expression* value, Expression* body);
+    Expression* makeCase(Expression* value, Expression* statement);
+    Expression* makeWhile(Expression* condition, Expression* statement);
+    // Children: statement, then condition.
+    Expression* makeDoWhile(Expression* condition, Expression* statement);
+    Expression* makeFor(Expression* init, Expression* condition, Expression* step, Expression* statement);
+    Expression* makeRepeat(Expression* count, Expression* statement);
+    Expression* makeFunction(Expression* declarator, Expression* body, Expression* type);
+
+    // A list of one item is the item itself; a list that starts with a list
+    // of the same kind takes the following items.
+    Expression* appendToList(ExpressionKind kind, Expression* list, Expression* item);
+    Expression* appendArgument(Expression* list, Expression* item);
+    Expression* appendDeclarator(Expression* list, Expression* item);
+    Expression* appendParameter(Expression* list, Expression* item);
+    Expression* appendStatement(Expression* list, Expression* item);
+
+    // Gives every declarator of the list the type of typeNode; typeNode is
+    // deleted unless typeStillUsed.
+    Expression* setDeclarationType(Expression* list, Expression* typeNode, bool typeStillUsed);
+
+private:
+    Expression* newNode(ExpressionKind kind);
+    static void adopt(Expression& parent, Expression* child);
+
+    bool inComment_ = false;
+    bool inLineComment_ = false;
+    bool inBlockComment_ = false;
+    bool errorSeen_ = false;
+    int line_ = 1;
+    ErrorCallback errorCallback_;
+    std::exception_ptr pending_;
+};
+
+}  // namespace velora
