@@ -402,7 +402,7 @@ void ElfWriter::addCode(std::vector<uint32_t> words)
 
 void ElfWriter::addSection(const void* bytes, std::size_t size, const std::string& name)
 {
-    addSection(std::string(static_cast<const char*>(bytes), size), name);
+    addSection(size == 0 ? std::string() : std::string(static_cast<const char*>(bytes), size), name);
 }
 
 void ElfWriter::addSection(std::string bytes, const std::string& name)

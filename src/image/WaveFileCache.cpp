@@ -1,0 +1,296 @@
+#include "image/WaveFileCache.hpp"
+
+#include "image/ElfReader.hpp"
+#include "image/ElfWriter.hpp"
+#include "image/FileDigest.hpp"
+#include "support/Logging.hpp"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <new>
+
+namespace velora {
+
+namespace fs = std::filesystem;
+
+// Samples are stored as the host's doubles; the cache files are little-endian.
+static_assert(std::endian::native == std::endian::little, "the wave cache assumes a little-endian host");
+
+namespace {
+
+constexpr std::size_t kDigestWords = 5;
+constexpr char kFormatTag[] = "3";
+constexpr char kPrefix[] = "csv";
+constexpr char kSuffix[] = ".wave";
+
+int64_t lastWriteSeconds(const fs::path& path)
+{
+    const auto time = fs::last_write_time(path);  // throws when the file is gone
+    return std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+std::string text(std::string_view bytes) { return std::string(bytes); }
+
+}  // namespace
+
+WaveFileCache::WaveFileCache(uint64_t sizeLimit, const fs::path& cacheDir, Clock clock)
+    : enabled_(sizeLimit != 0), sizeLimit_(sizeLimit), cacheDir_(cacheDir), clock_(std::move(clock))
+{
+    if (!enabled_) {
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(cacheDir_, error);
+    if (error && error != std::errc::file_exists) {
+        VELORA_LOG(logging::Severity::warning) << "Couldn't create waveform cache directory: " << error.message()
+                                               << " (" << error.category().name() << ':' << error.value() << ")";
+        enabled_ = false;
+        return;
+    }
+    indexFile_ = cacheDir_ / "index";
+    loadIndex();
+}
+
+int64_t WaveFileCache::now() const { return clock_ ? clock_() : static_cast<int64_t>(std::time(nullptr)); }
+
+fs::path WaveFileCache::cacheFilePath(const std::vector<uint32_t>& digest) const
+{
+    return cacheDir_ / (kPrefix + sha1ToHex(digest) + kSuffix);
+}
+
+bool WaveFileCache::isCacheFileName(const std::string& fileName)
+{
+    const std::size_t prefix = sizeof kPrefix - 1;
+    const std::size_t suffix = sizeof kSuffix - 1;
+    if (fileName.size() != prefix + 8 * kDigestWords + suffix || !fileName.starts_with(kPrefix) ||
+        !fileName.ends_with(kSuffix)) {
+        return false;
+    }
+    return std::all_of(fileName.begin() + prefix, fileName.end() - suffix,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::vector<uint32_t> WaveFileCache::fileDigest(const std::string& sourceName) const
+{
+    return enabled_ ? fileSha1Words(sourceName) : std::vector<uint32_t>{};
+}
+
+std::unique_ptr<ElfReader> WaveFileCache::openUsable(const std::string& cachePath) const
+{
+    if (!isElfFile(cachePath)) {
+        return nullptr;
+    }
+    try {
+        auto reader = std::make_unique<ElfReader>(cachePath);
+        if (reader->getSection(".format").bytes() != kFormatTag) {
+            return nullptr;
+        }
+        // Freshness is judged against the file the wave was converted from,
+        // which for a shared content digest may be another file than the one
+        // being looked up.
+        const std::string source = text(reader->getSection(".file_name").bytes());
+        if (lastWriteSeconds(cachePath) < lastWriteSeconds(source)) {
+            return nullptr;
+        }
+        // A damaged or foreign file must not hand out a wave without channels
+        // or with fewer marker bytes than samples.
+        const std::size_t channels = reader->getSection(".marker_bits").bytes().size();
+        const std::size_t samples = reader->getSection(".data").bytes().size() / sizeof(double);
+        if (channels == 0 || reader->getSection(".marker").bytes().size() != samples) {
+            return nullptr;
+        }
+        return reader;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // Any file that cannot be read as this format, including an ELF file
+        // of another class, is a miss; the wave is converted and stored again.
+        return nullptr;
+    }
+}
+
+bool WaveFileCache::checkCacheFile(const std::string& cachePath) const { return openUsable(cachePath) == nullptr; }
+
+void WaveFileCache::drop(Index::iterator entry)
+{
+    fs::remove(cacheFilePath(entry->first));  // false when it is gone already; throws when it stays
+    totalSize_ -= std::min(totalSize_, entry->second.size);
+    index_.erase(entry);
+}
+
+CachedWave WaveFileCache::loadCacheFile(const std::vector<uint32_t>& digest)
+{
+    CachedWave wave;
+    if (!enabled_) {
+        return wave;
+    }
+    const auto entry = index_.find(digest);
+    if (entry == index_.end()) {
+        return wave;
+    }
+    try {
+        const std::unique_ptr<ElfReader> reader = openUsable(cacheFilePath(digest).string());
+        if (!reader) {
+            drop(entry);
+            return wave;
+        }
+        entry->second.lastUse = now();
+        entry->second.inUse = true;
+        const std::string_view markerBits = reader->getSection(".marker_bits").bytes();
+        const std::string_view data = reader->getSection(".data").bytes();
+        const std::string_view marker = reader->getSection(".marker").bytes();
+        wave.markerBits.assign(markerBits.begin(), markerBits.end());
+        wave.data.resize(data.size() / sizeof(double));
+        std::memcpy(wave.data.data(), data.data(), wave.data.size() * sizeof(double));
+        wave.marker.assign(marker.begin(), marker.end());
+    } catch (const std::bad_alloc&) {
+        clear();
+        return {};
+    }
+    return wave;
+}
+
+void WaveFileCache::store(const std::string& sourceName, std::vector<uint32_t> digest, int channels,
+                          const std::vector<uint8_t>& markerBits, int playConfig, const std::vector<double>& data,
+                          const std::vector<uint8_t>& marker)
+{
+    if (!enabled_) {
+        return;
+    }
+    // A new wave replaces an entry for the same content, so that entry's size
+    // must not be counted twice.
+    if (const auto old = index_.find(digest); old != index_.end()) {
+        totalSize_ -= std::min(totalSize_, old->second.size);
+        index_.erase(old);
+    }
+    const uint64_t size = 2 * static_cast<uint64_t>(data.size());
+    totalSize_ += size;
+    if (totalSize_ > sizeLimit_ && !evict()) {
+        totalSize_ -= size;
+        return;
+    }
+
+    const fs::path path = cacheFilePath(digest);
+    ElfWriter writer(3);
+    writer.addSection(kFormatTag, 1, ".format");
+    writer.addSection(sourceName, ".file_name");
+    const uint32_t channelCount = static_cast<uint32_t>(channels);
+    writer.addSection(&channelCount, sizeof channelCount, ".channels");
+    writer.addSection(markerBits.data(), markerBits.size(), ".marker_bits");
+    writer.addSection(data.data(), data.size() * sizeof(double), ".data");
+    writer.addSection(marker.data(), marker.size(), ".marker");
+    writer.addSection(std::to_string(playConfig), ".config");
+    // A file that could not be written is found missing at its next lookup.
+    (void)writer.writeFile(path.string());
+
+    CacheEntry entry;
+    entry.sourceName = sourceName;
+    entry.cachePath = path.string();
+    entry.size = size;
+    entry.lastUse = now();
+    entry.digest = digest;
+    entry.inUse = true;
+    index_[std::move(digest)] = std::move(entry);
+    saveIndex();
+}
+
+bool WaveFileCache::evict()
+{
+    std::vector<Index::iterator> oldestFirst;
+    oldestFirst.reserve(index_.size());
+    for (auto it = index_.begin(); it != index_.end(); ++it) {
+        oldestFirst.push_back(it);
+    }
+    std::stable_sort(oldestFirst.begin(), oldestFirst.end(),
+                     [](Index::iterator a, Index::iterator b) { return a->second.lastUse < b->second.lastUse; });
+    for (Index::iterator entry : oldestFirst) {
+        // A wave of this compile keeps its file, and so does everything newer.
+        if (totalSize_ <= sizeLimit_ || entry->second.inUse) {
+            break;
+        }
+        drop(entry);
+    }
+    saveIndex();
+    return totalSize_ <= sizeLimit_;
+}
+
+void WaveFileCache::loadIndex()
+{
+    if (!enabled_) {
+        return;
+    }
+    std::ifstream in(indexFile_);
+    if (in.is_open()) {
+        try {
+            boost::archive::text_iarchive archive(in);
+            archive >> index_;
+            for (auto& [digest, entry] : index_) {
+                if (digest.size() != kDigestWords) {
+                    throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+                }
+                entry.inUse = false;
+                totalSize_ += entry.size;
+            }
+        } catch (const std::exception&) {
+            // Whatever the archive made of a damaged or foreign index.
+            clear();
+            return;
+        }
+    }
+    if (totalSize_ > sizeLimit_) {
+        evict();
+    }
+}
+
+void WaveFileCache::saveIndex()
+{
+    if (!enabled_ || index_.empty()) {
+        return;
+    }
+    try {
+        std::ofstream out(indexFile_, std::ios::trunc);
+        if (out.is_open()) {
+            boost::archive::text_oarchive archive(out);
+            archive << index_;
+        }
+    } catch (const std::bad_alloc&) {
+        enabled_ = false;
+    } catch (const boost::archive::archive_exception&) {
+        // A short write (a full disk) leaves an index that the next compile
+        // finds damaged and clears; this compile goes on without it.
+    }
+}
+
+void WaveFileCache::clear()
+{
+    index_.clear();
+    totalSize_ = 0;
+    std::error_code ignored;
+    if (!indexFile_.empty()) {
+        fs::remove(indexFile_, ignored);
+    }
+    std::vector<fs::path> cacheFiles;
+    std::error_code listing;
+    for (fs::directory_iterator it(cacheDir_, listing), end; !listing && it != end; it.increment(listing)) {
+        if (isCacheFileName(it->path().filename().string())) {
+            cacheFiles.push_back(it->path());
+        }
+    }
+    for (const fs::path& file : cacheFiles) {
+        fs::remove(file, ignored);
+    }
+    fs::create_directories(cacheDir_, ignored);
+}
+
+}  // namespace velora

@@ -1,0 +1,413 @@
+#include "image/ElfReader.hpp"
+#include "image/ElfWriter.hpp"
+#include "image/FileDigest.hpp"
+#include "image/WaveFileCache.hpp"
+
+#include "ImageTestFolder.hpp"
+
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace velora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ImageTestFolder;
+
+// A wave of `samples` samples on one channel; its cache size is 2 * samples.
+struct Wave {
+    std::vector<uint8_t> markerBits;
+    std::vector<double> data;
+    std::vector<uint8_t> marker;
+};
+
+Wave oneChannel(std::size_t samples, double value = 0.25)
+{
+    return {{1}, std::vector<double>(samples, value), std::vector<uint8_t>(samples, 1)};
+}
+
+class WaveFileCacheTest : public ::testing::Test {
+protected:
+    fs::path cacheDir() const { return folder.path() / "cache"; }
+
+    WaveFileCache open(uint64_t limit) const
+    {
+        return WaveFileCache(limit, cacheDir(), [this] { return clock; });
+    }
+
+    // A source file with distinct content, so that it gets its own digest.
+    std::string source(const std::string& name, const std::string& content) const
+    {
+        return folder.write(name, content);
+    }
+
+    static void store(WaveFileCache& cache, const std::string& sourceName, const Wave& wave, int playConfig = 0)
+    {
+        cache.store(sourceName, fileSha1Words(sourceName), static_cast<int>(wave.markerBits.size()), wave.markerBits,
+                    playConfig, wave.data, wave.marker);
+    }
+
+    static void age(const fs::path& path, int seconds)
+    {
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(seconds));
+    }
+
+    ImageTestFolder folder;
+    int64_t clock = 1000;
+};
+
+TEST_F(WaveFileCacheTest, OffWithoutSizeLimit)
+{
+    const std::string csv = source("a.csv", "0.5\n");
+    WaveFileCache cache = open(0);
+    EXPECT_FALSE(cache.enabled());
+    EXPECT_TRUE(cache.fileDigest(csv).empty());
+    store(cache, csv, oneChannel(4));
+    EXPECT_TRUE(cache.loadCacheFile(fileSha1Words(csv)).data.empty());
+    EXPECT_TRUE(cache.index().empty());
+    EXPECT_FALSE(fs::exists(cacheDir()));
+}
+
+TEST_F(WaveFileCacheTest, FolderThatCannotBeMadeLeavesTheCacheOff)
+{
+    const std::string blocker = folder.write("blocker", "a file, not a folder");
+    const std::string csv = source("a.csv", "0.5\n");
+    WaveFileCache cache(1000, fs::path(blocker) / "cache");
+    EXPECT_FALSE(cache.enabled());
+    store(cache, csv, oneChannel(4));
+    EXPECT_TRUE(cache.index().empty());
+}
+
+TEST_F(WaveFileCacheTest, StoredWaveIsFoundByTheNextCompile)
+{
+    const std::string csv = source("a.csv", "0.5,0.25\n");
+    const Wave wave{{1, 2}, {0.5, -0.25, 1.0, -1.0, 0.125, 0.0}, {1, 2, 0, 2, 1, 0}};
+    {
+        WaveFileCache first = open(1000);
+        ASSERT_TRUE(first.enabled());
+        EXPECT_EQ(first.fileDigest(csv), fileSha1Words(csv));
+        store(first, csv, wave, -1);
+        EXPECT_EQ(first.totalSize(), 12u);
+    }
+    const std::vector<uint32_t> digest = fileSha1Words(csv);
+    const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(digest) + ".wave");
+    ASSERT_TRUE(fs::exists(cacheFile));
+    EXPECT_TRUE(fs::exists(cacheDir() / "index"));
+
+    clock = 2000;
+    WaveFileCache second = open(1000);
+    EXPECT_EQ(second.totalSize(), 12u);
+    ASSERT_EQ(second.index().count(digest), 1u);
+    EXPECT_FALSE(second.index().at(digest).inUse);
+    const CachedWave cached = second.loadCacheFile(digest);
+    EXPECT_EQ(cached.markerBits, wave.markerBits);
+    EXPECT_EQ(cached.data, wave.data);
+    EXPECT_EQ(cached.marker, wave.marker);
+    const WaveFileCache::CacheEntry& entry = second.index().at(digest);
+    EXPECT_TRUE(entry.inUse);
+    EXPECT_EQ(entry.lastUse, 2000);
+    EXPECT_EQ(entry.sourceName, csv);
+    EXPECT_EQ(entry.digest, digest);
+    EXPECT_EQ(entry.size, 12u);
+
+    // The cache file's own layout, read with the image reader.
+    ElfReader reader(cacheFile.string());
+    EXPECT_EQ(reader.header().type, 3);
+    EXPECT_TRUE(reader.segments().empty());
+    EXPECT_EQ(reader.getSection(".format").bytes(), "3");
+    EXPECT_EQ(reader.getSection(".file_name").bytes(), csv);
+    EXPECT_EQ(reader.getSection(".channels").bytes(), std::string_view("\x02\0\0\0", 4));
+    EXPECT_EQ(reader.getSection(".data").bytes().size(), 6 * sizeof(double));
+    EXPECT_EQ(reader.getSection(".config").bytes(), "-1");
+}
+
+TEST_F(WaveFileCacheTest, UnknownDigestIsAMiss)
+{
+    WaveFileCache cache = open(1000);
+    const CachedWave cached = cache.loadCacheFile({1, 2, 3, 4, 5});
+    EXPECT_TRUE(cached.data.empty() && cached.marker.empty() && cached.markerBits.empty());
+}
+
+// Every way a cache file can be unusable ends the same: the file is deleted,
+// the entry dropped, and the wave is converted and stored again.
+TEST_F(WaveFileCacheTest, UnusableCacheFilesAreMisses)
+{
+    const std::string elf64("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& cacheFile, const std::string& csv)> spoil;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& f, const std::string&) { fs::remove(f); }},
+        {"not ELF", [](const fs::path& f, const std::string&) { std::ofstream(f) << "plain text"; }},
+        {"ELF of another class", [&](const fs::path& f, const std::string&) { std::ofstream(f) << elf64; }},
+        {"older than its source", [](const fs::path& f, const std::string&) { age(f, 10); }},
+        {"source gone", [](const fs::path&, const std::string& csv) { fs::remove(csv); }},
+        {"truncated", [](const fs::path& f, const std::string&) { fs::resize_file(f, fs::file_size(f) / 2); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string csv = source("w" + std::to_string(n++) + ".csv", c.what);
+        const std::vector<uint32_t> digest = fileSha1Words(csv);
+        const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(digest) + ".wave");
+        {
+            WaveFileCache cache = open(1000);
+            store(cache, csv, oneChannel(8));
+        }
+        c.spoil(cacheFile, csv);
+
+        WaveFileCache cache = open(1000);
+        const uint64_t before = cache.totalSize();
+        EXPECT_TRUE(cache.checkCacheFile(cacheFile.string()));
+        EXPECT_NO_THROW(EXPECT_TRUE(cache.loadCacheFile(digest).data.empty()));
+        EXPECT_FALSE(fs::exists(cacheFile));
+        EXPECT_EQ(cache.index().count(digest), 0u);
+        EXPECT_EQ(cache.totalSize(), before - 16);
+
+        // Converted again, it is stored under the same name.
+        std::ofstream(csv) << c.what;
+        store(cache, csv, oneChannel(8));
+        EXPECT_TRUE(fs::exists(cacheFile));
+        EXPECT_FALSE(cache.checkCacheFile(cacheFile.string()));
+    }
+}
+
+TEST_F(WaveFileCacheTest, WrongFormatTagOrInconsistentSectionsAreMisses)
+{
+    const std::string csv = source("a.csv", "x");
+    WaveFileCache cache = open(1000);
+    const std::string path = (cacheDir() / "probe.wave").string();
+    struct Case {
+        const char* what;
+        std::string format;
+        std::vector<uint8_t> markerBits;
+        std::size_t samples;
+        std::size_t markers;
+    };
+    const Case cases[] = {
+        {"usable", "3", {1}, 4, 4},
+        {"other format", "2", {1}, 4, 4},
+        {"no channels", "3", {}, 4, 4},
+        {"fewer markers than samples", "3", {1}, 4, 3},
+    };
+    for (const Case& c : cases) {
+        ElfWriter writer(3);
+        writer.addSection(c.format, ".format");
+        writer.addSection(csv, ".file_name");
+        writer.addSection(c.markerBits.data(), c.markerBits.size(), ".marker_bits");
+        const std::vector<double> data(c.samples, 0.5);
+        writer.addSection(data.data(), data.size() * sizeof(double), ".data");
+        writer.addSection(std::string(c.markers, '\1'), ".marker");
+        ASSERT_TRUE(writer.writeFile(path));
+        EXPECT_EQ(cache.checkCacheFile(path), std::string(c.what) != "usable") << c.what;
+    }
+}
+
+// Equal content gives one entry; freshness is judged by the file the cache
+// file names, the one it was converted from.
+TEST_F(WaveFileCacheTest, FilesWithEqualContentShareOneEntry)
+{
+    const std::string first = source("first.csv", "0.5\n0.25\n");
+    const std::string second = source("second.csv", "0.5\n0.25\n");
+    {
+        WaveFileCache cache = open(1000);
+        store(cache, first, oneChannel(2));
+    }
+    const std::vector<uint32_t> digest = fileSha1Words(second);
+    const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(digest) + ".wave");
+    age(cacheFile, 100);
+    age(first, 200);  // second stays newer than the cache file
+
+    WaveFileCache cache = open(1000);
+    EXPECT_EQ(cache.loadCacheFile(digest).data.size(), 2u);
+    EXPECT_EQ(cache.index().at(digest).sourceName, first);
+}
+
+TEST_F(WaveFileCacheTest, EvictsLeastRecentlyUsedEntriesToMakeRoom)
+{
+    const std::string a = source("a.csv", "a"), b = source("b.csv", "b"), c = source("c.csv", "c");
+    {
+        WaveFileCache cache = open(1000);
+        clock = 10;
+        store(cache, a, oneChannel(30));  // size 60, older
+        clock = 20;
+        store(cache, b, oneChannel(15));  // size 30, newer
+    }
+    WaveFileCache cache = open(100);
+    ASSERT_EQ(cache.totalSize(), 90u);
+    clock = 30;
+    store(cache, c, oneChannel(20));  // size 40
+    EXPECT_EQ(cache.totalSize(), 70u);
+    EXPECT_EQ(cache.index().count(fileSha1Words(a)), 0u);
+    EXPECT_EQ(cache.index().count(fileSha1Words(b)), 1u);
+    EXPECT_EQ(cache.index().count(fileSha1Words(c)), 1u);
+    EXPECT_FALSE(fs::exists(cache.cacheFilePath(fileSha1Words(a))));
+    EXPECT_TRUE(fs::exists(cache.cacheFilePath(fileSha1Words(b))));
+}
+
+TEST_F(WaveFileCacheTest, WavesOfThisCompileAreNeverEvicted)
+{
+    const std::string a = source("a.csv", "a"), b = source("b.csv", "b"), c = source("c.csv", "c");
+    {
+        WaveFileCache cache = open(1000);
+        clock = 10;
+        store(cache, b, oneChannel(15));  // size 30, older, from an earlier compile
+    }
+    WaveFileCache cache = open(100);
+    clock = 20;
+    store(cache, a, oneChannel(35));  // size 70, in use
+    clock = 30;
+    store(cache, c, oneChannel(20));  // size 40: B goes, A stays, C does not fit
+    EXPECT_EQ(cache.totalSize(), 70u);
+    EXPECT_EQ(cache.index().size(), 1u);
+    EXPECT_EQ(cache.index().count(fileSha1Words(a)), 1u);
+    EXPECT_FALSE(fs::exists(cache.cacheFilePath(fileSha1Words(b))));
+    EXPECT_FALSE(fs::exists(cache.cacheFilePath(fileSha1Words(c))));
+}
+
+TEST_F(WaveFileCacheTest, EqualLastUseEvictsInKeyOrder)
+{
+    WaveFileCache cache = open(1000);
+    std::vector<std::vector<uint32_t>> digests;
+    for (int i = 0; i < 3; ++i) {
+        const std::string csv = source("s" + std::to_string(i), "content " + std::to_string(i));
+        digests.push_back(fileSha1Words(csv));
+        store(cache, csv, oneChannel(10));
+    }
+    std::sort(digests.begin(), digests.end());
+    WaveFileCache smaller = open(45);  // 60 bytes stored: one entry must go
+    EXPECT_EQ(smaller.totalSize(), 40u);
+    EXPECT_EQ(smaller.index().count(digests[0]), 0u);
+    EXPECT_EQ(smaller.index().count(digests[1]), 1u);
+}
+
+// An index emptied by eviction is not written, so it still lists the entries;
+// their files are gone and their next lookup drops them.
+TEST_F(WaveFileCacheTest, IndexEmptiedByEvictionIsLeftAsItWas)
+{
+    const std::string a = source("a.csv", "a");
+    {
+        WaveFileCache cache = open(1000);
+        store(cache, a, oneChannel(30));
+    }
+    {
+        WaveFileCache tiny = open(50);
+        EXPECT_TRUE(tiny.index().empty());
+        EXPECT_EQ(tiny.totalSize(), 0u);
+    }
+    WaveFileCache cache = open(1000);
+    ASSERT_EQ(cache.index().size(), 1u);
+    EXPECT_TRUE(cache.loadCacheFile(fileSha1Words(a)).data.empty());
+    EXPECT_TRUE(cache.index().empty());
+}
+
+TEST_F(WaveFileCacheTest, StoringTheSameContentAgainCountsItOnce)
+{
+    const std::string a = source("a.csv", "a");
+    WaveFileCache cache = open(1000);
+    store(cache, a, oneChannel(10));
+    store(cache, a, oneChannel(12));
+    EXPECT_EQ(cache.totalSize(), 24u);
+    EXPECT_EQ(cache.index().size(), 1u);
+}
+
+// A damaged index empties the cache, but only files the cache itself names
+// are deleted: the index and "csv<digest>.wave" files.
+TEST_F(WaveFileCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
+{
+    const std::string a = source("a.csv", "a");
+    {
+        WaveFileCache cache = open(1000);
+        store(cache, a, oneChannel(10));
+    }
+    const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(fileSha1Words(a)) + ".wave");
+    const fs::path foreign = cacheDir() / "notes.txt";
+    const fs::path lookalike = cacheDir() / "csv1234.wave";
+    std::ofstream(foreign) << "keep me";
+    std::ofstream(lookalike) << "keep me too";
+    std::ofstream(cacheDir() / "index") << "22 serialization::archive garbage";
+
+    WaveFileCache cache = open(1000);
+    EXPECT_TRUE(cache.enabled());
+    EXPECT_TRUE(cache.index().empty());
+    EXPECT_EQ(cache.totalSize(), 0u);
+    EXPECT_FALSE(fs::exists(cacheFile));
+    EXPECT_FALSE(fs::exists(cacheDir() / "index"));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(lookalike));
+}
+
+// An index whose recorded paths point elsewhere cannot make the cache read or
+// delete anything outside its folder.
+TEST_F(WaveFileCacheTest, RecordedPathsInTheIndexAreNeverUsed)
+{
+    const std::string victim = folder.write("victim.txt", "precious");
+    const std::string a = source("a.csv", "a");
+    fs::create_directories(cacheDir());
+    WaveFileCache::Index crafted;
+    WaveFileCache::CacheEntry entry;
+    entry.sourceName = a;
+    entry.cachePath = victim;
+    entry.size = 10;
+    entry.digest = fileSha1Words(a);
+    crafted[entry.digest] = entry;
+    {
+        std::ofstream out(cacheDir() / "index");
+        boost::archive::text_oarchive archive(out);
+        archive << crafted;
+    }
+
+    WaveFileCache cache = open(1000);
+    ASSERT_EQ(cache.index().size(), 1u);
+    EXPECT_TRUE(cache.loadCacheFile(entry.digest).data.empty());
+    EXPECT_TRUE(cache.index().empty());
+    EXPECT_EQ(ImageTestFolder::read(victim), "precious");
+
+    // Eviction goes by digest too.
+    {
+        std::ofstream out(cacheDir() / "index");
+        boost::archive::text_oarchive archive(out);
+        archive << crafted;
+    }
+    WaveFileCache tiny = open(5);
+    EXPECT_TRUE(tiny.index().empty());
+    EXPECT_EQ(ImageTestFolder::read(victim), "precious");
+}
+
+TEST_F(WaveFileCacheTest, IndexWithKeysThatAreNotDigestsIsDamaged)
+{
+    fs::create_directories(cacheDir());
+    WaveFileCache::Index crafted;
+    crafted[{1, 2}].size = 10;
+    {
+        std::ofstream out(cacheDir() / "index");
+        boost::archive::text_oarchive archive(out);
+        archive << crafted;
+    }
+    WaveFileCache cache = open(1000);
+    EXPECT_TRUE(cache.index().empty());
+    EXPECT_EQ(cache.totalSize(), 0u);
+}
+
+TEST(WaveFileCacheNames, OnlyDigestNamedWaveFilesAreCacheFiles)
+{
+    const std::string hex(40, 'a');
+    EXPECT_TRUE(WaveFileCache::isCacheFileName("csv" + hex + ".wave"));
+    EXPECT_TRUE(WaveFileCache::isCacheFileName("csv0123456789abcdef0123456789abcdef01234567.wave"));
+    EXPECT_FALSE(WaveFileCache::isCacheFileName("csv" + std::string(40, 'A') + ".wave"));
+    EXPECT_FALSE(WaveFileCache::isCacheFileName("csv" + hex.substr(1) + ".wave"));
+    EXPECT_FALSE(WaveFileCache::isCacheFileName("tsv" + hex + ".wave"));
+    EXPECT_FALSE(WaveFileCache::isCacheFileName("csv" + hex + ".wav_"));
+    EXPECT_FALSE(WaveFileCache::isCacheFileName("index"));
+}
+
+}  // namespace
+}  // namespace velora
