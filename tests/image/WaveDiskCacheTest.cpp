@@ -1,7 +1,7 @@
 #include "image/ElfReader.hpp"
 #include "image/ElfWriter.hpp"
 #include "image/FileDigest.hpp"
-#include "image/WaveFileCache.hpp"
+#include "image/WaveDiskCache.hpp"
 
 #include "ImageTestFolder.hpp"
 
@@ -33,13 +33,13 @@ Wave oneChannel(std::size_t samples, double value = 0.25)
     return {{1}, std::vector<double>(samples, value), std::vector<uint8_t>(samples, 1)};
 }
 
-class WaveFileCacheTest : public ::testing::Test {
+class WaveDiskCacheTest : public ::testing::Test {
 protected:
     fs::path cacheDir() const { return folder.path() / "cache"; }
 
-    WaveFileCache open(uint64_t limit) const
+    WaveDiskCache open(uint64_t limit) const
     {
-        return WaveFileCache(limit, cacheDir(), [this] { return clock; });
+        return WaveDiskCache(limit, cacheDir(), [this] { return clock; });
     }
 
     // A source file with distinct content, so that it gets its own digest.
@@ -48,7 +48,7 @@ protected:
         return folder.write(name, content);
     }
 
-    static void store(WaveFileCache& cache, const std::string& sourceName, const Wave& wave, int playConfig = 0)
+    static void store(WaveDiskCache& cache, const std::string& sourceName, const Wave& wave, int playConfig = 0)
     {
         cache.store(sourceName, fileSha1Words(sourceName), static_cast<int>(wave.markerBits.size()), wave.markerBits,
                     playConfig, wave.data, wave.marker);
@@ -63,10 +63,10 @@ protected:
     int64_t clock = 1000;
 };
 
-TEST_F(WaveFileCacheTest, OffWithoutSizeLimit)
+TEST_F(WaveDiskCacheTest, OffWithoutSizeLimit)
 {
     const std::string csv = source("a.csv", "0.5\n");
-    WaveFileCache cache = open(0);
+    WaveDiskCache cache = open(0);
     EXPECT_FALSE(cache.enabled());
     EXPECT_TRUE(cache.fileDigest(csv).empty());
     store(cache, csv, oneChannel(4));
@@ -75,22 +75,22 @@ TEST_F(WaveFileCacheTest, OffWithoutSizeLimit)
     EXPECT_FALSE(fs::exists(cacheDir()));
 }
 
-TEST_F(WaveFileCacheTest, FolderThatCannotBeMadeLeavesTheCacheOff)
+TEST_F(WaveDiskCacheTest, FolderThatCannotBeMadeLeavesTheCacheOff)
 {
     const std::string blocker = folder.write("blocker", "a file, not a folder");
     const std::string csv = source("a.csv", "0.5\n");
-    WaveFileCache cache(1000, fs::path(blocker) / "cache");
+    WaveDiskCache cache(1000, fs::path(blocker) / "cache");
     EXPECT_FALSE(cache.enabled());
     store(cache, csv, oneChannel(4));
     EXPECT_TRUE(cache.index().empty());
 }
 
-TEST_F(WaveFileCacheTest, StoredWaveIsFoundByTheNextCompile)
+TEST_F(WaveDiskCacheTest, StoredWaveIsFoundByTheNextCompile)
 {
     const std::string csv = source("a.csv", "0.5,0.25\n");
     const Wave wave{{1, 2}, {0.5, -0.25, 1.0, -1.0, 0.125, 0.0}, {1, 2, 0, 2, 1, 0}};
     {
-        WaveFileCache first = open(1000);
+        WaveDiskCache first = open(1000);
         ASSERT_TRUE(first.enabled());
         EXPECT_EQ(first.fileDigest(csv), fileSha1Words(csv));
         store(first, csv, wave, -1);
@@ -102,7 +102,7 @@ TEST_F(WaveFileCacheTest, StoredWaveIsFoundByTheNextCompile)
     EXPECT_TRUE(fs::exists(cacheDir() / "index"));
 
     clock = 2000;
-    WaveFileCache second = open(1000);
+    WaveDiskCache second = open(1000);
     EXPECT_EQ(second.totalSize(), 12u);
     ASSERT_EQ(second.index().count(digest), 1u);
     EXPECT_FALSE(second.index().at(digest).inUse);
@@ -110,7 +110,7 @@ TEST_F(WaveFileCacheTest, StoredWaveIsFoundByTheNextCompile)
     EXPECT_EQ(cached.markerBits, wave.markerBits);
     EXPECT_EQ(cached.data, wave.data);
     EXPECT_EQ(cached.marker, wave.marker);
-    const WaveFileCache::CacheEntry& entry = second.index().at(digest);
+    const WaveDiskCache::CacheEntry& entry = second.index().at(digest);
     EXPECT_TRUE(entry.inUse);
     EXPECT_EQ(entry.lastUse, 2000);
     EXPECT_EQ(entry.sourceName, csv);
@@ -128,16 +128,16 @@ TEST_F(WaveFileCacheTest, StoredWaveIsFoundByTheNextCompile)
     EXPECT_EQ(reader.getSection(".config").bytes(), "-1");
 }
 
-TEST_F(WaveFileCacheTest, UnknownDigestIsAMiss)
+TEST_F(WaveDiskCacheTest, UnknownDigestIsAMiss)
 {
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     const CachedWave cached = cache.loadCacheFile({1, 2, 3, 4, 5});
     EXPECT_TRUE(cached.data.empty() && cached.marker.empty() && cached.markerBits.empty());
 }
 
 // Every way a cache file can be unusable ends the same: the file is deleted,
 // the entry dropped, and the wave is converted and stored again.
-TEST_F(WaveFileCacheTest, UnusableCacheFilesAreMisses)
+TEST_F(WaveDiskCacheTest, UnusableCacheFilesAreMisses)
 {
     const std::string elf64("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16);
     struct Case {
@@ -159,12 +159,12 @@ TEST_F(WaveFileCacheTest, UnusableCacheFilesAreMisses)
         const std::vector<uint32_t> digest = fileSha1Words(csv);
         const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(digest) + ".wave");
         {
-            WaveFileCache cache = open(1000);
+            WaveDiskCache cache = open(1000);
             store(cache, csv, oneChannel(8));
         }
         c.spoil(cacheFile, csv);
 
-        WaveFileCache cache = open(1000);
+        WaveDiskCache cache = open(1000);
         const uint64_t before = cache.totalSize();
         EXPECT_TRUE(cache.checkCacheFile(cacheFile.string()));
         EXPECT_NO_THROW(EXPECT_TRUE(cache.loadCacheFile(digest).data.empty()));
@@ -180,10 +180,10 @@ TEST_F(WaveFileCacheTest, UnusableCacheFilesAreMisses)
     }
 }
 
-TEST_F(WaveFileCacheTest, WrongFormatTagOrInconsistentSectionsAreMisses)
+TEST_F(WaveDiskCacheTest, WrongFormatTagOrInconsistentSectionsAreMisses)
 {
     const std::string csv = source("a.csv", "x");
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     const std::string path = (cacheDir() / "probe.wave").string();
     struct Case {
         const char* what;
@@ -213,12 +213,12 @@ TEST_F(WaveFileCacheTest, WrongFormatTagOrInconsistentSectionsAreMisses)
 
 // Equal content gives one entry; freshness is judged by the file the cache
 // file names, the one it was converted from.
-TEST_F(WaveFileCacheTest, FilesWithEqualContentShareOneEntry)
+TEST_F(WaveDiskCacheTest, FilesWithEqualContentShareOneEntry)
 {
     const std::string first = source("first.csv", "0.5\n0.25\n");
     const std::string second = source("second.csv", "0.5\n0.25\n");
     {
-        WaveFileCache cache = open(1000);
+        WaveDiskCache cache = open(1000);
         store(cache, first, oneChannel(2));
     }
     const std::vector<uint32_t> digest = fileSha1Words(second);
@@ -226,22 +226,22 @@ TEST_F(WaveFileCacheTest, FilesWithEqualContentShareOneEntry)
     age(cacheFile, 100);
     age(first, 200);  // second stays newer than the cache file
 
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     EXPECT_EQ(cache.loadCacheFile(digest).data.size(), 2u);
     EXPECT_EQ(cache.index().at(digest).sourceName, first);
 }
 
-TEST_F(WaveFileCacheTest, EvictsLeastRecentlyUsedEntriesToMakeRoom)
+TEST_F(WaveDiskCacheTest, EvictsLeastRecentlyUsedEntriesToMakeRoom)
 {
     const std::string a = source("a.csv", "a"), b = source("b.csv", "b"), c = source("c.csv", "c");
     {
-        WaveFileCache cache = open(1000);
+        WaveDiskCache cache = open(1000);
         clock = 10;
         store(cache, a, oneChannel(30));  // size 60, older
         clock = 20;
         store(cache, b, oneChannel(15));  // size 30, newer
     }
-    WaveFileCache cache = open(100);
+    WaveDiskCache cache = open(100);
     ASSERT_EQ(cache.totalSize(), 90u);
     clock = 30;
     store(cache, c, oneChannel(20));  // size 40
@@ -253,15 +253,15 @@ TEST_F(WaveFileCacheTest, EvictsLeastRecentlyUsedEntriesToMakeRoom)
     EXPECT_TRUE(fs::exists(cache.cacheFilePath(fileSha1Words(b))));
 }
 
-TEST_F(WaveFileCacheTest, WavesOfThisCompileAreNeverEvicted)
+TEST_F(WaveDiskCacheTest, WavesOfThisCompileAreNeverEvicted)
 {
     const std::string a = source("a.csv", "a"), b = source("b.csv", "b"), c = source("c.csv", "c");
     {
-        WaveFileCache cache = open(1000);
+        WaveDiskCache cache = open(1000);
         clock = 10;
         store(cache, b, oneChannel(15));  // size 30, older, from an earlier compile
     }
-    WaveFileCache cache = open(100);
+    WaveDiskCache cache = open(100);
     clock = 20;
     store(cache, a, oneChannel(35));  // size 70, in use
     clock = 30;
@@ -273,9 +273,9 @@ TEST_F(WaveFileCacheTest, WavesOfThisCompileAreNeverEvicted)
     EXPECT_FALSE(fs::exists(cache.cacheFilePath(fileSha1Words(c))));
 }
 
-TEST_F(WaveFileCacheTest, EqualLastUseEvictsInKeyOrder)
+TEST_F(WaveDiskCacheTest, EqualLastUseEvictsInKeyOrder)
 {
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     std::vector<std::vector<uint32_t>> digests;
     for (int i = 0; i < 3; ++i) {
         const std::string csv = source("s" + std::to_string(i), "content " + std::to_string(i));
@@ -283,7 +283,7 @@ TEST_F(WaveFileCacheTest, EqualLastUseEvictsInKeyOrder)
         store(cache, csv, oneChannel(10));
     }
     std::sort(digests.begin(), digests.end());
-    WaveFileCache smaller = open(45);  // 60 bytes stored: one entry must go
+    WaveDiskCache smaller = open(45);  // 60 bytes stored: one entry must go
     EXPECT_EQ(smaller.totalSize(), 40u);
     EXPECT_EQ(smaller.index().count(digests[0]), 0u);
     EXPECT_EQ(smaller.index().count(digests[1]), 1u);
@@ -291,28 +291,28 @@ TEST_F(WaveFileCacheTest, EqualLastUseEvictsInKeyOrder)
 
 // An index emptied by eviction is not written, so it still lists the entries;
 // their files are gone and their next lookup drops them.
-TEST_F(WaveFileCacheTest, IndexEmptiedByEvictionIsLeftAsItWas)
+TEST_F(WaveDiskCacheTest, IndexEmptiedByEvictionIsLeftAsItWas)
 {
     const std::string a = source("a.csv", "a");
     {
-        WaveFileCache cache = open(1000);
+        WaveDiskCache cache = open(1000);
         store(cache, a, oneChannel(30));
     }
     {
-        WaveFileCache tiny = open(50);
+        WaveDiskCache tiny = open(50);
         EXPECT_TRUE(tiny.index().empty());
         EXPECT_EQ(tiny.totalSize(), 0u);
     }
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     ASSERT_EQ(cache.index().size(), 1u);
     EXPECT_TRUE(cache.loadCacheFile(fileSha1Words(a)).data.empty());
     EXPECT_TRUE(cache.index().empty());
 }
 
-TEST_F(WaveFileCacheTest, StoringTheSameContentAgainCountsItOnce)
+TEST_F(WaveDiskCacheTest, StoringTheSameContentAgainCountsItOnce)
 {
     const std::string a = source("a.csv", "a");
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     store(cache, a, oneChannel(10));
     store(cache, a, oneChannel(12));
     EXPECT_EQ(cache.totalSize(), 24u);
@@ -321,11 +321,11 @@ TEST_F(WaveFileCacheTest, StoringTheSameContentAgainCountsItOnce)
 
 // A damaged index empties the cache, but only files the cache itself names
 // are deleted: the index and "csv<digest>.wave" files.
-TEST_F(WaveFileCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
+TEST_F(WaveDiskCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
 {
     const std::string a = source("a.csv", "a");
     {
-        WaveFileCache cache = open(1000);
+        WaveDiskCache cache = open(1000);
         store(cache, a, oneChannel(10));
     }
     const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(fileSha1Words(a)) + ".wave");
@@ -335,7 +335,7 @@ TEST_F(WaveFileCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
     std::ofstream(lookalike) << "keep me too";
     std::ofstream(cacheDir() / "index") << "22 serialization::archive garbage";
 
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     EXPECT_TRUE(cache.enabled());
     EXPECT_TRUE(cache.index().empty());
     EXPECT_EQ(cache.totalSize(), 0u);
@@ -347,13 +347,13 @@ TEST_F(WaveFileCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
 
 // An index whose recorded paths point elsewhere cannot make the cache read or
 // delete anything outside its folder.
-TEST_F(WaveFileCacheTest, RecordedPathsInTheIndexAreNeverUsed)
+TEST_F(WaveDiskCacheTest, RecordedPathsInTheIndexAreNeverUsed)
 {
     const std::string victim = folder.write("victim.txt", "precious");
     const std::string a = source("a.csv", "a");
     fs::create_directories(cacheDir());
-    WaveFileCache::Index crafted;
-    WaveFileCache::CacheEntry entry;
+    WaveDiskCache::Index crafted;
+    WaveDiskCache::CacheEntry entry;
     entry.sourceName = a;
     entry.cachePath = victim;
     entry.size = 10;
@@ -365,7 +365,7 @@ TEST_F(WaveFileCacheTest, RecordedPathsInTheIndexAreNeverUsed)
         archive << crafted;
     }
 
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     ASSERT_EQ(cache.index().size(), 1u);
     EXPECT_TRUE(cache.loadCacheFile(entry.digest).data.empty());
     EXPECT_TRUE(cache.index().empty());
@@ -377,36 +377,36 @@ TEST_F(WaveFileCacheTest, RecordedPathsInTheIndexAreNeverUsed)
         boost::archive::text_oarchive archive(out);
         archive << crafted;
     }
-    WaveFileCache tiny = open(5);
+    WaveDiskCache tiny = open(5);
     EXPECT_TRUE(tiny.index().empty());
     EXPECT_EQ(ImageTestFolder::read(victim), "precious");
 }
 
-TEST_F(WaveFileCacheTest, IndexWithKeysThatAreNotDigestsIsDamaged)
+TEST_F(WaveDiskCacheTest, IndexWithKeysThatAreNotDigestsIsDamaged)
 {
     fs::create_directories(cacheDir());
-    WaveFileCache::Index crafted;
+    WaveDiskCache::Index crafted;
     crafted[{1, 2}].size = 10;
     {
         std::ofstream out(cacheDir() / "index");
         boost::archive::text_oarchive archive(out);
         archive << crafted;
     }
-    WaveFileCache cache = open(1000);
+    WaveDiskCache cache = open(1000);
     EXPECT_TRUE(cache.index().empty());
     EXPECT_EQ(cache.totalSize(), 0u);
 }
 
-TEST(WaveFileCacheNames, OnlyDigestNamedWaveFilesAreCacheFiles)
+TEST(WaveDiskCacheNames, OnlyDigestNamedWaveFilesAreCacheFiles)
 {
     const std::string hex(40, 'a');
-    EXPECT_TRUE(WaveFileCache::isCacheFileName("csv" + hex + ".wave"));
-    EXPECT_TRUE(WaveFileCache::isCacheFileName("csv0123456789abcdef0123456789abcdef01234567.wave"));
-    EXPECT_FALSE(WaveFileCache::isCacheFileName("csv" + std::string(40, 'A') + ".wave"));
-    EXPECT_FALSE(WaveFileCache::isCacheFileName("csv" + hex.substr(1) + ".wave"));
-    EXPECT_FALSE(WaveFileCache::isCacheFileName("tsv" + hex + ".wave"));
-    EXPECT_FALSE(WaveFileCache::isCacheFileName("csv" + hex + ".wav_"));
-    EXPECT_FALSE(WaveFileCache::isCacheFileName("index"));
+    EXPECT_TRUE(WaveDiskCache::isCacheFileName("csv" + hex + ".wave"));
+    EXPECT_TRUE(WaveDiskCache::isCacheFileName("csv0123456789abcdef0123456789abcdef01234567.wave"));
+    EXPECT_FALSE(WaveDiskCache::isCacheFileName("csv" + std::string(40, 'A') + ".wave"));
+    EXPECT_FALSE(WaveDiskCache::isCacheFileName("csv" + hex.substr(1) + ".wave"));
+    EXPECT_FALSE(WaveDiskCache::isCacheFileName("tsv" + hex + ".wave"));
+    EXPECT_FALSE(WaveDiskCache::isCacheFileName("csv" + hex + ".wav_"));
+    EXPECT_FALSE(WaveDiskCache::isCacheFileName("index"));
 }
 
 }  // namespace

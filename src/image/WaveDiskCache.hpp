@@ -27,7 +27,7 @@ struct CachedWave {
 // Off when the size limit is 0. Cache file paths are always derived from the
 // digest, never taken from the index file, and only files named like cache
 // files are ever deleted, so a damaged index cannot reach outside the folder.
-class WaveFileCache {
+class WaveDiskCache {
 public:
     struct CacheEntry {
         std::string sourceName;
@@ -48,7 +48,7 @@ public:
     // Seconds since 1970-01-01 UTC; the system clock unless a test sets one.
     using Clock = std::function<int64_t()>;
 
-    WaveFileCache(uint64_t sizeLimit, const std::filesystem::path& cacheDir, Clock clock = {});
+    WaveDiskCache(uint64_t sizeLimit, const std::filesystem::path& cacheDir, Clock clock = {});
 
     bool enabled() const noexcept { return enabled_; }
     uint64_t sizeLimit() const noexcept { return sizeLimit_; }

@@ -1,4 +1,4 @@
-#include "image/WaveFileCache.hpp"
+#include "image/WaveDiskCache.hpp"
 
 #include "image/ElfReader.hpp"
 #include "image/ElfWriter.hpp"
@@ -44,7 +44,7 @@ std::string text(std::string_view bytes) { return std::string(bytes); }
 
 }  // namespace
 
-WaveFileCache::WaveFileCache(uint64_t sizeLimit, const fs::path& cacheDir, Clock clock)
+WaveDiskCache::WaveDiskCache(uint64_t sizeLimit, const fs::path& cacheDir, Clock clock)
     : enabled_(sizeLimit != 0), sizeLimit_(sizeLimit), cacheDir_(cacheDir), clock_(std::move(clock))
 {
     if (!enabled_) {
@@ -62,14 +62,14 @@ WaveFileCache::WaveFileCache(uint64_t sizeLimit, const fs::path& cacheDir, Clock
     loadIndex();
 }
 
-int64_t WaveFileCache::now() const { return clock_ ? clock_() : static_cast<int64_t>(std::time(nullptr)); }
+int64_t WaveDiskCache::now() const { return clock_ ? clock_() : static_cast<int64_t>(std::time(nullptr)); }
 
-fs::path WaveFileCache::cacheFilePath(const std::vector<uint32_t>& digest) const
+fs::path WaveDiskCache::cacheFilePath(const std::vector<uint32_t>& digest) const
 {
     return cacheDir_ / (kPrefix + sha1ToHex(digest) + kSuffix);
 }
 
-bool WaveFileCache::isCacheFileName(const std::string& fileName)
+bool WaveDiskCache::isCacheFileName(const std::string& fileName)
 {
     const std::size_t prefix = sizeof kPrefix - 1;
     const std::size_t suffix = sizeof kSuffix - 1;
@@ -81,12 +81,12 @@ bool WaveFileCache::isCacheFileName(const std::string& fileName)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::vector<uint32_t> WaveFileCache::fileDigest(const std::string& sourceName) const
+std::vector<uint32_t> WaveDiskCache::fileDigest(const std::string& sourceName) const
 {
     return enabled_ ? fileSha1Words(sourceName) : std::vector<uint32_t>{};
 }
 
-std::unique_ptr<ElfReader> WaveFileCache::openUsable(const std::string& cachePath) const
+std::unique_ptr<ElfReader> WaveDiskCache::openUsable(const std::string& cachePath) const
 {
     if (!isElfFile(cachePath)) {
         return nullptr;
@@ -120,16 +120,16 @@ std::unique_ptr<ElfReader> WaveFileCache::openUsable(const std::string& cachePat
     }
 }
 
-bool WaveFileCache::checkCacheFile(const std::string& cachePath) const { return openUsable(cachePath) == nullptr; }
+bool WaveDiskCache::checkCacheFile(const std::string& cachePath) const { return openUsable(cachePath) == nullptr; }
 
-void WaveFileCache::drop(Index::iterator entry)
+void WaveDiskCache::drop(Index::iterator entry)
 {
     fs::remove(cacheFilePath(entry->first));  // false when it is gone already; throws when it stays
     totalSize_ -= std::min(totalSize_, entry->second.size);
     index_.erase(entry);
 }
 
-CachedWave WaveFileCache::loadCacheFile(const std::vector<uint32_t>& digest)
+CachedWave WaveDiskCache::loadCacheFile(const std::vector<uint32_t>& digest)
 {
     CachedWave wave;
     if (!enabled_) {
@@ -161,7 +161,7 @@ CachedWave WaveFileCache::loadCacheFile(const std::vector<uint32_t>& digest)
     return wave;
 }
 
-void WaveFileCache::store(const std::string& sourceName, std::vector<uint32_t> digest, int channels,
+void WaveDiskCache::store(const std::string& sourceName, std::vector<uint32_t> digest, int channels,
                           const std::vector<uint8_t>& markerBits, int playConfig, const std::vector<double>& data,
                           const std::vector<uint8_t>& marker)
 {
@@ -205,7 +205,7 @@ void WaveFileCache::store(const std::string& sourceName, std::vector<uint32_t> d
     saveIndex();
 }
 
-bool WaveFileCache::evict()
+bool WaveDiskCache::evict()
 {
     std::vector<Index::iterator> oldestFirst;
     oldestFirst.reserve(index_.size());
@@ -225,7 +225,7 @@ bool WaveFileCache::evict()
     return totalSize_ <= sizeLimit_;
 }
 
-void WaveFileCache::loadIndex()
+void WaveDiskCache::loadIndex()
 {
     if (!enabled_) {
         return;
@@ -253,7 +253,7 @@ void WaveFileCache::loadIndex()
     }
 }
 
-void WaveFileCache::saveIndex()
+void WaveDiskCache::saveIndex()
 {
     if (!enabled_ || index_.empty()) {
         return;
@@ -272,7 +272,7 @@ void WaveFileCache::saveIndex()
     }
 }
 
-void WaveFileCache::clear()
+void WaveDiskCache::clear()
 {
     index_.clear();
     totalSize_ = 0;
