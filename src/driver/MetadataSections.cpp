@@ -1,0 +1,225 @@
+#include "driver/MetadataSections.hpp"
+
+#include "support/ErrorMessages.hpp"
+#include "support/Exception.hpp"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <zlib.h>
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace velora::metadata {
+
+namespace {
+
+void appendWord(std::string& bytes, uint32_t word)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
+    }
+}
+
+// Property-tree JSON: compact, every value a string, "/" written as "\/",
+// one line end at the end.
+std::string writePropertyTree(const boost::property_tree::ptree& tree)
+{
+    std::ostringstream out;
+    boost::property_tree::write_json(out, tree, false);
+    return out.str();
+}
+
+boost::property_tree::ptree textArray(const std::vector<std::string>& texts)
+{
+    boost::property_tree::ptree array;
+    for (const std::string& text : texts) {
+        boost::property_tree::ptree item;
+        item.put_value(text);
+        array.push_back({"", item});
+    }
+    return array;
+}
+
+const char* targetName(AwgDeviceType kind)
+{
+    switch (kind) {
+    case AwgDeviceType::VESKA: return "dastro";
+    case AwgDeviceType::LUNDEA:
+    case AwgDeviceType::LUNDEB:
+    case AwgDeviceType::LUNDEC_SG: return "folvar";
+    default: return "brenlo";
+    }
+}
+
+const char* generationTag(AwgDeviceType kind)
+{
+    switch (kind) {
+    case AwgDeviceType::VESKA: return "dast";
+    case AwgDeviceType::LUNDEA:
+    case AwgDeviceType::LUNDEB:
+    case AwgDeviceType::LUNDEC_SG: return "folv";
+    default: return "bren";
+    }
+}
+
+const char* modeName(int mode)
+{
+    static constexpr std::array<const char*, 3> names{"soft", "direct", "custom"};
+    if (mode < 0 || mode >= static_cast<int>(names.size())) {
+        throw std::out_of_range("invalid array<T, N> subscript");
+    }
+    return names[static_cast<std::size_t>(mode)];
+}
+
+}  // namespace
+
+std::string fileName(const std::string& elfFileName)
+{
+    return std::filesystem::path(elfFileName).filename().string();
+}
+
+std::string lineTable(const std::vector<int>& lineNumbers)
+{
+    std::string bytes;
+    bytes.reserve(lineNumbers.size() * 4);
+    for (const int value : lineNumbers) {
+        appendWord(bytes, static_cast<uint32_t>(value));
+    }
+    return bytes;
+}
+
+bool usesNodesJson(AwgDeviceType kind)
+{
+    return kind != AwgDeviceType::MELKA && kind != AwgDeviceType::MELKD;
+}
+
+const char* nodesSectionName(AwgDeviceType kind)
+{
+    return usesNodesJson(kind) ? ".nodes_json" : ".nodes";
+}
+
+std::string nodes(const std::vector<NodeMapEntry>& usedNodes)
+{
+    std::string bytes;
+    for (const NodeMapEntry& entry : usedNodes) {
+        const auto* direct = dynamic_cast<const DirectAddrNodeMapData*>(entry.data.get());
+        appendWord(bytes, direct != nullptr ? direct->directAddress : 0);
+        appendWord(bytes, entry.sizeInWords());
+    }
+    return bytes;
+}
+
+std::string nodesJson(const std::vector<NodeMapEntry>& usedNodes, const NodeUsage& usage)
+{
+    boost::json::array entries;
+    for (const NodeMapEntry& entry : usedNodes) {
+        const auto found = usage.find(entry);
+        if (found == usage.end()) {
+            throw std::out_of_range("invalid unordered_map<K, T> key");
+        }
+        boost::json::array modes;
+        for (const int mode : found->second) {
+            modes.emplace_back(modeName(mode));
+        }
+        boost::json::object json = entry.toJson();
+        json["modes"] = std::move(modes);
+        entries.emplace_back(std::move(json));
+    }
+    boost::json::object root;
+    root["nodes"] = std::move(entries);
+    return boost::json::serialize(root);
+}
+
+std::string channels(const std::vector<int>& channelWords)
+{
+    return lineTable(channelWords);
+}
+
+std::string sampleRate(double rate)
+{
+    const float single = static_cast<float>(rate);
+    uint32_t word = 0;
+    std::memcpy(&word, &single, sizeof word);
+    std::string bytes;
+    appendWord(bytes, word);
+    return bytes;
+}
+
+std::string arguments(const std::string& elfFileName, const std::vector<std::string>& waveFileNames)
+{
+    boost::property_tree::ptree tree;
+    tree.put_child("destination", boost::property_tree::ptree(elfFileName));
+    if (waveFileNames.empty()) {
+        tree.put_child("waves", boost::property_tree::ptree(""));
+    } else {
+        tree.put_child("waves", textArray(waveFileNames));
+    }
+    return writePropertyTree(tree);
+}
+
+std::string versionJson(const Version& compiler, const TargetVersion& target)
+{
+    boost::property_tree::ptree tree;
+    tree.put_child("compiler", boost::property_tree::ptree(std::to_string(compiler.packed())));
+    tree.put_child("target", boost::property_tree::ptree(targetName(target.kind)));
+    tree.put_child("bitstream", boost::property_tree::ptree(std::to_string(target.bitstreamVersion)));
+    if (target.externalTriggerSource == 1) {
+        tree.put_child("external_triggering", boost::property_tree::ptree("dio"));
+    } else if (target.externalTriggerSource == 2) {
+        tree.put_child("external_triggering", boost::property_tree::ptree("tandem"));
+    }
+    if (!target.requiredOptions.empty()) {
+        tree.put_child("required_options",
+                       textArray({target.requiredOptions.begin(), target.requiredOptions.end()}));
+    }
+    return writePropertyTree(tree);
+}
+
+std::string versionBin(const Version& compiler, const TargetVersion& target)
+{
+    std::string bytes;
+    appendWord(bytes, compiler.packed());
+    bytes += generationTag(target.kind);
+    appendWord(bytes, target.bitstreamVersion);
+    appendWord(bytes, 0);
+    return bytes;
+}
+
+std::string compressSection(const std::string& text, const std::string& elfFileName)
+{
+    const auto fail = [&elfFileName]() { VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(30, elfFileName))); };
+    // zlib counts input in 32-bit units.
+    if (text.size() > UINT_MAX) {
+        fail();
+    }
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK) {
+        fail();
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    std::string compressed;
+    std::array<char, 32768> buffer;
+    int result = Z_OK;
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        result = deflate(&stream, Z_FINISH);
+        compressed.append(buffer.data(), buffer.size() - stream.avail_out);
+    } while (result == Z_OK);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        fail();
+    }
+    return compressed;
+}
+
+}  // namespace velora::metadata
