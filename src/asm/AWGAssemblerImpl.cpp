@@ -3,6 +3,7 @@
 #include "asm/AsmTextParser.hpp"
 #include "support/Exception.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -133,6 +134,9 @@ void AWGAssemblerImpl::encode(const std::vector<std::shared_ptr<AsmExpression>>&
     machineCode_.clear();
     machineCode_.reserve(statements.size() + 1);
     labels_.clear();
+    labels_.reserve(static_cast<std::size_t>(
+        std::count_if(statements.begin(), statements.end(),
+                      [](const auto& statement) { return statement->label.has_value(); })));
 
     for (const auto& statement : statements) {
         if (statement->label) {

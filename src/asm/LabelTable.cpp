@@ -24,6 +24,12 @@ const std::string* LabelTable::nameAt(uint32_t address) const
     return it == byAddress_.end() ? nullptr : &it->second;
 }
 
+void LabelTable::reserve(std::size_t labels)
+{
+    byName_.reserve(labels);
+    byAddress_.reserve(labels);
+}
+
 void LabelTable::clear()
 {
     byName_.clear();

@@ -18,6 +18,7 @@ public:
     // Null when no label has this address.
     const std::string* nameAt(uint32_t address) const;
     void clear();
+    void reserve(std::size_t labels);
     bool empty() const { return byName_.empty(); }
 
 private:
