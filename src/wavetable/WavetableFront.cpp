@@ -1,0 +1,157 @@
+#include "wavetable/WavetableFront.hpp"
+
+#include "image/CsvException.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "support/Logging.hpp"
+#include "wavetable/WavetableException.hpp"
+
+namespace velora {
+
+void logUntrackedWarning(const std::string& text, int32_t /*line*/)
+{
+    VELORA_LOG(logging::Severity::warning) << "Warning not tracked: " << text;
+}
+
+WavetableFront::WavetableFront(const DeviceConstants& constants, int32_t baseAddress, uint64_t cacheSizeLimit,
+                               const boost::filesystem::path& cacheDir)
+    : deviceConstants(&constants),
+      waveBaseAddress(baseAddress),
+      parser(cacheSizeLimit, cacheDir),
+      warningCallback(logUntrackedWarning),
+      // The registry's limit is the low 32 bits of the device's wave count.
+      indexRegistry(static_cast<int32_t>(constants.maxWaveforms))
+{
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<std::string>& name) const
+{
+    return manager.getWaveform(name);
+}
+
+bool WavetableFront::hasWaveform(const std::string& name) const
+{
+    return manager.nameToIndex.count(name) != 0;
+}
+
+void WavetableFront::checkWaveform(const std::string& name) const
+{
+    checkWaveformDefined(manager.getWaveform(name), name);
+}
+
+void WavetableFront::checkWaveformDefined(const std::shared_ptr<Waveform>& wave, const std::string& name)
+{
+    if (!wave) {
+        throw WavetableException(ErrorMessages::format(232, name));
+    }
+    if (!wave->isDefined()) {
+        throw WavetableException(ErrorMessages::format(233));
+    }
+}
+
+int32_t WavetableFront::getWaveformLength(const std::string& name) const
+{
+    checkWaveform(name);
+    return static_cast<int32_t>(manager.getWaveform(name)->signal.length);
+}
+
+void WavetableFront::loadWaveformFile(const std::shared_ptr<WaveformFront>& wave)
+{
+    if (wave->type != Waveform::eCSV) {
+        return;
+    }
+    wave->signal.resizeToLength();
+    if (!wave->signal.data.empty()) {
+        return;
+    }
+    try {
+        parser.parse(wave, static_cast<int>(deviceConstants->type));
+    } catch (const CsvException& e) {
+        throw WavetableException(e.what());
+    }
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::findGeneratedWaveform(const std::string& funcName,
+                                                                     const std::vector<Value>& arguments) const
+{
+    return manager.findGeneratedWaveform(funcName, arguments);
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::addGeneratedWaveform(Signal signal, const std::string& funcName,
+                                                                    const std::vector<Value>& arguments)
+{
+    const int32_t counter = manager.waveIndex++;
+    const std::string name = makeGeneratedWaveformName(funcName, manager.lineNr, counter);
+    return manager.addGeneratedWaveform(name, std::move(signal), funcName, arguments, *deviceConstants);
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::string& base)
+{
+    const int32_t counter = manager.waveIndex++;
+    auto wave = std::make_shared<WaveformFront>(makeGeneratedWaveformName(base, manager.lineNr, counter),
+                                                Waveform::eGEN, *deviceConstants);
+    manager.add(wave);
+    return wave;
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_ptr<WaveformFront>& wave)
+{
+    return manager.cloneWaveform(wave);
+}
+
+void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, const std::string& newName)
+{
+    manager.renameWaveform(wave, newName);
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::newFileWaveform(const std::string& name, const std::string& fileName,
+                                                               Waveform::Type type)
+{
+    return addFileWaveform(name, fileName, type, std::nullopt);
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::newFileWaveformWithSignal(const std::string& name, Signal signal,
+                                                                         const std::string& fileName,
+                                                                         Waveform::Type type)
+{
+    return addFileWaveform(name, fileName, type, std::move(signal));
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::addFileWaveform(const std::string& name, const std::string& fileName,
+                                                               Waveform::Type type, std::optional<Signal> signal)
+{
+    auto wave = std::make_shared<WaveformFront>(name, type, *deviceConstants);
+    wave->fileName = std::make_shared<Waveform::File>(fileName);
+    if (signal) {
+        wave->signal = std::move(*signal);
+        wave->globalAddress = static_cast<uint32_t>(waveBaseAddress);
+    }
+    if (const auto existing = manager.getWaveform(name)) {
+        existing->duplicateName = true;
+        wave->duplicateName = true;
+    }
+    // Adding never replaces a name: lookups keep finding the first file.
+    manager.add(wave);
+    return wave;
+}
+
+void WavetableFront::assignWaveIndex(const std::shared_ptr<WaveformFront>& wave, int32_t index)
+{
+    if (wave->waveIndex == index) {
+        return;
+    }
+    if (wave->waveIndex != -1) {
+        throw WavetableException(ErrorMessages::format(249, wave->name));
+    }
+    wave->waveIndex = indexRegistry.reserve(index);
+}
+
+bool WavetableFront::addCacheUsage(uint64_t key, uint64_t bytes)
+{
+    uint64_t& claimed = cacheUsage[key];
+    cacheUsageTotal = cacheUsageTotal - claimed + bytes;
+    claimed = bytes;
+    return cacheUsageTotal < deviceConstants->waveMemorySize;
+}
+
+}  // namespace velora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "image/CachedParser.hpp"
+#include "wavetable/WaveIndexRegistry.hpp"
+#include "wavetable/WavetableManager.hpp"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+struct DeviceConstants;
+
+// The waves of one compile while the program is evaluated: wave files of the
+// wave folder, generated waves (reused for equal generator calls), clones and
+// explicit wave indices. CSV waves are read when first needed. It only grows.
+class WavetableFront {
+public:
+    using WarningCallback = std::function<void(const std::string& text, int32_t line)>;
+
+    WavetableFront(const DeviceConstants& constants, int32_t waveBaseAddress, uint64_t cacheSizeLimit,
+                   const boost::filesystem::path& cacheDir);
+
+    // The source line that generated names carry.
+    void setLineNumber(int32_t line) { manager.lineNr = line; }
+    void setWarningCallback(WarningCallback callback) { warningCallback = std::move(callback); }
+
+    std::shared_ptr<WaveformFront> getWaveform(const std::optional<std::string>& name) const;
+    bool hasWaveform(const std::string& name) const;
+
+    // WavetableException 232 when no such wave exists, 233 when it has no
+    // source (neither a file nor a generating function).
+    void checkWaveform(const std::string& name) const;
+    static void checkWaveformDefined(const std::shared_ptr<Waveform>& wave, const std::string& name);
+
+    // Samples per channel of a defined wave (see checkWaveform).
+    int32_t getWaveformLength(const std::string& name) const;
+
+    // Reads a CSV wave whose samples are still missing; a reading error
+    // becomes a WavetableException with the reader's text.
+    void loadWaveformFile(const std::shared_ptr<WaveformFront>& wave);
+
+    std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
+                                                         const std::vector<Value>& arguments) const;
+    // Registers a generated wave as "__<funcName>_<line>_<counter>". Pass the
+    // signal as an rvalue to hand its samples over without a copy.
+    std::shared_ptr<WaveformFront> addGeneratedWaveform(Signal signal, const std::string& funcName,
+                                                        const std::vector<Value>& arguments);
+    // An empty generated wave named after `base`, for a wave variable.
+    std::shared_ptr<WaveformFront> newGeneratedWaveform(const std::string& base);
+    std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& wave);
+    void renameWaveform(const std::shared_ptr<WaveformFront>& wave, const std::string& newName);
+
+    // A wave of a file whose samples are read on first use.
+    std::shared_ptr<WaveformFront> newFileWaveform(const std::string& name, const std::string& fileName,
+                                                   Waveform::Type type);
+    // A wave of a file that was read already; an rvalue signal is taken over.
+    std::shared_ptr<WaveformFront> newFileWaveformWithSignal(const std::string& name, Signal signal,
+                                                             const std::string& fileName, Waveform::Type type);
+
+    // Gives the wave an explicit index: nothing when it has that index,
+    // WavetableException 249 when it has another, 250/251 from the registry.
+    void assignWaveIndex(const std::shared_ptr<WaveformFront>& wave, int32_t index);
+
+    // Records the bytes claimed under `key` (replacing an earlier claim) and
+    // answers whether all claims together stay below the wave memory size.
+    bool addCacheUsage(uint64_t key, uint64_t bytes);
+
+    const WavetableManager<WaveformFront>& getManager() const { return manager; }
+    const DeviceConstants& getDeviceConstants() const { return *deviceConstants; }
+    const WarningCallback& getWarningCallback() const { return warningCallback; }
+
+private:
+    std::shared_ptr<WaveformFront> addFileWaveform(const std::string& name, const std::string& fileName,
+                                                   Waveform::Type type, std::optional<Signal> signal);
+
+    const DeviceConstants* deviceConstants;
+    int32_t waveBaseAddress;
+    CachedParser parser;
+    std::map<uint64_t, uint64_t> cacheUsage;
+    uint64_t cacheUsageTotal = 0;
+    WarningCallback warningCallback;
+    WavetableManager<WaveformFront> manager;
+    WaveIndexRegistry indexRegistry;
+};
+
+// The default warning sink: a log record "Warning not tracked: " + text.
+void logUntrackedWarning(const std::string& text, int32_t line);
+
+}  // namespace velora

@@ -1,0 +1,136 @@
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableException.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace velora;
+
+namespace {
+
+std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const WavetableException& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+std::string dataFile(const std::string& name)
+{
+    return std::string(ORDO_TEST_DATA) + "/" + name;
+}
+
+class WavetableFrontTest : public ::testing::Test {
+protected:
+    DeviceConstants constants = getDeviceConstants(AwgDeviceType::VESKA);
+    WavetableFront table{constants, 0x1000, 0, ""};
+};
+
+}  // namespace
+
+TEST_F(WavetableFrontTest, GeneratedWavesAreNamedByLineAndCounter)
+{
+    table.setLineNumber(12);
+    const auto first = table.addGeneratedWaveform(Signal(std::vector<double>{0.5}, 1u), "sine", {Value(int32_t{1})});
+    const auto second = table.addGeneratedWaveform(Signal(std::vector<double>{0.5}, 1u), "sine", {Value(int32_t{2})});
+    EXPECT_EQ(first->name, "__sine_12_0");
+    EXPECT_EQ(second->name, "__sine_12_1");
+    EXPECT_EQ(first->genFunc, "sine");
+    EXPECT_EQ(first->useCount, 1);
+    EXPECT_EQ(first->type, Waveform::eGEN);
+    EXPECT_EQ(table.getWaveform("__sine_12_1"), second);
+    EXPECT_EQ(table.findGeneratedWaveform("sine", {Value(int32_t{2})}), second);
+    EXPECT_TRUE(table.hasWaveform("__sine_12_0"));
+    EXPECT_EQ(table.getWaveformLength("__sine_12_0"), 1);
+}
+
+TEST_F(WavetableFrontTest, AddingAGeneratedSignalTakesTheSamplesOver)
+{
+    Signal signal(std::vector<double>(4096, 0.25), 1u);
+    const double* samples = signal.data.data();
+    const auto wave = table.addGeneratedWaveform(std::move(signal), "rect", {});
+    EXPECT_EQ(wave->signal.data.data(), samples);
+}
+
+TEST_F(WavetableFrontTest, LengthOfMissingOrUndefinedWavesFails)
+{
+    EXPECT_EQ(messageOf([&] { table.getWaveformLength("nowave"); }), "no waveform with the name 'nowave' found");
+    const auto empty = table.newGeneratedWaveform("w");
+    EXPECT_EQ(empty->name, "__w_0_0");
+    EXPECT_EQ(messageOf([&] { table.getWaveformLength(empty->name); }), ErrorMessages::text(233));
+    EXPECT_EQ(messageOf([&] { table.checkWaveform(empty->name); }), ErrorMessages::text(233));
+}
+
+TEST_F(WavetableFrontTest, ExplicitIndices)
+{
+    const auto a = table.newFileWaveform("a", "a.csv", Waveform::eCSV);
+    const auto b = table.newFileWaveform("b", "b.csv", Waveform::eCSV);
+    table.assignWaveIndex(a, 3);
+    table.assignWaveIndex(a, 3);
+    EXPECT_EQ(a->waveIndex, 3);
+    EXPECT_EQ(messageOf([&] { table.assignWaveIndex(a, 5); }), "waveform a has already assigned index");
+    EXPECT_EQ(messageOf([&] { table.assignWaveIndex(b, 3); }), ErrorMessages::text(250));
+    EXPECT_EQ(b->waveIndex, -1);
+    EXPECT_EQ(messageOf([&] { table.assignWaveIndex(b, 16000); }), ErrorMessages::text(251));
+    EXPECT_EQ(b->waveIndex, -1);
+}
+
+TEST_F(WavetableFrontTest, TwoFilesUnderOneNameAreBothMarked)
+{
+    const auto first = table.newFileWaveform("w", "one/w.csv", Waveform::eCSV);
+    Signal raw(std::vector<double>{0.5, 0.5}, 1u);
+    const auto second = table.newFileWaveformWithSignal("w", std::move(raw), "two/w.bin", Waveform::eRAW);
+    EXPECT_TRUE(first->duplicateName);
+    EXPECT_TRUE(second->duplicateName);
+    EXPECT_EQ(table.getWaveform("w"), first);
+    EXPECT_EQ(second->globalAddress, 0x1000u);
+    EXPECT_EQ(first->globalAddress, 0u);
+    EXPECT_EQ(second->signal.length, 2u);
+    EXPECT_EQ(second->fileName->name, "two/w.bin");
+    EXPECT_EQ(second->fileName->integerSamples, 1);
+}
+
+TEST_F(WavetableFrontTest, CacheUsageReplacesAClaimUnderTheSameKey)
+{
+    EXPECT_TRUE(table.addCacheUsage(1, 100));
+    EXPECT_TRUE(table.addCacheUsage(1, 50));
+    EXPECT_TRUE(table.addCacheUsage(2, constants.waveMemorySize - 51));
+    EXPECT_FALSE(table.addCacheUsage(1, 51));
+    EXPECT_TRUE(table.addCacheUsage(1, 50));
+}
+
+TEST_F(WavetableFrontTest, CsvWavesAreReadOnFirstUseOnly)
+{
+    const auto wave = table.newFileWaveform("two_samples", dataFile("two_samples.csv"), Waveform::eCSV);
+    EXPECT_TRUE(wave->signal.data.empty());
+    table.loadWaveformFile(wave);
+    EXPECT_EQ(wave->signal.data, (std::vector<double>{0.5, -0.25}));
+    EXPECT_EQ(table.getWaveformLength("two_samples"), 2);
+
+    // Samples once read are kept, even when the file changes meaning.
+    wave->fileName->name = dataFile("bad_value.csv");
+    table.loadWaveformFile(wave);
+    EXPECT_EQ(wave->signal.data.size(), 2u);
+}
+
+TEST_F(WavetableFrontTest, CsvErrorsBecomeWavetableExceptions)
+{
+    const auto wave = table.newFileWaveform("bad", dataFile("bad_value.csv"), Waveform::eCSV);
+    const std::string expected = ErrorMessages::format(36, dataFile("bad_value.csv"), 2);
+    EXPECT_EQ(messageOf([&] { table.loadWaveformFile(wave); }), expected);
+}
+
+TEST_F(WavetableFrontTest, GeneratedWavesAreNeverReadFromFiles)
+{
+    const auto wave = table.newGeneratedWaveform("w");
+    wave->fileName = std::make_shared<Waveform::File>(dataFile("two_samples.csv"));
+    table.loadWaveformFile(wave);
+    EXPECT_TRUE(wave->signal.data.empty());
+}
