@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/WaveFileCache.hpp"
+#include "image/WaveDiskCache.hpp"
 #include "wavetable/Waveform.hpp"
 
 #include <boost/filesystem/path.hpp>
@@ -14,7 +14,7 @@
 namespace velora {
 
 // Reads the samples of a CSV wave the first time a wave table needs them,
-// through the optional on-disk cache of converted waves (WaveFileCache),
+// through the optional on-disk cache of converted waves (WaveDiskCache),
 // keyed by the SHA-1 digest of the file's content. Each wave table owns one.
 class CachedParser {
 public:
@@ -45,7 +45,7 @@ private:
     void convertCsvLines(const std::shared_ptr<Waveform>& wave, const std::vector<CsvDataLine>& lines, int awgKind);
 
     // The on-disk cache of converted waves; off with a size limit of 0.
-    WaveFileCache cache;
+    WaveDiskCache cache;
 };
 
 }  // namespace velora
