@@ -1,0 +1,88 @@
+#include "asm/AsmCommandsImpl.hpp"
+
+#include "asm/AsmCommandWords.hpp"
+#include "asm/AsmCommandsImplBrenlo.hpp"
+#include "asm/AsmCommandsImplDastro.hpp"
+#include "frontend/ResourcesException.hpp"
+#include "support/AwgDeviceType.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+namespace {
+constexpr int kWithoutValidRegister = 0;
+constexpr int kNotAValidOpcode = 11;
+}  // namespace
+
+Asm AsmCommandsImpl::bareWord(uint32_t word, int line)
+{
+    return Asm(Assembler(static_cast<int>(word)), line);
+}
+
+Asm AsmCommandsImpl::waveIndexed(uint32_t word, AsmRegister indexReg, AsmRegister offsetReg,
+                                 int value, int line)
+{
+    Assembler command(static_cast<int>(word));
+    command.reg3 = indexReg;
+    command.reg1 = offsetReg;
+    command.values.emplace_back(int32_t{value});
+    return Asm(command, line);
+}
+
+Asm AsmCommandsImpl::singleRegisterWithValue(uint32_t word, AsmRegister reg, int value, int line)
+{
+    Assembler command(static_cast<int>(word));
+    command.reg1 = reg;
+    command.values.emplace_back(int32_t{value});
+    return Asm(command, line);
+}
+
+Asm AsmCommandsImpl::branch(uint32_t word, AsmRegister reg, const std::string& label,
+                            bool disableOpt, int line)
+{
+    Assembler command(static_cast<int>(word));
+    command.reg1 = reg;
+    command.label = label;
+    Asm entry(command, line);
+    entry.disableOpt = disableOpt;
+    return entry;
+}
+
+Asm AsmCommandsImpl::shift(uint32_t word, AsmRegister reg, AsmRegister source, int line)
+{
+    Assembler command(static_cast<int>(word));
+    command.reg3 = reg;
+    command.reg1 = source;
+    return Asm(command, line);
+}
+
+Asm AsmCommandsImpl::load(AsmRegister reg, int address, int line)
+{
+    Assembler command(static_cast<int>(words::kLd));
+    command.reg2 = reg;
+    command.values.emplace_back(int32_t{address});
+    return Asm(command, line);
+}
+
+void AsmCommandsImpl::notInThisGeneration(const std::string& name)
+{
+    throw ResourcesException(ErrorMessages::format(kNotAValidOpcode, name));
+}
+
+void AsmCommandsImpl::withoutValidRegister(const std::string& name)
+{
+    throw ResourcesException(ErrorMessages::format(kWithoutValidRegister, name));
+}
+
+std::unique_ptr<AsmCommandsImpl> makeAsmCommandsImpl(int awgKind)
+{
+    constexpr AwgDeviceMask dastroKinds = AwgDeviceType::VESKA | AwgDeviceType::LUNDEA |
+                                          AwgDeviceType::LUNDEB | AwgDeviceType::LUNDEC_SG;
+    const bool singleKind = awgKind > 0 && (awgKind & (awgKind - 1)) == 0;
+    if (singleKind && (awgKind & dastroKinds) != 0) {
+        return std::make_unique<AsmCommandsImplDastro>();
+    }
+    return std::make_unique<AsmCommandsImplBrenlo>();
+}
+
+}  // namespace velora

@@ -1,0 +1,201 @@
+#include "asm/AsmListText.hpp"
+
+#include "asm/AWGAssembler.hpp"
+#include "asm/AsmExpression.hpp"
+#include "asm/MnemonicTable.hpp"
+#include "asm/Node.hpp"
+#include "asm/NodeJson.hpp"
+#include "support/DeviceConstants.hpp"
+
+#include <boost/json.hpp>
+
+#include <iomanip>
+#include <ostream>
+#include <utility>
+
+namespace velora {
+
+namespace json = boost::json;
+
+namespace {
+
+bool isPrintOrComment(uint32_t command)
+{
+    return command == Assembler::eMSG || command == Assembler::eCOMMENT ||
+           command == Assembler::eERR;
+}
+
+// Comment and print entries are not numbered in the text, so reading them
+// back must not use up an identity either.
+Asm unnumberedEntry(const Assembler& command, int line)
+{
+    Asm entry(command, line);
+    Asm::resetIdCounter(entry.asmId);
+    entry.asmId = -1;
+    entry.disableOpt = true;
+    return entry;
+}
+
+std::string operandText(const AsmExpression& operand)
+{
+    switch (operand.kind) {
+    case AsmExpression::eLABEL_REFERENCE: return operand.text;
+    case AsmExpression::eREGISTER: return "R" + std::to_string(operand.value);
+    default: return std::to_string(operand.value);
+    }
+}
+
+Asm entryFromStatement(const AsmExpression& statement, int line)
+{
+    std::vector<int32_t> leading;
+    std::vector<AsmRegister> registers;
+    std::vector<int32_t> trailing;
+    std::string label;
+    auto arg = statement.args.begin();
+    const auto end = statement.args.end();
+    for (; arg != end && (*arg)->kind == AsmExpression::eNUMBER; ++arg) {
+        leading.push_back((*arg)->value);
+    }
+    for (; arg != end && (*arg)->kind == AsmExpression::eREGISTER; ++arg) {
+        registers.emplace_back((*arg)->value);
+    }
+    for (; arg != end && (*arg)->kind == AsmExpression::eNUMBER; ++arg) {
+        trailing.push_back((*arg)->value);
+    }
+    if (arg != end && (*arg)->kind == AsmExpression::eLABEL_REFERENCE) {
+        label = (*arg)->text;
+    }
+    Asm entry = makeAsmFromParts(static_cast<uint32_t>(statement.command), leading, registers,
+                                 trailing, label, line);
+    entry.command.comment = statement.comment;
+    entry.disableOpt = statement.disableOpt;
+    return entry;
+}
+
+}  // namespace
+
+std::string asmListToText(const std::vector<Asm>& program)
+{
+    AsmIndexTable asmIndex;
+    int32_t number = 0;
+    for (const Asm& entry : program) {
+        const uint32_t command = entry.command.command;
+        if ((command == Assembler::eEMPTY && !entry.node) || isPrintOrComment(command)) {
+            continue;
+        }
+        asmIndex.emplace(entry.asmId, number++);
+    }
+
+    std::string text;
+    for (const Asm& entry : program) {
+        const uint32_t command = entry.command.command;
+        if (command != Assembler::eEMPTY) {
+            text += entry.command.toString(true);
+            if (entry.disableOpt && !isPrintOrComment(command)) {
+                text += " #disableOpt";
+            }
+            text += '\n';
+        } else if (entry.node) {
+            text += "placeholder # ";
+            text += json::serialize(nodeToJson(*entry.node, asmIndex));
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+std::vector<Asm> asmListFromText(const std::string& text)
+{
+    // Only the statements are wanted; the device's limits play no part.
+    const DeviceConstants constants = getDeviceConstants(AwgDeviceType::VESKA);
+    AWGAssembler assembler(constants);
+    const std::vector<std::shared_ptr<AsmExpression>> statements =
+        assembler.assembleStringToExpressionsVec(text);
+
+    std::vector<Asm> program;
+    NodeTable nodes;
+    std::vector<std::pair<std::size_t, json::object>> nodeJson;
+    int line = 0;
+    for (const std::shared_ptr<AsmExpression>& statement : statements) {
+        if (statement->label) {
+            Assembler label(Assembler::eLABEL);
+            label.label = statement->label->second;
+            program.emplace_back(label, line++);
+            if (statement->command == static_cast<int32_t>(Assembler::eLABEL)) {
+                continue;
+            }
+        }
+        const auto command = static_cast<uint32_t>(statement->command);
+        if (command == Assembler::eCOMMENT) {
+            Assembler comment(Assembler::eCOMMENT);
+            comment.comment = statement->comment;
+            program.push_back(unnumberedEntry(comment, line++));
+            continue;
+        }
+        if (command == Assembler::eMSG || command == Assembler::eERR) {
+            Assembler print(static_cast<int>(command));
+            print.values.emplace_back(statement->args.empty() ? std::string()
+                                                              : operandText(*statement->args[0]));
+            program.push_back(unnumberedEntry(print, line++));
+            continue;
+        }
+        Asm entry = entryFromStatement(*statement, line++);
+        if (statement->nodeText) {
+            json::object object = json::parse(*statement->nodeText).as_object();
+            entry.node = nodeFromJson(object);
+            nodes[entry.node->nodeId] = entry.node;
+            nodeJson.emplace_back(program.size(), std::move(object));
+        }
+        program.push_back(std::move(entry));
+    }
+    for (const auto& [position, object] : nodeJson) {
+        linkNodeFromJson(*program[position].node, nodes, object);
+    }
+    return program;
+}
+
+void printAsmList(const std::vector<Asm>& program, std::ostream& out)
+{
+    for (const Asm& entry : program) {
+        out << std::setw(3) << entry.line << " (" << std::setw(3) << entry.asmId << "): ";
+        if (entry.command.command != Assembler::eEMPTY) {
+            out << entry.command.toString(true);
+        }
+        out << "\n";
+    }
+}
+
+Asm makeAsmFromParts(uint32_t command, const std::vector<int32_t>& leadingNumbers,
+                     const std::vector<AsmRegister>& registers,
+                     const std::vector<int32_t>& trailingNumbers, const std::string& label,
+                     int line)
+{
+    Assembler assembler(static_cast<int>(command));
+    for (int32_t number : leadingNumbers) {
+        assembler.leadingValues.emplace_back(number);
+    }
+    for (int32_t number : trailingNumbers) {
+        assembler.values.emplace_back(number);
+    }
+    assembler.label = label;
+    // A statement with fewer registers than its layout places leaves the
+    // missing ones absent.
+    const AsmRegister first = registers.size() > 0 ? registers[0] : AsmRegister();
+    const AsmRegister second = registers.size() > 1 ? registers[1] : AsmRegister();
+    switch (registerLayout(command)) {
+    case 1: assembler.reg1 = first; break;
+    case 2: assembler.reg2 = first; break;
+    case 3:
+        assembler.reg3 = first;
+        assembler.reg1 = second;
+        break;
+    case 4:
+        assembler.reg2 = first;
+        assembler.reg1 = second;
+        break;
+    default: break;
+    }
+    return Asm(assembler, line);
+}
+
+}  // namespace velora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "asm/Asm.hpp"
+#include "asm/AsmRegister.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class CancelCallback;
+class Node;
+
+// Cleans the program list up: removes unreachable code, redundant branches and
+// labels, folds small patterns, and maps the unlimited virtual registers onto
+// the device's registers. Passes rewrite entries in place; a deleted entry
+// becomes an empty entry (command -1) that the assembler skips, so entry
+// positions stay stable for everything that refers to them.
+class AsmOptimizer {
+public:
+    using MessageCallback = std::function<void(const std::string& text, int line)>;
+
+    // Bits of the pass mask.
+    enum Pass : uint64_t {
+        eBRANCH_TO_NEXT_LABEL = 1,
+        eLABELS = 2,
+        eUNREACHABLE_CODE = 4,
+        ePEEPHOLE = 8,  // also enables dead-write removal and copy folding
+        eREGISTERS = 16,
+    };
+
+    AsmOptimizer(uint64_t registerCount, uint64_t passes, MessageCallback errorCallback,
+                 MessageCallback infoCallback, std::weak_ptr<CancelCallback> cancel = {});
+
+    // Runs the unreachable-code pass (bit 4) on a copy of the program.
+    std::vector<Asm> removeUnreachableCode(const std::vector<Asm>& program);
+
+    // Runs the selected passes, then reports and (unless the mask is 0) drops
+    // the msg and err entries. Throws OptimizeException when the registers do
+    // not fit even after reloading constants.
+    std::vector<Asm> optimize(const std::vector<Asm>& program);
+
+    // Graph edits that keep the play/load graph consistent when a placeholder
+    // entry goes away; the wave planner uses them too.
+    static void removeNode(std::shared_ptr<Node> node);
+    static void replaceChild(std::shared_ptr<Node> parent, std::shared_ptr<Node> oldChild,
+                             std::shared_ptr<Node> newChild);
+
+    // The register stage, step by step (see RegisterAllocation.cpp and
+    // ConstantReloading.cpp); they work on `program()`.
+    int64_t removeDeadWrites();
+    void allocateRegisters(int64_t registerRange);
+    int64_t rematerializeConstants(int64_t registerRange);
+    void renameRegister(const std::vector<int32_t>& indices, AsmRegister from, AsmRegister to);
+
+    const std::vector<Asm>& program() const { return program_; }
+    void setProgram(std::vector<Asm> program) { program_ = std::move(program); }
+
+private:
+    void removeBranchesToNextLabel();
+    void removeUnreferencedLabels();
+    void mergeAdjacentLabels();
+    void foldConstantPairs();
+    void allocateWithReloadFallback();
+    void reportPrintEntries();
+    bool cancelRequested(const std::shared_ptr<CancelCallback>& cancel) const;
+
+    uint64_t registerCount_;
+    uint64_t passes_;
+    std::vector<Asm> program_;
+    MessageCallback errorCallback_;
+    MessageCallback infoCallback_;
+    std::weak_ptr<CancelCallback> cancel_;
+};
+
+}  // namespace velora
