@@ -11,7 +11,7 @@ namespace velora {
 namespace {
 
 // Per-thread so that compiles on different threads number independently.
-thread_local int32_t tRegisterCounter = 0;
+thread_local uint32_t tRegisterCounter = 0;
 thread_local uint32_t tLabelCounter = 0;
 
 std::mt19937_64& threadEngine()
@@ -397,7 +397,9 @@ void Resources::setReturnRegister(int number)
 
 int Resources::newRegister()
 {
-    return tRegisterCounter++;
+    // Unsigned so that even an absurd number of registers wraps instead of
+    // overflowing.
+    return static_cast<int32_t>(tRegisterCounter++);
 }
 
 std::string Resources::newLabel(const std::string& prefix)

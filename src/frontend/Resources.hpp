@@ -70,11 +70,12 @@ public:
     void setScopeKind(ScopeKind newKind);
 
     // Declarations; each refuses a name declared in this scope or predefined.
-    void addVar(const std::string& name, ValueKind kind);
-    void addConst(const std::string& name, ValueKind kind);
-    void addCvar(const std::string& name, ValueKind kind);
-    void addString(const std::string& name, ValueKind kind);
-    void addWave(const std::string& name, ValueKind kind);
+    // Program text declares with kind none; parameters pass arg.
+    void addVar(const std::string& name, ValueKind kind = ValueKind::eNONE);
+    void addConst(const std::string& name, ValueKind kind = ValueKind::eNONE);
+    void addCvar(const std::string& name, ValueKind kind = ValueKind::eNONE);
+    void addString(const std::string& name, ValueKind kind = ValueKind::eNONE);
+    void addWave(const std::string& name, ValueKind kind = ValueKind::eNONE);
     void addWaveValue(const std::string& name, const std::string& wave);
     void addConstValue(const std::string& name, double number, ValueKind kind);
 
