@@ -1,5 +1,6 @@
 #include "frontend/UserFunction.hpp"
 
+#include "frontend/Expression.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -68,6 +69,22 @@ void Resources::Function::declareParameter(const std::string& parameterName, Var
     }
     parameters.push_back(
         Variable{type, ValueKind::eNONE, Value(), AsmRegister(-1), parameterName, true, false});
+}
+
+void Resources::Function::declareParameters(const std::shared_ptr<Expression>& parameterNode)
+{
+    if (!parameterNode) {
+        return;
+    }
+    if (parameterNode->kind != ExpressionKind::ePARAMLIST) {
+        declareParameter(parameterNode->text, parameterNode->varType);
+        return;
+    }
+    for (const auto& parameter : parameterNode->children) {
+        // A missing parameter has no type and is refused like any typeless one.
+        const std::string parameterName = parameter ? parameter->text : std::string();
+        declareParameter(parameterName, parameter ? parameter->varType : VarType::eNOTYPE);
+    }
 }
 
 bool Resources::Function::matchesSignature(const std::string& callSignature) const

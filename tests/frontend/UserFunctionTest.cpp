@@ -1,4 +1,6 @@
 #include "frontend/GlobalResources.hpp"
+#include "frontend/OrdoParser.hpp"
+#include "frontend/ParserContext.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "frontend/UserFunction.hpp"
@@ -193,4 +195,35 @@ TEST_F(UserFunctions, RenewScopeStartsEveryCallFromTheParametersAlone)
     f->scope->setReturnRegister(-1);
     f->renewScope();
     EXPECT_FALSE(f->scope->returnRegister.isValid());
+}
+
+TEST_F(UserFunctions, DeclaresParametersFromTheSyntaxTree)
+{
+    auto parametersOf = [](const std::string& definition) {
+        ParserContext context;
+        std::vector<std::string> lines;
+        return OrdoParser::parse(context, definition, lines)->children.at(1);
+    };
+
+    auto f = global->addFunction("f", "(var, const, wave)", VarType::eVOID);
+    f->declareParameters(parametersOf("void f(var a, const b, wave w) {}"));
+    ASSERT_EQ(f->parameters.size(), 3u);
+    EXPECT_EQ(f->parameters[0].name, "a");
+    EXPECT_EQ(f->parameters[1].type, VarType::eCONST);
+    EXPECT_EQ(f->parameters[2].name, "w");
+
+    auto single = global->addFunction("g", "(cvar)", VarType::eVOID);
+    single->declareParameters(parametersOf("void g(cvar x) {}"));
+    ASSERT_EQ(single->parameters.size(), 1u);
+    EXPECT_EQ(single->scope->getVarType("x"), VarType::eCVAR);
+
+    auto none = global->addFunction("h", "()", VarType::eVOID);
+    none->declareParameters(nullptr);
+    EXPECT_TRUE(none->parameters.empty());
+
+    // The second parameter fails; the first stays declared.
+    auto twice = global->addFunction("k", "(const, const)", VarType::eVOID);
+    EXPECT_THROW(twice->declareParameters(parametersOf("void k(const a, const a) {}")),
+                 ResourcesException);
+    EXPECT_EQ(twice->parameters.size(), 1u);
 }
