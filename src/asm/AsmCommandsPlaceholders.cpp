@@ -1,0 +1,184 @@
+// The placeholder builders of AsmCommands: empty entries that carry a new
+// play/load graph node, and the play settings of play and table nodes.
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "asm/NodeType.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+namespace velora {
+
+std::pair<Asm, std::shared_ptr<Node>> AsmCommands::placeholder(int32_t type) const
+{
+    Asm entry(currentLine_);
+    auto node = std::make_shared<Node>(type, entry.asmId, deviceCount_);
+    entry.node = node;
+    return {std::move(entry), std::move(node)};
+}
+
+Asm AsmCommands::placeholderLoad()
+{
+    return placeholder(eLOAD).first;
+}
+
+Asm AsmCommands::placeholderBranch()
+{
+    return placeholder(eBRANCH).first;
+}
+
+Asm AsmCommands::placeholderLoop()
+{
+    return placeholder(eLOOP).first;
+}
+
+Asm AsmCommands::placeholderSyncBrenlo()
+{
+    return placeholder(eSYNC_BRENLO).first;
+}
+
+Asm AsmCommands::placeholderDummyPlay()
+{
+    return placeholder(eDUMMYPLAY).first;
+}
+
+Asm AsmCommands::placeholderRate(int32_t rate)
+{
+    auto [entry, node] = placeholder(eRATE);
+    node->globalRate = rate;
+    return entry;
+}
+
+Asm AsmCommands::placeholderSetPrecomp(uint32_t flags)
+{
+    auto [entry, node] = placeholder(eSETPRECOMP);
+    node->defaultPrecompFlags = flags;
+    return entry;
+}
+
+Asm AsmCommands::placeholderSetVar(AsmRegister reg)
+{
+    auto [entry, node] = placeholder(eSETVAR);
+    node->indexOffsetReg = reg;
+    return entry;
+}
+
+Asm AsmCommands::placeholderLock(const Waveform& wave, int32_t deviceIndex)
+{
+    auto [entry, node] = placeholder(eLOCK);
+    node->setWave(wave.name, deviceIndex);
+    node->deviceIndex = deviceIndex;
+    return entry;
+}
+
+Asm AsmCommands::placeholderUnlock(const Waveform& wave, int32_t deviceIndex)
+{
+    auto [entry, node] = placeholder(eUNLOCK);
+    node->setWave(wave.name, deviceIndex);
+    node->deviceIndex = deviceIndex;
+    return entry;
+}
+
+Asm AsmCommands::placeholderPlainLoad(const WavePtr& wave, int32_t deviceIndex,
+                                      int32_t registerNumber, int32_t length)
+{
+    auto [entry, node] = placeholder(ePLAINLOAD);
+    node->indexOffsetReg = AsmRegister(registerNumber);
+    node->length = length;
+    if (wave) {
+        wave->load = true;
+        node->setWave(wave->name, deviceIndex);
+        node->deviceIndex = deviceIndex;
+    }
+    return entry;
+}
+
+Asm AsmCommands::placeholderTable(int32_t tableIndex, const WavePtr& wave, int32_t deviceIndex,
+                                  bool secondChannel, bool now, int32_t rate, uint32_t suppress,
+                                  bool is4Channel, AsmRegister indexOffsetReg, int32_t length)
+{
+    auto [entry, node] = placeholder(eTABLE);
+    node->config = makePlayConfig(wave.get(), secondChannel, false, now, false, rate, suppress,
+                                  is4Channel, 0);
+    node->indexOffsetReg = indexOffsetReg;
+    node->length = length;
+    if (wave) {
+        wave->load = true;
+        node->setWave(wave->name, deviceIndex);
+        node->deviceIndex = deviceIndex;
+    }
+    node->tableIndex = tableIndex;
+    return entry;
+}
+
+Asm AsmCommands::placeholderPlay(const std::vector<WavePtr>& waves, int32_t deviceIndex,
+                                 bool secondChannel, bool now, bool hold, int32_t rate,
+                                 uint32_t suppress, bool is4Channel, AsmRegister indexOffsetReg,
+                                 int32_t length, AsmRegister lengthReg, uint32_t trigger)
+{
+    auto [entry, node] = placeholder(ePLAY);
+    if (!waves.empty()) {
+        Node::Waves names;
+        names.reserve(waves.size());
+        for (const WavePtr& wave : waves) {
+            names.push_back(wave ? std::optional<std::string>(wave->name) : std::nullopt);
+        }
+        node->setWaves(std::move(names), deviceIndex);
+    }
+    const std::optional<std::string> ownWave = node->getWave();
+    const WavePtr played = ownWave && wavetable_ ? wavetable_->getWaveform(ownWave) : nullptr;
+    node->config = makePlayConfig(played.get(), secondChannel, true, now, hold, rate, suppress,
+                                  is4Channel, trigger);
+    node->indexOffsetReg = indexOffsetReg;
+    node->lengthReg = lengthReg;
+    node->length = length;
+    if (played) {
+        played->load = true;
+        if (played->waveIndex < 0) {
+            played->playConfig = static_cast<int32_t>(node->config.toWord(node->config.rate));
+        }
+    }
+    return entry;
+}
+
+PlayConfig AsmCommands::makePlayConfig(const Waveform* wave, bool secondChannel,
+                                       bool dummyWithoutWave, bool now, bool hold, int32_t rate,
+                                       uint32_t suppress, bool is4Channel, uint32_t trigger) const
+{
+    PlayConfig config;
+    config.rate = rate;
+    config.suppress = suppress;
+    config.is4Channel = is4Channel;
+    config.trigger = trigger;
+    config.now = now;
+    config.hold = hold;
+    config.precompFlags = 0;
+    if (wave == nullptr) {
+        config.channelMask = 0;
+        config.markerBits = 0;
+        config.dummy = dummyWithoutWave;
+        return config;
+    }
+    const Signal& signal = wave->signal;
+    const unsigned channels = signal.channels;
+    config.channelMask = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1u;
+    if (secondChannel && config.channelMask == 1) {
+        config.channelMask = 2;
+    }
+    config.dummy = false;
+    config.markerBits = 0;
+    if (impl_->supportsMarkerBits()) {
+        // Two bits per channel, channel 0 lowest: 1 when only marker 1 is
+        // used, 3 when marker 2 is.
+        uint32_t bits = 0;
+        for (unsigned channel = channels; channel-- > 0;) {
+            const unsigned used = channel < signal.markerBits.size() ? signal.markerBits[channel] : 0;
+            bits = bits * 4 + (((used >> 1) | used) & 3u);
+        }
+        if (secondChannel && bits <= 3) {
+            bits <<= 2;
+        }
+        config.markerBits = bits;
+    }
+    return config;
+}
+
+}  // namespace velora
