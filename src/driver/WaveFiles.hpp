@@ -1,0 +1,35 @@
+#pragma once
+
+#include "wavegen/Signal.hpp"
+
+#include <boost/filesystem/path.hpp>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+// A wave file's wave name (its file name up to the last ".") and extension
+// (from the last ".", the dot included; empty without one).
+struct WaveFileName {
+    std::string name;
+    std::string extension;
+};
+
+WaveFileName splitWaveFileName(const std::string& path);
+
+// The files to load for the given files and folders, in order: folders are
+// walked recursively in listing order, leaving out the files directly inside
+// the wave-file cache folder; an entry that does not exist gets a "Warning: "
+// line on `warnings` and is skipped. A folder that cannot be listed throws
+// the file system's error.
+std::vector<std::string> collectWaveFiles(const std::vector<std::string>& paths,
+                                          const boost::filesystem::path& cacheDir, std::ostream& warnings);
+
+// The one-channel signal of a raw 16-bit wave file's bytes: little-endian
+// words holding a 14-bit sample above two marker bits. A last odd byte is
+// ignored.
+Signal decodeRawWave(const std::string& bytes);
+
+}  // namespace velora
