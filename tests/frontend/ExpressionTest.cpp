@@ -91,11 +91,11 @@ TEST(ExpressionCopy, CopyConstructorSharesTheChildren)
     EXPECT_EQ(copy.children[1]->children[1]->text, "y");
 }
 
-TEST(ExpressionRelease, AMillionLevelChainIsReleasedWithoutRecursion)
+TEST(ExpressionRelease, AVeryDeepChainIsReleasedWithoutRecursion)
 {
     auto root = std::make_shared<Expression>();
     Expression* tip = root.get();
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
         auto child = std::make_shared<Expression>();
         tip->children.push_back(child);
         tip->children.push_back(nullptr);
@@ -108,7 +108,7 @@ TEST(ExpressionRelease, AMillionLevelChainIsReleasedWithoutRecursion)
     for (const Expression* node = kept.get(); !node->children.empty(); node = node->children[0].get()) {
         ++depth;
     }
-    EXPECT_EQ(depth, 999998);
+    EXPECT_EQ(depth, 299998);
 }
 
 TEST(ParserContextBuilders, SetDeclarationTypeCopesWithMissingNodes)

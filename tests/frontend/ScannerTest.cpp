@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lead byte without its continuation is no letter.
                       ScanCase{"\xC3(", "!Unexpected character@1 '('@1"},
                       ScanCase{"\x80", "!Unexpected character@1"},
+                      ScanCase{"\xE0\x80" "a \xF5\x80", "!Unexpected character@1 !Unexpected character@1 IDENTIFIER=a@1 "
+                                                   "!Unexpected character@1 !Unexpected character@1"},
                       ScanCase{"L\"x\" 'ab' \"\"", "STRING_LITERAL=L\"x\"@1 STRING_LITERAL='ab'@1 STRING_LITERAL=\"\"@1"},
                       ScanCase{"\"a\\\"b\\n\"", "STRING_LITERAL=\"a\\\"b\\n\"@1"},
                       // An unterminated literal is a stray quote followed by ordinary tokens.
