@@ -57,32 +57,37 @@ public:
     void add(const EntryKeys& keys, int delta)
     {
         if (keys.nonEmpty) {
-            reads_[keys.reg1] += delta;
-            reads_[keys.reg3] += delta;
-            overwrites_[keys.reg2] += delta;
-            overwrites_[keys.reg3] += delta;
+            tally_[keys.reg1].reads += delta;
+            tally_[keys.reg3].reads += delta;
+            tally_[keys.reg2].overwrites += delta;
+            tally_[keys.reg3].overwrites += delta;
             if (keys.branch) {
-                overwrites_[keys.reg1] += delta;
+                tally_[keys.reg1].overwrites += delta;
             }
         }
-        anyReads_[keys.reg1] += delta;
-        anyReads_[keys.reg3] += delta;
+        tally_[keys.reg1].anyReads += delta;
+        tally_[keys.reg3].anyReads += delta;
     }
 
-    bool read(int32_t key) const { return count(reads_, key) > 0; }
-    bool overwritten(int32_t key) const { return count(overwrites_, key) > 0; }
-    int64_t readsIncludingEmpty(int32_t key) const { return count(anyReads_, key); }
+    bool read(int32_t key) const { return of(key).reads > 0; }
+    bool overwritten(int32_t key) const { return of(key).overwrites > 0; }
+    int64_t readsIncludingEmpty(int32_t key) const { return of(key).anyReads; }
 
 private:
-    static int64_t count(const std::unordered_map<int32_t, int64_t>& tally, int32_t key)
+    struct Tally {
+        int64_t reads = 0;       // reg1 or reg3, non-empty entries
+        int64_t overwrites = 0;  // reg2, reg3, or reg1 of a branch, non-empty entries
+        int64_t anyReads = 0;    // reg1 or reg3, any entry
+    };
+
+    const Tally& of(int32_t key) const
     {
-        auto found = tally.find(key);
-        return found == tally.end() ? 0 : found->second;
+        static const Tally none;
+        auto found = tally_.find(key);
+        return found == tally_.end() ? none : found->second;
     }
 
-    std::unordered_map<int32_t, int64_t> reads_;       // reg1 or reg3, non-empty entries
-    std::unordered_map<int32_t, int64_t> overwrites_;  // reg2, reg3, or reg1 of a branch
-    std::unordered_map<int32_t, int64_t> anyReads_;    // reg1 or reg3, any entry
+    std::unordered_map<int32_t, Tally> tally_;
 };
 
 }  // namespace
@@ -301,19 +306,24 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
     }
 
     const LabelIndex labels(program_);
-    std::vector<int32_t> waiting;  // registers still to be placed, ascending
+    struct Candidate {
+        int32_t reg;
+        LiveRange* range;
+    };
+    std::vector<Candidate> waiting;  // registers still to be placed, ascending
     waiting.reserve(ranges.size());
     for (auto& [reg, range] : ranges) {
         range.first = range.occurrences.front();
         range.last = range.occurrences.back();
         labels.widen(range);
-        waiting.push_back(reg);
+        waiting.push_back({reg, &range});
     }
-    std::sort(waiting.begin(), waiting.end());
+    std::sort(waiting.begin(), waiting.end(),
+              [](const Candidate& a, const Candidate& b) { return a.reg < b.reg; });
 
     // Registers above the given range still have to be placed; counting only
     // up to the range would leave them unallocated.
-    const int64_t top = std::max<int64_t>(registerRange, waiting.empty() ? 0 : waiting.back());
+    const int64_t top = std::max<int64_t>(registerRange, waiting.empty() ? 0 : waiting.back().reg);
     const auto deviceRegisters = static_cast<int64_t>(std::min<uint64_t>(registerCount_, INT32_MAX));
     for (int64_t c = 1; c <= top && !waiting.empty(); ++c) {
         if (cancelRequested(cancel)) {
@@ -322,24 +332,24 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
         if (c >= deviceRegisters) {
             // Nothing can be placed any more: the lowest register still
             // waiting does not fit.
-            const LiveRange& unplaced = ranges.at(waiting.front());
+            const LiveRange& unplaced = *waiting.front().range;
             throw OptimizeException(ErrorMessages::text(kOutOfRegisters),
                                     program_[static_cast<std::size_t>(unplaced.first)].line);
         }
         const auto target = static_cast<int32_t>(c);
         PackedSpans spans;
-        std::vector<int32_t> stillWaiting;
+        std::vector<Candidate> stillWaiting;
         stillWaiting.reserve(waiting.size());
-        for (int32_t reg : waiting) {
-            const LiveRange& range = ranges.at(reg);
-            if (reg == target) {
+        for (const Candidate& candidate : waiting) {
+            const LiveRange& range = *candidate.range;
+            if (candidate.reg == target) {
                 spans.tryAdd(range.first, range.last);
                 continue;
             }
             if (spans.tryAdd(range.first, range.last)) {
-                renameRegister(range.occurrences, AsmRegister(reg), AsmRegister(target));
+                renameRegister(range.occurrences, AsmRegister(candidate.reg), AsmRegister(target));
             } else {
-                stillWaiting.push_back(reg);
+                stillWaiting.push_back(candidate);
             }
         }
         waiting = std::move(stillWaiting);
