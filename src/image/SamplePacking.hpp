@@ -21,14 +21,10 @@ inline double clampSample(double x)
 // |v| <= 32767 here, so truncation and the difference are exact.
 inline int32_t roundHalfAway(double v)
 {
-    int32_t whole = static_cast<int32_t>(v);
+    const int32_t whole = static_cast<int32_t>(v);
     const double fraction = v - whole;
-    if (fraction >= 0.5) {
-        ++whole;
-    } else if (fraction <= -0.5) {
-        --whole;
-    }
-    return whole;
+    // Without branches, so that packing loops vectorise.
+    return whole + static_cast<int32_t>(fraction >= 0.5) - static_cast<int32_t>(fraction <= -0.5);
 }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "wavegen/Signal.hpp"
 
+#include "image/RawWave.hpp"
+
 #include <utility>
 
 namespace velora {
@@ -95,6 +97,11 @@ void Signal::resizeToLength()
     if (marker.size() < needed) {
         marker.resize(needed, 0);
     }
+}
+
+std::unique_ptr<RawWave> Signal::toRawWave(SampleFormat format) const
+{
+    return velora::toRawWave(*this, format);
 }
 
 }  // namespace velora

@@ -2,9 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velora {
+
+class RawWave;
+enum class SampleFormat : int32_t;
 
 // Selects the constructor of a signal that only reserves wave memory.
 struct ReserveOnly {};
@@ -46,6 +50,10 @@ public:
 
     // Gives a reserve-only signal zero samples for its whole length; never shrinks.
     void resizeToLength();
+
+    // The wave-memory words of the samples for a device's sample format
+    // (see image/RawWave.hpp); a reserve-only signal gives zeros.
+    std::unique_ptr<RawWave> toRawWave(SampleFormat format) const;
 };
 
 }  // namespace velora
