@@ -1,0 +1,141 @@
+#pragma once
+
+#include "asm/Asm.hpp"
+#include "asm/PlayConfig.hpp"
+#include "wavetable/Cache.hpp"
+#include "wavetable/NodeInfo.hpp"
+#include "wavetable/ProgramInsertions.hpp"
+#include "wavetable/UsedWaveList.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velora {
+
+class AsmCommands;
+class CancelCallback;
+class Node;
+class WaveformIR;
+class WavetableIR;
+struct AWGCompilerConfig;
+struct DeviceConstants;
+
+// Decides, for one compiled program, where each wave sits in the waveform
+// cache memory, when it is loaded and which registers carry its addresses,
+// and finally replaces the program's placeholder entries by instructions.
+//
+// It works on the play/load graph that the placeholders carry, starting at
+// `root`, the load placeholder at the start of every program. The compiler's
+// waveform stage builds one planner per compile and calls, in this order:
+// analyzeGraph, getUsedWaveforms, (FIFO play only) markFixedWaveforms,
+// planCache, generateAsmList, and the two channel summaries.
+//
+// The steps live in PrefetchPlanner*.cpp by topic. The state is public so
+// that each step and its tests can reach what the steps before it left.
+//
+// Playing and loading waves is not planned yet: a graph that holds a play,
+// a table entry or any node naming a wave is refused with
+// VLAWGCompilerException (kWavesNotPlannedText) by analyzeGraph and
+// planCache, and by instruction generation should it meet one.
+class PrefetchPlanner {
+public:
+    using NodePtr = std::shared_ptr<Node>;
+    using WaveList = std::vector<std::shared_ptr<WaveformIR>>;
+    using WarningCallback = std::function<void(const std::string&)>;
+
+    static const char* const kWavesNotPlannedText;
+
+    PrefetchPlanner(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
+                    std::shared_ptr<AsmCommands> asmCommands, NodePtr root, std::shared_ptr<WavetableIR> wavetable,
+                    WarningCallback warning, std::weak_ptr<CancelCallback> cancel);
+
+    // ---- the waveform stage's calls, in order
+    void analyzeGraph();
+    // The device's waves in order of first use that the wave table knows;
+    // std::out_of_range "invalid vector subscript" for a device it lacks.
+    WaveList getUsedWaveforms(uint64_t deviceIndex) const;
+    void markFixedWaveforms();
+    void planCache();
+    std::vector<Asm> generateAsmList(const std::vector<Asm>& program);
+    // Over the play configurations that generation wrote into the program:
+    // the OR of the complemented suppress fields, and whether one is a
+    // four-channel play.
+    uint32_t getTableEntryMask() const;
+    bool hasTableEntryFlag() const;
+
+    // ---- memory measures over the used waves
+    // The devices measured: all of a VESKA sequencer with several devices,
+    // otherwise the configured one. The largest value over them.
+    uint32_t getWaveMemoryExtent() const;
+    uint32_t getTotalWaveBytes() const;
+
+    // ---- per-node records
+    // Creates the record with its defaults on first access.
+    NodeInfo& info(const NodePtr& node) { return nodeInfo[node]; }
+    // Never creates one: std::out_of_range "invalid unordered_map<K, T> key".
+    const NodeInfo& existingInfo(const NodePtr& node) const;
+    // Adds each wave the node names to its device's used-wave list.
+    void recordUsedWaves(const Node& node);
+
+    // ---- graph edits shared by the planning steps
+    // Puts newNode in front of node, in node's place below node's parent.
+    static void insertBefore(const NodePtr& node, const NodePtr& newNode);
+    // The play (or table node) is served by the load and shares its register.
+    void attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload);
+
+    // ---- cache planning steps
+    // Preload mode: one load per used wave that needs one, right behind
+    // start, taking over the loads of that wave below. The last inserted
+    // load, or start when none was inserted.
+    NodePtr insertPreloads(const NodePtr& start);
+    // The node that synchronises the start for the AWG kind, or none.
+    NodePtr makeStartSyncNode(const Node& start) const;
+    // Plans the chain that starts at start on the given view of the cache.
+    void planNode(const NodePtr& start, const std::shared_ptr<Cache>& view);
+
+    // ---- instruction generation steps
+    // The program being built is collected as insertions into the original;
+    // a node's instructions go in front of its placeholder entry.
+    void emitRootAsm(ProgramInsertions& program, const NodePtr& first);
+    // VLAWGCompilerException (message 163) when no entry has the node's asmId.
+    void emitNodeAsm(ProgramInsertions& program, const NodePtr& node);
+    // The longest prefetch one instruction may ask for.
+    uint32_t limitPrefetchLength(uint32_t bytes) const;
+
+    // ---- state
+    const AWGCompilerConfig* config;
+    const DeviceConstants* deviceConstants;
+    std::unordered_map<NodePtr, NodeInfo> nodeInfo;
+    std::unordered_map<std::string, bool> lockedWaves;
+    NodePtr root;
+    std::shared_ptr<AsmCommands> asmCommands;
+    std::shared_ptr<Cache> cache;
+    std::vector<UsedWaveList> usedWaves;
+    int32_t maxPathCount = 1;
+    bool preloadAll = false;
+    // A channelMask of all ones: no play configuration found yet.
+    PlayConfig commonConfig;
+    std::vector<PlayConfig> recordedConfigs;
+    NodePtr commonConfigNode;
+    bool commonConfigValid = false;
+    std::shared_ptr<WavetableIR> wavetable;
+    WarningCallback warning;
+    std::weak_ptr<CancelCallback> cancel;
+
+private:
+    // The devices that the memory measures look at.
+    std::vector<uint64_t> measuredDevices() const;
+    // Refuses the graph below start when it holds anything that plays or
+    // loads a wave.
+    static void rejectWaves(const NodePtr& start);
+    [[noreturn]] static void throwWavesNotPlanned();
+    static bool involvesWaves(const Node& node);
+
+    std::vector<Asm> loadSequence(const NodePtr& node);
+};
+
+}  // namespace velora

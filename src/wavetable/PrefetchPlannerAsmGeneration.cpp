@@ -1,0 +1,157 @@
+// Instruction generation: the instructions each node of the planned graph
+// stands for, placed in front of the node's placeholder entry.
+
+#include "wavetable/PrefetchPlanner.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "asm/NodeType.hpp"
+#include "codegen/CancelCallback.hpp"
+#include "driver/AWGCompilerConfig.hpp"
+#include "frontend/Resources.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "support/Exception.hpp"
+
+#include <algorithm>
+
+namespace velora {
+
+namespace {
+const AsmRegister kR0(0);
+
+// Play words from this value on do not fit the cwvf immediate.
+constexpr uint32_t kLargestImmediatePlayWord = 0xFFFFFF;
+// The sequencer address that tells the instrument the AWG is ready.
+constexpr uint32_t kAwgReadyAddress = 146;
+constexpr uint32_t kLongestPrefetch = 0xFFFFF;
+
+AsmRegister freshRegister()
+{
+    return AsmRegister(Resources::newRegister());
+}
+
+// The play word in force before the program's first play, when the plays do
+// not share one configuration: no channels, the global rate, everything
+// suppressed.
+uint32_t startPlayWord()
+{
+    PlayConfig start;
+    start.channelMask = 0;
+    start.rate = -1;
+    start.suppress = 0x3fff;
+    return start.toWord(-1);
+}
+}  // namespace
+
+std::vector<Asm> PrefetchPlanner::generateAsmList(const std::vector<Asm>& program)
+{
+    ProgramInsertions edits(program);
+    emitRootAsm(edits, root);
+    return std::move(edits).build();
+}
+
+void PrefetchPlanner::emitRootAsm(ProgramInsertions& program, const NodePtr& first)
+{
+    if (!first) {
+        return;
+    }
+    if (first == root && !commonConfigValid) {
+        program.insertBeforeFirstNonComment(asmCommands->CWVF(startPlayWord()));
+    }
+    const std::shared_ptr<CancelCallback> hook = cancel.lock();
+    for (NodePtr node = first; node; node = node->next) {
+        emitNodeAsm(program, node);
+        if (hook && hook->poll()) {
+            return;
+        }
+    }
+}
+
+void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& node)
+{
+    const std::optional<std::size_t> placeholder = program.find(node->asmId);
+    if (!placeholder) {
+        throw VLAWGCompilerException(ErrorMessages::text(163));
+    }
+    asmCommands->setCurrentLine(program.at(*placeholder).line);
+
+    std::vector<Asm> entries;
+    switch (node->type) {
+    case eLOAD:
+        entries = loadSequence(node);
+        break;
+    case ePLAY:
+    case eTABLE:
+    case ePLAINLOAD:
+        throwWavesNotPlanned();
+    case eBRANCH:
+        for (const auto& entry : node->branches) {
+            emitRootAsm(program, entry);
+        }
+        break;
+    case eLOOP:
+        emitRootAsm(program, node->loop);
+        break;
+    case eSYNC_BRENLO:
+        if (config->channelGrouping > 1) {
+            const AsmRegister a = freshRegister();
+            const AsmRegister b = freshRegister();
+            entries = asmCommands->userRegisterHandshake(b, a, config->deviceIndex == 0);
+        }
+        break;
+    case eSYNC_DASTRO:
+        if (config->channelGrouping > 1 && config->deviceType == AwgDeviceType::VESKA) {
+            entries.push_back(asmCommands->syncViaUserRegister());
+        }
+        break;
+    case eAWG_READY:
+        entries.push_back(asmCommands->ST(kR0, kAwgReadyAddress));
+        break;
+    default:
+        // setvar, rate, lock, unlock, dummyplay and setprecomp only steer
+        // the planning; they stand for no instructions of their own.
+        break;
+    }
+    program.insertBefore(*placeholder, std::move(entries));
+}
+
+std::vector<Asm> PrefetchPlanner::loadSequence(const NodePtr& node)
+{
+    std::vector<Asm> entries;
+    if (node->getWave()) {
+        throwWavesNotPlanned();
+    }
+    if (!commonConfigValid) {
+        return entries;
+    }
+    // Every play uses one configuration: it is set once, here, instead of
+    // at each play.
+    commonConfig = commonConfigNode->config;
+    recordedConfigs.push_back(commonConfig);
+    const uint32_t word = commonConfig.toWord(node->globalRate);
+    if (word <= kLargestImmediatePlayWord) {
+        entries.push_back(asmCommands->CWVF(word));
+    } else {
+        const AsmRegister r = freshRegister();
+        entries = asmCommands->ADDI(r, kR0, AsmValue(word));
+        entries.push_back(asmCommands->CWVFR(r));
+    }
+    return entries;
+}
+
+uint32_t PrefetchPlanner::limitPrefetchLength(uint32_t bytes) const
+{
+    if (!config->devicePropsFlag) {
+        return std::min(bytes, kLongestPrefetch);
+    }
+    const uint32_t page = deviceConstants->pageSize;
+    if (config->fifoPlayMode) {
+        const uint32_t longest = std::min(page * deviceConstants->maxFifoLoadPages, kLongestPrefetch);
+        const uint32_t limited = std::min(bytes, longest);
+        return page == 0 ? limited : (limited + page - 1) / page * page;
+    }
+    return std::min(bytes, std::min(page * deviceConstants->maxLoadPages, kLongestPrefetch));
+}
+
+}  // namespace velora

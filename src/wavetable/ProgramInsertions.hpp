@@ -1,0 +1,44 @@
+#pragma once
+
+#include "asm/Asm.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace velora {
+
+// Collects entries to insert in front of entries of a program and builds the
+// result in one pass, so that placing the instructions of many graph nodes
+// costs time linear in the program rather than an insert per node.
+//
+// Entries inserted in front of the same entry keep the order of the calls,
+// as if each call had inserted right before that entry. Inserted entries are
+// never found by find(): they carry fresh identities, not those of the
+// program's placeholders.
+class ProgramInsertions {
+public:
+    explicit ProgramInsertions(const std::vector<Asm>& program);
+
+    // Position of the first program entry with this asm id.
+    std::optional<std::size_t> find(int32_t asmId) const;
+    const Asm& at(std::size_t position) const { return program[position]; }
+
+    void insertBefore(std::size_t position, std::vector<Asm> entries);
+    // Before the first entry that is not a comment; at the end when every
+    // entry is one.
+    void insertBeforeFirstNonComment(Asm entry);
+
+    // The program with every insertion in place.
+    std::vector<Asm> build() &&;
+
+private:
+    const std::vector<Asm>& program;
+    std::unordered_map<int32_t, std::size_t> firstPosition;
+    // One list per program position, and one for the end.
+    std::vector<std::vector<Asm>> pending;
+};
+
+}  // namespace velora
