@@ -68,8 +68,10 @@ void PrefetchPlanner::recordUsedWaves(const Node& node)
     }
 }
 
-void PrefetchPlanner::insertBefore(const NodePtr& node, const NodePtr& newNode)
+void PrefetchPlanner::insertBefore(NodePtr node, NodePtr newNode)
 {
+    // By value: callers pass links such as parent->next, which the edit
+    // below overwrites.
     newNode->next = node;
     newNode->parent = node->parent;
     AsmOptimizer::replaceChild(node->parent.lock(), node, newNode);

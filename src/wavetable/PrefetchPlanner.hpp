@@ -83,7 +83,7 @@ public:
 
     // ---- graph edits shared by the planning steps
     // Puts newNode in front of node, in node's place below node's parent.
-    static void insertBefore(const NodePtr& node, const NodePtr& newNode);
+    static void insertBefore(NodePtr node, NodePtr newNode);
     // The play (or table node) is served by the load and shares its register.
     void attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload);
 
