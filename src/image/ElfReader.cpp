@@ -78,21 +78,24 @@ void ElfReader::loadTables()
     if (!elf_ || elf_kind(elf_.get()) != ELF_K_ELF) {
         return;
     }
-    const Elf32_Ehdr* ehdr = elf32_getehdr(elf_.get());
-    if (ehdr == nullptr) {
+    // The gelf accessors copy each header out of the file image, which a
+    // damaged file may leave misaligned.
+    GElf_Ehdr ehdr;
+    if (gelf_getehdr(elf_.get(), &ehdr) == nullptr) {
         return;
     }
-    header_.osAbi = ehdr->e_ident[EI_OSABI];
-    header_.type = ehdr->e_type;
-    header_.machine = ehdr->e_machine;
-    header_.entry = ehdr->e_entry;
+    header_.osAbi = ehdr.e_ident[EI_OSABI];
+    header_.type = ehdr.e_type;
+    header_.machine = ehdr.e_machine;
+    header_.entry = ehdr.e_entry;
 
     std::size_t phnum = 0;
-    const Elf32_Phdr* phdrs = elf_getphdrnum(elf_.get(), &phnum) == 0 ? elf32_getphdr(elf_.get()) : nullptr;
-    if (phdrs != nullptr) {
-        segments_.reserve(phnum);
+    if (elf_getphdrnum(elf_.get(), &phnum) == 0) {
         for (std::size_t i = 0; i < phnum; ++i) {
-            const Elf32_Phdr& p = phdrs[i];
+            GElf_Phdr p;
+            if (gelf_getphdr(elf_.get(), static_cast<int>(i), &p) == nullptr) {
+                break;
+            }
             segments_.push_back({p.p_type, p.p_flags, p.p_offset, p.p_vaddr, p.p_paddr, p.p_filesz, p.p_memsz,
                                  p.p_align});
         }
@@ -106,20 +109,20 @@ void ElfReader::loadTables()
     sections_.reserve(shnum);
     for (std::size_t i = 0; i < shnum; ++i) {
         Elf_Scn* scn = elf_getscn(elf_.get(), i);
-        const Elf32_Shdr* shdr = scn != nullptr ? elf32_getshdr(scn) : nullptr;
-        if (shdr == nullptr) {
+        GElf_Shdr shdr;
+        if (scn == nullptr || gelf_getshdr(scn, &shdr) == nullptr) {
             break;
         }
         ElfSection section;
-        const char* name = elf_strptr(elf_.get(), nameIndex, shdr->sh_name);
+        const char* name = elf_strptr(elf_.get(), nameIndex, shdr.sh_name);
         section.name = name != nullptr ? name : "";
-        section.type = shdr->sh_type;
-        section.flags = shdr->sh_flags;
-        section.address = shdr->sh_addr;
-        section.offset = shdr->sh_offset;
-        section.size = shdr->sh_size;
-        section.alignment = shdr->sh_addralign;
-        if (shdr->sh_type != SHT_NOBITS && i != 0) {
+        section.type = shdr.sh_type;
+        section.flags = static_cast<uint32_t>(shdr.sh_flags);
+        section.address = shdr.sh_addr;
+        section.offset = shdr.sh_offset;
+        section.size = shdr.sh_size;
+        section.alignment = shdr.sh_addralign;
+        if (shdr.sh_type != SHT_NOBITS && i != 0) {
             const Elf_Data* data = elf_rawdata(scn, nullptr);
             if (data != nullptr && data->d_buf != nullptr) {
                 section.data_ = static_cast<const char*>(data->d_buf);

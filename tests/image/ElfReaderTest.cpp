@@ -105,6 +105,39 @@ TEST(ElfReader, DamagedFileLoadsWithoutItsSections)
     }
 }
 
+// Cache files are read back from disk, where anything may have happened to
+// them: every single damaged byte ends in a loaded reader or an ElfException.
+TEST(ElfReader, SurvivesEveryDamagedByte)
+{
+    ImageTestFolder folder;
+    ElfWriter writer(3);
+    writer.addCode({1, 2});
+    writer.addSection("3", 1, ".format");
+    writer.addSection(std::string(24, 'd'), ".data");
+    std::string image;
+    ASSERT_TRUE(writer.write(image));
+
+    const std::string path = folder.file("damaged.elf");
+    for (std::size_t pos = 4; pos < image.size(); ++pos) {
+        for (const char value : {'\0', '\x7f', '\xff'}) {
+            std::string damaged = image;
+            damaged[pos] = value;
+            folder.write("damaged.elf", damaged);
+            try {
+                ElfReader reader(path);
+                std::size_t total = 0;
+                for (const ElfSection& section : reader.sections()) {
+                    for (const char c : section.bytes()) {
+                        total += static_cast<unsigned char>(c);
+                    }
+                }
+                (void)total;
+            } catch (const ElfException&) {
+            }
+        }
+    }
+}
+
 TEST(ElfException, MessageNamesTheReason)
 {
     EXPECT_STREQ(ElfException().what(), "ELF Exception");
