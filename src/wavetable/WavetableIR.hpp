@@ -77,6 +77,18 @@ public:
     // FIFO play: the bytes reserved per used wave, in whole 64-byte units.
     void assignWaveformAllocationSizes();
 
+    // Gives every used wave its address in wave memory and its resident
+    // flag: page-table placement when pageTable is set, else linear.
+    // WavetableException when a wave finds no place (see the two below).
+    void allocate(bool pageTable, bool mapped);
+    // Linear placement from the first wave address, behind the instrument's
+    // wave table unless mapped (then in list order rather than by index).
+    // WavetableException 247 for a used wave not marked for load.
+    void allocateWaveforms(bool mapped);
+    // FIFO play: waves with a fixed place first, each block's first pages
+    // reserved in a page table of the wave memory where possible.
+    void allocateWaveformsForFifo();
+
 private:
     WavetableIR(const DeviceConstants& constants, int32_t firstWaveAddress, uint64_t cacheSizeLimit,
                 const boost::filesystem::path& cacheDir, std::weak_ptr<CancelCallback> cancel);
