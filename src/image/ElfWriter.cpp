@@ -1,6 +1,8 @@
 #include "image/ElfWriter.hpp"
 
 #include "image/LibElf.hpp"
+#include "image/RawWave.hpp"
+#include "wavetable/WaveformIR.hpp"
 
 #include <gelf.h>
 
@@ -450,6 +452,24 @@ void ElfWriter::addWaveSection(WaveSection wave, bool mapped, uint32_t gap)
     }
     segment.sections.push_back(addOwnedSection(std::move(samples)));
     segments_.push_back(std::move(segment));
+}
+
+std::shared_ptr<const RawWave> ElfWriter::addWave(const std::shared_ptr<WaveformIR>& wave, SampleFormat sampleFormat,
+                                                  bool mapped, uint32_t gap)
+{
+    std::shared_ptr<const RawWave> raw = wave->signal.toRawWave(sampleFormat);
+    WaveSection section;
+    section.name = wave->name;
+    section.globalAddress = wave->globalAddress;
+    section.alignment = wave->alignment > 0 ? static_cast<uint64_t>(wave->alignment) : 1;
+    section.size = raw->size();
+    section.reserveOnly = wave->signal.reserveOnly;
+    // A reserve-only wave is all zeros, which the writer makes itself.
+    if (!section.reserveOnly) {
+        section.bytes = std::shared_ptr<const char>(raw, reinterpret_cast<const char*>(raw->data()));
+    }
+    addWaveSection(std::move(section), mapped, gap);
+    return raw;
 }
 
 bool ElfWriter::write(std::ostream& out) const

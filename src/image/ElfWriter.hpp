@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/SampleFormat.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -9,6 +11,9 @@
 #include <vector>
 
 namespace velora {
+
+class RawWave;
+class WaveformIR;
 
 // Builds a 32-bit little-endian ELF image in memory: the program code in its
 // own loaded segment, waves in loaded segments of their own, and named
@@ -54,6 +59,13 @@ public:
     // reserve-only wave in `mapped` placement occupies memory but no file
     // bytes (a NOBITS section in a segment of file size 0).
     void addWaveSection(WaveSection wave, bool mapped, uint32_t gap);
+
+    // Packs the wave's signal for `sampleFormat` and adds it at the wave's
+    // address and alignment as addWaveSection does. The packed wave is shared
+    // with the writer, which saves from it rather than from a copy; the
+    // caller reads its byte size.
+    std::shared_ptr<const RawWave> addWave(const std::shared_ptr<WaveformIR>& wave, SampleFormat sampleFormat,
+                                           bool mapped, uint32_t gap);
 
     // Saves the image. False when libelf cannot lay it out, when an address or
     // size does not fit the 32-bit format, or when the destination fails.

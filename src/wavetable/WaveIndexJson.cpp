@@ -1,5 +1,7 @@
 #include "wavetable/WaveIndexJson.hpp"
 
+#include "wavetable/WavetableIR.hpp"
+
 #include <boost/property_tree/json_parser.hpp>
 
 #include <sstream>
@@ -58,6 +60,13 @@ std::string waveIndexJson(const std::vector<std::shared_ptr<WaveformIR>>& waves)
     std::ostringstream out;
     pt::write_json(out, root, false);
     return out.str();
+}
+
+std::string WavetableIR::getJsonIndex(SampleFormat /*format*/) const
+{
+    WaveList byIndex;
+    forEachWaveform([&byIndex](std::shared_ptr<WaveformIR>& wave) { byIndex.push_back(wave); }, kByIndex);
+    return waveIndexJson(byIndex);
 }
 
 }  // namespace velora

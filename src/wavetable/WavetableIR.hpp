@@ -1,10 +1,12 @@
 #pragma once
 
 #include "image/CachedParser.hpp"
+#include "image/SampleFormat.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableManager.hpp"
 
 #include <boost/filesystem/path.hpp>
+#include <boost/json/fwd.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,17 @@ public:
     WavetableIR(const WavetableManager<WaveformIR>& waves, const DeviceConstants& constants,
                 int32_t firstWaveAddress, uint64_t cacheSizeLimit, const boost::filesystem::path& cacheDir,
                 std::weak_ptr<CancelCallback> cancel);
+
+    // The table as JSON ({"wavetableManager": the wave list}), and a new table
+    // over the waves read from such a document (WavetableJson.hpp).
+    boost::json::value toJson() const;
+    static std::shared_ptr<WavetableIR> fromJson(const boost::json::value& json, const DeviceConstants& constants,
+                                                 int32_t firstWaveAddress, uint64_t cacheSizeLimit,
+                                                 const boost::filesystem::path& cacheDir,
+                                                 std::weak_ptr<CancelCallback> cancel);
+    // The ".waveforms" index of the used waves that are loaded, by wave index
+    // (WaveIndexJson.hpp); the sample format does not change it.
+    std::string getJsonIndex(SampleFormat format) const;
 
     // The waves the program uses on this core, in the planner's order.
     void setUsedWaveforms(const WaveList& waves) { usedWaveforms = waves; }

@@ -1,5 +1,7 @@
 #include "wavetable/WavetableJson.hpp"
 
+#include "wavetable/WavetableIR.hpp"
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
@@ -145,6 +147,23 @@ WavetableManager<WaveformIR> waveListFromJson(const json::value& value, const De
         list.add(std::move(ir));
     }
     return list;
+}
+
+json::value WavetableIR::toJson() const
+{
+    json::object object;
+    object["wavetableManager"] = velora::toJson(manager);
+    return object;
+}
+
+std::shared_ptr<WavetableIR> WavetableIR::fromJson(const json::value& value, const DeviceConstants& constants,
+                                                   int32_t firstWaveAddress, uint64_t cacheSizeLimit,
+                                                   const boost::filesystem::path& cacheDir,
+                                                   std::weak_ptr<CancelCallback> cancel)
+{
+    const WavetableManager<WaveformIR> waves = waveListFromJson(value.as_object().at("wavetableManager"), constants);
+    return std::make_shared<WavetableIR>(waves, constants, firstWaveAddress, cacheSizeLimit, cacheDir,
+                                         std::move(cancel));
 }
 
 }  // namespace velora

@@ -1,5 +1,8 @@
 #include "image/ElfReader.hpp"
 #include "image/ElfWriter.hpp"
+#include "image/RawWave.hpp"
+#include "support/DeviceConstants.hpp"
+#include "wavetable/WaveformIR.hpp"
 
 #include "ImageTestFolder.hpp"
 
@@ -268,6 +271,49 @@ TEST(ElfWriter, FailuresAreReportedThroughTheResult)
     ElfWriter waveBeyond32Bits(2);
     waveBeyond32Bits.addWaveSection(wave("w", 0xFFFFFFF0, 16, std::string(32, 'x')), false, 0);
     EXPECT_FALSE(waveBeyond32Bits.write(out));
+}
+
+std::shared_ptr<WaveformIR> placedWave(const std::string& name, Signal signal, uint32_t address)
+{
+    static const DeviceConstants constants = getDeviceConstants(AwgDeviceType::VESKA);
+    auto wave = std::make_shared<WaveformIR>(name, Waveform::eGEN, constants);
+    wave->signal = std::move(signal);
+    wave->globalAddress = address;
+    wave->alignment = 256;
+    return wave;
+}
+
+TEST(ElfWriter, AddWavePacksTheSignalForTheSampleFormat)
+{
+    ImageTestFolder folder;
+    ElfWriter writer(2);
+    const Signal samples({1.0, -1.0, 0.5, 0.0}, {3, 0, 1, 0}, {1, 2});
+    const auto brenlo = writer.addWave(placedWave("b", samples, 0x1000), SampleFormat::eBRENLO, false, 0);
+    const auto dastro = writer.addWave(placedWave("d", samples, 0x2000), SampleFormat::eDASTRO16, true, 0);
+    const auto mapped = writer.addWave(placedWave("r", Signal(1024, {0, 0}, ReserveOnly{}), 0x3000),
+                                       SampleFormat::eDASTRO16, true, 0);
+    const auto absolute = writer.addWave(placedWave("z", Signal(16, {0}, ReserveOnly{}), 0x4000),
+                                         SampleFormat::eBRENLO, false, 256);
+    EXPECT_EQ(brenlo->size(), 8u);
+    EXPECT_EQ(mapped->size(), 4096u);  // two channels of 1024 samples
+    ASSERT_TRUE(writer.writeFile(folder.file("waves.elf")));
+
+    ElfReader reader(folder.file("waves.elf"));
+    const auto bytesOf = [](const RawWave& raw) {
+        return std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size());
+    };
+    EXPECT_EQ(reader.getSection(".wf_b").bytes(), bytesOf(*brenlo));
+    EXPECT_EQ(reader.getSection(".wf_d").bytes(), bytesOf(*dastro));
+    EXPECT_EQ(reader.getSection(".wf_b").bytes(), std::string_view("\xff\x7f\x04\x80\x01\x40\x00\x00", 8));
+    EXPECT_EQ(reader.getSection(".wf_b").alignment, 256u);
+    EXPECT_EQ(reader.getSection(".wf_r").type, SHT_NOBITS);
+    EXPECT_EQ(reader.getSection(".wf_r").size, 4096u);
+    EXPECT_EQ(reader.getSection(".wf_z").bytes(), std::string(32, '\0'));
+    EXPECT_EQ(reader.getSection(".dd_z").bytes(), std::string(256, '\0'));
+    ASSERT_EQ(reader.segments().size(), 4u);
+    EXPECT_EQ(reader.segments()[2].fileSize, 0u);
+    EXPECT_EQ(reader.segments()[2].memorySize, 4096u);
+    EXPECT_EQ(reader.segments()[3].virtualAddress, 0x4000u - 256);
 }
 
 // readelf (binutils) is an ELF reader that shares no code with libelf.

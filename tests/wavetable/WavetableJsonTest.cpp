@@ -1,5 +1,6 @@
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WaveIndexJson.hpp"
+#include "wavetable/WavetableIR.hpp"
 #include "wavetable/WavetableJson.hpp"
 
 #include <boost/json/object.hpp>
@@ -121,6 +122,31 @@ TEST(WavetableJson, ListReadBackEqualsTheOriginal)
     EXPECT_EQ(copy.getWaveform("w1"), copy.waveforms[0]);
 }
 
+std::shared_ptr<WavetableIR> tableOver(const WavetableManager<WaveformIR>& waves)
+{
+    return std::make_shared<WavetableIR>(waves, veska(), 0, 0, boost::filesystem::path(),
+                                         std::weak_ptr<CancelCallback>());
+}
+
+TEST(WavetableJson, TableReadBackHasTheSameWavesAndNoUsedOnes)
+{
+    const std::shared_ptr<WavetableIR> table = tableOver(sampleList());
+    table->setUsedWaveforms({table->getManager().waveforms[0]});
+    const json::value document = table->toJson();
+    ASSERT_TRUE(document.is_object());
+    EXPECT_EQ(document.as_object().size(), 1u);
+    EXPECT_EQ(json::serialize(document.at("wavetableManager")), json::serialize(toJson(table->getManager())));
+
+    const std::shared_ptr<WavetableIR> copy =
+        WavetableIR::fromJson(json::parse(json::serialize(document)), veska(), 0, 0, boost::filesystem::path(),
+                              std::weak_ptr<CancelCallback>());
+    EXPECT_TRUE(copy->getUsedWaveforms().empty());
+    EXPECT_EQ(json::serialize(copy->toJson()), json::serialize(document));
+    EXPECT_THROW(WavetableIR::fromJson(json::object(), veska(), 0, 0, boost::filesystem::path(),
+                                       std::weak_ptr<CancelCallback>()),
+                 std::out_of_range);
+}
+
 TEST(WavetableJson, NumbersMustHaveTheirKind)
 {
     const json::value good = toJson(*sampleList().waveforms[0]);
@@ -200,6 +226,33 @@ TEST(WaveIndexJson, OnlyLoadedWavesWithSamplesAppear)
     EXPECT_NE(text.find("\"name\":\"filler\""), std::string::npos);
     EXPECT_EQ(text.find("quiet"), std::string::npos);
     EXPECT_EQ(text.find("empty"), std::string::npos);
+}
+
+// The table lists its used waves by wave index, equal indices in the order
+// of use; waves it holds but the program does not use are left out.
+TEST(WaveIndexJson, TableListsUsedWavesByWaveIndex)
+{
+    WavetableManager<WaveformIR> list;
+    const char* names[] = {"two", "zero", "one", "oneToo", "unused"};
+    const int32_t indices[] = {2, 0, 1, 1, 3};
+    for (int i = 0; i < 5; ++i) {
+        auto wave = loaded(names[i], Signal({0.5}, 1));
+        wave->waveIndex = indices[i];
+        list.add(wave);
+    }
+    const std::shared_ptr<WavetableIR> table = tableOver(list);
+    const auto& waves = table->getManager().waveforms;
+    table->setUsedWaveforms({waves[0], waves[1], waves[2], waves[3]});
+
+    const std::string text = table->getJsonIndex(SampleFormat::eDASTRO16);
+    EXPECT_EQ(text, table->getJsonIndex(SampleFormat::eBRENLO));
+    std::vector<std::size_t> positions;
+    for (const char* name : {"\"zero\"", "\"one\"", "\"oneToo\"", "\"two\""}) {
+        positions.push_back(text.find(name));
+        ASSERT_NE(positions.back(), std::string::npos) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << text;
+    EXPECT_EQ(text.find("unused"), std::string::npos);
 }
 
 TEST(WaveIndexJson, EntryFields)
