@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -97,6 +98,12 @@ public:
     // Plans the chain that starts at start on the given view of the cache.
     void planNode(const NodePtr& start, const std::shared_ptr<Cache>& view);
 
+    // ---- debugging
+    // The planned graph from node (root when empty), one line per node.
+    void printTree(const NodePtr& node, int32_t indent, std::ostream& out = std::cout) const;
+    // Cache bytes that the loads below node claim and its plays free.
+    uint32_t getMemoryDemand(const NodePtr& node) const;
+
     // ---- instruction generation steps
     // The program being built is collected as insertions into the original;
     // a node's instructions go in front of its placeholder entry.
@@ -136,6 +143,7 @@ private:
     static bool involvesWaves(const Node& node);
 
     std::vector<Asm> loadSequence(const NodePtr& node);
+    void printChain(const NodePtr& first, int32_t indent, std::ostream& out) const;
 };
 
 }  // namespace velora
