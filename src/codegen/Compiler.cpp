@@ -1,0 +1,127 @@
+#include "codegen/Compiler.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "builtins/CustomFunctions.hpp"
+#include "driver/AWGCompilerConfig.hpp"
+#include "wavegen/WaveformGenerator.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+namespace velora {
+
+Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& constants,
+                   std::shared_ptr<WavetableFront> front)
+    : config(&config), deviceConstants(&constants), wavetableFront(std::move(front))
+{
+    asmCommands = std::make_shared<AsmCommands>(config, wavetableFront, warningAtCurrentLine());
+    waveformGenerator = std::make_shared<WaveformGenerator>(wavetableFront, warningAtCurrentLine());
+    customFunctions = std::make_shared<CustomFunctions>(config, constants, wavetableFront, waveformGenerator,
+                                                        asmCommands, warningAtCurrentLine());
+    parserContext.reset();
+    if (wavetableFront) {
+        wavetableFront->setWarningCallback(warningAtLine());
+    }
+    parserContext.setErrorCallback([this](int line, const std::string& text) {
+        // Through addMessage: a syntax error is reported by the parse step's
+        // own exception, not by the evaluation's error flag.
+        addMessage(CompilerMessage::eERROR, line, text);
+        parserContext.setError();
+    });
+}
+
+Compiler::~Compiler() = default;
+
+std::function<void(const std::string&)> Compiler::warningAtCurrentLine()
+{
+    return [this](const std::string& text) { warning(text, -1); };
+}
+
+std::function<void(const std::string&, int)> Compiler::warningAtLine()
+{
+    return [this](const std::string& text, int line) { warning(text, line); };
+}
+
+void Compiler::addMessage(int type, int line, const std::string& text)
+{
+    std::string trimmed = text;
+    if (!trimmed.empty() && trimmed.back() == '\n') {
+        trimmed.pop_back();
+    }
+    // Unrolled loops and repeated expansions would otherwise repeat a message
+    // once per pass.
+    for (const auto& message : messages) {
+        if (message.line == line && message.text == trimmed) {
+            return;
+        }
+    }
+    messages.push_back({type, line, std::move(trimmed)});
+}
+
+void Compiler::error(const std::string& text, int line)
+{
+    addMessage(CompilerMessage::eERROR, line < 0 ? currentLine : line, text);
+    errorFlag = true;
+}
+
+void Compiler::warning(const std::string& text, int line)
+{
+    addMessage(CompilerMessage::eWARNING, line < 0 ? currentLine : line, text);
+}
+
+void Compiler::info(const std::string& text, int line)
+{
+    addMessage(CompilerMessage::eINFO, line < 0 ? currentLine : line, text);
+}
+
+void Compiler::stampLine(int line)
+{
+    currentLine = line;
+    asmCommands->setCurrentLine(line);
+    if (wavetableFront) {
+        wavetableFront->setLineNumber(line);
+    }
+}
+
+Compiler::Result Compiler::unsupported(const std::string& construct)
+{
+    error(construct + " is not supported yet", -1);
+    return std::make_shared<EvalResults>();
+}
+
+// ---------------------------------------------------------------- results
+
+std::vector<int> Compiler::getLineNumbers(int offset) const
+{
+    std::vector<int> table;
+    int index = 0;
+    int position = 1;
+    for (const auto& entry : program) {
+        if (entry.isEmpty()) {
+            continue;
+        }
+        if (entry.command.command == Assembler::eLABEL) {
+            ++position;
+            continue;
+        }
+        table.insert(table.end(), {offset + index, index, position, entry.line});
+        ++index;
+        ++position;
+    }
+    return table;
+}
+
+const std::vector<NodeMapEntry>& Compiler::getUsedNodes() const
+{
+    return customFunctions->usedNodes;
+}
+
+const std::unordered_map<NodeMapEntry, std::set<int>>& Compiler::getNodeUsage() const
+{
+    return customFunctions->nodeUsage;
+}
+
+std::vector<int> Compiler::getChannels() const
+{
+    return {static_cast<int>(tableEntryMask), tableEntryFlag ? 1 : 0};
+}
+
+}  // namespace velora

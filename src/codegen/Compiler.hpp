@@ -1,0 +1,220 @@
+#pragma once
+
+#include "asm/Asm.hpp"
+#include "asm/Assembler.hpp"
+#include "codegen/CancelCallback.hpp"
+#include "codegen/CompilerMessage.hpp"
+#include "codegen/EvalResults.hpp"
+#include "codegen/ProgressCallback.hpp"
+#include "frontend/ParserContext.hpp"
+#include "support/NodeMapEntry.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velora {
+
+class AsmCommands;
+class CustomFunctions;
+class Expression;
+class Resources;
+class StaticResources;
+class WaveformGenerator;
+class WavetableFront;
+class WavetableIR;
+struct AWGCompilerConfig;
+struct DeviceConstants;
+
+// Turns the text of one Ordo program into the sequencer's record list and
+// the wave table that goes with it.
+//
+// Every construct of the language is evaluated through evaluate(), which
+// hands each syntax-tree node to the generator of its kind; the generators
+// are spread over several CompilerXxx.cpp files by topic. Errors found while
+// generating are recorded as messages and evaluation goes on, so that one
+// compile reports many errors and fails only at the end.
+//
+// Meant for one compile(). The reporters handed to other components are
+// bound to this object, so it can be neither copied nor moved.
+class Compiler {
+public:
+    using Result = std::shared_ptr<EvalResults>;
+    using ExpressionPtr = std::shared_ptr<Expression>;
+    using Scope = std::shared_ptr<Resources>;
+
+    Compiler(const AWGCompilerConfig& config, const DeviceConstants& constants,
+             std::shared_ptr<WavetableFront> front);
+    ~Compiler();
+
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // The record list's commands and the planned wave table. Throws
+    // CompilerException when the program has errors; the messages stay
+    // readable through getMessages() either way.
+    std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> compile(const std::string& source);
+
+    // ---- messages
+    // Records the message unless one with the same line and text exists; one
+    // trailing line feed of the text is dropped first.
+    void addMessage(int type, int line, const std::string& text);
+    // A line below 0 means the line being evaluated.
+    void error(const std::string& text, int line = -1);
+    void warning(const std::string& text, int line = -1);
+    void info(const std::string& text, int line = -1);
+
+    // ---- results read by the driver after compile()
+    std::vector<CompilerMessage> getMessages() const { return messages; }
+    // Four ints per instruction: offset + index, index, listing position, line.
+    std::vector<int> getLineNumbers(int offset) const;
+    const std::vector<NodeMapEntry>& getUsedNodes() const;
+    const std::unordered_map<NodeMapEntry, std::set<int>>& getNodeUsage() const;
+    // {table-entry mask, table-entry flag as 0 or 1}
+    std::vector<int> getChannels() const;
+    bool usesDeviceSampleRate() const { return deviceSampleRateUsed; }
+
+    // Hooks for a host; nothing in this system sets them.
+    void setCancelCallback(std::weak_ptr<CancelCallback> callback) { cancelCallback = std::move(callback); }
+    void setProgressCallback(std::weak_ptr<ProgressCallback> callback) { progressCallback = std::move(callback); }
+
+    // ---- parse step
+    static std::string normalizeLineEndings(const std::string& source);
+    ExpressionPtr parse(const std::string& source);
+    static void printAst(const ExpressionPtr& root, const std::string& indent);
+
+    // ---- evaluation dispatcher (null node: null result)
+    Result evaluate(const ExpressionPtr& node, const Scope& scope);
+    Result evalStatementList(const ExpressionPtr& list, const Scope& scope);
+    Result evalStatement(const ExpressionPtr& node, const Scope& scope);
+    Result evalValue(const ExpressionPtr& node);
+    Result evalVariable(const ExpressionPtr& node, const Scope& scope);
+
+    // ---- declarations, assignment, arrays, argument lists
+    Result evalDeclaration(const ExpressionPtr& list, const Scope& scope);
+    Result evalAssign(const Result& target, const Result& value, const ExpressionPtr& assignment,
+                      const Scope& scope);
+    Result evalArray(const ExpressionPtr& element, const Scope& scope);
+    Result evalArgList(const ExpressionPtr& list, const Scope& scope);
+    Result evalArgument(const ExpressionPtr& argument, const Scope& scope);
+
+    // ---- operators
+    Result evalOperator(const ExpressionPtr& node, const Scope& scope);
+    Result evalPlus(const Result& left, const Result& right, const Scope& scope);
+    Result evalMinus(const Result& left, const Result& right, const Scope& scope);
+    Result evalMultiply(const Result& left, const Result& right, const Scope& scope);
+    Result evalDivide(const Result& left, const Result& right);
+    Result evalModulo(const Result& left, const Result& right);
+    Result constMultiply(const Result& registerOperand, const Result& constOperand, const Scope& scope);
+    Result evalNegate(const ExpressionPtr& node, const Scope& scope);
+    Result evalShift(const Result& left, const Result& right, const Scope& scope, bool shiftRight);
+    Result evalGreater(const Result& left, const Result& right, const Scope& scope);
+    Result evalLess(const Result& left, const Result& right, const Scope& scope);
+    Result evalEqual(const Result& left, const Result& right, const Scope& scope);
+    Result evalAnd(const Result& left, const Result& right, const Scope& scope);
+    Result evalOr(const Result& left, const Result& right, const Scope& scope);
+    Result evalLogicalAnd(const Result& left, const Result& right, const Scope& scope);
+    Result evalLogicalOr(const Result& left, const Result& right, const Scope& scope);
+    Result evalNot(const ExpressionPtr& node, const Scope& scope);
+    Result evalInvert(const ExpressionPtr& node, const Scope& scope);
+    Result evalIncrement(const Result& left, const Result& right, const Scope& scope);
+    Result evalDecrement(const Result& left, const Result& right, const Scope& scope);
+    Result evalConditional(const ExpressionPtr& node, const Scope& scope);
+
+    // ---- conditions and branches
+    Result logicOperands(const Result& operand, const Scope& scope);
+    Result invertCondition(const Result& condition, const Scope& scope);
+    std::vector<Asm> branchIfTrue(const Result& condition, const std::string& label);
+    std::vector<Asm> branchIfFalse(const Result& condition, const std::string& label);
+
+    // ---- statements and control flow
+    Result evalCommand(const ExpressionPtr& node, const Scope& scope);
+    Result evalIf(const ExpressionPtr& node, const Scope& scope);
+    Result evalIfElse(const ExpressionPtr& node, const Scope& scope);
+    Result evalSwitch(const ExpressionPtr& node, const Scope& scope);
+    std::vector<Result> evalCases(const ExpressionPtr& body, const Scope& switchScope, const Result& switchValue);
+    void evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
+                      const Result& switchValue);
+    Result evalCase(const ExpressionPtr& caseNode, const Scope& scope);
+    Result evalFor(const ExpressionPtr& node, const Scope& scope);
+    Result evalWhile(const ExpressionPtr& node, const Scope& scope);
+    Result evalDoWhile(const ExpressionPtr& node, const Scope& scope);
+    Result evalRepeat(const ExpressionPtr& node, const Scope& scope);
+    Result evalReturn(const ExpressionPtr& node, const Scope& scope);
+
+    // ---- functions and calls
+    Result evalFunction(const ExpressionPtr& definition, const Scope& scope);
+    Result evalFunctionCall(const ExpressionPtr& call, const Scope& scope);
+    static std::vector<std::string> parameterTypeNames(const ExpressionPtr& parameters);
+    static std::string parameterSignature(const ExpressionPtr& parameters);
+    static std::string argumentSignature(const Result& arguments);
+    static std::vector<std::string> collectArgumentNames(const ExpressionPtr& arguments);
+
+    // ---- waves in expressions
+    Result callWaveformGenerator(const std::string& name, const Result& first, const Result& second);
+    Result constantWave(int length, double value);
+    Result callScale(const Result& factor, const Result& wave);
+    Result scaleWave(int factor, const Result& wave);
+
+    // ---- wave stage
+    std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> runPrefetchPlanner(
+        std::shared_ptr<WavetableIR>& wavetableIR, const std::vector<Asm>& program,
+        const std::shared_ptr<AsmCommands>& asmCommands, const Asm& loadPlaceholder,
+        const DeviceConstants& deviceConstants, const AWGCompilerConfig& config);
+
+private:
+    // The reporters as the other components take them.
+    std::function<void(const std::string&)> warningAtCurrentLine();
+    std::function<void(const std::string&, int)> warningAtLine();
+
+    // Sets the line being evaluated where every consumer reads it.
+    void stampLine(int line);
+    // Records an error for a construct whose generator this compiler lacks.
+    Result unsupported(const std::string& construct);
+
+    // w[i] = x: changes the element's wave, or this variable's own copy of
+    // it when other users share the wave.
+    void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
+                     ValueKind kind, const Scope& scope);
+
+    // compile() stages
+    Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
+    void attachSourceComments();
+
+    const AWGCompilerConfig* config;
+    const DeviceConstants* deviceConstants;
+
+public:
+    // State the generators share; public so that tests can see what a
+    // generator left behind.
+    int32_t currentLine = 0;
+    bool errorFlag = false;
+    bool inCallExpansion = false;
+    bool definingFunction = false;
+    uint64_t evalDepth = 0;
+    uint32_t tableEntryMask = 0;
+    bool tableEntryFlag = false;
+    bool deviceSampleRateUsed = false;
+    std::shared_ptr<Node> mainEntryNode;
+    std::vector<CompilerMessage> messages;
+    std::vector<std::string> returnLabels;
+    std::vector<std::string> sourceLines;
+    std::vector<Asm> program;
+    std::shared_ptr<WavetableFront> wavetableFront;
+    std::shared_ptr<AsmCommands> asmCommands;
+    std::shared_ptr<WaveformGenerator> waveformGenerator;
+    std::shared_ptr<CustomFunctions> customFunctions;
+    std::weak_ptr<CancelCallback> cancelCallback;
+    std::weak_ptr<ProgressCallback> progressCallback;
+    ParserContext parserContext;
+
+    // The deepest evaluate() nesting allowed is one below this.
+    static constexpr uint64_t kMaxEvalDepth = 500;
+};
+
+}  // namespace velora

@@ -1,0 +1,296 @@
+// Declaration lists, assignment, wave element access and argument lists.
+
+#include "codegen/Compiler.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "codegen/CompilerException.hpp"
+#include "codegen/GraphLinks.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "frontend/ResourcesException.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WaveformFront.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+namespace velora {
+
+namespace {
+
+bool isCompileTime(VarType type)
+{
+    return type == VarType::eCONST || type == VarType::eCVAR;
+}
+
+// Appends the results of one list item to the list's result.
+void appendItem(EvalResults& list, const EvalResults& item, bool first)
+{
+    list.addAsmList(item.code);
+    list.values.insert(list.values.end(), item.values.begin(), item.values.end());
+    list.returned = list.returned || item.returned;
+    if (!first) {
+        list.text += ", ";
+    }
+    list.text += item.text;
+}
+
+// The head of a node chain followed by another chain (either may be null).
+std::shared_ptr<Node> chainNodes(const std::shared_ptr<Node>& first, const std::shared_ptr<Node>& second)
+{
+    if (!first) {
+        return second;
+    }
+    if (second) {
+        lastNextNode(first)->next = second;
+    }
+    return first;
+}
+
+}  // namespace
+
+Compiler::Result Compiler::evalDeclaration(const ExpressionPtr& list, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    bool first = true;
+    for (const auto& child : list->children) {
+        Result item;
+        if (child && child->kind == ExpressionKind::eVARIABLE) {
+            item = evaluate(child, scope);
+        } else if (child && child->kind == ExpressionKind::eOPERATOR) {
+            item = evaluate(child, scope);
+        }
+        if (!item) {
+            warning(ErrorMessages::format(18, "declaration"), -1);
+            break;
+        }
+        appendItem(*result, *item, first);
+        first = false;
+    }
+    return result;
+}
+
+Compiler::Result Compiler::evalAssign(const Result& target, const Result& value, const ExpressionPtr& assignment,
+                                      const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const bool elementTarget = target->element != nullptr;
+    const EvalResults& targetSide = elementTarget ? *target->element : *target;
+
+    const ExpressionPtr targetNode = assignment->children.empty() ? nullptr : assignment->children[0];
+    std::string name;
+    if (targetNode) {
+        if (elementTarget && !targetNode->children.empty() && targetNode->children[0]) {
+            name = targetNode->children[0]->text;
+        } else {
+            name = targetNode->text;
+        }
+    }
+
+    const VarType targetType = targetSide.getVarType();
+    const VarType valueType = value->getVarType();
+    const ValueKind kind = value->getValueKind();
+    const Value valueValue = value->getValue();
+    auto refuse = [this](const std::string& valueName, const std::string& targetName) {
+        error(ErrorMessages::format(139, valueName, targetName), -1);
+    };
+
+    try {
+        if (targetType == VarType::eVAR && (isCompileTime(valueType) || valueType == VarType::eVAR)) {
+            const AsmRegister targetRegister = targetSide.values.back().reg;
+            scope->setVarInitialized(name);
+            // The value's own code runs first, also for a compile-time value:
+            // a call that returns a constant still has its effects.
+            result->addAsmList(value->code);
+            if (valueType == VarType::eVAR) {
+                result->addAsmList(asmCommands->ADDI(targetRegister, value->values.back().reg, AsmValue(int32_t{0})));
+            } else {
+                result->addAsmList(asmCommands->ADDI(targetRegister, AsmRegister(0), valueValue));
+            }
+            Asm setVar = asmCommands->placeholderSetVar(targetRegister);
+            result->node = chainNodes(value->node, setVar.node);
+            result->addAsm(setVar);
+            return result;
+        }
+
+        if (targetType == VarType::eCONST && isCompileTime(valueType)) {
+            scope->setConst(name, valueValue.toDouble(), kind, false);
+            result->addAsmList(value->code);
+            result->node = value->node;
+            result->setKindValue(VarType::eCONST, kind, Value(valueValue.toDouble()));
+            return result;
+        }
+        if (targetType == VarType::eCVAR && isCompileTime(valueType)) {
+            scope->setCvar(name, valueValue.toDouble(), kind);
+            result->addAsmList(value->code);
+            result->node = value->node;
+            result->setKindValue(VarType::eCVAR, kind, Value(valueValue.toDouble()));
+            return result;
+        }
+        if (targetType == VarType::eSTRING && valueType == VarType::eSTRING) {
+            scope->setString(name, valueValue.toString(), kind);
+            result->addAsmList(value->code);
+            result->node = value->node;
+            result->setKindValue(VarType::eSTRING, kind, valueValue);
+            return result;
+        }
+
+        if (targetType == VarType::eWAVE && valueType == VarType::eWAVE) {
+            if (elementTarget) {
+                refuse(varTypeName(valueType), "const");
+            } else if (kind == ValueKind::eVECT) {
+                refuse("const", varTypeName(targetType));
+            } else {
+                scope->setWave(name, valueValue.toString(), kind);
+                result->addAsmList(value->code);
+                result->node = value->node;
+                result->setKindValue(VarType::eWAVE, kind, valueValue);
+            }
+            return result;
+        }
+        if (targetType == VarType::eWAVE && valueType == VarType::eSTRING) {
+            if (elementTarget) {
+                refuse("string", "const");
+            } else if (kind == ValueKind::eARG) {
+                // An unbound parameter names no wave yet: hold a fresh one.
+                const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
+                scope->setWave(name, wave, ValueKind::eNONE);
+                result->setKindValue(VarType::eWAVE, ValueKind::eARG, Value(wave));
+            } else if (wavetableFront->hasWaveform(valueValue.toString())) {
+                scope->setWave(name, valueValue.toString(), kind);
+                result->setKindValue(VarType::eWAVE, kind, valueValue);
+            } else {
+                error(ErrorMessages::format(232, valueValue.toString()), -1);
+            }
+            return result;
+        }
+        if (targetType == VarType::eWAVE && isCompileTime(valueType)) {
+            if (elementTarget) {
+                storeSample(*target->element, name, valueValue, kind, scope);
+            } else {
+                refuse(varTypeName(valueType), varTypeName(targetType));
+            }
+            return result;
+        }
+
+        if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
+            refuse(varTypeName(valueType), varTypeName(targetType));
+        }
+    } catch (const ResourcesException& e) {
+        error(e.what(), -1);
+    }
+    return result;
+}
+
+void Compiler::storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
+                           ValueKind kind, const Scope& scope)
+{
+    std::shared_ptr<WaveformFront> wave = element.waveform;
+    if (!wave) {
+        return;
+    }
+    if (wave->useCount >= 2) {
+        // Other users keep the wave as it is; this variable gets its own copy.
+        auto copy = wavetableFront->cloneWaveform(wave);
+        wave->useCount -= 1;
+        scope->setWave(waveVariable, copy->name, kind);
+        wave = copy;
+    }
+    const int32_t index = element.getValue().toInt();
+    auto& signal = wave->signal;
+    if (index < 0 || static_cast<std::size_t>(index) >= signal.data.size() ||
+        static_cast<std::size_t>(index) >= signal.marker.size()) {
+        error(ErrorMessages::text(15), -1);
+        return;
+    }
+    signal.data[index] = sample.toDouble();
+    signal.marker[index] = 0;
+    wave->reuseBlocked = true;
+}
+
+Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    if (element->children.size() != 2) {
+        return result;
+    }
+    const Result array = evaluate(element->children[0], scope);
+    const Result index = evaluate(element->children[1], scope);
+
+    if (!array || !array->isVarType(VarType::eWAVE)) {
+        error(ErrorMessages::text(13), -1);
+        return result;
+    }
+    if (!index || !(index->isVarType(VarType::eCONST) || index->isVarType(VarType::eCVAR))) {
+        error(ErrorMessages::text(14), -1);
+        return result;
+    }
+    const std::string waveName = array->getValue().toString();
+    auto wave = wavetableFront->getWaveform(waveName);
+    if (!wave) {
+        error(ErrorMessages::format(232, waveName), -1);
+        return result;
+    }
+    const int32_t position = index->getValue().toInt();
+    auto& signal = wave->signal;
+    const uint64_t sampleCount = static_cast<uint64_t>(signal.channels) * signal.length;
+    if (position < 0 || static_cast<uint64_t>(position) >= sampleCount) {
+        error(ErrorMessages::text(15), -1);
+        return result;
+    }
+    signal.resizeToLength();
+    if (static_cast<std::size_t>(position) >= signal.data.size()) {
+        // A signal whose samples fall short of its declared size.
+        error(ErrorMessages::text(15), -1);
+        return result;
+    }
+    auto elementResult = std::make_shared<EvalResults>();
+    elementResult->setKindValue(VarType::eWAVE, ValueKind::eVECT, Value(position));
+    elementResult->waveform = wave;
+    result->element = elementResult;
+    result->setKindValue(VarType::eCVAR, ValueKind::eNONE, Value(signal.data[position]));
+    return result;
+}
+
+Compiler::Result Compiler::evalArgList(const ExpressionPtr& list, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    bool first = true;
+    for (const auto& child : list->children) {
+        const Result argument = evalArgument(child, scope);
+        if (!argument) {
+            warning(ErrorMessages::format(18, "argument"), -1);
+            break;
+        }
+        appendItem(*result, *argument, first);
+        first = false;
+    }
+    return result;
+}
+
+Compiler::Result Compiler::evalArgument(const ExpressionPtr& argument, const Scope& scope)
+{
+    if (!argument) {
+        return nullptr;
+    }
+    stampLine(argument->line);
+    switch (argument->kind) {
+    case ExpressionKind::eCOMMAND:
+        return evalCommand(argument, scope);
+    case ExpressionKind::eFUNCTIONCALL:
+        return evalFunctionCall(argument, scope);
+    case ExpressionKind::eVARIABLE:
+        return evalVariable(argument, scope);
+    case ExpressionKind::eOPERATOR:
+        return evalOperator(argument, scope);
+    case ExpressionKind::eARRAY:
+        return evalArray(argument, scope);
+    case ExpressionKind::eVALUE:
+        return evalValue(argument);
+    default:
+        break;
+    }
+    throw CompilerException("Internal compiler error: type " + Expression::kindName(argument->kind) +
+                            " should never appear in an argument list.");
+}
+
+}  // namespace velora

@@ -1,0 +1,270 @@
+// The evaluation dispatcher and the nodes without operator or command:
+// statement lists, literals and variables.
+
+#include "codegen/Compiler.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "codegen/CompilerException.hpp"
+#include "codegen/GraphLinks.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "frontend/ResourcesException.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+#include <sstream>
+
+namespace velora {
+
+namespace {
+
+// Keeps evalDepth balanced however an evaluation is left: the switch's case
+// collection catches exceptions and goes on evaluating.
+class DepthGuard {
+public:
+    explicit DepthGuard(uint64_t& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    uint64_t& depth_;
+};
+
+std::string numberText(double number)
+{
+    std::ostringstream out;
+    out.precision(5);
+    out << number;
+    return out.str();
+}
+
+// A string literal keeps the quotes it was written with; one matching pair goes.
+std::string stripQuotes(const std::string& literal)
+{
+    if (literal.empty()) {
+        return literal;
+    }
+    const char first = literal.front();
+    const char last = literal.back();
+    if ((first == '"' && last == '"') || (first == '\'' && last == '\'')) {
+        if (literal.size() == 1) {
+            return std::string();
+        }
+        return literal.substr(1, literal.size() - 2);
+    }
+    return literal;
+}
+
+}  // namespace
+
+Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scope)
+{
+    if (!node) {
+        return nullptr;
+    }
+    DepthGuard guard(evalDepth);
+    if (evalDepth >= kMaxEvalDepth) {
+        throw CompilerException("Internal compiler error: Recursion depth limit (" + std::to_string(kMaxEvalDepth) +
+                                ") exceeded during program evaluation");
+    }
+    if (auto cancel = cancelCallback.lock(); cancel && cancel->poll()) {
+        return nullptr;
+    }
+    stampLine(node->line);
+
+    switch (node->kind) {
+    case ExpressionKind::eCOMMAND:
+        return evalCommand(node, scope);
+    case ExpressionKind::eFUNCTION:
+        return evalFunction(node, scope);
+    case ExpressionKind::eFUNCTIONCALL:
+        return evalFunctionCall(node, scope);
+    case ExpressionKind::eVARIABLE:
+        return evalVariable(node, scope);
+    case ExpressionKind::eOPERATOR:
+        return evalOperator(node, scope);
+    case ExpressionKind::eARRAY:
+        return evalArray(node, scope);
+    case ExpressionKind::eARGLIST:
+        return evalArgList(node, scope);
+    case ExpressionKind::eDECLLIST:
+        return evalDeclaration(node, scope);
+    case ExpressionKind::eSTMTLIST:
+        return evalStatementList(node, scope);
+    case ExpressionKind::eLABEL: {
+        auto result = std::make_shared<EvalResults>();
+        const std::string name = !node->children.empty() && node->children[0] ? node->children[0]->text : "";
+        result->addAsm(asmCommands->label(name));
+        return result;
+    }
+    case ExpressionKind::eVARIABLETYPE:
+        return nullptr;
+    case ExpressionKind::eVALUE:
+        return evalValue(node);
+    default:
+        break;
+    }
+    throw CompilerException("Internal compiler error: type " + Expression::kindName(node->kind) +
+                            " should never need to be evaluated.");
+}
+
+Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    std::shared_ptr<Node> lastNode;
+    const auto& children = list->children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Result statement = evalStatement(children[i], scope);
+        if (!statement) {
+            // An empty statement (a lone ";" or "{}") is reported but does not
+            // cut off the statements after it.
+            warning(ErrorMessages::format(18, "statement"), -1);
+            continue;
+        }
+        result->addAsmList(statement->code);
+        result->values.insert(result->values.end(), statement->values.begin(), statement->values.end());
+
+        if (statement->returned) {
+            const auto& returning = children[i];
+            const bool isReturn = returning->kind == ExpressionKind::eCOMMAND &&
+                                  returning->command == ExpressionCommand::eRETURN;
+            if (isReturn && i + 1 < children.size()) {
+                const auto& next = children[i + 1];
+                warning(ErrorMessages::text(34), next && next->line >= 0 ? next->line : -1);
+            }
+            scope->setReturnValue(statement->values.empty() ? Value() : statement->values.back().value);
+            result->returned = true;
+            break;
+        }
+
+        if (i > 0) {
+            result->text += ", ";
+        }
+        result->text += statement->text;
+        if (statement->node) {
+            // Track the chain's end so that long lists stay linear.
+            if (!result->node) {
+                result->node = statement->node;
+                lastNode = lastNextNode(result->node);
+            } else {
+                if (!lastNode) {
+                    lastNode = lastNextNode(result->node);
+                }
+                lastNode->next = statement->node;
+                lastNode = lastNextNode(statement->node);
+            }
+        }
+    }
+    return result;
+}
+
+Compiler::Result Compiler::evalStatement(const ExpressionPtr& node, const Scope& scope)
+{
+    if (!node) {
+        return nullptr;
+    }
+    stampLine(node->line);
+    switch (node->kind) {
+    case ExpressionKind::eCOMMAND:
+        return evalCommand(node, scope);
+    case ExpressionKind::eFUNCTION:
+        return evalFunction(node, scope);
+    case ExpressionKind::eFUNCTIONCALL:
+        return evalFunctionCall(node, scope);
+    case ExpressionKind::eVARIABLE:
+        return evalVariable(node, scope);
+    case ExpressionKind::eOPERATOR:
+        return evalOperator(node, scope);
+    case ExpressionKind::eDECLLIST:
+        return evalDeclaration(node, scope);
+    case ExpressionKind::eSTMTLIST:
+        return evalStatementList(node, scope);
+    default:
+        break;
+    }
+    throw CompilerException("Internal compiler error: type " + Expression::kindName(node->kind) +
+                            " should never appear in a statement list.");
+}
+
+Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
+{
+    auto result = std::make_shared<EvalResults>();
+    if (node->varType == VarType::eSTRING) {
+        const std::string text = stripQuotes(node->text);
+        result->setStringValue(VarType::eSTRING, text);
+        result->text = text;
+    } else {
+        result->setConstDouble(node->number);
+        result->text = numberText(node->number);
+    }
+    return result;
+}
+
+Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const std::string& name = node->text;
+    result->text = name;
+    // A target of "=" need not hold a value yet.
+    const bool required = node->direction != Expression::IN;
+    try {
+        switch (node->varType) {
+        case VarType::eNOTYPE:
+            switch (scope->getVarType(name)) {
+            case VarType::eVAR:
+                if (required && !scope->dryRun) {
+                    scope->checkVarReadable(name);
+                }
+                result->setRegister(VarType::eVAR, AsmRegister(scope->getRegister(name)));
+                break;
+            case VarType::eCONST:
+                result->setValue(scope->getConst(name, required));
+                break;
+            case VarType::eCVAR:
+                result->setValue(scope->getCvar(name, required));
+                break;
+            case VarType::eSTRING:
+                result->setValue(scope->getString(name, required));
+                break;
+            case VarType::eWAVE:
+                result->setValue(scope->getWave(name, required));
+                break;
+            default:
+                break;
+            }
+            break;
+        case VarType::eVAR:
+            scope->addVar(name, ValueKind::eNONE);
+            result->setRegister(VarType::eVAR, AsmRegister(scope->getRegister(name)));
+            break;
+        case VarType::eSTRING:
+            scope->addString(name, ValueKind::eNONE);
+            result->setVarType(VarType::eSTRING);
+            break;
+        case VarType::eCONST:
+            scope->addConst(name, ValueKind::eNONE);
+            result->setVarType(VarType::eCONST);
+            break;
+        case VarType::eCVAR:
+            scope->addCvar(name, ValueKind::eNONE);
+            result->setVarType(VarType::eCVAR);
+            break;
+        case VarType::eWAVE: {
+            const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
+            scope->addWaveValue(name, wave);
+            result->setStringValue(VarType::eWAVE, wave);
+            break;
+        }
+        default:
+            error(ErrorMessages::format(223, name), node->line);
+            break;
+        }
+    } catch (const ResourcesException& e) {
+        error(e.what(), node->line);
+    }
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,21 @@
+#include "codegen/WriteFile.hpp"
+
+#include "support/ErrorMessages.hpp"
+#include "support/Exception.hpp"
+
+#include <boost/filesystem/path.hpp>
+
+#include <fstream>
+
+namespace velora {
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(boost::filesystem::path(path).native(), std::ios::out | std::ios::trunc);
+    if (!file.is_open()) {
+        throw VLAWGCompilerException(ErrorMessages::format(148, path));
+    }
+    file << text;
+}
+
+}  // namespace velora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace velora {
+
+// Writes the text to the file, replacing it. A file that cannot be opened
+// throws VLAWGCompilerException (message 148); later write failures are not
+// reported.
+void writeFile(const std::string& path, const std::string& text);
+
+}  // namespace velora
