@@ -55,8 +55,8 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     progress->report(0.0);
 
     auto makeWavetableIR = [this] {
-        return std::make_shared<WavetableIR>(wavetableFront, *deviceConstants, config->waveBase,
-                                             static_cast<int64_t>(config->waveCacheSize),
+        return std::make_shared<WavetableIR>(*wavetableFront, *deviceConstants, config->waveBase,
+                                             static_cast<uint64_t>(config->waveCacheSize),
                                              config->waveCacheDir, cancelCallback);
     };
 

@@ -1,0 +1,157 @@
+#include "CompilerFixture.hpp"
+
+#include "wavetable/WaveformFront.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace velora;
+using namespace velora::testing;
+using ::testing::ElementsAre;
+
+class Declarations : public CompilerTest {
+protected:
+    // A generated 2-channel wave of 16 frames whose samples count up from 0.
+    std::shared_ptr<WaveformFront> addWave()
+    {
+        std::vector<double> samples;
+        for (int i = 0; i < 32; ++i) {
+            samples.push_back(i);
+        }
+        Signal signal(std::move(samples), std::vector<uint8_t>(32, 3), std::vector<uint8_t>{1, 1});
+        return front->addGeneratedWaveform(std::move(signal), "test", {});
+    }
+
+    std::vector<std::string> failingReport(const std::string& source)
+    {
+        compileFailure(source);
+        return report();
+    }
+};
+
+TEST_F(Declarations, VarAssignmentsLoadTheRegisterAndMarkTheGraph)
+{
+    EXPECT_THAT(compile("var x = 5;\nvar y = 7;\nx = y;\n"),
+                ElementsAre("start0:", "addi R1, R0, 5", "addi R2, R0, 7", "addi R1, R2, 0", "wwvf", "nop",
+                            "end"));
+    // Every var assignment leaves a setvar placeholder behind it.
+    int setVars = 0;
+    for (const auto& entry : compiler().program) {
+        setVars += entry.node && entry.node->type == eSETVAR ? 1 : 0;
+    }
+    EXPECT_EQ(setVars, 3);
+}
+
+TEST_F(Declarations, CompileTimeValuesLiveInTheScopeAndEmitNothing)
+{
+    EXPECT_THAT(compile("const c = 3;\ncvar v = c;\nv = 4;\nstring s = 'text';\nvar x = v;\n"),
+                ElementsAre("start0:", "addi R1, R0, 4", "wwvf", "nop", "end"));
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(Declarations, RefusedAssignments)
+{
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"string s = 5;", "E 1: can't assign a const to a string variable"},
+        {"var x = 'text';", "E 1: can't assign a string to a var variable"},
+        {"const c = 'text';", "E 1: can't assign a string to a const variable"},
+        {"wave w = 5;", "E 1: can't assign a const to a wave variable"},
+        {"wave w = \"missing\";", "E 1: no waveform with the name 'missing' found"},
+        {"const c = 1;\nc = 2;", "E 2: tried to modify const value"},
+        {"var x = 1;\ncvar c = x;", "E 2: can't assign a var to a cvar variable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        Compiler compiler(config, constants, front);
+        EXPECT_THROW(compiler.compile(c.source), CompilerException);
+        ASSERT_EQ(compiler.getMessages().size(), 1u);
+        const auto& m = compiler.getMessages()[0];
+        EXPECT_EQ("E " + std::to_string(m.line) + ": " + m.text, c.error);
+    }
+}
+
+TEST_F(Declarations, AWaveVariableNamesAnExistingWave)
+{
+    auto wave = addWave();
+    compile("wave w = \"" + wave->name + "\";\ncvar last = w[31];\n");
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(Declarations, ElementReadsStayInsideTheSamples)
+{
+    auto wave = addWave();
+    const std::string prefix = "wave w = \"" + wave->name + "\";\n";
+    EXPECT_THAT(failingReport(prefix + "cvar x = w[32];\n"),
+                ElementsAre("E 2: the array index is out of the array range"));
+    EXPECT_THAT(failingReport(prefix + "var i = 1;\ncvar x = w[i];\n"),
+                ElementsAre("E 3: an array index always needs to be a const or cvar value"));
+    EXPECT_THAT(failingReport("cvar v = 1;\ncvar x = v[0];\n"),
+                ElementsAre("E 2: arrays are just supported with type wave"));
+}
+
+TEST_F(Declarations, AnElementReadGivesTheSampleAsCvar)
+{
+    auto wave = addWave();
+    EXPECT_THAT(compile("wave w = \"" + wave->name + "\";\ncvar x = w[31];\nvar y = x;\n"),
+                ElementsAre("start0:", "addi R1, R0, 31", "wwvf", "nop", "end"));
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(Declarations, StoringASampleChangesAnUnsharedWaveInPlace)
+{
+    auto wave = addWave();
+    compile("wave w = \"" + wave->name + "\";\nw[3] = 0.5;\n");
+    EXPECT_TRUE(report().empty());
+    EXPECT_EQ(wave->signal.data[3], 0.5);
+    EXPECT_EQ(wave->signal.marker[3], 0);
+    EXPECT_EQ(wave->signal.marker[4], 3);
+    EXPECT_TRUE(wave->reuseBlocked);
+}
+
+TEST_F(Declarations, StoringASampleOfASharedWaveChangesACopy)
+{
+    auto wave = addWave();
+    wave->useCount = 2;
+    compile("wave w = \"" + wave->name + "\";\nw[3] = 0.5;\ncvar x = w[3];\nw[4] = x;\n");
+    // Reading w[3] after the store sees the copy.
+    EXPECT_TRUE(report().empty());
+    EXPECT_EQ(wave->signal.data[3], 3.0);
+    EXPECT_EQ(wave->useCount, 1);
+    EXPECT_FALSE(wave->reuseBlocked);
+    // The copy is the newest wave of the table, and w's later store went there too.
+    std::shared_ptr<WaveformFront> copy;
+    for (const auto& candidate : front->getManager().waveforms) {
+        if (candidate != wave) {
+            copy = candidate;
+        }
+    }
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->signal.data[3], 0.5);
+    EXPECT_EQ(copy->signal.data[4], 0.5);
+    EXPECT_TRUE(copy->reuseBlocked);
+}
+
+TEST_F(Declarations, AnElementCannotTakeAWaveOrAString)
+{
+    auto wave = addWave();
+    const std::string prefix = "wave w = \"" + wave->name + "\";\n";
+    EXPECT_THAT(failingReport(prefix + "w[0] = w;\n"), ElementsAre("E 2: can't assign a wave to a const variable"));
+    EXPECT_THAT(failingReport(prefix + "w[0] = 'x';\n"),
+                ElementsAre("E 2: can't assign a string to a const variable"));
+}
+
+TEST_F(Declarations, DeclarationListsDeclareEveryName)
+{
+    EXPECT_THAT(compile("var a = 1, b = 2;\nb = a;\n"),
+                ElementsAre("start0:", "addi R1, R0, 1", "addi R2, R0, 2", "addi R2, R1, 0", "wwvf", "nop",
+                            "end"));
+}
+
+TEST_F(Declarations, ADeclarationListStopsAtADeclaratorItCannotTake)
+{
+    EXPECT_THAT(compile("var a = 1, b[4], c = 3;\n"), ElementsAre("start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), ElementsAre("W 1: broken or empty declaration list detected"));
+}

@@ -1,0 +1,138 @@
+#include "CompilerFixture.hpp"
+
+#include "asm/Node.hpp"
+#include "asm/NodeType.hpp"
+#include "support/Exception.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace velora;
+using namespace velora::testing;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+using CompilePipeline = CompilerTest;
+
+TEST_F(CompilePipeline, AProgramOfCommentsOnlyGivesNoRecordsAndNoMessages)
+{
+    auto [commands, table] = compiler().compile("// nothing here\n\n/* still\nnothing */\n");
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(table);
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(CompilePipeline, ADeviceIndexOutsideTheGroupFailsBeforeParsing)
+{
+    config.deviceIndex = 1;
+    EXPECT_EQ(compileFailure("this is not even Ordo"), "invalid device nr 1, just 1 devices activated");
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(CompilePipeline, ASyntaxErrorKeepsTheParsersMessage)
+{
+    EXPECT_EQ(compileFailure("var x = ;\n"), "Syntax error while parsing sequence");
+    ASSERT_EQ(compiler().getMessages().size(), 1u);
+    EXPECT_EQ(compiler().getMessages()[0].type, CompilerMessage::eERROR);
+    EXPECT_EQ(compiler().getMessages()[0].line, 1);
+}
+
+TEST_F(CompilePipeline, TopLevelCodeStandsBetweenStartLabelAndClosingEntries)
+{
+    EXPECT_THAT(compile("var x = 5;\n"), ElementsAre("start0:", "addi R1, R0, 5", "wwvf", "nop", "end"));
+    EXPECT_TRUE(report().empty());
+
+    // The load placeholder leads the play graph into the top-level code.
+    const auto& program = compiler().program;
+    ASSERT_GE(program.size(), 4u);
+    const auto& load = program[1];
+    ASSERT_TRUE(load.node);
+    EXPECT_EQ(load.node->type, eLOAD);
+    const auto& setVar = program[3];
+    ASSERT_TRUE(setVar.node);
+    EXPECT_EQ(setVar.node->type, eSETVAR);
+    EXPECT_EQ(load.node->next, setVar.node);
+    EXPECT_EQ(setVar.node->parent.lock(), load.node);
+}
+
+TEST_F(CompilePipeline, ManyErrorsAreReportedBeforeTheCompileFails)
+{
+    const std::string source =
+        "string s = 5;\n"
+        "wave w = \"nowhere\";\n"
+        "const c = 1;\n"
+        "c = 2;\n"
+        "var ok = 1;\n";
+    EXPECT_EQ(compileFailure(source), "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 1: can't assign a const to a string variable",
+                                      "E 2: no waveform with the name 'nowhere' found",
+                                      "E 4: tried to modify const value"));
+}
+
+TEST_F(CompilePipeline, EvaluationDepthIsLimitedTo499NestedEvaluations)
+{
+    // A single statement is the root; each "=" nests its value one deeper.
+    auto chain = [](int assignments) {
+        std::string source = "cvar c";
+        for (int i = 0; i < assignments; ++i) {
+            source += " = c";
+        }
+        return source + " = 1;\n";
+    };
+    EXPECT_NO_THROW(compile(chain(497)));
+    EXPECT_EQ(compiler().evalDepth, 0u);
+
+    EXPECT_EQ(compileFailure(chain(498)), "Error in sequence");
+    EXPECT_THAT(report(), ElementsAre("E 1: Internal compiler error: Recursion depth limit (500) exceeded "
+                                      "during program evaluation"));
+}
+
+TEST_F(CompilePipeline, MelkKindsClearTheHandshakeRegistersFirst)
+{
+    config.deviceType = AwgDeviceType::MELKD;
+    constants = getDeviceConstants(AwgDeviceType::MELKD);
+    EXPECT_THAT(compile("var x = 1;\n"),
+                ElementsAre("st R0, 68", "st R0, 69", "start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+}
+
+TEST_F(CompilePipeline, SourceCommentsGoOnTheFirstInstructionOfEachLine)
+{
+    config.sourceLineComments = true;
+    const auto lines = compile("var a = 1; var b = 2;\nvar c = 3;\n");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "start0:");
+    EXPECT_THAT(lines[1], HasSubstr("// 1: var a = 1; var b = 2;"));
+    EXPECT_EQ(lines[2], "addi R2, R0, 2");
+    EXPECT_THAT(lines[3], HasSubstr("// 2: var c = 3;"));
+    EXPECT_EQ(lines[4], "wwvf");
+}
+
+TEST_F(CompilePipeline, AListingFileThatCannotBeOpenedEndsTheCompile)
+{
+    config.asmListFile = "/nonexistent-folder/for/sure/list.txt";
+    try {
+        compiler().compile("var x = 1;\n");
+        FAIL() << "no exception";
+    } catch (const VLAWGCompilerException& e) {
+        EXPECT_STREQ(e.what(),
+                     "Could not write to file '/nonexistent-folder/for/sure/list.txt': invalid path or filename");
+    }
+}
+
+TEST_F(CompilePipeline, SyntaxTreeDumpOnRequest)
+{
+    config.debugFlags = AWGCompilerConfig::kDumpSyntaxTree;
+    ::testing::internal::CaptureStdout();
+    compile("var x = 1;\n");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Generated Abstract Syntax Tree:\n" + std::string(47, '-') + "\neOPERATOR (=)", 0), 0u)
+        << out;
+}
+
+TEST_F(CompilePipeline, RecordIdsStartAfreshWithEveryCompile)
+{
+    compile("var x = 1;\n");
+    const int32_t firstId = compiler().program.front().asmId;
+    Compiler second(config, constants, front);
+    second.compile("var x = 1;\n");
+    EXPECT_EQ(second.program.front().asmId, firstId);
+}
