@@ -3,13 +3,14 @@
 
 #include "CompilerFixture.hpp"
 
+#include "asm/AsmCommands.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
 
 #include <gmock/gmock.h>
 
 using namespace velora;
-using namespace velora::testing;
+using namespace velora::compilertest;
 using ::testing::ElementsAre;
 
 class Conditions : public CompilerTest {
@@ -121,11 +122,11 @@ TEST_F(Conditions, OperandsWithoutTruthValueAreErrors)
 TEST_F(Conditions, BranchesJumpOnlyWhenTheyMust)
 {
     auto& c = compiler();
-    EXPECT_THAT(texts(c.branchIfFalse(constant(VarType::eCONST, Value(0.0)), "end0")), ElementsAre("brz R0, end0"));
+    EXPECT_THAT(texts(c.branchIfFalse(constant(VarType::eCONST, Value(0.0)), "end0")), ElementsAre("jmp end0"));
     EXPECT_TRUE(c.branchIfFalse(constant(VarType::eCONST, Value(1.0)), "end0").empty());
     EXPECT_THAT(texts(c.branchIfFalse(inRegister(2), "end0")), ElementsAre("brz R2, end0"));
 
-    EXPECT_THAT(texts(c.branchIfTrue(constant(VarType::eCVAR, Value(3.0)), "top1")), ElementsAre("brz R0, top1"));
+    EXPECT_THAT(texts(c.branchIfTrue(constant(VarType::eCVAR, Value(3.0)), "top1")), ElementsAre("jmp top1"));
     EXPECT_TRUE(c.branchIfTrue(constant(VarType::eCVAR, Value(0.0)), "top1").empty());
     EXPECT_THAT(texts(c.branchIfTrue(inRegister(2), "top1")), ElementsAre("brnz R2, top1"));
 

@@ -1,11 +1,13 @@
 #include "CompilerFixture.hpp"
 
+#include "asm/Node.hpp"
+#include "asm/NodeType.hpp"
 #include "wavetable/WaveformFront.hpp"
 
 #include <gmock/gmock.h>
 
 using namespace velora;
-using namespace velora::testing;
+using namespace velora::compilertest;
 using ::testing::ElementsAre;
 
 class Declarations : public CompilerTest {
@@ -67,8 +69,9 @@ TEST_F(Declarations, RefusedAssignments)
         SCOPED_TRACE(c.source);
         Compiler compiler(config, constants, front);
         EXPECT_THROW(compiler.compile(c.source), CompilerException);
-        ASSERT_EQ(compiler.getMessages().size(), 1u);
-        const auto& m = compiler.getMessages()[0];
+        const auto messages = compiler.getMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        const auto& m = messages[0];
         EXPECT_EQ("E " + std::to_string(m.line) + ": " + m.text, c.error);
     }
 }

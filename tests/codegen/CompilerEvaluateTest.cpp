@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 
 using namespace velora;
-using namespace velora::testing;
+using namespace velora::compilertest;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
@@ -18,7 +18,7 @@ TEST_F(Evaluation, AnEmptyStatementIsReportedAndTheStatementsAfterItStillRun)
     EXPECT_THAT(compile("var a = 1;\n;\nvar b = 2;\n"),
                 ElementsAre("start0:", "addi R1, R0, 1", "addi R2, R0, 2", "wwvf", "nop", "end"));
     ASSERT_EQ(report().size(), 1u);
-    EXPECT_THAT(report()[0], testing::EndsWith(": broken or empty statement list detected"));
+    EXPECT_THAT(report()[0], ::testing::EndsWith(": broken or empty statement list detected"));
     EXPECT_THAT(report()[0], StartsWith("W "));
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace velora::testing {
+namespace velora::compilertest {
 
 // A compiler for one AWG kind with the settings of a compile through the
 // module, except that the optimiser is off unless a test switches it on, so
@@ -83,4 +83,4 @@ private:
     std::unique_ptr<Compiler> compiler_;
 };
 
-}  // namespace velora::testing
+}  // namespace velora::compilertest

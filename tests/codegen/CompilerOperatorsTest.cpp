@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 
 using namespace velora;
-using namespace velora::testing;
+using namespace velora::compilertest;
 using ::testing::ElementsAre;
 
 using Operators = CompilerTest;
