@@ -1,7 +1,10 @@
 #include "CompilerFixture.hpp"
 
+#include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "frontend/GlobalResources.hpp"
+#include "frontend/StaticResources.hpp"
 #include "wavetable/WaveformFront.hpp"
 
 #include <gmock/gmock.h>
@@ -157,4 +160,23 @@ TEST_F(Declarations, ADeclarationListStopsAtADeclaratorItCannotTake)
 {
     EXPECT_THAT(compile("var a = 1, b[4], c = 3;\n"), ElementsAre("start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
     EXPECT_THAT(report(), ElementsAre("W 1: broken or empty declaration list detected"));
+}
+
+TEST_F(Declarations, AConstantValuedResultKeepsItsOwnCodeWhenAssigned)
+{
+    // What a call that returns a constant looks like: code, and a const value.
+    Compiler& c = compiler();
+    auto scope = std::make_shared<GlobalResources>(std::make_shared<StaticResources>(nullptr));
+    auto target = c.evaluate(c.parse("var x;"), scope);
+    auto value = std::make_shared<EvalResults>();
+    value->addAsmList(c.asmCommands->ADDI(AsmRegister(7), AsmRegister(0), int32_t{1}));
+    value->setConstDouble(3);
+    auto assignment = c.parse("x = 3;");
+    auto result = c.evalAssign(c.evaluate(assignment->children[0], scope), value, assignment, scope);
+
+    ASSERT_EQ(result->code.size(), 3u);
+    EXPECT_EQ(result->code[0].command.toString(false), "\taddi R7, R0, 1");
+    EXPECT_EQ(result->code[1].command.toString(false), "\taddi R1, R0, 3");
+    EXPECT_EQ(result->code[2].node, result->node);
+    EXPECT_TRUE(target);
 }

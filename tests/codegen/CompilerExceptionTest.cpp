@@ -1,4 +1,7 @@
+#include "builtins/CustomFunctionsException.hpp"
 #include "codegen/CompilerException.hpp"
+#include "wavegen/WaveformGeneratorException.hpp"
+#include "wavetable/WavetableException.hpp"
 
 #include "support/Exception.hpp"
 
@@ -18,4 +21,21 @@ TEST(CompilerException, WhatFallsBackToTheClassTextAndSurvivesTheThrowRoutine)
         EXPECT_STREQ(e.what(), "located");
         EXPECT_NE(boost::get_error_info<boost::throw_line>(e), nullptr);
     }
+}
+
+TEST(ComponentExceptions, EmptyMessagesFallBackToTheClassText)
+{
+    EXPECT_STREQ(CustomFunctionsException("").what(), "CustomFunctions Exception");
+    EXPECT_STREQ(CustomFunctionsValueException("", 2).what(), "CustomFunctions Exception");
+    EXPECT_STREQ(WaveformGeneratorException("").what(), "WaveformGenerator Exception");
+    EXPECT_STREQ(WaveformGeneratorValueException("", 1).what(), "WaveformGenerator Value Exception");
+    EXPECT_STREQ(WavetableException("").what(), "Wavetable Exception");
+
+    EXPECT_STREQ(CustomFunctionsValueException("bad", 2).what(), "bad");
+    EXPECT_STREQ(WavetableException("gone").what(), "gone");
+    CustomFunctionsValueException copy = CustomFunctionsValueException("bad", 2);
+    copy.argumentName = "x";
+    const CustomFunctionsValueException again = copy;
+    EXPECT_EQ(again.argumentNumber, 2);
+    EXPECT_EQ(again.argumentName, "x");
 }

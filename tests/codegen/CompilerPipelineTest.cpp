@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <fstream>
+
 using namespace velora;
 using namespace velora::compilertest;
 using ::testing::ElementsAre;
@@ -135,4 +138,33 @@ TEST_F(CompilePipeline, RecordIdsStartAfreshWithEveryCompile)
     Compiler second(config, constants, front);
     second.compile("var x = 1;\n");
     EXPECT_EQ(second.program.front().asmId, firstId);
+}
+
+TEST_F(CompilePipeline, TheRecordListCanBeWrittenAndReadBack)
+{
+    const auto plain = compile("var x = 5;\nvar y = x;\n");
+
+    const std::string path = ::testing::TempDir() + "compiler_pipeline_list.txt";
+    config.asmListFile = path;
+    config.reparseAsmList = true;
+    Compiler reread(config, constants, front);
+    auto [commands, table] = reread.compile("var x = 5;\nvar y = x;\n");
+    std::vector<std::string> lines;
+    for (const auto& command : commands) {
+        lines.push_back(command.toString(false).substr(command.command == Assembler::eLABEL ? 0 : 1));
+    }
+    EXPECT_EQ(lines, plain);
+    std::ifstream written(path);
+    std::string first;
+    EXPECT_TRUE(std::getline(written, first));
+    std::remove(path.c_str());
+}
+
+TEST_F(CompilePipeline, TheWaveTablesWarningsKeepTheirOwnLine)
+{
+    compiler().currentLine = 3;
+    front->getWarningCallback()("from the wave table", 9);
+    front->getWarningCallback()("from the wave table", 9);
+    front->getWarningCallback()("at the current line", -1);
+    EXPECT_THAT(report(), ElementsAre("W 9: from the wave table", "W 3: at the current line"));
 }
