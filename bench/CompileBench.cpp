@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kLines = 100000;
-
 // Declarations and assignments of compile-time and run-time variables.
 std::string declarationProgram(int lines)
 {
@@ -66,7 +64,7 @@ std::string arithmeticProgram(int lines)
     return program;
 }
 
-void compileLines(benchmark::State& state, const std::string& program)
+void compileLines(benchmark::State& state, const std::string& program, int lines)
 {
     velora::AWGCompilerConfig config;
     config.deviceType = velora::AwgDeviceType::VESKA;
@@ -86,21 +84,22 @@ void compileLines(benchmark::State& state, const std::string& program)
         }
     }
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
 
+// Two sizes, so that growth faster than the program shows at a glance.
 void BM_CompileDeclarations(benchmark::State& state)
 {
-    static const std::string program = declarationProgram(kLines);
-    compileLines(state, program);
+    const int lines = static_cast<int>(state.range(0));
+    compileLines(state, declarationProgram(lines), lines);
 }
-BENCHMARK(BM_CompileDeclarations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileDeclarations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_CompileArithmetic(benchmark::State& state)
 {
-    static const std::string program = arithmeticProgram(kLines);
-    compileLines(state, program);
+    const int lines = static_cast<int>(state.range(0));
+    compileLines(state, arithmeticProgram(lines), lines);
 }
-BENCHMARK(BM_CompileArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileArithmetic)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
