@@ -20,11 +20,9 @@ Value valueOf(const Compiler::Result& operand)
     return operand ? operand->getValue() : Value();
 }
 
-}  // namespace
-
 // Runs one generator call; a refusal becomes an error and an empty result.
 template <typename Call>
-static Compiler::Result generatorCall(Compiler& compiler, Call&& call)
+Compiler::Result generatorCall(Compiler& compiler, Call&& call)
 {
     try {
         return call();
@@ -35,6 +33,8 @@ static Compiler::Result generatorCall(Compiler& compiler, Call&& call)
     }
     return std::make_shared<EvalResults>();
 }
+
+}  // namespace
 
 Compiler::Result Compiler::callWaveformGenerator(const std::string& name, const Result& first, const Result& second)
 {

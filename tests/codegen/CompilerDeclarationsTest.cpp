@@ -171,12 +171,16 @@ TEST_F(Declarations, AConstantValuedResultKeepsItsOwnCodeWhenAssigned)
     auto value = std::make_shared<EvalResults>();
     value->addAsmList(c.asmCommands->ADDI(AsmRegister(7), AsmRegister(0), int32_t{1}));
     value->setConstDouble(3);
+    value->node = std::make_shared<Node>(ePLAY, 0, 1);
     auto assignment = c.parse("x = 3;");
     auto result = c.evalAssign(c.evaluate(assignment->children[0], scope), value, assignment, scope);
 
     ASSERT_EQ(result->code.size(), 3u);
     EXPECT_EQ(result->code[0].command.toString(false), "\taddi R7, R0, 1");
     EXPECT_EQ(result->code[1].command.toString(false), "\taddi R1, R0, 3");
-    EXPECT_EQ(result->code[2].node, result->node);
+    // The value's play graph leads into the assignment's setvar node.
+    EXPECT_EQ(result->node, value->node);
+    EXPECT_EQ(result->node->next, result->code[2].node);
+    EXPECT_EQ(result->code[2].node->type, eSETVAR);
     EXPECT_TRUE(target);
 }
