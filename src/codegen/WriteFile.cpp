@@ -16,6 +16,12 @@ void writeFile(const std::string& path, const std::string& text)
         throw VLAWGCompilerException(ErrorMessages::format(148, path));
     }
     file << text;
+    file.close();
+    // A full disk or a lost device shows only now; a file cut short must not
+    // pass for a written one.
+    if (file.fail()) {
+        throw VLAWGCompilerException(ErrorMessages::format(148, path));
+    }
 }
 
 }  // namespace velora

@@ -4,9 +4,8 @@
 
 namespace velora {
 
-// Writes the text to the file, replacing it. A file that cannot be opened
-// throws VLAWGCompilerException (message 148); later write failures are not
-// reported.
+// Writes the text to the file, replacing it. A file that cannot be opened,
+// written or closed throws VLAWGCompilerException (message 148).
 void writeFile(const std::string& path, const std::string& text);
 
 }  // namespace velora

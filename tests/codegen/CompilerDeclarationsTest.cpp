@@ -36,7 +36,7 @@ protected:
 TEST_F(Declarations, VarAssignmentsLoadTheRegisterAndMarkTheGraph)
 {
     EXPECT_THAT(compile("var x = 5;\nvar y = 7;\nx = y;\n"),
-                ElementsAre("start0:", "addi R1, R0, 5", "addi R2, R0, 7", "addi R1, R2, 0", "wwvf", "nop",
+                ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 5", "addi R2, R0, 7", "addi R1, R2, 0", "wwvf", "nop",
                             "end"));
     // Every var assignment leaves a setvar placeholder behind it.
     int setVars = 0;
@@ -49,7 +49,7 @@ TEST_F(Declarations, VarAssignmentsLoadTheRegisterAndMarkTheGraph)
 TEST_F(Declarations, CompileTimeValuesLiveInTheScopeAndEmitNothing)
 {
     EXPECT_THAT(compile("const c = 3;\ncvar v = c;\nv = 4;\nstring s = 'text';\nvar x = v;\n"),
-                ElementsAre("start0:", "addi R1, R0, 4", "wwvf", "nop", "end"));
+                ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 4", "wwvf", "nop", "end"));
     EXPECT_TRUE(report().empty());
 }
 
@@ -102,7 +102,7 @@ TEST_F(Declarations, AnElementReadGivesTheSampleAsCvar)
 {
     auto wave = addWave();
     EXPECT_THAT(compile("wave w = \"" + wave->name + "\";\ncvar x = w[31];\nvar y = x;\n"),
-                ElementsAre("start0:", "addi R1, R0, 31", "wwvf", "nop", "end"));
+                ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 31", "wwvf", "nop", "end"));
     EXPECT_TRUE(report().empty());
 }
 
@@ -152,13 +152,13 @@ TEST_F(Declarations, AnElementCannotTakeAWaveOrAString)
 TEST_F(Declarations, DeclarationListsDeclareEveryName)
 {
     EXPECT_THAT(compile("var a = 1, b = 2;\nb = a;\n"),
-                ElementsAre("start0:", "addi R1, R0, 1", "addi R2, R0, 2", "addi R2, R1, 0", "wwvf", "nop",
+                ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 1", "addi R2, R0, 2", "addi R2, R1, 0", "wwvf", "nop",
                             "end"));
 }
 
 TEST_F(Declarations, ADeclarationListStopsAtADeclaratorItCannotTake)
 {
-    EXPECT_THAT(compile("var a = 1, b[4], c = 3;\n"), ElementsAre("start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(compile("var a = 1, b[4], c = 3;\n"), ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 1", "wwvf", "nop", "end"));
     EXPECT_THAT(report(), ElementsAre("W 1: broken or empty declaration list detected"));
 }
 

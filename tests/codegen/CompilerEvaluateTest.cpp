@@ -16,7 +16,7 @@ using Evaluation = CompilerTest;
 TEST_F(Evaluation, AnEmptyStatementIsReportedAndTheStatementsAfterItStillRun)
 {
     EXPECT_THAT(compile("var a = 1;\n;\nvar b = 2;\n"),
-                ElementsAre("start0:", "addi R1, R0, 1", "addi R2, R0, 2", "wwvf", "nop", "end"));
+                ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 1", "addi R2, R0, 2", "wwvf", "nop", "end"));
     ASSERT_EQ(report().size(), 1u);
     EXPECT_THAT(report()[0], ::testing::EndsWith(": broken or empty statement list detected"));
     EXPECT_THAT(report()[0], StartsWith("W "));
@@ -51,7 +51,7 @@ TEST_F(Evaluation, UseAndDeclarationOfVariables)
 
 TEST_F(Evaluation, AnAssignmentTargetNeedNotHoldAValue)
 {
-    EXPECT_THAT(compile("var x;\nx = 4;\n"), ElementsAre("start0:", "addi R1, R0, 4", "wwvf", "nop", "end"));
+    EXPECT_THAT(compile("var x;\nx = 4;\n"), ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 4", "wwvf", "nop", "end"));
     EXPECT_TRUE(report().empty());
 }
 

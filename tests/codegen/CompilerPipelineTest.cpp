@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 
@@ -41,20 +43,27 @@ TEST_F(CompilePipeline, ASyntaxErrorKeepsTheParsersMessage)
 
 TEST_F(CompilePipeline, TopLevelCodeStandsBetweenStartLabelAndClosingEntries)
 {
-    EXPECT_THAT(compile("var x = 5;\n"), ElementsAre("start0:", "addi R1, R0, 5", "wwvf", "nop", "end"));
+    EXPECT_THAT(compile("var x = 5;\n"), ElementsAre("cwvf 5242816", "start0:", "st R0, 146", "addi R1, R0, 5", "wwvf", "nop", "end"));
     EXPECT_TRUE(report().empty());
 
     // The load placeholder leads the play graph into the top-level code.
+    // The waveform stage puts its instructions in front of the placeholders.
     const auto& program = compiler().program;
-    ASSERT_GE(program.size(), 4u);
-    const auto& load = program[1];
+    auto placeholderOf = [&](int type) {
+        const auto found = std::find_if(program.begin(), program.end(),
+                                        [type](const Asm& entry) { return entry.node && entry.node->type == type; });
+        return found == program.end() ? Asm(0) : *found;
+    };
+    const Asm load = placeholderOf(eLOAD);
     ASSERT_TRUE(load.node);
-    EXPECT_EQ(load.node->type, eLOAD);
-    const auto& setVar = program[3];
+    const Asm setVar = placeholderOf(eSETVAR);
     ASSERT_TRUE(setVar.node);
-    EXPECT_EQ(setVar.node->type, eSETVAR);
-    EXPECT_EQ(load.node->next, setVar.node);
-    EXPECT_EQ(setVar.node->parent.lock(), load.node);
+    // Planning put the kind's start synchronisation in between.
+    const auto sync = load.node->next;
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(sync->type, eAWG_READY);
+    EXPECT_EQ(sync->next, setVar.node);
+    EXPECT_EQ(setVar.node->parent.lock(), sync);
 }
 
 TEST_F(CompilePipeline, ManyErrorsAreReportedBeforeTheCompileFails)
@@ -94,19 +103,20 @@ TEST_F(CompilePipeline, MelkKindsClearTheHandshakeRegistersFirst)
     config.deviceType = AwgDeviceType::MELKD;
     constants = getDeviceConstants(AwgDeviceType::MELKD);
     EXPECT_THAT(compile("var x = 1;\n"),
-                ElementsAre("st R0, 68", "st R0, 69", "start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+                ElementsAre("st R0, 68", "st R0, 69", "cwvf 5242816", "start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
 }
 
 TEST_F(CompilePipeline, SourceCommentsGoOnTheFirstInstructionOfEachLine)
 {
     config.sourceLineComments = true;
     const auto lines = compile("var a = 1; var b = 2;\nvar c = 3;\n");
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "start0:");
-    EXPECT_THAT(lines[1], HasSubstr("// 1: var a = 1; var b = 2;"));
-    EXPECT_EQ(lines[2], "addi R2, R0, 2");
-    EXPECT_THAT(lines[3], HasSubstr("// 2: var c = 3;"));
-    EXPECT_EQ(lines[4], "wwvf");
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[1], "start0:");
+    EXPECT_EQ(lines[2], "st R0, 146");  // the start sync belongs to no source line
+    EXPECT_THAT(lines[3], HasSubstr("// 1: var a = 1; var b = 2;"));
+    EXPECT_EQ(lines[4], "addi R2, R0, 2");
+    EXPECT_THAT(lines[5], HasSubstr("// 2: var c = 3;"));
+    EXPECT_EQ(lines[6], "wwvf");
 }
 
 TEST_F(CompilePipeline, AListingFileThatCannotBeOpenedEndsTheCompile)
