@@ -1,0 +1,40 @@
+#include "codegen/OperatorOperands.hpp"
+
+#include "codegen/Compiler.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <limits>
+
+namespace velora::operands {
+
+std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right)
+{
+    auto result = std::make_shared<EvalResults>();
+    result->addAsmList(left.code);
+    result->addAsmList(right.code);
+    return result;
+}
+
+std::shared_ptr<EvalResults> folded(const EvalResults& left, const EvalResults& right, const Value& value)
+{
+    auto result = withCode(left, right);
+    result->setKindValue(combineVarTypes(left.getVarType(), right.getVarType()),
+                         mergeValueKinds(left.getValueKind(), right.getValueKind()), value);
+    return result;
+}
+
+int32_t offsetImmediate(Compiler& compiler, int64_t offset, int32_t c, Overflow overflow)
+{
+    const int64_t immediate = offset - static_cast<int64_t>(c);
+    if (immediate < std::numeric_limits<int32_t>::min() || immediate > std::numeric_limits<int32_t>::max()) {
+        const std::string text = ErrorMessages::format(5, immediate, 32);
+        if (overflow == Overflow::Wraps) {
+            compiler.warning(text, -1);
+        } else {
+            compiler.error(text, -1);
+        }
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(immediate));
+}
+
+}  // namespace velora::operands
