@@ -2,21 +2,199 @@
 
 #include "codegen/Compiler.hpp"
 
+#include "asm/AsmCommands.hpp"
+#include "codegen/OperatorOperands.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "frontend/ResourcesException.hpp"
+#include "support/ErrorMessages.hpp"
+
 namespace velora {
 
-Compiler::Result Compiler::evalIncrement(const Result& /*left*/, const Result& /*right*/, const Scope& /*scope*/)
+using namespace operands;
+
+namespace {
+
+// x++ and ++x (step 1, message 111) or x-- and --x (step -1, message 112).
+// The postfix form has its operand on the left, the prefix form on the
+// right; the other side is empty.
+Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, const Compiler::Result& right,
+                              const Compiler::Scope& scope, int32_t step, int messageId)
 {
-    return unsupported("operator ++");
+    const EvalResults& l = *left;
+    const EvalResults& r = *right;
+    AsmCommands& asmCommands = *compiler.asmCommands;
+    auto result = std::make_shared<EvalResults>();
+    const auto refuse = [&](const EvalResults& operand) {
+        compiler.error(ErrorMessages::format(messageId, varTypeName(operand.getVarType()), operand.text), -1);
+    };
+    // A compile-time variable holds a double afterwards, whatever it held.
+    const auto store = [&](const EvalResults& operand, double value) {
+        try {
+            scope->setCvar(operand.text, value, ValueKind::eNONE);
+        } catch (const ResourcesException&) {
+            refuse(operand);
+        }
+    };
+
+    if (isVar(l)) {
+        // The expression is the old value; the variable changes in place.
+        const AsmRegister variable = registerOf(l);
+        result->addAsmList(l.code);
+        const AsmRegister old(Resources::newRegister());
+        result->setRegister(VarType::eVAR, old);
+        result->addAsmList(asmCommands.ADDI(old, variable, 0));
+        result->addAsmList(asmCommands.ADDI(variable, variable, step));
+        return result;
+    }
+    if (isVar(r)) {
+        const AsmRegister variable = registerOf(r);
+        result->addAsmList(r.code);
+        result->setRegister(VarType::eVAR, variable);
+        result->addAsmList(asmCommands.ADDI(variable, variable, step));
+        return result;
+    }
+    if (l.isVarType(VarType::eCVAR)) {
+        const double old = l.getValue().toDouble();
+        result->setTypedValue(VarType::eCVAR, Value(old));
+        store(l, old + step);
+        return result;
+    }
+    if (r.isVarType(VarType::eCVAR)) {
+        const double updated = r.getValue().toDouble() + step;
+        store(r, updated);
+        result->setTypedValue(VarType::eCVAR, Value(updated));
+        return result;
+    }
+    if (l.getVarType() != VarType::eNOTYPE) {
+        refuse(l);
+    } else if (r.getVarType() != VarType::eNOTYPE) {
+        refuse(r);
+    }
+    return result;
 }
 
-Compiler::Result Compiler::evalDecrement(const Result& /*left*/, const Result& /*right*/, const Scope& /*scope*/)
+// The value of one branch of a run-time conditional moved into the result
+// register; false (after message 227) for a value no register can hold.
+bool moveBranchValue(Compiler& compiler, EvalResults& result, const Compiler::Result& branch, AsmRegister target)
 {
-    return unsupported("operator --");
+    if (!branch) {
+        return true;
+    }
+    AsmCommands& asmCommands = *compiler.asmCommands;
+    if (isVar(*branch)) {
+        result.addAsmList(branch->code);
+        result.addAsmList(asmCommands.ADDI(target, registerOf(*branch), 0));
+        return true;
+    }
+    if (isCompileTime(*branch)) {
+        result.addAsmList(branch->code);
+        result.addAsmList(asmCommands.ADDI(target, AsmRegister(0), asmCommands.valueToInt(branch->getValue())));
+        return true;
+    }
+    compiler.error(ErrorMessages::format(227, varTypeName(branch->getVarType())), -1);
+    return false;
 }
 
-Compiler::Result Compiler::evalConditional(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+std::string textOf(const Compiler::Result& result)
 {
-    return unsupported("the conditional expression");
+    return result ? result->text : std::string();
+}
+
+}  // namespace
+
+Compiler::Result Compiler::evalIncrement(const Result& left, const Result& right, const Scope& scope)
+{
+    return stepVariable(*this, left, right, scope, 1, 111);
+}
+
+Compiler::Result Compiler::evalDecrement(const Result& left, const Result& right, const Scope& scope)
+{
+    return stepVariable(*this, left, right, scope, -1, 112);
+}
+
+Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scope& scope)
+{
+    const auto child = [&node](std::size_t index) {
+        return index < node->children.size() ? node->children[index] : nullptr;
+    };
+    const Result condition = evaluate(child(0), scope);
+    if (!condition || !(isVar(*condition) || isCompileTime(*condition))) {
+        error(ErrorMessages::text(31), -1);
+        return std::make_shared<EvalResults>();
+    }
+
+    if (isVar(*condition)) {
+        const std::string elseLabel = Resources::newLabel("else");
+        const std::string endLabel = Resources::newLabel("end");
+        auto result = std::make_shared<EvalResults>();
+        result->addAsmList(condition->code);
+        const Asm branch = asmCommands->placeholderBranch();
+        result->node = branch.node;
+        result->addAsm(branch);
+        result->addAsmList(branchIfFalse(condition, elseLabel));
+
+        // Either value may run, so neither may change compile-time state.
+        const Scope trueScope = scope->createChild("if");
+        trueScope->setScopeKind(ScopeKind::Branch);
+        const Result whenTrue = evaluate(child(1), trueScope);
+        const Scope falseScope = scope->createChild("else");
+        falseScope->setScopeKind(ScopeKind::Branch);
+        const Result whenFalse = evaluate(child(2), falseScope);
+
+        const AsmRegister value(Resources::newRegister());
+        result->setRegister(VarType::eVAR, value);
+        if (!moveBranchValue(*this, *result, whenTrue, value)) {
+            return std::make_shared<EvalResults>();
+        }
+        result->addAsm(asmCommands->BRZ(endLabel, false));
+        result->addAsm(asmCommands->label(elseLabel));
+        if (!moveBranchValue(*this, *result, whenFalse, value)) {
+            return std::make_shared<EvalResults>();
+        }
+        result->addAsm(asmCommands->label(endLabel));
+        result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
+        return result;
+    }
+
+    // Compile-time choice: the value not taken is evaluated first, for its
+    // messages, with its compile-time effects discarded.
+    const bool takeTrue = condition->getValue().toInt() != 0;
+    const auto evaluateBranch = [&](std::size_t index) {
+        return evaluate(child(index), scope->createChild(index == 1 ? "if" : "else"));
+    };
+    const bool wasDryRun = scope->dryRun;
+    scope->dryRun = true;
+    Result notTaken;
+    try {
+        notTaken = evaluateBranch(takeTrue ? 2 : 1);
+    } catch (...) {
+        scope->dryRun = wasDryRun;
+        throw;
+    }
+    scope->dryRun = wasDryRun;
+    const Result taken = evaluateBranch(takeTrue ? 1 : 2);
+    if (!taken) {
+        return std::make_shared<EvalResults>();
+    }
+
+    auto result = std::make_shared<EvalResults>();
+    result->addAsmList(condition->code);
+    // The chosen value's records run, whatever its kind: a call that yields
+    // a constant still has its effects.
+    result->addAsmList(taken->code);
+    result->node = taken->node;
+    if (isVar(*taken)) {
+        const AsmRegister value(Resources::newRegister());
+        result->addAsmList(asmCommands->ADDI(value, registerOf(*taken), 0));
+        result->setRegister(VarType::eVAR, value);
+    } else {
+        result->setKindValue(taken->getVarType(), taken->getValueKind(), taken->getValue());
+    }
+    const Result& whenTrue = takeTrue ? taken : notTaken;
+    const Result& whenFalse = takeTrue ? notTaken : taken;
+    result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
+    return result;
 }
 
 }  // namespace velora
