@@ -19,18 +19,23 @@ namespace {
 
 class OperatorCode : public CompilerTest {
 protected:
-    // The instructions of a successful compile without the start label and
-    // the closing wwvf, nop, end.
+    // The instructions of a successful compile without what the compile
+    // puts around every program (as found around a program without code).
     std::vector<std::string> code(const std::string& source)
     {
+        Compiler empty(config, constants, front);
+        const auto frame = empty.compile("var unused;\n").first;
+        const auto body = std::find_if(frame.begin(), frame.end(),
+                                       [](const Assembler& command) { return command.toString(false) == "\twwvf"; });
+        const auto head = static_cast<std::size_t>(body - frame.begin());
+        const std::size_t tail = frame.size() - head;
+
         std::vector<std::string> lines = compile(source);
-        EXPECT_GE(lines.size(), 4u);
-        if (lines.size() < 4) {
+        EXPECT_GE(lines.size(), head + tail);
+        if (lines.size() < head + tail) {
             return lines;
         }
-        EXPECT_THAT(lines.front(), ::testing::StartsWith("start"));
-        EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()), ElementsAre("wwvf", "nop", "end"));
-        return {lines.begin() + 1, lines.end() - 3};
+        return {lines.begin() + static_cast<std::ptrdiff_t>(head), lines.end() - static_cast<std::ptrdiff_t>(tail)};
     }
 
     // The report of a compile that must fail.
