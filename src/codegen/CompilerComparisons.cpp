@@ -12,29 +12,11 @@
 #include "frontend/Resources.hpp"
 #include "support/ErrorMessages.hpp"
 
-#include <cfloat>
-#include <cmath>
-
 namespace velora {
 
 using namespace operands;
 
 namespace {
-
-bool isNumber(const Value& value)
-{
-    return value.type() == ValueType::eINT || value.type() == ValueType::eDOUBLE;
-}
-
-// Numbers compare by value whatever their tags: a folded integer must equal
-// the number literal with the same value.
-bool foldedEqual(const Value& left, const Value& right)
-{
-    if (isNumber(left) && isNumber(right) && left.type() != right.type()) {
-        return std::fabs(left.toDouble() - right.toDouble()) < DBL_EPSILON;
-    }
-    return left == right;
-}
 
 Value truth(bool value)
 {
@@ -79,7 +61,7 @@ Compiler::Result Compiler::evalEqual(const Result& left, const Result& right, co
     auto result = withCode(l, r);
 
     if (isCompileTime(l) && isCompileTime(r)) {
-        result->setKindValue(VarType::eCVAR, ValueKind::eBOOL, truth(foldedEqual(l.getValue(), r.getValue())));
+        result->setKindValue(VarType::eCVAR, ValueKind::eBOOL, truth(numbersEqual(l.getValue(), r.getValue())));
         return result;
     }
     if (isVar(l) && isCompileTime(r)) {
@@ -114,74 +96,55 @@ Compiler::Result Compiler::evalEqual(const Result& left, const Result& right, co
     return result;
 }
 
-Compiler::Result Compiler::evalGreater(const Result& left, const Result& right, const Scope& /*scope*/)
+// a > b, or b < a: the same code with the operands' roles exchanged. The
+// code of both operands and the fold's type still follow the source order.
+static Compiler::Result evalOrdering(Compiler& compiler, const EvalResults& left, const EvalResults& right,
+                                     bool greater)
 {
-    const EvalResults& l = *left;
-    const EvalResults& r = *right;
-    auto result = withCode(l, r);
+    const EvalResults& high = greater ? left : right;
+    const EvalResults& low = greater ? right : left;
+    AsmCommands& asmCommands = *compiler.asmCommands;
+    auto result = withCode(left, right);
 
-    if (isCompileTime(l) && isCompileTime(r)) {
-        result->setKindValue(combineVarTypes(l.getVarType(), r.getVarType()), ValueKind::eBOOL,
-                             truth(l.getValue().toDouble() > r.getValue().toDouble()));
+    if (isCompileTime(left) && isCompileTime(right)) {
+        result->setKindValue(combineVarTypes(left.getVarType(), right.getVarType()), ValueKind::eBOOL,
+                             truth(high.getValue().toDouble() > low.getValue().toDouble()));
         return result;
     }
-    if (isVar(l) && isCompileTime(r)) {
-        const int32_t c = asmCommands->valueToInt(r.getValue());
+    if (isVar(high) && isCompileTime(low)) {
+        // x > c is x - c > 0.
+        const int32_t c = asmCommands.valueToInt(low.getValue());
         const AsmRegister difference(Resources::newRegister());
-        const int32_t immediate = offsetImmediate(*this, 0, c, Overflow::Fails);
-        result->addAsmList(asmCommands->ADDI(difference, registerOf(l), immediate));
-        appendTruth(*this, *result, difference, "true", Tail::OneWhenBranch, false);
-    } else if (isCompileTime(l) && isVar(r)) {
+        const int32_t immediate = offsetImmediate(compiler, 0, c, Overflow::Fails);
+        result->addAsmList(asmCommands.ADDI(difference, registerOf(high), immediate));
+        appendTruth(compiler, *result, difference, "true", Tail::OneWhenBranch, false);
+    } else if (isCompileTime(high) && isVar(low)) {
         // c > x is x - c + 1 <= 0.
-        const int32_t c = asmCommands->valueToInt(l.getValue());
+        const int32_t c = asmCommands.valueToInt(high.getValue());
         const AsmRegister difference(Resources::newRegister());
-        const int32_t immediate = offsetImmediate(*this, 1, c, Overflow::Fails);
-        result->addAsmList(asmCommands->ADDI(difference, registerOf(r), immediate));
-        appendTruth(*this, *result, difference, "false", Tail::OneUnlessAboveZero, false);
-    } else if (isVar(l) && isVar(r)) {
+        const int32_t immediate = offsetImmediate(compiler, 1, c, Overflow::Fails);
+        result->addAsmList(asmCommands.ADDI(difference, registerOf(low), immediate));
+        appendTruth(compiler, *result, difference, "false", Tail::OneUnlessAboveZero, false);
+    } else if (isVar(high) && isVar(low)) {
         const AsmRegister difference(Resources::newRegister());
-        result->addAsmList(asmCommands->ADDI(difference, registerOf(l), 0));
-        result->addAsm(asmCommands->SUBR(difference, registerOf(r)));
-        appendTruth(*this, *result, difference, "true", Tail::OneWhenBranch, false);
+        result->addAsmList(asmCommands.ADDI(difference, registerOf(high), 0));
+        result->addAsm(asmCommands.SUBR(difference, registerOf(low)));
+        appendTruth(compiler, *result, difference, "true", Tail::OneWhenBranch, false);
     } else {
-        error(ErrorMessages::format(146, varTypeName(l.getVarType()), varTypeName(r.getVarType())), -1);
+        compiler.error(
+            ErrorMessages::format(146, varTypeName(left.getVarType()), varTypeName(right.getVarType())), -1);
     }
     return result;
 }
 
+Compiler::Result Compiler::evalGreater(const Result& left, const Result& right, const Scope& /*scope*/)
+{
+    return evalOrdering(*this, *left, *right, true);
+}
+
 Compiler::Result Compiler::evalLess(const Result& left, const Result& right, const Scope& /*scope*/)
 {
-    const EvalResults& l = *left;
-    const EvalResults& r = *right;
-    auto result = withCode(l, r);
-
-    if (isCompileTime(l) && isCompileTime(r)) {
-        result->setKindValue(combineVarTypes(l.getVarType(), r.getVarType()), ValueKind::eBOOL,
-                             truth(l.getValue().toDouble() < r.getValue().toDouble()));
-        return result;
-    }
-    if (isVar(l) && isCompileTime(r)) {
-        // x < c is x - c + 1 <= 0.
-        const int32_t c = asmCommands->valueToInt(r.getValue());
-        const AsmRegister difference(Resources::newRegister());
-        const int32_t immediate = offsetImmediate(*this, 1, c, Overflow::Fails);
-        result->addAsmList(asmCommands->ADDI(difference, registerOf(l), immediate));
-        appendTruth(*this, *result, difference, "false", Tail::OneUnlessAboveZero, false);
-    } else if (isCompileTime(l) && isVar(r)) {
-        const int32_t c = asmCommands->valueToInt(l.getValue());
-        const AsmRegister difference(Resources::newRegister());
-        const int32_t immediate = offsetImmediate(*this, 0, c, Overflow::Fails);
-        result->addAsmList(asmCommands->ADDI(difference, registerOf(r), immediate));
-        appendTruth(*this, *result, difference, "true", Tail::OneWhenBranch, false);
-    } else if (isVar(l) && isVar(r)) {
-        const AsmRegister difference(Resources::newRegister());
-        result->addAsmList(asmCommands->ADDI(difference, registerOf(r), 0));
-        result->addAsm(asmCommands->SUBR(difference, registerOf(l)));
-        appendTruth(*this, *result, difference, "true", Tail::OneWhenBranch, false);
-    } else {
-        error(ErrorMessages::format(146, varTypeName(l.getVarType()), varTypeName(r.getVarType())), -1);
-    }
-    return result;
+    return evalOrdering(*this, *left, *right, false);
 }
 
 }  // namespace velora

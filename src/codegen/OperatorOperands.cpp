@@ -3,9 +3,22 @@
 #include "codegen/Compiler.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <limits>
 
 namespace velora::operands {
+
+bool numbersEqual(const Value& left, const Value& right)
+{
+    const auto isNumber = [](const Value& value) {
+        return value.type() == ValueType::eINT || value.type() == ValueType::eDOUBLE;
+    };
+    if (isNumber(left) && isNumber(right) && left.type() != right.type()) {
+        return std::fabs(left.toDouble() - right.toDouble()) < DBL_EPSILON;
+    }
+    return left == right;
+}
 
 std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right)
 {

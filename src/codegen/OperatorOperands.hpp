@@ -48,6 +48,11 @@ inline AsmRegister registerOf(const EvalResults& operand)
     return operand.values.empty() ? AsmRegister(0) : operand.values.back().reg;
 }
 
+// Compile-time equality: numbers compare by value whatever their tags (a
+// folded integer equals the number literal of the same value; doubles within
+// the double epsilon), anything else as Value equality does.
+bool numbersEqual(const Value& left, const Value& right);
+
 // A fresh result that starts with the code of both operands, left first.
 // Every operator keeps its operands' records, also where it folds or does
 // not need an operand's value: a compile-time operand can come from a call
