@@ -1,12 +1,11 @@
 #include "driver/CompileOrdo.hpp"
 
+#include "driver/AWGCompiler.hpp"
 #include "driver/CompileSettings.hpp"
 #include "support/Exception.hpp"
 
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
-
-#include <stdexcept>
 
 namespace velora {
 
@@ -29,9 +28,22 @@ CompileOrdoResult compileOrdo(const std::string& code, const std::string& devtyp
                               uint64_t index, const std::string& kwargsJson)
 {
     const CompileSettings settings = makeCompileSettings(devtype, optionsText, index, kwargsJson);
-    (void)code;
-    (void)settings;
-    throw std::logic_error("the compile driver is not part of this build yet");
+    AWGCompiler driver(settings.config);
+    CompileOrdoResult result;
+    try {
+        driver.loadWaveFiles(settings.waveList);
+        driver.compile(code);
+        driver.writeElf(result.elf, settings.elfFileName);
+        padToWords(result.elf);
+        result.extra = makeExtraJson(driver.getReport(), settings.maxElfSize);
+    } catch (const VLAWGCompilerException& e) {
+        std::string report = driver.getReport();
+        if (report.empty()) {
+            report = e.message();
+        }
+        VELORA_THROW(Exception(apiErrorGeneral, "Compilation failed: " + report));
+    }
+    return result;
 }
 
 }  // namespace velora

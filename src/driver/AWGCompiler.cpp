@@ -1,0 +1,31 @@
+#include "driver/AWGCompiler.hpp"
+
+#include "driver/AWGCompilerImpl.hpp"
+
+namespace velora {
+
+AWGCompiler::AWGCompiler(const AWGCompilerConfig& config) : impl(std::make_unique<AWGCompilerImpl>(config)) {}
+
+AWGCompiler::~AWGCompiler() = default;
+
+void AWGCompiler::loadWaveFiles(const std::vector<std::string>& paths)
+{
+    impl->loadWaveFiles(paths);
+}
+
+void AWGCompiler::compile(const std::string& code)
+{
+    impl->compile(code);
+}
+
+std::string AWGCompiler::getReport() const
+{
+    return impl->getReport();
+}
+
+void AWGCompiler::writeElf(std::string& out, const std::string& elfFileName)
+{
+    impl->writeElf(out, elfFileName);
+}
+
+}  // namespace velora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class AWGCompilerImpl;
+struct AWGCompilerConfig;
+
+// The compile driver as the compile entry uses it; see AWGCompilerImpl.
+class AWGCompiler {
+public:
+    // The configuration must outlive the driver.
+    explicit AWGCompiler(const AWGCompilerConfig& config);
+    ~AWGCompiler();
+    AWGCompiler(const AWGCompiler&) = delete;
+    AWGCompiler& operator=(const AWGCompiler&) = delete;
+
+    void loadWaveFiles(const std::vector<std::string>& paths);
+    void compile(const std::string& code);
+    std::string getReport() const;
+    void writeElf(std::string& out, const std::string& elfFileName);
+
+private:
+    std::unique_ptr<AWGCompilerImpl> impl;
+};
+
+}  // namespace velora

@@ -1,0 +1,79 @@
+#include "driver/AWGCompilerImpl.hpp"
+
+#include "builtins/CustomFunctions.hpp"
+#include "driver/AWGCompilerConfig.hpp"
+#include "driver/ElfWavePlacement.hpp"
+#include "driver/MetadataSections.hpp"
+#include "driver/Version.hpp"
+#include "image/ElfWriter.hpp"
+#include "support/ErrorMessages.hpp"
+#include "support/Exception.hpp"
+#include "wavetable/WaveIndexJson.hpp"
+#include "wavetable/WavetableIR.hpp"
+
+#include <cmath>
+
+namespace velora {
+
+void AWGCompilerImpl::writeWaves(ElfWriter& writer) const
+{
+    if (!table) {
+        return;
+    }
+    if (constants.mappedWavePlacement) {
+        writeWavesToElfMapped(config, *table, writer);
+    } else {
+        writeWavesToElfAbsolute(config, *table, writer);
+    }
+}
+
+void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFileName) const
+{
+    const std::string fileName = metadata::fileName(elfFileName);
+    writer.addSection(fileName.data(), fileName.size(), ".filename");
+    if (config.compressSections) {
+        writer.addSection(metadata::compressSection(sourceText, elfFileName), ".c");
+        writer.addSection(metadata::compressSection(listingText, elfFileName), ".asm");
+    } else {
+        writer.addSection(sourceText.data(), sourceText.size(), ".c");
+        writer.addSection(listingText.data(), listingText.size(), ".asm");
+    }
+    writer.addSection(metadata::lineTable(compiler.getLineNumbers(0)), ".linenr");
+    if (metadata::usesNodesJson(config.deviceType)) {
+        writer.addSection(metadata::nodesJson(compiler.getUsedNodes(), compiler.getNodeUsage()), ".nodes_json");
+    } else {
+        writer.addSection(metadata::nodes(compiler.getUsedNodes()), ".nodes");
+    }
+    writer.addSection(metadata::channels(compiler.getChannels()), ".channels");
+    if (!std::isnan(config.sampleRate) && compiler.usesDeviceSampleRate()) {
+        writer.addSection(metadata::sampleRate(config.sampleRate), ".required_sample_rate");
+    }
+    writer.addSection(table ? table->getJsonIndex(config.sampleFormat) : waveIndexJson({}), ".waveforms");
+    writer.addSection(metadata::arguments(elfFileName, waveFileNames), ".arguments");
+
+    metadata::TargetVersion target;
+    target.kind = config.deviceType;
+    target.bitstreamVersion = constants.bitstreamVersion;
+    target.externalTriggerSource = compiler.customFunctions->externalTriggering;
+    target.requiredOptions = compiler.customFunctions->usedOptions;
+    writer.addSection(metadata::versionJson(ownVersion(), target), ".version_json");
+    writer.addSection(metadata::versionBin(ownVersion(), target), ".version_bin");
+}
+
+void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
+{
+    const std::vector<uint32_t>& words = assembler.getMachineCode();
+    if (words.empty()) {
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(43)));
+    }
+    ElfWriter writer(2);
+    writer.setCodeBase(config.waveBase);
+    writeWaves(writer);
+    writer.addCode(words);
+    writeMetadata(writer, elfFileName);
+    if (!writer.write(out)) {
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(148, elfFileName)));
+    }
+}
+
+}  // namespace velora

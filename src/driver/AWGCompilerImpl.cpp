@@ -1,0 +1,99 @@
+#include "driver/AWGCompilerImpl.hpp"
+
+#include "codegen/CompilerException.hpp"
+#include "driver/AWGCompilerConfig.hpp"
+#include "driver/CompileReport.hpp"
+#include "driver/ListingText.hpp"
+#include "support/ErrorMessages.hpp"
+#include "support/Exception.hpp"
+#include "wavetable/WavetableFront.hpp"
+#include "wavetable/WavetableIR.hpp"
+
+#include <iostream>
+
+namespace velora {
+
+AWGCompilerImpl::AWGCompilerImpl(const AWGCompilerConfig& config)
+    : config(config),
+      constants(getDeviceConstants(config.deviceType)),
+      front(std::make_shared<WavetableFront>(constants, static_cast<int32_t>(config.waveBase),
+                                             static_cast<uint64_t>(config.waveCacheSize), config.waveCacheDir)),
+      compiler(config, constants, front),
+      assembler(constants)
+{
+}
+
+void AWGCompilerImpl::checkFifoPlayMode() const
+{
+    if (config.fifoPlayMode && !constants.fifoPlayMode) {
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(217, awgDeviceTypeToString(config.deviceType))));
+    }
+    if (!config.fifoPlayMode && constants.fifoPlayMode) {
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(218, awgDeviceTypeToString(config.deviceType))));
+    }
+}
+
+void AWGCompilerImpl::compile(const std::string& code)
+{
+    checkFifoPlayMode();
+    sourceText = code;
+    messages.clear();
+
+    std::vector<Assembler> commands;
+    try {
+        auto result = compiler.compile(code);
+        commands = std::move(result.first);
+        table = std::move(result.second);
+    } catch (const CompilerException& e) {
+        const auto compilerMessages = compiler.getMessages();
+        messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
+        VELORA_THROW(VLAWGCompilerException(e.what()));
+    }
+
+    listingText = makeListingText(commands);
+    const auto compilerMessages = compiler.getMessages();
+    messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
+
+    assembler.assembleAsmList(commands);
+    if (config.debugFlags & AWGCompilerConfig::kDumpMachineCode) {
+        std::cout << "Generated machine code:\n" << std::string(47, '-') << "\n";
+        assembler.printListing(0);
+    }
+    checkProgramLimits();
+    if (const auto observer = progress.lock()) {
+        observer->report(1.0);
+    }
+}
+
+void AWGCompilerImpl::failAssembly(std::string message)
+{
+    messages.push_back({CompilerMessage::eERROR, 0, std::move(message)});
+    VELORA_THROW(VLAWGCompilerException("Compiler error while generating assembly"));
+}
+
+void AWGCompilerImpl::checkProgramLimits()
+{
+    const uint64_t words = assembler.getMachineCode().size();
+    if (words > constants.maxProgramLength) {
+        failAssembly(ErrorMessages::format(12, words, constants.maxProgramLength));
+    }
+    if (!table) {
+        return;
+    }
+    uint64_t loadedWaves = 0;
+    for (const auto& wave : *table) {
+        if (wave->load && wave->signal.length > 0) {
+            ++loadedWaves;
+        }
+    }
+    if (loadedWaves > constants.maxWaveforms) {
+        failAssembly(ErrorMessages::format(240, loadedWaves, constants.maxWaveforms));
+    }
+}
+
+std::string AWGCompilerImpl::getReport() const
+{
+    return formatCompileReport(messages, assembler.getErrorText());
+}
+
+}  // namespace velora

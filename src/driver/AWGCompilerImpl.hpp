@@ -1,0 +1,78 @@
+#pragma once
+
+#include "asm/AWGAssembler.hpp"
+#include "codegen/CancelCallback.hpp"
+#include "codegen/Compiler.hpp"
+#include "codegen/CompilerMessage.hpp"
+#include "codegen/ProgressCallback.hpp"
+#include "support/DeviceConstants.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class ElfWriter;
+class WavetableFront;
+class WavetableIR;
+class WaveformIR;
+struct AWGCompilerConfig;
+
+// Runs one compile from a configuration: loads the wave files, compiles the
+// program, assembles it within the target's limits, collects the report and
+// writes the ELF image. Construct, loadWaveFiles, compile, writeElf,
+// getReport; compile may run again and replaces the previous results.
+class AWGCompilerImpl {
+public:
+    // The configuration must outlive the driver.
+    explicit AWGCompilerImpl(const AWGCompilerConfig& config);
+
+    // Registers the waves of the given files and folders with the front
+    // table: CSV and text waves to be read on first use, raw 16-bit waves
+    // read now. Throws VLAWGCompilerException for a raw file that cannot be
+    // read.
+    void loadWaveFiles(const std::vector<std::string>& paths);
+
+    // Throws VLAWGCompilerException when the program does not compile or
+    // does not fit the target; the report then says why.
+    void compile(const std::string& code);
+
+    // The messages of the last compile, one per line, then the assembler's
+    // errors; empty for a clean compile.
+    std::string getReport() const;
+
+    // Replaces `out` with the image of the last compile. Throws
+    // VLAWGCompilerException when there is no code or the image cannot be
+    // laid out.
+    void writeElf(std::string& out, const std::string& elfFileName);
+
+    const std::string& getListing() const { return listingText; }
+    const WavetableFront& getWavetableFront() const { return *front; }
+    const std::vector<uint32_t>& getMachineCode() const { return assembler.getMachineCode(); }
+
+private:
+    void checkFifoPlayMode() const;
+    void checkProgramLimits();
+    // The error message is recorded without a line before the throw.
+    [[noreturn]] void failAssembly(std::string message);
+
+    void writeWaves(ElfWriter& writer) const;
+    void writeMetadata(ElfWriter& writer, const std::string& elfFileName) const;
+
+    const AWGCompilerConfig& config;
+    DeviceConstants constants;
+    std::shared_ptr<WavetableFront> front;
+    std::shared_ptr<WavetableIR> table;
+    Compiler compiler;
+    std::string sourceText;
+    std::string listingText;
+    std::vector<CompilerMessage> messages;
+    AWGAssembler assembler;
+    std::vector<std::string> waveFileNames;
+    // Host hooks; nothing in this system attaches them.
+    std::weak_ptr<CancelCallback> cancel;
+    std::weak_ptr<ProgressCallback> progress;
+};
+
+}  // namespace velora
