@@ -177,6 +177,9 @@ private:
     // Records an error for a construct whose generator this compiler lacks.
     Result unsupported(const std::string& construct);
 
+    // A call of a user function: its body expanded in a fresh scope.
+    Result expandUserCall(const ExpressionPtr& call, const Scope& scope);
+
     // w[i] = x: changes the element's wave, or this variable's own copy of
     // it when other users share the wave.
     void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,

@@ -1,17 +1,32 @@
-// Function definitions and calls. A call that names no user function goes to
-// the built-in functions.
+// Function definitions and calls. Ordo has no run-time calls: a call of a
+// user function expands a fresh copy of the function's body in place, in a
+// fresh scope, and ends in the call's own return label. A call that names no
+// user function goes to the built-in functions.
 
 #include "codegen/Compiler.hpp"
 
+#include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
+#include "codegen/CompilerException.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "frontend/ResourcesException.hpp"
+#include "support/ErrorMessages.hpp"
 #include "wavetable/WaveformFront.hpp"
 #include "wavetable/WavetableException.hpp"
+
+#include <cstddef>
 
 namespace velora {
 
 namespace {
+
+using ExpressionPtr = std::shared_ptr<Expression>;
+
+ExpressionPtr childAt(const ExpressionPtr& node, std::size_t index)
+{
+    return node && index < node->children.size() ? node->children[index] : nullptr;
+}
 
 // A generator-call text with ten or more arguments is cut before the tenth comma.
 std::string shortenCallText(const std::string& text)
@@ -25,24 +40,226 @@ std::string shortenCallText(const std::string& text)
     return text;
 }
 
+std::string callText(const std::string& name, const Compiler::Result& arguments)
+{
+    return name + "(" + (arguments ? arguments->text : std::string()) + ")";
+}
+
+bool isCompileTime(VarType type)
+{
+    return type == VarType::eCONST || type == VarType::eCVAR;
+}
+
+// Keeps the return-label stack balanced on every way out of a call
+// expansion, so that a failed call cannot leave its label behind for the
+// returns of an enclosing expansion.
+class ReturnLabelGuard {
+public:
+    explicit ReturnLabelGuard(std::vector<std::string>& labels) : labels_(labels), depth_(labels.size())
+    {
+        labels_.push_back(Resources::newLabel("ret"));
+    }
+    ~ReturnLabelGuard()
+    {
+        if (labels_.size() > depth_) {
+            labels_.resize(depth_);
+        }
+    }
+    ReturnLabelGuard(const ReturnLabelGuard&) = delete;
+    ReturnLabelGuard& operator=(const ReturnLabelGuard&) = delete;
+
+private:
+    std::vector<std::string>& labels_;
+    std::size_t depth_;
+};
+
+// Restores a flag however the guarded evaluation is left.
+class FlagGuard {
+public:
+    FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+    ~FlagGuard() { flag_ = saved_; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+// The argument type a parameter of this type takes, for message 70; empty
+// when any argument is taken.
+std::string expectedArgumentType(VarType parameterType, VarType argumentType)
+{
+    switch (parameterType) {
+    case VarType::eSTRING:
+        return argumentType == VarType::eSTRING ? std::string() : "string";
+    case VarType::eCONST:
+    case VarType::eCVAR:
+        return isCompileTime(argumentType) ? std::string() : "const";
+    case VarType::eWAVE:
+        return argumentType == VarType::eWAVE ? std::string() : "wave";
+    default:
+        return std::string();
+    }
+}
+
+// Binds argument i to parameter i in the call's fresh scope. A wrongly typed
+// argument ends the binding (false); a refused store is reported and the
+// binding goes on.
+bool bindParameters(Compiler& compiler, const Resources::Function& function, const Compiler::Scope& callScope,
+                    const std::vector<EvalResultValue>& arguments, EvalResults& result)
+{
+    AsmCommands& asmCommands = *compiler.asmCommands;
+    for (std::size_t i = 0; i < function.parameters.size(); ++i) {
+        const Resources::Variable& parameter = function.parameters[i];
+        const EvalResultValue& argument = arguments[i];
+        const std::string expected = expectedArgumentType(parameter.type, argument.varType);
+        if (!expected.empty()) {
+            compiler.error(
+                ErrorMessages::format(70, varTypeName(argument.varType), function.name, parameter.name, expected), -1);
+            return false;
+        }
+        try {
+            switch (parameter.type) {
+            case VarType::eVAR: {
+                const AsmRegister target(callScope->getRegister(parameter.name));
+                result.addAsmList(isCompileTime(argument.varType)
+                                      ? asmCommands.ADDI(target, AsmRegister(0), asmCommands.valueToInt(argument.value))
+                                      : asmCommands.ADDI(target, argument.reg, int32_t{0}));
+                break;
+            }
+            case VarType::eSTRING:
+                callScope->setString(parameter.name, argument.value.toString(), argument.valueKind);
+                break;
+            case VarType::eCONST:
+                callScope->setConst(parameter.name, argument.value.toDouble(), argument.valueKind, true);
+                break;
+            case VarType::eWAVE:
+                callScope->setWave(parameter.name, argument.value.toString(), argument.valueKind);
+                break;
+            case VarType::eCVAR:
+                callScope->setCvar(parameter.name, argument.value.toDouble(), argument.valueKind);
+                break;
+            default:
+                break;
+            }
+        } catch (const ResourcesException& e) {
+            compiler.error(e.what(), -1);
+        }
+    }
+    return true;
+}
+
+// A built-in refused a value inside the expanded body. The error belongs
+// where the user wrote the value: at this call when it came in through a
+// parameter, or further out when the argument is itself a parameter of an
+// enclosing expansion.
+Compiler::Result reportArgumentError(Compiler& compiler, const CustomFunctionsValueException& e,
+                                     const Resources::Function& function, const ExpressionPtr& argumentNode,
+                                     bool enclosingExpansion, int callLine)
+{
+    std::size_t parameter = 0;
+    while (parameter < function.parameters.size() && function.parameters[parameter].name != e.argumentName) {
+        ++parameter;
+    }
+    if (parameter == function.parameters.size()) {
+        // The value was written inside the body: report it where it stands.
+        compiler.error(e.what(), -1);
+        return std::make_shared<EvalResults>();
+    }
+    if (enclosingExpansion) {
+        const auto names = Compiler::collectArgumentNames(argumentNode);
+        if (parameter < names.size() && !names[parameter].empty()) {
+            CustomFunctionsValueException named = e;
+            named.argumentName = names[parameter];
+            throw named;
+        }
+    }
+    compiler.currentLine = callLine;
+    compiler.error(e.what(), -1);
+    return std::make_shared<EvalResults>();
+}
+
 }  // namespace
 
-Compiler::Result Compiler::evalFunction(const ExpressionPtr& /*definition*/, const Scope& /*scope*/)
+// ---------------------------------------------------------------- definition
+
+Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const Scope& scope)
 {
-    return unsupported("function definition");
+    auto result = std::make_shared<EvalResults>();
+    if (definition->children.empty()) {
+        error(ErrorMessages::text(71), -1);
+        return result;
+    }
+    const ExpressionPtr name = childAt(childAt(definition, 0), 0);
+    const std::string functionName = name ? name->text : std::string();
+    if (customFunctions->isFunction(functionName)) {
+        error(ErrorMessages::format(75, functionName), -1);
+        return result;
+    }
+
+    const ExpressionPtr parameters = childAt(definition, 1);
+    const ExpressionPtr body = childAt(definition, 2);
+    const ExpressionPtr typeNode = childAt(definition, 3);
+    const std::string signature = parameterSignature(parameters);
+    const VarType returnType = typeNode ? typeNode->varType : VarType::eVOID;
+
+    std::shared_ptr<Resources::Function> function;
+    try {
+        function = scope->addFunction(functionName, signature, returnType);
+    } catch (const ResourcesException& e) {
+        error(e.what(), -1);
+        return result;
+    }
+    try {
+        function->declareParameters(parameters);
+    } catch (const ResourcesException& e) {
+        error(e.what(), parameters ? parameters->line : -1);
+        return result;
+    }
+
+    if (!body) {
+        warning(ErrorMessages::format(60, varTypeName(returnType), functionName, signature), -1);
+        return result;
+    }
+    function->scope->setParent(scope);
+
+    // The body is evaluated once here, with its parameters declared but not
+    // bound, so that its own faults are reported at the definition, once.
+    const bool isMain = functionName == "main";
+    Result evaluated;
+    if (isMain) {
+        evaluated = evaluate(body, function->scope);
+        mainEntryNode = evaluated ? evaluated->node : nullptr;
+        if (evaluated) {
+            result->addAsmList(evaluated->code);
+        }
+    } else {
+        function->body = deepCopyExpression(body);
+        FlagGuard defining(definingFunction, true);
+        evaluated = evaluate(body, function->scope);
+    }
+
+    if (returnType == VarType::eVOID || (evaluated && evaluated->returned)) {
+        return result;
+    }
+    error(ErrorMessages::format(72, functionName, varTypeName(returnType)), definition->line);
+    return std::make_shared<EvalResults>();
 }
+
+// ---------------------------------------------------------------- calls
 
 Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
-    const ExpressionPtr nameNode = call->children.size() > 0 ? call->children[0] : nullptr;
-    const ExpressionPtr argumentNode = call->children.size() > 1 ? call->children[1] : nullptr;
+    const ExpressionPtr nameNode = childAt(call, 0);
     const std::string name = nameNode ? nameNode->text : std::string();
-    const int callLine = nameNode ? nameNode->line : -1;
-
     if (scope->hasFunction(name, "")) {
-        return unsupported("calling the user function '" + name + "'");
+        return expandUserCall(call, scope);
     }
+
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr argumentNode = childAt(call, 1);
+    const int callLine = nameNode ? nameNode->line : -1;
 
     const Result arguments = evaluate(argumentNode, scope->createChild(name));
     if (arguments) {
@@ -75,9 +292,79 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
         return std::make_shared<EvalResults>();
     }
 
-    result->text = name + "(" + (arguments ? arguments->text : std::string()) + ")";
+    result->text = callText(name, arguments);
     if (result->waveform) {
         result->text = shortenCallText(result->waveform->functionArgs);
+    }
+    return result;
+}
+
+Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope& scope)
+{
+    const ExpressionPtr argumentNode = childAt(call, 1);
+    const std::string name = childAt(call, 0)->text;
+    auto result = std::make_shared<EvalResults>();
+
+    ReturnLabelGuard returnLabel(returnLabels);
+    const Result arguments = evaluate(argumentNode, scope);
+    const std::string signature = argumentSignature(arguments);
+
+    const std::shared_ptr<Resources::Function> function = scope->findFunction(name, signature);
+    if (!function) {
+        error(ErrorMessages::format(76, name + signature), -1);
+        for (const auto& alternative : scope->getFunctionSignatures(name)) {
+            error("\t" + alternative, -1);
+        }
+        return result;
+    }
+
+    function->renewScope();
+    // A recursive call renews the record's scope again: this expansion keeps
+    // its own.
+    const Scope callScope = function->scope;
+    if (arguments) {
+        result->addAsmList(arguments->code);
+    }
+    const std::size_t argumentCount = arguments ? arguments->values.size() : 0;
+    if (argumentCount != function->parameters.size()) {
+        error(ErrorMessages::format(77, name, function->parameters.size(), argumentCount), -1);
+        return std::make_shared<EvalResults>();
+    }
+    if (arguments && !bindParameters(*this, *function, callScope, arguments->values, *result)) {
+        return std::make_shared<EvalResults>();
+    }
+    if (function->returnType == VarType::eVAR) {
+        callScope->setReturnRegister(Resources::newRegister());
+    }
+
+    const int callLine = currentLine;
+    const bool enclosingExpansion = inCallExpansion;
+    Result body;
+    try {
+        FlagGuard expanding(inCallExpansion, true);
+        body = evaluate(deepCopyExpression(function->body), callScope);
+    } catch (const CustomFunctionsValueException& e) {
+        return reportArgumentError(*this, e, *function, argumentNode, enclosingExpansion, callLine);
+    }
+
+    if (!body) {
+        // A function defined with an empty body: its label is dropped unseen.
+        return result;
+    }
+    result->addAsmList(body->code);
+    result->node = body->node;
+    result->text = callText(name, arguments);
+    if (returnLabels.empty()) {
+        throw CompilerException(ErrorMessages::text(179));
+    }
+    result->addAsm(asmCommands->label(returnLabels.back()));
+    returnLabels.pop_back();
+
+    if (function->returnType == VarType::eVOID || body->returned) {
+        const AsmRegister returnRegister = function->returnType == VarType::eVAR
+                                               ? AsmRegister(callScope->getReturnRegister())
+                                               : AsmRegister(-1);
+        result->setValue({function->returnType, ValueKind::eNONE, callScope->getReturnValue(), returnRegister});
     }
     return result;
 }

@@ -1,12 +1,107 @@
-// The return statement.
+// The return statement. A user call is expanded in place, so a return hands
+// its value to the enclosing function's scope (or, for a var function, to
+// the call's return register) and jumps to the label that closes the
+// innermost expansion.
 
 #include "codegen/Compiler.hpp"
 
+#include "asm/AsmCommands.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableFront.hpp"
+
 namespace velora {
 
-Compiler::Result Compiler::evalReturn(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+namespace {
+
+bool isCompileTime(VarType type)
 {
-    return unsupported("return");
+    return type == VarType::eCONST || type == VarType::eCVAR;
+}
+
+// Whether a function returning `functionType` takes a value of `valueType`.
+bool acceptsReturnValue(VarType functionType, VarType valueType)
+{
+    switch (functionType) {
+    case VarType::eVAR:
+        return valueType == VarType::eVAR || isCompileTime(valueType);
+    case VarType::eCONST:
+    case VarType::eCVAR:
+        return isCompileTime(valueType);
+    case VarType::eSTRING:
+        return valueType == VarType::eSTRING;
+    case VarType::eWAVE:
+        return valueType == VarType::eWAVE || valueType == VarType::eSTRING;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& scope)
+{
+    const VarType functionType = scope->getReturnType();
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr valueNode = node->children.empty() ? nullptr : node->children[0];
+
+    if (!valueNode) {
+        if (functionType != VarType::eVOID) {
+            error(ErrorMessages::format(178, varTypeName(functionType)), -1);
+            return std::make_shared<EvalResults>();
+        }
+        result->text = "return";
+    } else {
+        const Result value = evaluate(valueNode, scope);
+        if (!value) {
+            error(ErrorMessages::text(182), -1);
+            return result;
+        }
+        result->addAsmList(value->code);
+        result->text = "return " + value->text;
+
+        const VarType valueType = value->getVarType();
+        if (functionType != VarType::eVAR && functionType != VarType::eCONST && functionType != VarType::eCVAR &&
+            functionType != VarType::eSTRING && functionType != VarType::eWAVE) {
+            error(ErrorMessages::format(180, varTypeName(valueType)), -1);
+            return std::make_shared<EvalResults>();
+        }
+        if (!acceptsReturnValue(functionType, valueType)) {
+            error(ErrorMessages::format(181, varTypeName(functionType), varTypeName(valueType)), -1);
+            return std::make_shared<EvalResults>();
+        }
+
+        const Value returned = value->getValue();
+        const ValueKind kind = value->getValueKind();
+        if (functionType == VarType::eVAR) {
+            const AsmRegister target(scope->getReturnRegister());
+            result->addAsmList(valueType == VarType::eVAR
+                                   ? asmCommands->ADDI(target, value->values.back().reg, int32_t{0})
+                                   : asmCommands->ADDI(target, AsmRegister(0), asmCommands->valueToInt(returned)));
+        } else if (functionType == VarType::eWAVE && valueType == VarType::eSTRING) {
+            // A string names a wave; one passed on from a string parameter is
+            // not bound to anything yet.
+            if (kind != ValueKind::eARG) {
+                const std::string wave = returned.toString();
+                if (!wavetableFront->hasWaveform(wave)) {
+                    error(ErrorMessages::format(232, wave), -1);
+                } else {
+                    result->setKindValue(VarType::eWAVE, kind, returned);
+                    scope->setReturnValue(returned);
+                }
+            }
+        } else {
+            result->setConstValue(returned);
+            scope->setReturnValue(returned);
+        }
+    }
+
+    if (!returnLabels.empty()) {
+        result->addAsm(asmCommands->BRZ(returnLabels.back(), false));
+    }
+    result->returned = true;
+    return result;
 }
 
 }  // namespace velora
