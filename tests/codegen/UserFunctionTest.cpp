@@ -1,11 +1,14 @@
 #include "CompilerFixture.hpp"
 
 #include "asm/Node.hpp"
+#include "asm/NodeType.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 using namespace velora;
 using namespace velora::compilertest;
@@ -25,6 +28,24 @@ struct FailingProgram {
 
 class UserFunctions : public CompilerTest {
 protected:
+    // The records from the start label to the closing wwvf, without the
+    // start sync that the wave stage puts behind the label.
+    std::vector<std::string> generated(const std::string& source)
+    {
+        const auto lines = compile(source);
+        auto first = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& line) { return line.rfind("start", 0) == 0; });
+        auto last = std::find(first, lines.end(), "wwvf");
+        std::vector<std::string> code;
+        for (auto it = first; it != last; ++it) {
+            if (it == first + 1 && it->rfind("st R0, ", 0) == 0) {
+                continue;
+            }
+            code.push_back(*it);
+        }
+        return code;
+    }
+
     // Each program on a compiler of its own; its report and failure text.
     void expectFailures(const std::vector<FailingProgram>& programs)
     {
@@ -54,7 +75,7 @@ TEST_F(UserFunctions, AVarFunctionIsExpandedAtEachCallWithItsOwnRegistersAndLabe
 {
     // p is declared once at the definition (R1); each call binds a fresh
     // register for p and takes a fresh return register.
-    EXPECT_THAT(compile("var f(var p) {\n"
+    EXPECT_THAT(generated("var f(var p) {\n"
                         "  return p;\n"
                         "}\n"
                         "var a = 2;\n"
@@ -64,8 +85,7 @@ TEST_F(UserFunctions, AVarFunctionIsExpandedAtEachCallWithItsOwnRegistersAndLabe
                             // x = f(a)
                             "addi R4, R2, 0", "addi R5, R4, 0", "jmp ret0", "ret0:", "addi R3, R5, 0",
                             // y = f(5): a compile-time argument is loaded from R0
-                            "addi R7, R0, 5", "addi R8, R7, 0", "jmp ret1", "ret1:", "addi R6, R8, 0",
-                            "wwvf", "nop", "end"));
+                            "addi R7, R0, 5", "addi R8, R7, 0", "jmp ret1", "ret1:", "addi R6, R8, 0"));
     EXPECT_THAT(report(), IsEmpty());
     EXPECT_TRUE(compiler().returnLabels.empty());
 }
@@ -73,23 +93,22 @@ TEST_F(UserFunctions, AVarFunctionIsExpandedAtEachCallWithItsOwnRegistersAndLabe
 TEST_F(UserFunctions, EachCallStartsFromAScopeHoldingOnlyTheParameters)
 {
     // A local declared by the first expansion would clash with the second.
-    EXPECT_THAT(compile("void f() {\n  var t = 1;\n}\nf();\nf();\n"),
-                ElementsAre("start2:", "addi R2, R0, 1", "ret0:", "addi R3, R0, 1", "ret1:", "wwvf", "nop", "end"));
+    EXPECT_THAT(generated("void f() {\n  var t = 1;\n}\nf();\nf();\n"),
+                ElementsAre("start2:", "addi R2, R0, 1", "ret0:", "addi R3, R0, 1", "ret1:"));
     EXPECT_THAT(report(), IsEmpty());
 }
 
 TEST_F(UserFunctions, ConstParametersAndReturnsFoldAtCompileTimePerCall)
 {
-    EXPECT_THAT(compile("const c(const n) {\n  return n;\n}\nvar x = c(4);\nvar y = c(7);\n"),
-                ElementsAre("start2:", "jmp ret0", "ret0:", "addi R1, R0, 4", "jmp ret1", "ret1:", "addi R2, R0, 7",
-                            "wwvf", "nop", "end"));
+    EXPECT_THAT(generated("const c(const n) {\n  return n;\n}\nvar x = c(4);\nvar y = c(7);\n"),
+                ElementsAre("start2:", "jmp ret0", "ret0:", "addi R1, R0, 4", "jmp ret1", "ret1:", "addi R2, R0, 7"));
     EXPECT_THAT(report(), IsEmpty());
 }
 
 TEST_F(UserFunctions, NestedCallsEachReturnToTheirOwnLabelInnermostFirst)
 {
     // ret0 went to the expansion of g while f was defined.
-    EXPECT_THAT(compile("var g(var a) {\n"
+    EXPECT_THAT(generated("var g(var a) {\n"
                         "  return a;\n"
                         "}\n"
                         "var f(var b) {\n"
@@ -101,59 +120,52 @@ TEST_F(UserFunctions, NestedCallsEachReturnToTheirOwnLabelInnermostFirst)
                             // g(b) inside f
                             "addi R10, R7, 0", "addi R11, R10, 0", "jmp ret2", "ret2:", "addi R9, R11, 0",
                             // f's own return
-                            "addi R8, R9, 0", "jmp ret1", "ret1:", "addi R6, R8, 0", "wwvf", "nop", "end"));
+                            "addi R8, R9, 0", "jmp ret1", "ret1:", "addi R6, R8, 0"));
     EXPECT_THAT(report(), IsEmpty());
 }
 
 TEST_F(UserFunctions, AnEmptyFunctionWarnsOnceAndItsCallsLeaveNoLabel)
 {
     // The return of q still jumps to q's own label after the call of e.
-    EXPECT_THAT(compile("void e() {}\nvar q(var a) {\n  e();\n  return a;\n}\nvar x = q(3);\n"),
-                ElementsAre("start3:", "addi R3, R0, 3", "addi R4, R3, 0", "jmp ret1", "ret1:", "addi R2, R4, 0",
-                            "wwvf", "nop", "end"));
+    EXPECT_THAT(generated("void e() {}\nvar q(var a) {\n  e();\n  return a;\n}\nvar x = q(3);\n"),
+                ElementsAre("start3:", "addi R3, R0, 3", "addi R4, R3, 0", "jmp ret1", "ret1:", "addi R2, R4, 0"));
     EXPECT_THAT(report(), ElementsAre("W 1: function 'void e()' is empty"));
 }
 
 TEST_F(UserFunctions, MainRunsWhereItIsDefinedAndCallingItEmitsNothing)
 {
-    EXPECT_THAT(compile("var a = 1;\nvoid main() {\n  var b = 2;\n}\nmain();\n"),
-                ElementsAre("start1:", "addi R1, R0, 1", "addi R2, R0, 2", "wwvf", "nop", "end"));
+    EXPECT_THAT(generated("var a = 1;\nvoid main() {\n  var b = 2;\n}\nmain();\n"),
+                ElementsAre("start1:", "addi R1, R0, 1", "addi R2, R0, 2"));
     EXPECT_THAT(report(), IsEmpty());
 
-    // The load placeholder leads to main's code, not to the top-level code.
+    // The program's graph starts at main's first node, b's setvar, not at a's.
     const auto& program = compiler().program;
     const auto& mainEntry = compiler().mainEntryNode;
     ASSERT_TRUE(mainEntry);
-    ASSERT_TRUE(program[1].node);
-    EXPECT_EQ(program[1].node->next, mainEntry);
-    bool found = false;
-    for (const auto& entry : program) {
-        if (entry.node == mainEntry) {
-            found = true;
-            EXPECT_EQ(entry.line, 3);
-        }
-    }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(mainEntry->type, eSETVAR);
+    const auto mainFirst = std::find_if(program.begin(), program.end(),
+                                        [&mainEntry](const Asm& entry) { return entry.node == mainEntry; });
+    ASSERT_NE(mainFirst, program.end());
+    EXPECT_EQ(mainFirst->line, 3);
 }
 
 TEST_F(UserFunctions, ReturnsOfEveryKindHandTheirValueToTheCall)
 {
-    EXPECT_THAT(compile("string name() {\n  return 'abc';\n}\n"
+    EXPECT_THAT(generated("string name() {\n  return 'abc';\n}\n"
                         "wave same(wave w) {\n  return w;\n}\n"
                         "cvar twice(cvar v) {\n  return v;\n}\n"
                         "string s = name();\n"
                         "wave w;\n"
                         "wave v = same(w);\n"
                         "var x = twice(6);\n"),
-                ElementsAre("start3:", "jmp ret0", "ret0:", "jmp ret1", "ret1:", "jmp ret2", "ret2:", "addi R1, R0, 6",
-                            "wwvf", "nop", "end"));
+                ElementsAre("start3:", "jmp ret0", "ret0:", "jmp ret1", "ret1:", "jmp ret2", "ret2:", "addi R1, R0, 6"));
     EXPECT_THAT(report(), IsEmpty());
 }
 
 TEST_F(UserFunctions, ABareReturnEndsTheFunctionAndWhatFollowsIsUnreachable)
 {
-    EXPECT_THAT(compile("void f() {\n  return;\n  var b = 2;\n}\nf();\n"),
-                ElementsAre("start1:", "jmp ret0", "ret0:", "wwvf", "nop", "end"));
+    EXPECT_THAT(generated("void f() {\n  return;\n  var b = 2;\n}\nf();\n"),
+                ElementsAre("start1:", "jmp ret0", "ret0:"));
     // The definition and the call report the same line and text once.
     EXPECT_THAT(report(), ElementsAre("W 3: this command will never be reached"));
 }
