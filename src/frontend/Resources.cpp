@@ -60,14 +60,35 @@ void Resources::setScopeKind(ScopeKind newKind)
 
 // ---------------------------------------------------------------- lookup
 
+void Resources::refreshNameIndex() const
+{
+    if (nameIndex_.data != variables.data() || nameIndex_.covered > variables.size()) {
+        // The vector was replaced or shrunk: start over.
+        nameIndex_.positions.clear();
+        nameIndex_.covered = 0;
+    }
+    for (std::size_t i = nameIndex_.covered; i < variables.size(); ++i) {
+        // The first declaration of a name wins, as a front-to-back scan would.
+        nameIndex_.positions.emplace(variables[i].name, i);
+    }
+    nameIndex_.covered = variables.size();
+    nameIndex_.data = variables.data();
+}
+
 Resources::Variable* Resources::findHere(const std::string& varName)
 {
-    for (Variable& variable : variables) {
-        if (variable.name == varName) {
-            return &variable;
-        }
+    refreshNameIndex();
+    const auto it = nameIndex_.positions.find(varName);
+    if (it == nameIndex_.positions.end()) {
+        return nullptr;
     }
-    return nullptr;
+    Variable& variable = variables[it->second];
+    if (variable.name != varName) {
+        // A name was changed in place; fall back to a fresh index.
+        nameIndex_.data = nullptr;
+        return findHere(varName);
+    }
+    return &variable;
 }
 
 const Resources::Variable* Resources::findHere(const std::string& varName) const

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velora {
@@ -157,6 +158,17 @@ protected:
     const Variable* findHere(const std::string& name) const;
 
 private:
+    // Name look-up must not scan the scope: generated programs declare tens
+    // of thousands of names. The index follows `variables`, which callers may
+    // also fill directly, so it catches up lazily on each look-up.
+    struct NameIndex {
+        std::unordered_map<std::string, std::size_t> positions;
+        const Variable* data = nullptr;
+        std::size_t covered = 0;
+    };
+    mutable NameIndex nameIndex_;
+    void refreshNameIndex() const;
+
     bool isFunctionScope() const { return returnType != VarType::eNOTYPE; }
     const Resources& functionScope() const;
     void declare(Variable variable);
