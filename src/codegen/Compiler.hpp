@@ -138,7 +138,9 @@ public:
     Result evalIfElse(const ExpressionPtr& node, const Scope& scope);
     Result evalSwitch(const ExpressionPtr& node, const Scope& scope);
     std::vector<Result> evalCases(const ExpressionPtr& body, const Scope& switchScope, const Result& switchValue);
-    void evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
+    // Appends the case's result; true when its statements run for real (a
+    // run-time switch, or the case a compile-time switch selects).
+    bool evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
                       const Result& switchValue);
     Result evalCase(const ExpressionPtr& caseNode, const Scope& scope);
     Result evalFor(const ExpressionPtr& node, const Scope& scope);
@@ -184,6 +186,14 @@ private:
     // it when other users share the wave.
     void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
                      ValueKind kind, const Scope& scope);
+
+    // switch: the run-time dispatch, the compile-time choice, and whether a
+    // case constant selects a compile-time selector.
+    void emitRuntimeSwitch(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,
+                           const Scope& switchScope);
+    void chooseCompileTimeCase(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,
+                               const Scope& switchScope);
+    static bool caseMatches(const Value& caseValue, const Value& selector);
 
     // compile() stages
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);

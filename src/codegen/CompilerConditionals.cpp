@@ -1,35 +1,321 @@
 // if, if-else and the cases of a switch.
+//
+// A condition known at compile time picks its branch while compiling and
+// emits no jump; the branch not taken of an if-else is still evaluated, as a
+// dry run, so that its errors are reported. A var condition emits the test,
+// labels and a branch placeholder whose node lists the bodies the branch can
+// reach.
 
 #include "codegen/Compiler.hpp"
 
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "codegen/CompilerException.hpp"
+#include "codegen/DryRunGuard.hpp"
+#include "codegen/NodeChain.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "support/ErrorMessages.hpp"
+
 namespace velora {
 
-Compiler::Result Compiler::evalIf(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+namespace {
+
+Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
 {
-    return unsupported("if");
+    return index < node->children.size() ? node->children[index] : nullptr;
 }
 
-Compiler::Result Compiler::evalIfElse(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+// The line of a node for a message; -1 (the line being evaluated) without one.
+int lineOf(const Compiler::ExpressionPtr& node)
 {
-    return unsupported("if-else");
+    return node && node->line >= 0 ? node->line : -1;
 }
 
-std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& /*body*/, const Scope& /*switchScope*/,
-                                                  const Result& /*switchValue*/)
+bool isCompileTime(const EvalResults& result)
 {
-    unsupported("case");
-    return {};
+    return result.isVarTypeOneOf(VarType::eCONST, VarType::eCVAR);
 }
 
-void Compiler::evalCaseItem(const ExpressionPtr& /*caseNode*/, std::vector<Result>& /*cases*/,
-                            const Scope& /*switchScope*/, const Result& /*switchValue*/)
+bool isCaseNode(const Compiler::ExpressionPtr& node)
 {
-    unsupported("case");
+    return node && node->kind == ExpressionKind::eCOMMAND && node->command == ExpressionCommand::eCASE;
 }
 
-Compiler::Result Compiler::evalCase(const ExpressionPtr& /*caseNode*/, const Scope& /*scope*/)
+}  // namespace
+
+Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
 {
-    return unsupported("case");
+    auto result = std::make_shared<EvalResults>();
+    const std::string endLabel = Resources::newLabel("end");
+
+    const ExpressionPtr conditionNode = childAt(node, 0);
+    const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
+    if (!condition) {
+        error(ErrorMessages::format(39, "if"), -1);
+        return result;
+    }
+    result->text = "if (" + condition->text + ")";
+    const Scope ifScope = scope->createChild("if");
+
+    if (condition->isVarType(VarType::eVAR)) {
+        result->addAsmList(condition->code);
+        Asm branch = asmCommands->placeholderBranch();
+        branch.node->branchMaySkipAllBodies = true;
+        result->node = branch.node;
+        result->addAsm(branch);
+        result->addAsmList(branchIfFalse(condition, endLabel));
+        result->addAsm(asmCommands->label(Resources::newLabel("if")));
+        ifScope->setScopeKind(ScopeKind::Branch);
+        const Result body = evaluate(childAt(node, 1), ifScope->createChild("if-body"));
+        if (body) {
+            result->addAsmList(body->code);
+            branch.node->branches.push_back(body->node);
+        }
+        result->addAsm(asmCommands->label(endLabel));
+        return result;
+    }
+
+    if (isCompileTime(*condition)) {
+        if (condition->getValue().toInt() != 0) {
+            const Result body = evaluate(childAt(node, 1), ifScope);
+            if (body) {
+                result->addAsmList(body->code);
+                result->setConstValue(body->getValue());
+                result->node = body->node;
+                result->returned = body->returned;
+            }
+        }
+        return result;
+    }
+
+    error(ErrorMessages::format(39, "if"), lineOf(conditionNode));
+    return result;
+}
+
+Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr conditionNode = childAt(node, 0);
+    const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
+    if (!condition) {
+        error(ErrorMessages::format(39, "if"), -1);
+        return result;
+    }
+    result->text = "if (" + condition->text + ")";
+
+    if (condition->isVarType(VarType::eVAR)) {
+        const std::string ifLabel = Resources::newLabel("if");
+        const std::string elseLabel = Resources::newLabel("else");
+        const std::string endLabel = Resources::newLabel("end");
+
+        result->addAsmList(condition->code);
+        Asm branch = asmCommands->placeholderBranch();
+        result->node = branch.node;
+        result->addAsm(branch);
+        result->addAsmList(branchIfFalse(condition, elseLabel));
+
+        const Scope trueScope = scope->createChild("if-true");
+        trueScope->setScopeKind(ScopeKind::Branch);
+        const Result whenTrue = evaluate(childAt(node, 1), trueScope->createChild("if-true-body"));
+        const Scope falseScope = scope->createChild("if-false");
+        falseScope->setScopeKind(ScopeKind::Branch);
+        const Result whenFalse = evaluate(childAt(node, 2), falseScope->createChild("if-false-body"));
+
+        auto addBody = [&](const Result& body) {
+            if (body) {
+                result->addAsmList(body->code);
+                branch.node->branches.push_back(body->node);
+            } else {
+                branch.node->branchMaySkipAllBodies = true;
+            }
+        };
+        result->addAsm(asmCommands->label(ifLabel));
+        addBody(whenTrue);
+        asmCommands->setCurrentLine(conditionNode->line);
+        result->addAsm(asmCommands->BRZ(endLabel, false));
+        result->addAsm(asmCommands->label(elseLabel));
+        addBody(whenFalse);
+        result->addAsm(asmCommands->label(endLabel));
+        result->returned = whenTrue && whenFalse && whenTrue->returned && whenFalse->returned;
+        return result;
+    }
+
+    if (isCompileTime(*condition)) {
+        const bool taken = condition->getValue().toInt() != 0;
+        Result whenTrue;
+        Result whenFalse;
+        {
+            // The branch not taken only reports its errors.
+            DryRunGuard dryRun(*scope, true);
+            if (taken) {
+                whenFalse = evaluate(childAt(node, 2), scope->createChild("if-false"));
+            } else {
+                whenTrue = evaluate(childAt(node, 1), scope->createChild("if-true"));
+            }
+        }
+        if (taken) {
+            whenTrue = evaluate(childAt(node, 1), scope->createChild("if-true"));
+        } else {
+            whenFalse = evaluate(childAt(node, 2), scope->createChild("if-false"));
+        }
+        const Result& chosen = taken ? whenTrue : whenFalse;
+        if (chosen) {
+            result->addAsmList(chosen->code);
+            result->setConstValue(chosen->getValue());
+            result->node = chosen->node;
+            result->returned = chosen->returned;
+        }
+        if (definingFunction) {
+            // The parameters have no values yet, so the branch actually taken
+            // is not known: both must return.
+            result->returned = whenTrue && whenFalse && whenTrue->returned && whenFalse->returned;
+        }
+        return result;
+    }
+
+    error(ErrorMessages::format(39, "if"), lineOf(conditionNode));
+    return result;
+}
+
+Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr valueNode = childAt(caseNode, 0);
+    if (!valueNode) {
+        result->text = "default";
+        return result;
+    }
+    const Result label = evaluate(valueNode, scope);
+    if (!label || !label->isVarType(VarType::eCONST)) {
+        throw CompilerException(ErrorMessages::text(23));
+    }
+    const Value value = label->getValue();
+    const int32_t number = value.toInt();
+    Value caseValue = value;
+    if (value.toDouble() != static_cast<double>(number)) {
+        warning(ErrorMessages::format(28, value.toDouble(), number), -1);
+        // Keep the tag, drop the fraction.
+        caseValue = Value(static_cast<double>(number));
+    }
+    if (number < 0) {
+        throw CompilerException(ErrorMessages::format(27, number));
+    }
+    result->setTypedValue(VarType::eCONST, caseValue);
+    result->text = "case " + caseValue.toString();
+    return result;
+}
+
+bool Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
+                            const Result& switchValue)
+{
+    const Result label = evalCase(caseNode, switchScope);
+    const bool isDefault = label->valueCount() == 0;
+
+    for (const Result& earlier : cases) {
+        const bool earlierDefault = earlier->valueCount() == 0;
+        if (!isDefault && !earlierDefault && earlier->getValue().toInt() == label->getValue().toInt()) {
+            error(ErrorMessages::format(24, label->getValue().toInt()), lineOf(caseNode));
+            break;
+        }
+        if (isDefault && earlierDefault) {
+            error(ErrorMessages::text(25), lineOf(caseNode));
+            break;
+        }
+    }
+
+    bool live = true;
+    if (switchValue && isCompileTime(*switchValue)) {
+        if (isDefault) {
+            live = !switchScope->caseTaken;
+            switchScope->caseTaken = true;
+        } else {
+            live = caseMatches(label->getValue(), switchValue->getValue());
+            if (live) {
+                switchScope->caseTaken = true;
+            }
+        }
+    }
+
+    Result statement;
+    if (live) {
+        DryRunGuard realRun(*switchScope, false);
+        statement = evaluate(childAt(caseNode, 1), switchScope);
+    } else {
+        statement = evaluate(childAt(caseNode, 1), switchScope);
+    }
+    if (statement) {
+        if (live) {
+            label->code = statement->code;
+            label->node = statement->node;
+        }
+        label->returned = statement->returned;
+    }
+    cases.push_back(label);
+    return live;
+}
+
+std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, const Scope& switchScope,
+                                                  const Result& switchValue)
+{
+    std::vector<Result> cases;
+    auto caseItem = [&](const ExpressionPtr& caseNode) {
+        try {
+            return evalCaseItem(caseNode, cases, switchScope, switchValue);
+        } catch (const CompilerException& e) {
+            error(e.what(), -1);
+            return false;
+        }
+    };
+
+    if (!body) {
+        return cases;
+    }
+    if (body->kind != ExpressionKind::eSTMTLIST) {
+        if (isCaseNode(body)) {
+            caseItem(body);
+        } else {
+            error(ErrorMessages::text(26), -1);
+        }
+        return cases;
+    }
+
+    // The statements after a label belong to the last case; those of the
+    // case a compile-time switch selects are run for real, all of them.
+    bool lastCaseLive = false;
+    NodeChain lastCaseNodes;
+    for (const ExpressionPtr& statementNode : body->children) {
+        if (isCaseNode(statementNode)) {
+            const std::size_t before = cases.size();
+            const bool live = caseItem(statementNode);
+            if (cases.size() > before) {
+                lastCaseLive = live;
+                lastCaseNodes = NodeChain(cases.back()->node);
+            }
+            continue;
+        }
+        if (cases.empty()) {
+            error(ErrorMessages::text(26), -1);
+            break;
+        }
+        Result statement;
+        if (lastCaseLive) {
+            DryRunGuard realRun(*switchScope, false);
+            statement = evaluate(statementNode, switchScope);
+        } else {
+            statement = evaluate(statementNode, switchScope);
+        }
+        if (!statement) {
+            continue;
+        }
+        const Result& current = cases.back();
+        current->addAsmList(statement->code);
+        lastCaseNodes.append(statement->node);
+        current->node = lastCaseNodes.head();
+        // A return anywhere in the case ends every path through it.
+        current->returned = current->returned || statement->returned;
+    }
+    return cases;
 }
 
 }  // namespace velora

@@ -1,28 +1,306 @@
-// Loops: for, while, do-while and repeat, unrolled where the condition is
-// known at compile time.
+// Loops: for, while and do-while, unrolled where the condition is a cvar.
+//
+// An unrolled loop evaluates its body once per pass in a fresh scope and
+// re-evaluates the condition at compile time, up to the configured number of
+// passes. Any other condition gives a run-time loop: labels, a conditional
+// jump and a loop placeholder whose node lists the loop's parts for the wave
+// planner. A run-time loop's scope is marked Loop before anything that belongs
+// to the loop is evaluated in it, so that the scopes refuse cvar and const
+// changes there.
 
 #include "codegen/Compiler.hpp"
 
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "codegen/DryRunGuard.hpp"
+#include "codegen/GraphLinks.hpp"
+#include "codegen/NodeChain.hpp"
+#include "driver/AWGCompilerConfig.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "support/ErrorMessages.hpp"
+
 namespace velora {
 
-Compiler::Result Compiler::evalFor(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+namespace {
+
+Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
 {
-    return unsupported("for");
+    return index < node->children.size() ? node->children[index] : nullptr;
 }
 
-Compiler::Result Compiler::evalWhile(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+int lineOf(const Compiler::ExpressionPtr& node)
 {
-    return unsupported("while");
+    return node && node->line >= 0 ? node->line : -1;
 }
 
-Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+bool isUnrollCondition(const EvalResults& condition)
 {
-    return unsupported("do-while");
+    return condition.isVarType(VarType::eCVAR);
 }
 
-Compiler::Result Compiler::evalRepeat(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+// A cvar condition holds while its value is not 0; a condition without a
+// value does not hold.
+bool holds(const EvalResults& condition)
 {
-    return unsupported("repeat");
+    return !condition.values.empty() && condition.getValue().toDouble() != 0.0;
+}
+
+}  // namespace
+
+Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr conditionNode = childAt(node, 1);
+    const ExpressionPtr incrementNode = childAt(node, 2);
+    const ExpressionPtr bodyNode = childAt(node, 3);
+
+    const Scope forScope = scope->createChild("for");
+    Result initializer = evaluate(childAt(node, 0), forScope);
+    if (!initializer) {
+        initializer = std::make_shared<EvalResults>();
+    }
+    const std::string forLabel = Resources::newLabel("for");
+    Result condition = evaluate(conditionNode, forScope);
+    const bool hasCondition = condition != nullptr;
+    if (!condition) {
+        condition = std::make_shared<EvalResults>();
+    }
+    const std::string conditionText = condition->text;
+    auto loopText = [&](const Result& increment) {
+        return "for (" + initializer->text + "; " + conditionText + "; " + (increment ? increment->text : "") + ")";
+    };
+
+    if (isUnrollCondition(*condition)) {
+        // The initializer ran once, before the first pass; the increment runs
+        // after each pass and never before the first one.
+        result->addAsmList(initializer->code);
+        NodeChain passes(initializer->node);
+        Result increment;
+        Result body;
+        for (int64_t pass = 0; holds(*condition); ++pass) {
+            body = evaluate(bodyNode, forScope->createChild("unroll"));
+            if (body) {
+                result->addAsmList(body->code);
+                passes.append(body->node);
+                if (body->returned) {
+                    result->setConstValue(body->getValue());
+                    break;
+                }
+            }
+            increment = evaluate(incrementNode, forScope);
+            if (pass > config->maxUnroll) {
+                error(ErrorMessages::text(123), -1);
+                break;
+            }
+            condition = evaluate(conditionNode, forScope);
+            if (!condition) {
+                break;
+            }
+        }
+        result->node = passes.head();
+        result->returned = body && body->returned;
+        result->text = loopText(increment);
+        return result;
+    }
+
+    result->addAsmList(initializer->code);
+    result->addAsm(asmCommands->label(forLabel));
+    forScope->setScopeKind(ScopeKind::Loop);
+    const Result increment = evaluate(incrementNode, forScope);
+    result->text = loopText(increment);
+
+    const std::string bodyLabel = Resources::newLabel("body");
+    const std::string endLabel = Resources::newLabel("end");
+    result->addAsmList(condition->code);
+    const std::vector<Asm> exitTest = branchIfFalse(condition, endLabel);
+    result->addAsmList(exitTest);
+    result->addAsm(asmCommands->label(bodyLabel));
+    Asm loop = asmCommands->placeholderLoop();
+    loop.node->loopBodyRunsAtLeastOnce = !hasCondition || exitTest.empty();
+    result->node = loop.node;
+    result->addAsm(loop);
+    const Result body = evaluate(bodyNode, forScope->createChild("for-body"));
+    if (body) {
+        result->addAsmList(body->code);
+    }
+    if (increment) {
+        result->addAsmList(increment->code);
+    }
+    result->addAsm(asmCommands->BRZ(forLabel, false));
+    result->addAsm(asmCommands->label(endLabel));
+
+    appendLoopBodyKeepAsmId(loop.node, initializer->node);
+    appendLoopBodyKeepAsmId(loop.node, condition->node);
+    if (increment) {
+        appendLoopBodyKeepAsmId(loop.node, increment->node);
+    }
+    if (body) {
+        appendLoopBody(loop.node, body->node);
+    }
+    result->returned = body && body->returned;
+    return result;
+}
+
+Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr conditionNode = childAt(node, 0);
+    const ExpressionPtr bodyNode = childAt(node, 1);
+
+    const Scope whileScope = scope->createChild("while");
+    Result condition = evaluate(conditionNode, whileScope);
+    if (!condition) {
+        error(ErrorMessages::format(39, "while"), -1);
+        return result;
+    }
+    const std::string startLabel = Resources::newLabel("while");
+    result->addAsm(asmCommands->label(startLabel));
+    result->addAsmList(condition->code);
+    result->text = "while (" + condition->text + ")";
+
+    if (!isUnrollCondition(*condition)) {
+        const std::string loopLabel = Resources::newLabel("loop");
+        const std::string endLabel = Resources::newLabel("end");
+        const std::vector<Asm> exitTest = branchIfFalse(condition, endLabel);
+        result->addAsmList(exitTest);
+        Asm loop = asmCommands->placeholderLoop();
+        loop.node->loopBodyRunsAtLeastOnce = exitTest.empty();
+        result->node = loop.node;
+        result->addAsm(loop);
+        result->addAsm(asmCommands->label(loopLabel));
+        whileScope->setScopeKind(ScopeKind::Loop);
+        const Result body = evaluate(bodyNode, whileScope->createChild("while-body"));
+        if (body) {
+            result->addAsmList(body->code);
+        }
+        result->addAsm(asmCommands->BRZ(startLabel, false));
+        result->addAsm(asmCommands->label(endLabel));
+        appendLoopBodyKeepAsmId(loop.node, condition->node);
+        if (body) {
+            appendLoopBody(loop.node, body->node);
+        }
+        result->returned = body && body->returned;
+        return result;
+    }
+
+    NodeChain passes;
+    Result body;
+    auto holdsAsInt = [](const EvalResults& test) { return !test.values.empty() && test.getValue().toInt() != 0; };
+    for (int64_t pass = 0; holdsAsInt(*condition); ++pass) {
+        body = evaluate(bodyNode, whileScope->createChild("unroll"));
+        if (body) {
+            result->addAsmList(body->code);
+            passes.append(body->node);
+            if (body->returned) {
+                result->setConstValue(body->getValue());
+                break;
+            }
+        }
+        condition = evaluate(conditionNode, whileScope);
+        if (!condition) {
+            error(ErrorMessages::format(39, "while"), lineOf(conditionNode));
+            result->returned = false;
+            return result;
+        }
+        if (pass > config->maxUnroll) {
+            error(ErrorMessages::text(123), -1);
+            result->returned = false;
+            return result;
+        }
+    }
+    result->node = passes.head();
+    result->returned = body && body->returned;
+    return result;
+}
+
+Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr bodyNode = childAt(node, 0);
+    const ExpressionPtr conditionNode = childAt(node, 1);
+
+    const std::string doLabel = Resources::newLabel("do");
+    const std::string whileLabel = Resources::newLabel("while");
+    const std::string endLabel = Resources::newLabel("end");
+    result->addAsm(asmCommands->label(doLabel));
+
+    const Scope doScope = scope->createChild("dowhile");
+    Result trial;
+    {
+        // Only to learn the condition's class: its effects must not stick.
+        DryRunGuard dryRun(*doScope, true);
+        trial = evaluate(conditionNode, doScope);
+    }
+    if (!trial) {
+        error(ErrorMessages::format(39, "do/while"), -1);
+        return result;
+    }
+    const bool unrolled = isUnrollCondition(*trial);
+    if (!unrolled) {
+        doScope->setScopeKind(ScopeKind::Loop);
+    }
+
+    Result body = evaluate(bodyNode, doScope->createChild("dowhile-body"));
+    if (body) {
+        result->addAsmList(body->code);
+    }
+    Result condition = evaluate(conditionNode, doScope);
+    result->addAsm(asmCommands->label(whileLabel));
+
+    if (!unrolled) {
+        result->addAsmList(trial->code);
+        Asm loop = asmCommands->placeholderLoop();
+        loop.node->loopBodyRunsAtLeastOnce = true;
+        result->node = loop.node;
+        result->addAsm(loop);
+        result->addAsmList(branchIfTrue(trial, doLabel));
+        result->addAsm(asmCommands->label(endLabel));
+        appendLoopBodyKeepAsmId(loop.node, trial->node);
+        if (body) {
+            appendLoopBody(loop.node, body->node);
+        }
+        result->returned = body && body->returned;
+        result->text = "while (" + trial->text + ")";
+        return result;
+    }
+
+    NodeChain passes(body ? body->node : nullptr);
+    auto finish = [&] {
+        result->node = passes.head();
+        result->returned = body && body->returned;
+        result->text = "while (" + (condition ? condition->text : std::string()) + ")";
+        return result;
+    };
+    if (!condition) {
+        error(ErrorMessages::format(39, "do/while"), -1);
+        return finish();
+    }
+    if (body && body->returned) {
+        result->setConstValue(body->getValue());
+        return finish();
+    }
+    for (int64_t pass = 0; holds(*condition); ++pass) {
+        body = evaluate(bodyNode, doScope->createChild("unroll"));
+        if (body) {
+            result->addAsmList(body->code);
+            passes.append(body->node);
+            if (body->returned) {
+                result->setConstValue(body->getValue());
+                break;
+            }
+        }
+        condition = evaluate(conditionNode, doScope);
+        if (!condition) {
+            error(ErrorMessages::format(39, "do/while"), -1);
+            break;
+        }
+        if (pass > config->maxUnroll) {
+            error(ErrorMessages::text(123), -1);
+            break;
+        }
+    }
+    return finish();
 }
 
 }  // namespace velora

@@ -1,12 +1,221 @@
 // The switch statement.
+//
+// A var selector gives a run-time dispatch: a chain of compare-and-branch
+// steps, one per case, then the case bodies, each waiting on the wait trigger
+// first and jumping to the end last. A compile-time selector picks its case
+// while compiling and emits only that case's code.
 
 #include "codegen/Compiler.hpp"
 
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "codegen/DryRunGuard.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <cmath>
+#include <optional>
+
 namespace velora {
 
-Compiler::Result Compiler::evalSwitch(const ExpressionPtr& /*node*/, const Scope& /*scope*/)
+namespace {
+
+// The sequencer reads the length of the compare chain from this user register.
+constexpr uint32_t kChainLengthUserRegister = 26;
+
+Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
 {
-    return unsupported("switch");
+    return index < node->children.size() ? node->children[index] : nullptr;
+}
+
+bool isCase(const EvalResults& entry)
+{
+    return entry.isVarTypeOneOf(VarType::eCONST, VarType::eCVAR);
+}
+
+// Entries without a single typed value are the default.
+bool isDefault(const EvalResults& entry)
+{
+    return entry.isVarType(VarType::eNOTYPE);
+}
+
+bool isNumber(const Value& value)
+{
+    return value.type() == ValueType::eINT || value.type() == ValueType::eBOOL ||
+           value.type() == ValueType::eDOUBLE;
+}
+
+}  // namespace
+
+bool Compiler::caseMatches(const Value& caseValue, const Value& selector)
+{
+    // A selector folded to an integer must still match a case written as a
+    // number literal, so numbers compare by value whatever their tags.
+    if (isNumber(caseValue) && isNumber(selector)) {
+        return caseValue.toDouble() == selector.toDouble();
+    }
+    return caseValue == selector;
+}
+
+Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const Scope switchScope = scope->createChild("switch");
+    const Result selector = evaluate(childAt(node, 0), switchScope);
+    if (!selector) {
+        error(ErrorMessages::format(39, "switch"), -1);
+        return result;
+    }
+    result->text = "switch (" + selector->text + ")";
+    const ExpressionPtr body = childAt(node, 1);
+
+    if (selector->isVarType(VarType::eVAR)) {
+        switchScope->setScopeKind(ScopeKind::Branch);
+        if (!body) {
+            warning(ErrorMessages::text(213), -1);
+            return result;
+        }
+        const std::vector<Result> cases = evalCases(body, switchScope, selector);
+        emitRuntimeSwitch(*result, *selector, cases, switchScope);
+        return result;
+    }
+
+    if (selector->isVarTypeOneOf(VarType::eCONST, VarType::eCVAR)) {
+        std::vector<Result> cases;
+        {
+            DryRunGuard dryRun(*switchScope, true);
+            if (!body) {
+                warning(ErrorMessages::text(213), -1);
+                return result;
+            }
+            cases = evalCases(body, switchScope, selector);
+        }
+        chooseCompileTimeCase(*result, *selector, cases, switchScope);
+        return result;
+    }
+
+    error(ErrorMessages::format(39, "switch"), -1);
+    return result;
+}
+
+void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selector,
+                                 const std::vector<Result>& cases, const Scope& switchScope)
+{
+    result.addAsmList(selector.code);
+    Asm branch = asmCommands->placeholderBranch();
+    Node& branchNode = *branch.node;
+    branchNode.branchMaySkipAllBodies = true;
+    result.node = branch.node;
+    result.addAsm(branch);
+    result.returned = true;
+
+    const AsmRegister selectorRegister = selector.values.back().reg;
+    const int32_t waitTrigger =
+        asmCommands->valueToInt(switchScope->getConst("AWG_WAIT_TRIGGER", true).value);
+
+    std::vector<Asm> dispatch;
+    std::vector<Asm> bodies;
+    std::vector<Asm> defaultBody;
+
+    const AsmRegister count(Resources::newRegister());
+    // Two instruction words per compare step.
+    const int64_t chainLength = 2 * (static_cast<int64_t>(cases.size()) + 1) - 4;
+    auto append = [](std::vector<Asm>& to, std::vector<Asm> entries) {
+        to.insert(to.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    };
+    append(dispatch, asmCommands->ADDI(count, AsmRegister(0), static_cast<int32_t>(chainLength)));
+    dispatch.push_back(asmCommands->SUSER(count, kChainLengthUserRegister));
+    const std::string endLabel = Resources::newLabel("end");
+
+    // Every body starts by waiting on the wait trigger and ends with a jump
+    // to the end that the optimiser must keep.
+    auto appendBody = [&](std::vector<Asm>& to, const EvalResults& entry) {
+        const AsmRegister wait(Resources::newRegister());
+        append(to, asmCommands->ADDI(wait, AsmRegister(0), waitTrigger));
+        to.push_back(asmCommands->WTRIG(wait, wait));
+        append(to, entry.code);
+        to.push_back(asmCommands->BRZ(AsmRegister(0), endLabel, true));
+    };
+
+    bool defaultReturned = false;
+    for (const Result& entry : cases) {
+        if (isCase(*entry)) {
+            const AsmRegister compare(Resources::newRegister());
+            const std::string caseLabel = Resources::newLabel("case");
+            const int64_t caseNumber = asmCommands->valueToInt(entry->getValue());
+            append(dispatch, asmCommands->ADDI(compare, selectorRegister, static_cast<int32_t>(-caseNumber)));
+            dispatch.push_back(asmCommands->BRZ(compare, caseLabel, false));
+            bodies.push_back(asmCommands->label(caseLabel));
+            appendBody(bodies, *entry);
+            branchNode.branches.push_back(entry->node);
+            result.returned = result.returned && entry->returned;
+        } else if (isDefault(*entry)) {
+            branchNode.branchMaySkipAllBodies = false;
+            appendBody(defaultBody, *entry);
+            branchNode.branches.push_back(entry->node);
+            defaultReturned = entry->returned;
+        } else {
+            error(ErrorMessages::text(23), -1);
+        }
+    }
+
+    dispatch.push_back(asmCommands->NOP());
+    std::optional<std::string> defaultLabel;
+    if (defaultBody.empty()) {
+        dispatch.push_back(asmCommands->BRZ(AsmRegister(0), endLabel, false));
+    } else {
+        defaultLabel = Resources::newLabel("default");
+        dispatch.push_back(asmCommands->BRZ(AsmRegister(0), *defaultLabel, false));
+    }
+    append(dispatch, std::move(bodies));
+    if (defaultLabel) {
+        dispatch.push_back(asmCommands->label(*defaultLabel));
+        append(dispatch, std::move(defaultBody));
+    }
+    dispatch.push_back(asmCommands->label(endLabel));
+
+    result.addAsmList(dispatch);
+    // Every path returns only when there is a default and it returns too.
+    result.returned = result.returned && defaultReturned;
+}
+
+void Compiler::chooseCompileTimeCase(EvalResults& result, const EvalResults& selector,
+                                     const std::vector<Result>& cases, const Scope& switchScope)
+{
+    if (definingFunction) {
+        result.returned = true;
+    }
+    Result match;
+    Result defaultEntry;
+    bool defaultReturned = false;
+    for (const Result& entry : cases) {
+        if (isCase(*entry)) {
+            if (caseMatches(entry->getValue(), selector.getValue())) {
+                match = entry;
+            }
+            result.returned = result.returned && entry->returned;
+        } else {
+            defaultEntry = entry;
+            defaultReturned = entry->returned;
+        }
+    }
+
+    const Result& chosen = match ? match : defaultEntry;
+    if (chosen) {
+        result.addAsmList(chosen->code);
+        if (chosen->returned) {
+            result.setConstValue(switchScope->getReturnValue());
+            if (!definingFunction) {
+                result.returned = true;
+                return;
+            }
+        }
+        result.node = chosen->node;
+    }
+    if (definingFunction) {
+        result.returned = result.returned && defaultReturned;
+    }
 }
 
 }  // namespace velora

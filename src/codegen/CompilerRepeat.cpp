@@ -1,0 +1,137 @@
+// The repeat loop: a body run a given number of times.
+//
+// With a compile-time count a trial evaluation of the body decides: a body
+// that emits no program entries only computes compile-time values and is
+// unrolled, one that emits entries becomes a counted loop on a register. A
+// run-time count always gives a counted loop, guarded against a zero count.
+
+#include "codegen/Compiler.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/Node.hpp"
+#include "codegen/DryRunGuard.hpp"
+#include "codegen/GraphLinks.hpp"
+#include "codegen/NodeChain.hpp"
+#include "driver/AWGCompilerConfig.hpp"
+#include "frontend/Expression.hpp"
+#include "frontend/Resources.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+namespace {
+
+Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
+{
+    return index < node->children.size() ? node->children[index] : nullptr;
+}
+
+}  // namespace
+
+Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& scope)
+{
+    auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr bodyNode = childAt(node, 1);
+
+    const Scope repeatScope = scope->createChild("repeat");
+    const Result count = evaluate(childAt(node, 0), repeatScope);
+    if (!count) {
+        error(ErrorMessages::format(39, "repeat"), -1);
+        return result;
+    }
+    const bool compileTimeCount = count->isVarTypeOneOf(VarType::eCONST, VarType::eCVAR);
+    if (compileTimeCount && count->getValue().toInt() < 0) {
+        error(ErrorMessages::text(183), -1);
+        return result;
+    }
+    if (!compileTimeCount && !count->isVarType(VarType::eVAR)) {
+        // A string, a wave or several values would give a counter that is
+        // never loaded.
+        error(ErrorMessages::format(39, "repeat"), -1);
+        return result;
+    }
+
+    result->addAsmList(count->code);
+    result->text = "repeat(" + count->text + ")";
+    bool zeroTest = true;
+    const AsmRegister counter(Resources::newRegister());
+    bool unroll = false;
+    int32_t repetitions = 0;
+
+    if (compileTimeCount) {
+        repetitions = count->getValue().toInt();
+        if (repetitions < 2) {
+            unroll = true;
+        } else {
+            zeroTest = false;
+            if (repetitions <= config->maxUnroll) {
+                const int32_t savedLine = currentLine;
+                Result trial;
+                {
+                    DryRunGuard dryRun(*repeatScope, true);
+                    trial = evaluate(bodyNode, repeatScope->createChild("maybe_unroll"));
+                }
+                stampLine(savedLine);
+                unroll = !trial || trial->code.empty();
+            }
+            if (!unroll) {
+                result->addAsmList(asmCommands->ADDI(counter, AsmRegister(0), repetitions));
+            }
+        }
+    } else {
+        result->addAsmList(asmCommands->ADDI(counter, count->values.back().reg, int32_t{0}));
+    }
+
+    if (unroll) {
+        NodeChain passes;
+        Result pass;
+        for (int32_t i = 0; i < repetitions; ++i) {
+            pass = evaluate(bodyNode, repeatScope->createChild("unroll"));
+            if (!pass) {
+                continue;
+            }
+            result->addAsmList(pass->code);
+            passes.append(pass->node);
+            if (pass->returned) {
+                result->setConstValue(pass->getValue());
+                break;
+            }
+        }
+        result->node = passes.head();
+        result->returned = pass && pass->returned;
+        return result;
+    }
+
+    const std::string loopLabel = Resources::newLabel("loop");
+    std::string endLabel;
+    if (zeroTest) {
+        endLabel = Resources::newLabel("end");
+        result->addAsm(asmCommands->BRZ(counter, endLabel, false));
+    }
+    result->addAsm(asmCommands->label(loopLabel));
+    Asm loop = asmCommands->placeholderLoop();
+    loop.node->loopBodyRunsAtLeastOnce = !zeroTest;
+    result->node = loop.node;
+    result->addAsm(loop);
+
+    repeatScope->setScopeKind(ScopeKind::Loop);
+    const Result body = evaluate(bodyNode, repeatScope);
+    if (body) {
+        result->addAsmList(body->code);
+        result->setConstValue(body->getValue());
+    }
+    result->addAsmList(asmCommands->ADDI(counter, counter, int32_t{-1}));
+    result->addAsm(asmCommands->BRGZ(counter, loopLabel, false));
+    if (zeroTest) {
+        result->addAsm(asmCommands->label(endLabel));
+    }
+
+    appendLoopBodyKeepAsmId(loop.node, count->node);
+    if (body) {
+        appendLoopBody(loop.node, body->node);
+    }
+    result->returned = body && body->returned;
+    return result;
+}
+
+}  // namespace velora
