@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CompilerFixture.hpp"
+
+#include "asm/Node.hpp"
+#include "asm/NodeType.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace velora::compilertest {
+
+// Compiles through Compiler::compile and looks at the graph nodes that the
+// control-flow placeholders left in the final program.
+class ControlFlowTest : public CompilerTest {
+protected:
+    // The nodes of the program's placeholders of one type, in program order.
+    std::vector<std::shared_ptr<Node>> nodesOfType(int32_t type)
+    {
+        std::vector<std::shared_ptr<Node>> found;
+        for (const auto& entry : compiler().program) {
+            if (entry.node && entry.node->type == type) {
+                found.push_back(entry.node);
+            }
+        }
+        return found;
+    }
+
+    std::shared_ptr<Node> onlyNodeOfType(int32_t type)
+    {
+        auto found = nodesOfType(type);
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? nullptr : found.front();
+    }
+
+    // Every node the planner can reach from the program's load placeholder.
+    std::vector<std::shared_ptr<Node>> reachableFromRoot()
+    {
+        std::vector<std::shared_ptr<Node>> seen;
+        auto loads = nodesOfType(eLOAD);
+        if (loads.empty()) {
+            ADD_FAILURE() << "no load placeholder";
+            return seen;
+        }
+        std::vector<std::shared_ptr<Node>> stack{loads.front()};
+        while (!stack.empty()) {
+            auto node = stack.back();
+            stack.pop_back();
+            if (!node) {
+                continue;
+            }
+            seen.push_back(node);
+            stack.push_back(node->next);
+            stack.insert(stack.end(), node->branches.begin(), node->branches.end());
+            stack.push_back(node->loop);
+        }
+        return seen;
+    }
+
+    // How many nodes of a type the planner can reach.
+    std::size_t reachableOfType(int32_t type)
+    {
+        std::size_t count = 0;
+        for (const auto& node : reachableFromRoot()) {
+            count += node->type == type ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+}  // namespace velora::compilertest

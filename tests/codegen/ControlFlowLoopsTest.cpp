@@ -1,0 +1,257 @@
+#include "ControlFlowFixture.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace velora;
+using namespace velora::compilertest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using Loops = ControlFlowTest;
+
+// ---------------------------------------------------------------- while
+
+TEST_F(Loops, AVarWhileTestsAtTheTopAndJumpsBack)
+{
+    EXPECT_THAT(compile("var v = 1;\n"
+                        "while (v) { var x = 5; }\n"),
+                ElementsAre("start3:", "addi R1, R0, 1", "while0:", "brz R1, end2", "loop1:", "addi R2, R0, 5",
+                            "jmp while0", "end2:", "wwvf", "nop", "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_FALSE(loop->loopBodyRunsAtLeastOnce);
+    auto setVars = nodesOfType(eSETVAR);
+    ASSERT_EQ(setVars.size(), 2u);
+    EXPECT_EQ(loop->loop, setVars[1]);
+    EXPECT_EQ(reachableOfType(eSETVAR), 2u);
+}
+
+TEST_F(Loops, AConstWhileIsARunTimeLoopWithoutOrWithAnImmediateExit)
+{
+    EXPECT_THAT(compile("while (1) { var x = 5; }\n"),
+                ElementsAre("start3:", "while0:", "loop1:", "addi R1, R0, 5", "jmp while0", "end2:", "wwvf", "nop",
+                            "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(loop->loopBodyRunsAtLeastOnce);
+
+    EXPECT_THAT(compile("while (0) { var x = 5; }\n"),
+                ElementsAre("start3:", "while0:", "jmp end2", "loop1:", "addi R1, R0, 5", "jmp while0", "end2:",
+                            "wwvf", "nop", "end"));
+    loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_FALSE(loop->loopBodyRunsAtLeastOnce);
+}
+
+TEST_F(Loops, ACvarWhileIsUnrolled)
+{
+    EXPECT_THAT(compile("cvar c = 1;\n"
+                        "while (c) { var x = 1; c = 0; }\n"),
+                ElementsAre("start1:", "while0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(nodesOfType(eLOOP), IsEmpty());
+
+    EXPECT_THAT(compile("cvar c = 0;\n"
+                        "while (c) { var x = 1; }\n"),
+                ElementsAre("start1:", "while0:", "wwvf", "nop", "end"));
+}
+
+// Three passes: the first and the last make a graph node, the middle one
+// none. Every pass's node must stay reachable from the program's root.
+TEST_F(Loops, UnrolledPassesAfterAPassWithoutNodesStayInTheGraph)
+{
+    const std::string stateMachine =
+        "cvar p1 = 1;\n"
+        "cvar p2 = 0;\n"
+        "cvar go = 1;\n"
+        "%LOOP%\n"
+        "  if (p1) { var x = 1; p1 = 0; p2 = 1; }\n"
+        "  else { if (p2) { p2 = 0; } else { var y = 2; go = 0; } }\n"
+        "%END%\n";
+    struct Case {
+        const char* name;
+        const char* head;
+        const char* tail;
+    };
+    const Case loops[] = {
+        {"while", "while (go) {", "}"},
+        {"for", "for (; go; ) {", "}"},
+        {"do-while", "do {", "} while (go);"},
+    };
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        std::string source = stateMachine;
+        source.replace(source.find("%LOOP%"), 6, loop.head);
+        source.replace(source.find("%END%"), 5, loop.tail);
+        compile(source);
+        EXPECT_THAT(report(), IsEmpty());
+        EXPECT_THAT(nodesOfType(eLOOP), IsEmpty());
+        // x and y, the only setvar placeholders left in the program.
+        EXPECT_EQ(nodesOfType(eSETVAR).size(), 2u);
+        EXPECT_EQ(reachableOfType(eSETVAR), 2u);
+    }
+}
+
+TEST_F(Loops, RunTimeLoopBodiesRefuseCvarChanges)
+{
+    const char* sources[] = {
+        "var v = 1;\ncvar c = 0;\nwhile (v) { c = 1; }\n",
+        "var v = 1;\ncvar c = 0;\ndo { c = 1; } while (v);\n",
+        "var v = 1;\ncvar c = 0;\nfor (; v; ) { c = 1; }\n",
+        // The increment of a run-time loop belongs to the loop too.
+        "var v = 1;\ncvar c = 0;\nfor (; v; c = 1) { }\n",
+        "cvar c = 0;\nrepeat (3) { var x = 1; c = 1; }\n",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(compileFailure(source), "Compiler error while evaluating sequence");
+        ASSERT_EQ(compiler().getMessages().size(), 1u);
+        EXPECT_EQ(compiler().getMessages()[0].text,
+                  "can't modify a cvar variable depending on a var or inside of a repeat loop");
+    }
+}
+
+// ---------------------------------------------------------------- for
+
+TEST_F(Loops, AnEndlessForRunsItsBodyAtLeastOnce)
+{
+    EXPECT_THAT(compile("for (;;) { var x = 1; }\n"),
+                ElementsAre("start3:", "for0:", "body1:", "addi R1, R0, 1", "jmp for0", "end2:", "wwvf", "nop",
+                            "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(loop->loopBodyRunsAtLeastOnce);
+}
+
+TEST_F(Loops, AVarForLoopChainsItsPartsIntoTheLoopBody)
+{
+    EXPECT_THAT(compile("var i = 0;\n"
+                        "for (i = 1; i; i = 0) { var x = 1; }\n"),
+                ElementsAre("start3:", "addi R1, R0, 0", "addi R1, R0, 1", "for0:", "brz R1, end2", "body1:",
+                            "addi R2, R0, 1", "addi R1, R0, 0", "jmp for0", "end2:", "wwvf", "nop", "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_FALSE(loop->loopBodyRunsAtLeastOnce);
+    // setvar nodes: i = 0, the initializer, the body's x, the increment.
+    auto setVars = nodesOfType(eSETVAR);
+    ASSERT_EQ(setVars.size(), 4u);
+    const auto& initializer = setVars[1];
+    const auto& body = setVars[2];
+    const auto& increment = setVars[3];
+    EXPECT_EQ(loop->loop, initializer);
+    EXPECT_EQ(initializer->next, increment);
+    EXPECT_EQ(increment->next, body);
+    // The parts evaluated outside the body take the loop's place in the list.
+    EXPECT_EQ(initializer->asmId, loop->asmId);
+    EXPECT_EQ(increment->asmId, loop->asmId);
+    EXPECT_EQ(reachableOfType(eSETVAR), 4u);
+}
+
+TEST_F(Loops, AnUnrolledForRunsTheIncrementOnlyAfterEachPass)
+{
+    // First pass: b is 0, so x is declared; the increment sets b; second
+    // pass: b is 1 and ends the loop.
+    EXPECT_THAT(compile("cvar a = 1;\n"
+                        "cvar b = 0;\n"
+                        "for (; a; b = 1) {\n"
+                        "  if (b) { a = 0; } else { var x = 1; }\n"
+                        "}\n"),
+                ElementsAre("start1:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), IsEmpty());
+}
+
+// ---------------------------------------------------------------- do-while
+
+TEST_F(Loops, AVarDoWhileTestsAtTheBottom)
+{
+    EXPECT_THAT(compile("var v = 1;\n"
+                        "do { var x = 1; } while (v);\n"),
+                ElementsAre("start3:", "addi R1, R0, 1", "do0:", "addi R2, R0, 1", "while1:", "brnz R1, do0", "end2:",
+                            "wwvf", "nop", "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(loop->loopBodyRunsAtLeastOnce);
+    EXPECT_EQ(loop->loop, nodesOfType(eSETVAR).at(1));
+}
+
+TEST_F(Loops, ACvarDoWhileRunsItsBodyAtLeastOnce)
+{
+    const char* sources[] = {
+        "cvar c = 1;\ndo { var x = 1; c = 0; } while (c);\n",
+        "cvar c = 0;\ndo { var x = 1; } while (c);\n",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        EXPECT_THAT(compile(source), ElementsAre("start3:", "do0:", "addi R1, R0, 1", "while1:", "wwvf", "nop", "end"));
+        EXPECT_THAT(nodesOfType(eLOOP), IsEmpty());
+    }
+}
+
+// ---------------------------------------------------------------- repeat
+
+TEST_F(Loops, RepeatCountsThatUnroll)
+{
+    struct Case {
+        const char* count;
+        std::vector<std::string> code;
+    };
+    // The counter register R1 is taken even when the loop unrolls.
+    const Case cases[] = {
+        {"0", {}},
+        {"0.5", {}},
+        {"1", {"addi R2, R0, 7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<std::string> expected{"start0:"};
+        expected.insert(expected.end(), c.code.begin(), c.code.end());
+        expected.insert(expected.end(), {"wwvf", "nop", "end"});
+        // A count of 0 never looks at the body.
+        const std::string body = std::string(c.count) == "1" ? "var x = 7;" : "nowhere = 1;";
+        EXPECT_EQ(compile(std::string("repeat (") + c.count + ") { " + body + " }\n"), expected);
+        EXPECT_THAT(report(), IsEmpty());
+        EXPECT_THAT(nodesOfType(eLOOP), IsEmpty());
+    }
+}
+
+TEST_F(Loops, ARepeatWhoseBodyOnlyComputesIsUnrolled)
+{
+    EXPECT_THAT(compile("cvar k = 0;\n"
+                        "repeat (4) { k = 2; }\n"
+                        "var y = k;\n"),
+                ElementsAre("start0:", "addi R2, R0, 2", "wwvf", "nop", "end"));
+}
+
+TEST_F(Loops, ARepeatWhoseBodyEmitsCodeCountsOnARegister)
+{
+    EXPECT_THAT(compile("repeat (4) { var x = 1; }\n"),
+                ElementsAre("start1:", "addi R1, R0, 4", "loop0:", "addi R3, R0, 1", "addi R1, R1, -1",
+                            "brgz R1, loop0", "wwvf", "nop", "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(loop->loopBodyRunsAtLeastOnce);
+    EXPECT_EQ(loop->loop, onlyNodeOfType(eSETVAR));
+
+    // Above the unroll limit there is no trial, even for an empty body.
+    EXPECT_THAT(compile("repeat (200000) { }\n"),
+                ElementsAre("start1:", "addi R1, R0, 200000", "loop0:", "addi R1, R1, -1", "brgz R1, loop0", "wwvf",
+                            "nop", "end"));
+}
+
+TEST_F(Loops, AVarRepeatCountIsTestedForZero)
+{
+    EXPECT_THAT(compile("var n = 3;\n"
+                        "repeat (n) { var x = 1; }\n"),
+                ElementsAre("start2:", "addi R1, R0, 3", "addi R2, R1, 0", "brz R2, end1", "loop0:", "addi R3, R0, 1",
+                            "addi R2, R2, -1", "brgz R2, loop0", "end1:", "wwvf", "nop", "end"));
+    auto loop = onlyNodeOfType(eLOOP);
+    ASSERT_TRUE(loop);
+    EXPECT_FALSE(loop->loopBodyRunsAtLeastOnce);
+}
+
+TEST_F(Loops, ARepeatCountOfAnotherClassIsAnError)
+{
+    EXPECT_EQ(compileFailure("string s = \"a\";\n"
+                             "repeat (s) { var x = 1; }\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 2: repeat expects a var or const argument"));
+}

@@ -1,0 +1,195 @@
+#include "ControlFlowFixture.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace velora;
+using namespace velora::compilertest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using SwitchStatements = ControlFlowTest;
+
+TEST_F(SwitchStatements, AVarSelectorDispatchesThroughACompareChain)
+{
+    // Registers: v, the case bodies' a and b, then the chain length, then per
+    // case its compare and its wait register.
+    EXPECT_THAT(compile("var v = 1;\n"
+                        "switch (v) {\n"
+                        "  case 1: var a = 1;\n"
+                        "  case 2: var b = 2;\n"
+                        "}\n"),
+                ElementsAre("start3:", "addi R1, R0, 1", "addi R4, R0, 2", "st R4, 26", "addi R5, R1, -1",
+                            "brz R5, case1", "addi R7, R1, -2", "brz R7, case2", "nop", "jmp end0", "case1:",
+                            "addi R6, R0, 0", "addiu R6, R6, 131072", "wtrig R6, R6", "addi R2, R0, 1", "jmp end0",
+                            "case2:", "addi R8, R0, 0", "addiu R8, R8, 131072", "wtrig R8, R8", "addi R3, R0, 2",
+                            "jmp end0", "end0:", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), IsEmpty());
+
+    auto branch = onlyNodeOfType(eBRANCH);
+    ASSERT_TRUE(branch);
+    EXPECT_TRUE(branch->branchMaySkipAllBodies);
+    auto setVars = nodesOfType(eSETVAR);
+    ASSERT_EQ(setVars.size(), 3u);
+    EXPECT_THAT(branch->branches, ElementsAre(setVars[1], setVars[2]));
+
+    // The jumps out of the case bodies must survive the optimiser; the
+    // chain's own jumps may go.
+    std::vector<bool> kept;
+    for (const auto& entry : compiler().program) {
+        if (entry.command.toString(false).find("end0") != std::string::npos && !entry.isEmpty() &&
+            entry.command.toString(false).find(':') == std::string::npos) {
+            kept.push_back(entry.disableOpt);
+        }
+    }
+    EXPECT_THAT(kept, ElementsAre(false, true, true));
+}
+
+TEST_F(SwitchStatements, ADefaultTakesTheChainsExit)
+{
+    const auto lines = compile("var v = 1;\n"
+                               "switch (v) {\n"
+                               "  case 1: var a = 1;\n"
+                               "  default: var d = 2;\n"
+                               "}\n");
+    EXPECT_THAT(lines, ElementsAre("start3:", "addi R1, R0, 1", "addi R4, R0, 2", "st R4, 26", "addi R5, R1, -1",
+                                   "brz R5, case1", "nop", "jmp default2", "case1:", "addi R6, R0, 0",
+                                   "addiu R6, R6, 131072", "wtrig R6, R6", "addi R2, R0, 1", "jmp end0", "default2:",
+                                   "addi R7, R0, 0", "addiu R7, R7, 131072", "wtrig R7, R7", "addi R3, R0, 2",
+                                   "jmp end0", "end0:", "wwvf", "nop", "end"));
+    auto branch = onlyNodeOfType(eBRANCH);
+    ASSERT_TRUE(branch);
+    EXPECT_FALSE(branch->branchMaySkipAllBodies);
+    EXPECT_EQ(branch->branches.size(), 2u);
+}
+
+TEST_F(SwitchStatements, ACompileTimeSelectorEmitsOnlyTheSelectedCase)
+{
+    struct Case {
+        const char* selector;
+        std::vector<std::string> code;
+    };
+    // a, b, c and d take R1 to R4 whether or not their case is selected.
+    const Case cases[] = {
+        {"2", {"addi R2, R0, 2"}},
+        {"7", {"addi R4, R0, 4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        std::vector<std::string> expected{"start0:"};
+        expected.insert(expected.end(), c.code.begin(), c.code.end());
+        expected.insert(expected.end(), {"wwvf", "nop", "end"});
+        EXPECT_EQ(compile(std::string("switch (") + c.selector +
+                          ") {\n"
+                          "  case 1: var a = 1;\n"
+                          "  case 2: var b = 2;\n"
+                          "  case 3: var c = 3;\n"
+                          "  default: var d = 4;\n"
+                          "}\n"),
+                  expected);
+        EXPECT_THAT(nodesOfType(eBRANCH), IsEmpty());
+    }
+
+    EXPECT_THAT(compile("switch (7) { case 1: var a = 1; }\n"), ElementsAre("start0:", "wwvf", "nop", "end"));
+}
+
+TEST_F(SwitchStatements, EveryStatementOfTheSelectedCaseKeepsItsCvarChanges)
+{
+    EXPECT_THAT(compile("cvar k = 0;\n"
+                        "switch (2) {\n"
+                        "  case 1: k = 10;\n"
+                        "    k = 11;\n"
+                        "  case 2: k = 20;\n"
+                        "    k = 21;\n"
+                        "  default: k = 30;\n"
+                        "}\n"
+                        "var y = k;\n"),
+                ElementsAre("start0:", "addi R1, R0, 21", "wwvf", "nop", "end"));
+
+    EXPECT_THAT(compile("cvar k = 0;\n"
+                        "switch (5) {\n"
+                        "  case 1: k = 10;\n"
+                        "  default: k = 30;\n"
+                        "    k = 31;\n"
+                        "}\n"
+                        "var y = k;\n"),
+                ElementsAre("start0:", "addi R1, R0, 31", "wwvf", "nop", "end"));
+}
+
+TEST_F(SwitchStatements, AFractionalCaseIsRoundedDown)
+{
+    EXPECT_THAT(compile("switch (2) { case 2.5: var a = 1; }\n"),
+                ElementsAre("start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), ElementsAre("W 1: case should be a natural number, gets rounded from 2.5 to 2"));
+}
+
+TEST_F(SwitchStatements, CaseLabelErrors)
+{
+    EXPECT_EQ(compileFailure("var v = 1;\n"
+                             "switch (v) {\n"
+                             "  case 2: var a = 1;\n"
+                             "  case 2: var b = 1;\n"
+                             "  case 2.5: var c = 1;\n"
+                             "  default: var d = 1;\n"
+                             "  default: var e = 1;\n"
+                             "  case v: var f = 1;\n"
+                             "  case 3: nowhere = 1;\n"
+                             "}\n"),
+              "Compiler error while evaluating sequence");
+    // Each label is checked on its own and the body goes on after every one.
+    EXPECT_THAT(report(), ElementsAre("E 4: redefined case 2",
+                                      "W 5: case should be a natural number, gets rounded from 2.5 to 2",
+                                      "E 5: redefined case 2",
+                                      "E 7: redefined default case",
+                                      "E 8: case needs to be a const",
+                                      "E 9: tried to access unknown variable 'nowhere'"));
+}
+
+TEST_F(SwitchStatements, AStatementBeforeTheFirstCaseEndsTheBody)
+{
+    EXPECT_EQ(compileFailure("var v = 1;\n"
+                             "switch (v) {\n"
+                             "  var a = 1;\n"
+                             "  case 1: nowhere = 1;\n"
+                             "}\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 2: required to define a case before any statement"));
+}
+
+TEST_F(SwitchStatements, AnEmptySwitchIsIgnoredWithAWarning)
+{
+    EXPECT_THAT(compile("var v = 1;\n"
+                        "switch (v) {}\n"
+                        "switch (1) {}\n"),
+                ElementsAre("start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(),
+                ElementsAre("W 2: switch statement contains no case statements and will, therefore, be ignored",
+                            "W 3: switch statement contains no case statements and will, therefore, be ignored"));
+}
+
+TEST_F(SwitchStatements, SelectorsOfOtherTypesAreErrors)
+{
+    EXPECT_EQ(compileFailure("string s = \"a\";\n"
+                             "switch (s) { case 1: var a = 1; }\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 2: switch expects a var or const argument"));
+}
+
+TEST_F(SwitchStatements, RunTimeCasesRefuseCvarChanges)
+{
+    EXPECT_EQ(compileFailure("var v = 1;\n"
+                             "cvar c = 0;\n"
+                             "switch (v) {\n"
+                             "  case 1: c = 1;\n"
+                             "}\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(),
+                ElementsAre("E 4: can't modify a cvar variable depending on a var or inside of a repeat loop"));
+}
+
+TEST_F(SwitchStatements, ACaseOutsideASwitchEndsTheCompile)
+{
+    EXPECT_EQ(compileFailure("var v = 1;\n"
+                             "case 3: var x = 1;\n"),
+              "Error in sequence");
+    EXPECT_THAT(report(), ElementsAre("E 2: case should only be called out of a switch statment"));
+}
