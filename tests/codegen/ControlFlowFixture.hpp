@@ -5,7 +5,9 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velora::compilertest {
@@ -14,6 +16,25 @@ namespace velora::compilertest {
 // control-flow placeholders left in the final program.
 class ControlFlowTest : public CompilerTest {
 protected:
+    // The instructions from the start label on, without the wave stage's
+    // start sync right after it: what the control-flow generators made.
+    std::vector<std::string> compile(const std::string& source)
+    {
+        std::vector<std::string> lines = CompilerTest::compile(source);
+        auto start = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("start", 0) == 0 && line.back() == ':';
+        });
+        if (start == lines.end()) {
+            ADD_FAILURE() << "no start label";
+            return lines;
+        }
+        lines.erase(lines.begin(), start);
+        if (lines.size() > 1 && lines[1].rfind("st R0, ", 0) == 0) {
+            lines.erase(lines.begin() + 1);
+        }
+        return lines;
+    }
+
     // The nodes of the program's placeholders of one type, in program order.
     std::vector<std::shared_ptr<Node>> nodesOfType(int32_t type)
     {
