@@ -187,13 +187,11 @@ private:
     void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
                      ValueKind kind, const Scope& scope);
 
-    // switch: the run-time dispatch, the compile-time choice, and whether a
-    // case constant selects a compile-time selector.
+    // switch: the run-time dispatch and the compile-time choice.
     void emitRuntimeSwitch(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,
                            const Scope& switchScope);
     void chooseCompileTimeCase(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,
                                const Scope& switchScope);
-    static bool caseMatches(const Value& caseValue, const Value& selector);
 
     // compile() stages
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);

@@ -13,6 +13,7 @@
 #include "codegen/CompilerException.hpp"
 #include "codegen/DryRunGuard.hpp"
 #include "codegen/NodeChain.hpp"
+#include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "support/ErrorMessages.hpp"
@@ -230,7 +231,7 @@ bool Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
             live = !switchScope->caseTaken;
             switchScope->caseTaken = true;
         } else {
-            live = caseMatches(label->getValue(), switchValue->getValue());
+            live = operands::numbersEqual(label->getValue(), switchValue->getValue());
             if (live) {
                 switchScope->caseTaken = true;
             }
@@ -281,31 +282,37 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
     }
 
     // The statements after a label belong to the last case; those of the
-    // case a compile-time switch selects are run for real, all of them.
+    // case a compile-time switch selects are run for real, all of them. The
+    // statements after a label that failed belong to no case: they are only
+    // checked, and do not count as statements before the first case.
+    bool sawLabel = false;
+    bool labelFailed = false;
     bool lastCaseLive = false;
     NodeChain lastCaseNodes;
     for (const ExpressionPtr& statementNode : body->children) {
         if (isCaseNode(statementNode)) {
+            sawLabel = true;
             const std::size_t before = cases.size();
             const bool live = caseItem(statementNode);
-            if (cases.size() > before) {
+            labelFailed = cases.size() == before;
+            if (!labelFailed) {
                 lastCaseLive = live;
                 lastCaseNodes = NodeChain(cases.back()->node);
             }
             continue;
         }
-        if (cases.empty()) {
+        if (!sawLabel) {
             error(ErrorMessages::text(26), -1);
             break;
         }
         Result statement;
-        if (lastCaseLive) {
+        if (lastCaseLive && !labelFailed) {
             DryRunGuard realRun(*switchScope, false);
             statement = evaluate(statementNode, switchScope);
         } else {
             statement = evaluate(statementNode, switchScope);
         }
-        if (!statement) {
+        if (!statement || labelFailed) {
             continue;
         }
         const Result& current = cases.back();

@@ -10,11 +10,11 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
+#include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "support/ErrorMessages.hpp"
 
-#include <cmath>
 #include <optional>
 
 namespace velora {
@@ -40,23 +40,7 @@ bool isDefault(const EvalResults& entry)
     return entry.isVarType(VarType::eNOTYPE);
 }
 
-bool isNumber(const Value& value)
-{
-    return value.type() == ValueType::eINT || value.type() == ValueType::eBOOL ||
-           value.type() == ValueType::eDOUBLE;
-}
-
 }  // namespace
-
-bool Compiler::caseMatches(const Value& caseValue, const Value& selector)
-{
-    // A selector folded to an integer must still match a case written as a
-    // number literal, so numbers compare by value whatever their tags.
-    if (isNumber(caseValue) && isNumber(selector)) {
-        return caseValue.toDouble() == selector.toDouble();
-    }
-    return caseValue == selector;
-}
 
 Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& scope)
 {
@@ -191,7 +175,9 @@ void Compiler::chooseCompileTimeCase(EvalResults& result, const EvalResults& sel
     bool defaultReturned = false;
     for (const Result& entry : cases) {
         if (isCase(*entry)) {
-            if (caseMatches(entry->getValue(), selector.getValue())) {
+            // A selector folded to an integer still matches a case written as
+            // a number literal.
+            if (operands::numbersEqual(entry->getValue(), selector.getValue())) {
                 match = entry;
             }
             result.returned = result.returned && entry->returned;

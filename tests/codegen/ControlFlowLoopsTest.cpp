@@ -255,3 +255,129 @@ TEST_F(Loops, ARepeatCountOfAnotherClassIsAnError)
               "Compiler error while evaluating sequence");
     EXPECT_THAT(report(), ElementsAre("E 2: repeat expects a var or const argument"));
 }
+
+// ---------------------------------------------------------------- unrolling
+
+TEST_F(Loops, CountedCvarLoopsEmitTheirBodyOncePerPass)
+{
+    struct Case {
+        const char* source;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"for (cvar i = 0; i < 3; i = i + 1) { var x = 1; }\n",
+         {"start1:", "addi R1, R0, 1", "addi R2, R0, 1", "addi R3, R0, 1", "wwvf", "nop", "end"}},
+        {"cvar i = 0;\nwhile (i < 3) { var x = 1; i = i + 1; }\n",
+         {"start1:", "while0:", "addi R1, R0, 1", "addi R2, R0, 1", "addi R3, R0, 1", "wwvf", "nop", "end"}},
+        {"cvar i = 0;\ndo { var x = 1; i = i + 1; } while (i < 3);\n",
+         {"start3:", "do0:", "addi R1, R0, 1", "while1:", "addi R2, R0, 1", "addi R3, R0, 1", "wwvf", "nop",
+          "end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(compile(c.source), c.lines);
+        EXPECT_THAT(nodesOfType(eLOOP), IsEmpty());
+        EXPECT_THAT(report(), IsEmpty());
+    }
+}
+
+TEST_F(Loops, ACvarDoWhileTestsAfterEachPass)
+{
+    EXPECT_THAT(compile("cvar c = 0;\n"
+                        "do { var x = 1; c = c + 1; } while (c < 1);\n"),
+                ElementsAre("start3:", "do0:", "addi R1, R0, 1", "while1:", "wwvf", "nop", "end"));
+}
+
+// With a limit of M passes counted from 0, the pass with index M + 1 fails
+// after its body: M + 1 passes compile, M + 2 do not. The do-while's first
+// pass comes before the counted ones.
+TEST_F(Loops, UnrollingStopsAfterTheLimit)
+{
+    config.maxUnroll = 4;
+    struct Case {
+        const char* loop;
+        int passesThatCompile;
+    };
+    const Case cases[] = {
+        {"for (cvar i = 0; i < %N%; i = i + 1) { var x = 1; }\n", 5},
+        {"cvar i = 0;\nwhile (i < %N%) { i = i + 1; }\n", 5},
+        {"cvar i = 0;\ndo { i = i + 1; } while (i < %N%);\n", 6},
+    };
+    auto withPasses = [](std::string source, int passes) {
+        source.replace(source.find("%N%"), 3, std::to_string(passes));
+        return source;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loop);
+        compile(withPasses(c.loop, c.passesThatCompile));
+        EXPECT_THAT(report(), IsEmpty());
+        EXPECT_EQ(compileFailure(withPasses(c.loop, c.passesThatCompile + 1)),
+                  "Compiler error while evaluating sequence");
+        ASSERT_EQ(compiler().getMessages().size(), 1u);
+        EXPECT_EQ(compiler().getMessages()[0].text,
+                  "too many iterations to unroll this loop, use a const variable for infinite loop or a var variable "
+                  "for this many iterations");
+    }
+}
+
+TEST_F(Loops, TheDefaultLimitAllows131073Passes)
+{
+    EXPECT_THAT(compile("cvar i = 0;\n"
+                        "while (i < 131073) { i = i + 1; }\n"
+                        "var y = i;\n"),
+                ElementsAre("start1:", "while0:", "addi R1, R0, 131073", "wwvf", "nop", "end"));
+    EXPECT_EQ(compileFailure("cvar i = 0;\n"
+                             "while (i < 131074) { i = i + 1; }\n"),
+              "Compiler error while evaluating sequence");
+}
+
+TEST_F(Loops, AnUnrolledForEvaluatesItsInitializerOnceAndKeepsItsCode)
+{
+    // j starts at 5: five passes.
+    EXPECT_THAT(compile("cvar j = 0;\n"
+                        "for (j = j + 5; j < 10; j = j + 1) { var x = 1; }\n"),
+                ElementsAre("start1:", "addi R1, R0, 1", "addi R2, R0, 1", "addi R3, R0, 1", "addi R4, R0, 1",
+                            "addi R5, R0, 1", "wwvf", "nop", "end"));
+    // The var initializer runs once, before the passes.
+    EXPECT_THAT(compile("var n;\n"
+                        "cvar c = 1;\n"
+                        "for (n = 7; c; c = 0) { var x = 1; }\n"),
+                ElementsAre("start1:", "addi R1, R0, 7", "addi R2, R0, 1", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), IsEmpty());
+}
+
+TEST_F(Loops, AReturnInAnUnrolledPassEndsTheLoop)
+{
+    EXPECT_THAT(compile("const f() {\n"
+                        "  cvar i = 0;\n"
+                        "  while (i < 5) {\n"
+                        "    if (i == 2) { return i; }\n"
+                        "    i = i + 1;\n"
+                        "  }\n"
+                        "  return 9;\n"
+                        "}\n"
+                        "const g() {\n"
+                        "  for (cvar i = 0; i < 5; i = i + 1) { if (i == 3) { return i; } }\n"
+                        "  return 9;\n"
+                        "}\n"
+                        "var y = f();\n"
+                        "var z = g();\n"),
+                ElementsAre("start20:", "while10:", "jmp ret9", "ret9:", "addi R1, R0, 2", "jmp ret14", "ret14:",
+                            "addi R2, R0, 3", "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), IsEmpty());
+}
+
+TEST_F(Loops, ARepeatTrialLeavesTheCvarsAlone)
+{
+    // The body runs once as a trial and four times for real.
+    EXPECT_THAT(compile("cvar k = 0;\n"
+                        "repeat (4) { k = k + 1; }\n"
+                        "var y = k;\n"),
+                ElementsAre("start0:", "addi R2, R0, 4", "wwvf", "nop", "end"));
+}
+
+TEST_F(Loops, ANegativeRepeatCountIsAnError)
+{
+    EXPECT_EQ(compileFailure("repeat (-1) { var x = 1; }\n"), "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 1: repeat only accepts non-negative number of repetitions"));
+}

@@ -193,3 +193,42 @@ TEST_F(SwitchStatements, ACaseOutsideASwitchEndsTheCompile)
               "Error in sequence");
     EXPECT_THAT(report(), ElementsAre("E 2: case should only be called out of a switch statment"));
 }
+
+TEST_F(SwitchStatements, AFoldedIntegerSelectorMatchesANumberLiteralCase)
+{
+    // 6 & 3 folds to the integer 2; the case literal is a real number.
+    EXPECT_THAT(compile("switch (6 & 3) { case 2: var a = 1; default: var b = 2; }\n"),
+                ElementsAre("start0:", "addi R1, R0, 1", "wwvf", "nop", "end"));
+}
+
+TEST_F(SwitchStatements, TheStatementsAfterABadLabelAreCheckedButBelongToNoCase)
+{
+    EXPECT_EQ(compileFailure("var v = 1;\n"
+                             "switch (v) {\n"
+                             "  case -1: var c = 1;\n"
+                             "    nowhere = 2;\n"
+                             "  case 1: alsoNowhere = 3;\n"
+                             "}\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 3: case has to be a positive natural number, -1 not valid",
+                                      "E 4: tried to access unknown variable 'nowhere'",
+                                      "E 5: tried to access unknown variable 'alsoNowhere'"));
+}
+
+TEST_F(SwitchStatements, ACaseReturnsWhenAnyOfItsStatementsReturns)
+{
+    // At its definition f's switch must return on every path; case 1 returns
+    // in its second statement.
+    EXPECT_THAT(compile("const f(const p) {\n"
+                        "  switch (p) {\n"
+                        "    case 1: cvar q = 1;\n"
+                        "      return 2;\n"
+                        "    default: return 3;\n"
+                        "  }\n"
+                        "}\n"
+                        "var y = f(1);\n"
+                        "var z = f(4);\n"),
+                ElementsAre("start2:", "jmp ret0", "ret0:", "addi R1, R0, 2", "jmp ret1", "ret1:", "addi R2, R0, 3",
+                            "wwvf", "nop", "end"));
+    EXPECT_THAT(report(), IsEmpty());
+}
