@@ -12,6 +12,7 @@
 #include "asm/Node.hpp"
 #include "codegen/CompilerException.hpp"
 #include "codegen/DryRunGuard.hpp"
+#include "codegen/ExpressionChildren.hpp"
 #include "codegen/NodeChain.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
@@ -21,17 +22,6 @@
 namespace velora {
 
 namespace {
-
-Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
-{
-    return index < node->children.size() ? node->children[index] : nullptr;
-}
-
-// The line of a node for a message; -1 (the line being evaluated) without one.
-int lineOf(const Compiler::ExpressionPtr& node)
-{
-    return node && node->line >= 0 ? node->line : -1;
-}
 
 bool isCompileTime(const EvalResults& result)
 {
@@ -90,7 +80,7 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
         return result;
     }
 
-    error(ErrorMessages::format(39, "if"), lineOf(conditionNode));
+    error(ErrorMessages::format(39, "if"), messageLine(conditionNode));
     return result;
 }
 
@@ -175,7 +165,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         return result;
     }
 
-    error(ErrorMessages::format(39, "if"), lineOf(conditionNode));
+    error(ErrorMessages::format(39, "if"), messageLine(conditionNode));
     return result;
 }
 
@@ -216,11 +206,11 @@ bool Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
     for (const Result& earlier : cases) {
         const bool earlierDefault = earlier->valueCount() == 0;
         if (!isDefault && !earlierDefault && earlier->getValue().toInt() == label->getValue().toInt()) {
-            error(ErrorMessages::format(24, label->getValue().toInt()), lineOf(caseNode));
+            error(ErrorMessages::format(24, label->getValue().toInt()), messageLine(caseNode));
             break;
         }
         if (isDefault && earlierDefault) {
-            error(ErrorMessages::text(25), lineOf(caseNode));
+            error(ErrorMessages::text(25), messageLine(caseNode));
             break;
         }
     }

@@ -13,6 +13,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
+#include "codegen/ExpressionChildren.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/NodeChain.hpp"
 #include "driver/AWGCompilerConfig.hpp"
@@ -23,16 +24,6 @@
 namespace velora {
 
 namespace {
-
-Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
-{
-    return index < node->children.size() ? node->children[index] : nullptr;
-}
-
-int lineOf(const Compiler::ExpressionPtr& node)
-{
-    return node && node->line >= 0 ? node->line : -1;
-}
 
 bool isUnrollCondition(const EvalResults& condition)
 {
@@ -199,7 +190,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
         }
         condition = evaluate(conditionNode, whileScope);
         if (!condition) {
-            error(ErrorMessages::format(39, "while"), lineOf(conditionNode));
+            error(ErrorMessages::format(39, "while"), messageLine(conditionNode));
             result->returned = false;
             return result;
         }

@@ -10,6 +10,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
+#include "codegen/ExpressionChildren.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/NodeChain.hpp"
 #include "driver/AWGCompilerConfig.hpp"
@@ -18,15 +19,6 @@
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
-
-namespace {
-
-Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
-{
-    return index < node->children.size() ? node->children[index] : nullptr;
-}
-
-}  // namespace
 
 Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& scope)
 {

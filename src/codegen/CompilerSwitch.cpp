@@ -10,6 +10,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
+#include "codegen/ExpressionChildren.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
@@ -23,11 +24,6 @@ namespace {
 
 // The sequencer reads the length of the compare chain from this user register.
 constexpr uint32_t kChainLengthUserRegister = 26;
-
-Compiler::ExpressionPtr childAt(const Compiler::ExpressionPtr& node, std::size_t index)
-{
-    return index < node->children.size() ? node->children[index] : nullptr;
-}
 
 bool isCase(const EvalResults& entry)
 {

@@ -123,3 +123,18 @@ TEST_F(IfStatements, ConditionsOfOtherTypesAndUnsupportedJumpsAreErrors)
                                       "E 4: continue statement is not supported",
                                       "E 5: break statement is not supported"));
 }
+
+TEST_F(IfStatements, AtAFunctionsDefinitionBothBranchesMustReturn)
+{
+    // The parameter has no value yet, so the branch taken at the definition
+    // says nothing about a call.
+    EXPECT_EQ(compileFailure("const f(const p) {\n"
+                             "  if (p) { cvar q = 0; } else { return 2; }\n"
+                             "}\n"
+                             "const g(const p) {\n"
+                             "  if (p) { return 1; } else { return 2; }\n"
+                             "}\n"
+                             "var y = g(1);\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 3: function 'f' reaches end without returning a const"));
+}
