@@ -81,12 +81,6 @@ void Compiler::stampLine(int line)
     }
 }
 
-Compiler::Result Compiler::unsupported(const std::string& construct)
-{
-    error(construct + " is not supported yet", -1);
-    return std::make_shared<EvalResults>();
-}
-
 // ---------------------------------------------------------------- results
 
 std::vector<int> Compiler::getLineNumbers(int offset) const

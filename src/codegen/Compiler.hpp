@@ -138,10 +138,15 @@ public:
     Result evalIfElse(const ExpressionPtr& node, const Scope& scope);
     Result evalSwitch(const ExpressionPtr& node, const Scope& scope);
     std::vector<Result> evalCases(const ExpressionPtr& body, const Scope& switchScope, const Result& switchValue);
-    // Appends the case's result; true when its statements run for real (a
-    // run-time switch, or the case a compile-time switch selects).
-    bool evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
-                      const Result& switchValue);
+    // Appends the case's result. A live case's statements run for real (every
+    // case of a run-time switch, the chosen one of a compile-time switch);
+    // the others are dry runs.
+    void evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
+                      bool live);
+    // The case label a compile-time switch chooses: the matching case, else
+    // the default, else null. Found before any case runs, so that a default
+    // written before the matching case stays a dry run.
+    ExpressionPtr chosenCase(const ExpressionPtr& body, const Scope& switchScope, const EvalResults& switchValue);
     Result evalCase(const ExpressionPtr& caseNode, const Scope& scope);
     Result evalFor(const ExpressionPtr& node, const Scope& scope);
     Result evalWhile(const ExpressionPtr& node, const Scope& scope);
@@ -176,8 +181,6 @@ private:
 
     // Sets the line being evaluated where every consumer reads it.
     void stampLine(int line);
-    // Records an error for a construct whose generator this compiler lacks.
-    Result unsupported(const std::string& construct);
 
     // A call of a user function: its body expanded in a fresh scope.
     Result expandUserCall(const ExpressionPtr& call, const Scope& scope);

@@ -197,8 +197,8 @@ Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& 
     return result;
 }
 
-bool Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
-                            const Result& switchValue)
+void Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
+                            bool live)
 {
     const Result label = evalCase(caseNode, switchScope);
     const bool isDefault = label->valueCount() == 0;
@@ -212,19 +212,6 @@ bool Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
         if (isDefault && earlierDefault) {
             error(ErrorMessages::text(25), messageLine(caseNode));
             break;
-        }
-    }
-
-    bool live = true;
-    if (switchValue && isCompileTime(*switchValue)) {
-        if (isDefault) {
-            live = !switchScope->caseTaken;
-            switchScope->caseTaken = true;
-        } else {
-            live = operands::numbersEqual(label->getValue(), switchValue->getValue());
-            if (live) {
-                switchScope->caseTaken = true;
-            }
         }
     }
 
@@ -243,20 +230,63 @@ bool Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
         label->returned = statement->returned;
     }
     cases.push_back(label);
-    return live;
+}
+
+Compiler::ExpressionPtr Compiler::chosenCase(const ExpressionPtr& body, const Scope& switchScope,
+                                             const EvalResults& switchValue)
+{
+    std::vector<ExpressionPtr> caseNodes;
+    if (isCaseNode(body)) {
+        caseNodes.push_back(body);
+    } else if (body && body->kind == ExpressionKind::eSTMTLIST) {
+        for (const ExpressionPtr& statement : body->children) {
+            if (isCaseNode(statement)) {
+                caseNodes.push_back(statement);
+            }
+        }
+    }
+
+    // The labels are evaluated again, with their messages, when the cases
+    // run: this look-ahead must leave no trace. A label that fails here is
+    // chosen by nothing. The last match and the last default count, as they
+    // do when the switch takes the chosen case's code.
+    const std::size_t messageCount = messages.size();
+    const bool hadError = errorFlag;
+    const int32_t line = currentLine;
+    ExpressionPtr match;
+    ExpressionPtr fallback;
+    for (const ExpressionPtr& caseNode : caseNodes) {
+        try {
+            const Result label = evalCase(caseNode, switchScope);
+            if (label->valueCount() == 0) {
+                fallback = caseNode;
+            } else if (operands::numbersEqual(label->getValue(), switchValue.getValue())) {
+                match = caseNode;
+            }
+        } catch (const CompilerException&) {
+        }
+    }
+    messages.resize(messageCount);
+    errorFlag = hadError;
+    stampLine(line);
+    return match ? match : fallback;
 }
 
 std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, const Scope& switchScope,
                                                   const Result& switchValue)
 {
     std::vector<Result> cases;
+    const bool compileTime = switchValue && isCompileTime(*switchValue);
+    const ExpressionPtr chosen = compileTime ? chosenCase(body, switchScope, *switchValue) : nullptr;
+    // Whether the case's statements run for real.
     auto caseItem = [&](const ExpressionPtr& caseNode) {
+        const bool live = !compileTime || caseNode == chosen;
         try {
-            return evalCaseItem(caseNode, cases, switchScope, switchValue);
+            evalCaseItem(caseNode, cases, switchScope, live);
         } catch (const CompilerException& e) {
             error(e.what(), -1);
-            return false;
         }
+        return live;
     };
 
     if (!body) {

@@ -8,6 +8,7 @@
 #include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
 #include "codegen/CompilerException.hpp"
+#include "codegen/ExpressionChildren.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -22,11 +23,6 @@ namespace velora {
 namespace {
 
 using ExpressionPtr = std::shared_ptr<Expression>;
-
-ExpressionPtr childAt(const ExpressionPtr& node, std::size_t index)
-{
-    return node && index < node->children.size() ? node->children[index] : nullptr;
-}
 
 // A generator-call text with ten or more arguments is cut before the tenth comma.
 std::string shortenCallText(const std::string& text)

@@ -9,10 +9,11 @@ namespace velora {
 
 // The child in a slot of a node, null when the slot is absent or empty: the
 // parser leaves out the optional parts of statements (a for loop's
-// initializer, a case's statement, an else branch written "{}").
+// initializer, a case's statement, an else branch written "{}"). A null node
+// has no children, so slots can be followed down without checks between.
 inline std::shared_ptr<Expression> childAt(const std::shared_ptr<Expression>& node, std::size_t index)
 {
-    return index < node->children.size() ? node->children[index] : nullptr;
+    return node && index < node->children.size() ? node->children[index] : nullptr;
 }
 
 // The line to report a message about a node at: its own line, or -1 (the line

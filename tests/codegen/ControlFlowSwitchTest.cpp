@@ -115,6 +115,51 @@ TEST_F(SwitchStatements, EveryStatementOfTheSelectedCaseKeepsItsCvarChanges)
                 ElementsAre("start0:", "addi R1, R0, 31", "wwvf", "nop", "end"));
 }
 
+TEST_F(SwitchStatements, OnlyTheChosenCaseKeepsItsCvarChangesWhereverTheDefaultStands)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* kept;
+    };
+    // k starts at 0; the selector is 2.
+    const Case cases[] = {
+        {"default first, match later", "default: k = 30; case 1: k = 10; case 2: k = k + 20;", "addi R1, R0, 20"},
+        {"default between", "case 1: k = 10; default: k = 30; case 2: k = k + 20;", "addi R1, R0, 20"},
+        {"default first, no match", "default: k = k + 30; case 1: k = 10; case 3: k = 20;", "addi R1, R0, 30"},
+        {"label from a const", "default: k = 30; case TWO: k = k + 20;", "addi R1, R0, 20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(compile(std::string("const TWO = 2;\n"
+                                        "cvar k = 0;\n"
+                                        "switch (2) {\n") +
+                            c.body +
+                            "\n}\n"
+                            "var y = k;\n"),
+                    ElementsAre("start0:", c.kept, "wwvf", "nop", "end"));
+        EXPECT_THAT(report(), IsEmpty());
+    }
+}
+
+TEST_F(SwitchStatements, LookingAheadForTheChosenCaseReportsEachLabelOnceInOrder)
+{
+    EXPECT_EQ(compileFailure("cvar k = 0;\n"
+                             "switch (2) {\n"
+                             "  default: k = 30;\n"
+                             "    nowhere = 1;\n"
+                             "  case 2.5: k = 20;\n"
+                             "  case -1: k = 10;\n"
+                             "  case 2: var z = 40;\n"
+                             "}\n"
+                             "var y = k;\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 4: tried to access unknown variable 'nowhere'",
+                                      "W 5: case should be a natural number, gets rounded from 2.5 to 2",
+                                      "E 6: case has to be a positive natural number, -1 not valid",
+                                      "E 7: redefined case 2"));
+}
+
 TEST_F(SwitchStatements, AFractionalCaseIsRoundedDown)
 {
     EXPECT_THAT(compile("switch (2) { case 2.5: var a = 1; }\n"),
