@@ -28,7 +28,7 @@ def generate(lines):
         "}}",
         "const f{n} = scaled(d{n}, 2);",
     ]
-    out = ["var scaled(const value, const factor) {", "  return value * factor;", "}",
+    out = ["const scaled(const value, const factor) {", "  return value * factor;", "}",
            "var total = 0;"]
     n = 0
     while len(out) < lines - 1:
