@@ -12,9 +12,12 @@ from elf_sections import Image
 
 PROGRAM = """\
 const N = 4;
-var total = N;
-
-var copy = total;
+var total = 0;
+var i = 0;
+while (i < N) {
+  total += i;
+  i++;
+}
 """
 
 VESKA = {"samplerate": 2.4e9}
