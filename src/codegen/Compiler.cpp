@@ -48,12 +48,21 @@ void Compiler::addMessage(int type, int line, const std::string& text)
     }
     // Unrolled loops and repeated expansions would otherwise repeat a message
     // once per pass.
-    for (const auto& message : messages) {
-        if (message.line == line && message.text == trimmed) {
-            return;
-        }
+    const auto keyOf = [](int keyLine, const std::string& keyText) {
+        return std::to_string(keyLine) + '\x1f' + keyText;
+    };
+    if (messagesKeyed > messages.size()) {
+        messageKeys.clear();
+        messagesKeyed = 0;
+    }
+    for (; messagesKeyed < messages.size(); ++messagesKeyed) {
+        messageKeys.insert(keyOf(messages[messagesKeyed].line, messages[messagesKeyed].text));
+    }
+    if (!messageKeys.insert(keyOf(line, trimmed)).second) {
+        return;
     }
     messages.push_back({type, line, std::move(trimmed)});
+    ++messagesKeyed;
 }
 
 void Compiler::error(const std::string& text, int line)

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,11 @@ public:
     bool deviceSampleRateUsed = false;
     std::shared_ptr<Node> mainEntryNode;
     std::vector<CompilerMessage> messages;
+    // Keys ("line\x1ftext") of the first messagesKeyed messages, so that the
+    // de-duplication does not rescan every message; resynced when the list
+    // shrinks.
+    std::unordered_set<std::string> messageKeys;
+    std::size_t messagesKeyed = 0;
     std::vector<std::string> returnLabels;
     std::vector<std::string> sourceLines;
     std::vector<Asm> program;

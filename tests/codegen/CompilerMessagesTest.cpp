@@ -20,6 +20,22 @@ TEST_F(CompilerMessages, EqualLineAndTextAreRecordedOnceWhateverTheKind)
     EXPECT_FALSE(c.errorFlag);
 }
 
+TEST_F(CompilerMessages, AMessageDroppedFromTheListMayBeRecordedAgain)
+{
+    // The switch generator reads case labels ahead and then truncates the
+    // list; what it took back must not count as already reported.
+    Compiler& c = compiler();
+    c.addMessage(CompilerMessage::eWARNING, 1, "kept");
+    c.addMessage(CompilerMessage::eWARNING, 2, "taken back");
+    c.messages.resize(1);
+    c.addMessage(CompilerMessage::eWARNING, 2, "taken back");
+    c.addMessage(CompilerMessage::eWARNING, 1, "kept");
+    EXPECT_THAT(report(), ElementsAre("W 1: kept", "W 2: taken back"));
+    c.messages.clear();
+    c.addMessage(CompilerMessage::eWARNING, 1, "kept");
+    EXPECT_THAT(report(), ElementsAre("W 1: kept"));
+}
+
 TEST_F(CompilerMessages, OneTrailingNewlineIsDropped)
 {
     Compiler& c = compiler();
