@@ -149,6 +149,10 @@ public:
     // written before the matching case stays a dry run.
     ExpressionPtr chosenCase(const ExpressionPtr& body, const Scope& switchScope, const EvalResults& switchValue);
     Result evalCase(const ExpressionPtr& caseNode, const Scope& scope);
+    // Once the program has an error it cannot compile, so further unrolled
+    // passes would only repeat their messages; nested unrolled loops around a
+    // failing one would otherwise multiply that work beyond any memory.
+    bool stopUnrolling() const { return errorFlag; }
     Result evalFor(const ExpressionPtr& node, const Scope& scope);
     Result evalWhile(const ExpressionPtr& node, const Scope& scope);
     Result evalDoWhile(const ExpressionPtr& node, const Scope& scope);

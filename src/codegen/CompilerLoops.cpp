@@ -80,6 +80,9 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
                 }
             }
             increment = evaluate(incrementNode, forScope);
+            if (stopUnrolling()) {
+                break;
+            }
             if (pass > config->maxUnroll) {
                 error(ErrorMessages::text(123), -1);
                 break;
@@ -188,6 +191,9 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
                 break;
             }
         }
+        if (stopUnrolling()) {
+            break;
+        }
         condition = evaluate(conditionNode, whileScope);
         if (!condition) {
             error(ErrorMessages::format(39, "while"), messageLine(conditionNode));
@@ -280,6 +286,9 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
                 result->setConstValue(body->getValue());
                 break;
             }
+        }
+        if (stopUnrolling()) {
+            break;
         }
         condition = evaluate(conditionNode, doScope);
         if (!condition) {

@@ -78,6 +78,9 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
         NodeChain passes;
         Result pass;
         for (int32_t i = 0; i < repetitions; ++i) {
+            if (i > 0 && stopUnrolling()) {
+                break;
+            }
             pass = evaluate(bodyNode, repeatScope->createChild("unroll"));
             if (!pass) {
                 continue;

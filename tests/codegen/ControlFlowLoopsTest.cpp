@@ -331,6 +331,29 @@ TEST_F(Loops, TheDefaultLimitAllows131073Passes)
               "Compiler error while evaluating sequence");
 }
 
+TEST_F(Loops, UnrolledLoopsStopOnceTheProgramHasAnError)
+{
+    // Without the stop, the outer loops would unroll the failing inner loop
+    // ten thousand times over, until memory ran out.
+    EXPECT_EQ(compileFailure("for (cvar a = 0; a < 100; a++) {\n"
+                             "  for (cvar b = 0; b < 100; b++) {\n"
+                             "    cvar i = 1;\n"
+                             "    while (i) { }\n"
+                             "  }\n"
+                             "}\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 4: too many iterations to unroll this loop, use a const variable for "
+                                      "infinite loop or a var variable for this many iterations"));
+
+    // The same holds for repeat and do-while around a loop that fails.
+    for (const char* outer : {"repeat (1000) { %BODY% }", "cvar k = 0; do { k++; %BODY% } while (k < 1000);"}) {
+        SCOPED_TRACE(outer);
+        std::string source = outer;
+        source.replace(source.find("%BODY%"), 6, "cvar j = 1; while (j) { }");
+        EXPECT_EQ(compileFailure(source), "Compiler error while evaluating sequence");
+    }
+}
+
 TEST_F(Loops, AnUnrolledForEvaluatesItsInitializerOnceAndKeepsItsCode)
 {
     // j starts at 5: five passes.

@@ -34,6 +34,7 @@ CHILD = textwrap.dedent(r'''
         "for (cvar i = 0; i < 100000000; i++) {}", "repeat (-1) {}", "0x" + "f" * 40 + ";",
         "0b" + "1" * 100 + ";", "var a[1000000000];", "switch (1) { }", "case 1:",
         "\r\n\r\r\n", "\t/* unterminated", '"unterminated', "wave w = zeros(1e12);",
+        "for (cvar a = 0; a < 100; a++) { for (cvar b = 0; b < 100; b++) { cvar i = 1; while (i) { } } }",
     ]
     rng = random.Random(1234)
     alphabet = "var const cvar wave string if else while for repeat switch case default "
