@@ -24,6 +24,7 @@ namespace velora {
 class AsmCommands;
 class CustomFunctions;
 class Expression;
+class NodeChain;
 class Resources;
 class StaticResources;
 class WaveformGenerator;
@@ -153,6 +154,11 @@ public:
     // passes would only repeat their messages; nested unrolled loops around a
     // failing one would otherwise multiply that work beyond any memory.
     bool stopUnrolling() const { return errorFlag; }
+    // Runs one unrolled pass of a loop body in a fresh child of loopScope and
+    // appends its code and graph nodes; true when the loop ends with it (the
+    // body returned, or the program has an error).
+    bool unrollPass(const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,
+                    NodeChain& passes, Result& body);
     Result evalFor(const ExpressionPtr& node, const Scope& scope);
     Result evalWhile(const ExpressionPtr& node, const Scope& scope);
     Result evalDoWhile(const ExpressionPtr& node, const Scope& scope);

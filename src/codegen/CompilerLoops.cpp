@@ -70,19 +70,10 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
         Result increment;
         Result body;
         for (int64_t pass = 0; holds(*condition); ++pass) {
-            body = evaluate(bodyNode, forScope->createChild("unroll"));
-            if (body) {
-                result->addAsmList(body->code);
-                passes.append(body->node);
-                if (body->returned) {
-                    result->setConstValue(body->getValue());
-                    break;
-                }
-            }
-            increment = evaluate(incrementNode, forScope);
-            if (stopUnrolling()) {
+            if (unrollPass(bodyNode, forScope, *result, passes, body)) {
                 break;
             }
+            increment = evaluate(incrementNode, forScope);
             if (pass > config->maxUnroll) {
                 error(ErrorMessages::text(123), -1);
                 break;
@@ -182,16 +173,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
     Result body;
     auto holdsAsInt = [](const EvalResults& test) { return !test.values.empty() && test.getValue().toInt() != 0; };
     for (int64_t pass = 0; holdsAsInt(*condition); ++pass) {
-        body = evaluate(bodyNode, whileScope->createChild("unroll"));
-        if (body) {
-            result->addAsmList(body->code);
-            passes.append(body->node);
-            if (body->returned) {
-                result->setConstValue(body->getValue());
-                break;
-            }
-        }
-        if (stopUnrolling()) {
+        if (unrollPass(bodyNode, whileScope, *result, passes, body)) {
             break;
         }
         condition = evaluate(conditionNode, whileScope);
@@ -278,16 +260,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         return finish();
     }
     for (int64_t pass = 0; holds(*condition); ++pass) {
-        body = evaluate(bodyNode, doScope->createChild("unroll"));
-        if (body) {
-            result->addAsmList(body->code);
-            passes.append(body->node);
-            if (body->returned) {
-                result->setConstValue(body->getValue());
-                break;
-            }
-        }
-        if (stopUnrolling()) {
+        if (unrollPass(bodyNode, doScope, *result, passes, body)) {
             break;
         }
         condition = evaluate(conditionNode, doScope);
@@ -301,6 +274,21 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         }
     }
     return finish();
+}
+
+bool Compiler::unrollPass(const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,
+                          NodeChain& passes, Result& body)
+{
+    body = evaluate(bodyNode, loopScope->createChild("unroll"));
+    if (body) {
+        result.addAsmList(body->code);
+        passes.append(body->node);
+        if (body->returned) {
+            result.setConstValue(body->getValue());
+            return true;
+        }
+    }
+    return stopUnrolling();
 }
 
 }  // namespace velora

@@ -78,17 +78,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
         NodeChain passes;
         Result pass;
         for (int32_t i = 0; i < repetitions; ++i) {
-            if (i > 0 && stopUnrolling()) {
-                break;
-            }
-            pass = evaluate(bodyNode, repeatScope->createChild("unroll"));
-            if (!pass) {
-                continue;
-            }
-            result->addAsmList(pass->code);
-            passes.append(pass->node);
-            if (pass->returned) {
-                result->setConstValue(pass->getValue());
+            if (unrollPass(bodyNode, repeatScope, *result, passes, pass)) {
                 break;
             }
         }
