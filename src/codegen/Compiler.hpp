@@ -94,6 +94,10 @@ public:
     Result evaluate(const ExpressionPtr& node, const Scope& scope);
     Result evalStatementList(const ExpressionPtr& list, const Scope& scope);
     Result evalStatement(const ExpressionPtr& node, const Scope& scope);
+    // The kinds that may stand as a statement, and their handlers, shared by
+    // evaluate and evalStatement.
+    static bool isStatementKind(ExpressionKind kind);
+    Result evalStatementKind(const ExpressionPtr& node, const Scope& scope);
     Result evalValue(const ExpressionPtr& node);
     Result evalVariable(const ExpressionPtr& node, const Scope& scope);
 

@@ -74,25 +74,14 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
     }
     stampLine(node->line);
 
+    if (isStatementKind(node->kind)) {
+        return evalStatementKind(node, scope);
+    }
     switch (node->kind) {
-    case ExpressionKind::eCOMMAND:
-        return evalCommand(node, scope);
-    case ExpressionKind::eFUNCTION:
-        return evalFunction(node, scope);
-    case ExpressionKind::eFUNCTIONCALL:
-        return evalFunctionCall(node, scope);
-    case ExpressionKind::eVARIABLE:
-        return evalVariable(node, scope);
-    case ExpressionKind::eOPERATOR:
-        return evalOperator(node, scope);
     case ExpressionKind::eARRAY:
         return evalArray(node, scope);
     case ExpressionKind::eARGLIST:
         return evalArgList(node, scope);
-    case ExpressionKind::eDECLLIST:
-        return evalDeclaration(node, scope);
-    case ExpressionKind::eSTMTLIST:
-        return evalStatementList(node, scope);
     case ExpressionKind::eLABEL: {
         auto result = std::make_shared<EvalResults>();
         const std::string name = !node->children.empty() && node->children[0] ? node->children[0]->text : "";
@@ -166,6 +155,31 @@ Compiler::Result Compiler::evalStatement(const ExpressionPtr& node, const Scope&
         return nullptr;
     }
     stampLine(node->line);
+    if (!isStatementKind(node->kind)) {
+        throw CompilerException("Internal compiler error: type " + Expression::kindName(node->kind) +
+                                " should never appear in a statement list.");
+    }
+    return evalStatementKind(node, scope);
+}
+
+bool Compiler::isStatementKind(ExpressionKind kind)
+{
+    switch (kind) {
+    case ExpressionKind::eCOMMAND:
+    case ExpressionKind::eFUNCTION:
+    case ExpressionKind::eFUNCTIONCALL:
+    case ExpressionKind::eVARIABLE:
+    case ExpressionKind::eOPERATOR:
+    case ExpressionKind::eDECLLIST:
+    case ExpressionKind::eSTMTLIST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Compiler::Result Compiler::evalStatementKind(const ExpressionPtr& node, const Scope& scope)
+{
     switch (node->kind) {
     case ExpressionKind::eCOMMAND:
         return evalCommand(node, scope);
@@ -180,12 +194,9 @@ Compiler::Result Compiler::evalStatement(const ExpressionPtr& node, const Scope&
     case ExpressionKind::eDECLLIST:
         return evalDeclaration(node, scope);
     case ExpressionKind::eSTMTLIST:
+    default:  // callers admit only the statement kinds
         return evalStatementList(node, scope);
-    default:
-        break;
     }
-    throw CompilerException("Internal compiler error: type " + Expression::kindName(node->kind) +
-                            " should never appear in a statement list.");
 }
 
 Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
