@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Checks that a change to the compiler leaves its output alone: compiles the
+examples, the benchmark programs and a set of language snippets (some with
+errors) on several devices and records, per compile, a digest of the image
+and the report, or the text of the exception. Run it once before a change
+with `save`, after it with `check`:
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/compare_images.py save /tmp/images.json
+    PYTHONPATH=build/python /usr/bin/python3 bench/compare_images.py check /tmp/images.json
+
+`check` prints every compile whose outcome differs and exits non-zero when
+there is one.
+"""
+import hashlib
+import json
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import ordo_programs  # noqa: E402
+
+import _ordo_compiler  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+DEVICES = {
+    "MELKA": {},
+    "VESKA8": {"samplerate": 2.4e9},
+    "LUNDEA4": {},
+    "LUNDEB4": {},
+    "LUNDEC": {},
+}
+
+SNIPPETS = {
+    "operators": """var a = 5;
+var b = a * 3 + 7;
+const c = 2.5 * 4 - 1 / 3;
+cvar k = c % 3;
+b = (a << 2) | (b >> 1) & 255;
+b -= a; b *= 3; b += k; b |= 8; b &= 0xff; b <<= 1; b >>= 2;
+var t = a > b && b != 3 || !(a <= 2);
+var u = a < 4 ? b : a;
+var v = ~a + -b;
+a++; --b; ++a; b--;
+const s = 0b1011 + 0x1F + 007 + 1e3 + .5 + 5.;
+string name = "text";
+""",
+    "control": """var i = 0;
+var sum = 0;
+while (i < 10) { sum += i; i++; if (sum > 20) { sum = 0; } }
+do { sum -= 1; } while (sum > 3);
+repeat (4) { sum += 2; }
+for (var j = 0; j < 3; j++) { sum = sum + j; }
+switch (sum) { case 1: sum = 2; case 2: { sum = 3; } default: sum = 4; }
+const sel = 2;
+switch (sel) { case 1: sum = 5; case 2: sum = 6; }
+for (cvar k = 0; k < 3; k++) { if (k == 1) { sum += k; } else { sum -= k; } }
+""",
+    "functions": """var twice(var x) { return x * 2; }
+const half(const x) { return x / 2; }
+void nothing() { }
+var r = twice(3);
+var q = twice(r) + half(8);
+nothing();
+""",
+    "main": """var g = 1;
+void main() {
+  var h = g + 1;
+  if (h > 1) { h = 0; }
+}
+""",
+    "syntax-error": "var x = 1;\nvar y = ;\n",
+    "syntax-expecting": "var a;\na.b;\n",
+    "unknown-name": "var y = 1;\ny = z;\n",
+    "redefined": "var x = 1;\nvar x = 2;\n",
+    "scanner-error": "var x = 1 # 2;\n",
+    "open-block": "if (1) {\n var x = 2;\n",
+    "warnings": "var a = 1;\n;\nvar b = a;\nb = b + 3000000000;\n",
+    "type-error": "var a = 1;\nconst c = 3 + a;\nwhile (a) { break; }\n",
+}
+
+
+def cases():
+    for path in sorted((ROOT / "examples").glob("*.ordo")):
+        for device in DEVICES:
+            yield f"example {path.name} on {device}", path.read_text(), device
+    for name, text in SNIPPETS.items():
+        for device in DEVICES:
+            yield f"snippet {name} on {device}", text, device
+    for name, lines in (("compile-time", 12_500), ("compile-time", 100_000), ("run-time", 40_000)):
+        yield f"benchmark {name} {lines} on LUNDEB4", ordo_programs.PROGRAMS[name](lines)[0], "LUNDEB4"
+    yield "benchmark compile-time 2000 on MELKA", ordo_programs.compile_time_heavy(2_000)[0], "MELKA"
+
+
+def outcome(text, device):
+    try:
+        elf, extra = _ordo_compiler.compile_ordo(text, device, **DEVICES[device])
+    except Exception as error:  # a failing compile is an outcome too
+        return {"exception": f"{type(error).__name__}: {error}"}
+    return {"image": hashlib.sha256(elf).hexdigest(), "size": len(elf), "extra": extra}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("save", "check"):
+        print(__doc__)
+        sys.exit(2)
+    mode, path = sys.argv[1], pathlib.Path(sys.argv[2])
+    results = {name: outcome(text, device) for name, text, device in cases()}
+    if mode == "save":
+        path.write_text(json.dumps(results, indent=1, sort_keys=True))
+        print(f"{len(results)} outcomes saved to {path}")
+        return
+    saved = json.loads(path.read_text())
+    differing = [name for name in sorted(set(saved) | set(results)) if saved.get(name) != results.get(name)]
+    for name in differing:
+        print(f"differs: {name}\n  before: {str(saved.get(name))[:400]}\n  after:  {str(results.get(name))[:400]}")
+    print(f"{len(results) - len(differing)} of {len(results)} outcomes unchanged")
+    sys.exit(1 if differing else 0)
+
+
+if __name__ == "__main__":
+    main()

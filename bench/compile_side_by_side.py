@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""compile_ordo next to a bytecode compiler: generated Ordo programs and their
+line-for-line Lua twins, each compile in a fresh process, medians of several
+runs.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/compile_side_by_side.py [--runs N] [--quick]
+
+For each program it prints the time of the first compile in a fresh process
+and of a second compile in the same process, the time of `luac5.4 -p` on the
+twin (its whole process), the ratios, and the peak memory of both processes
+(the Ordo figure also as growth over the process before compiling). The
+compile-time-heavy program runs at 12,500 to 200,000 lines to show that time
+grows linearly; the run-time-heavy one at 40,000 lines. When valgrind is
+installed it also counts the instructions per source line of both compilers
+at 20,000 lines under callgrind (the Ordo count covers compile_ordo only).
+"""
+import argparse
+import json
+import os
+import pathlib
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import ordo_programs  # noqa: E402
+
+DEVICE = "LUNDEB4"
+LUAC = "luac5.4"
+
+
+def child(path, devtype, compiles):
+    """Runs inside the fresh process: compiles the file `compiles` times and
+    prints the times and memory as JSON."""
+    import _ordo_compiler
+
+    code = pathlib.Path(path).read_text()
+    rss_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    times = []
+    for _ in range(compiles):
+        start = time.perf_counter()
+        _ordo_compiler.compile_ordo(code, devtype)
+        times.append(time.perf_counter() - start)
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(json.dumps({"times": times, "rss_before_kib": rss_before, "rss_peak_kib": peak}))
+
+
+def run_ordo(path, compiles=2):
+    start = time.perf_counter()
+    out = subprocess.run([sys.executable, __file__, "--child", str(path), DEVICE, str(compiles)],
+                         check=True, capture_output=True, text=True).stdout
+    whole = time.perf_counter() - start
+    result = json.loads(out)
+    result["whole"] = whole
+    return result
+
+
+def run_luac(path):
+    start = time.perf_counter()
+    process = subprocess.Popen([LUAC, "-p", str(path)])
+    _, status, usage = os.wait4(process.pid, 0)
+    whole = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError(f"{LUAC} failed on {path}")
+    process.returncode = 0
+    return {"whole": whole, "rss_peak_kib": usage.ru_maxrss}
+
+
+def median(runs, key):
+    return statistics.median(run[key] for run in runs)
+
+
+def compare(name, lines, runs, folder):
+    ordo_text, lua_text = ordo_programs.PROGRAMS[name](lines)
+    ordo_path = folder / f"{name}-{lines}.ordo"
+    lua_path = folder / f"{name}-{lines}.lua"
+    ordo_path.write_text(ordo_text)
+    lua_path.write_text(lua_text)
+
+    ordo_runs = [run_ordo(ordo_path) for _ in range(runs)]
+    first = statistics.median(run["times"][0] for run in ordo_runs)
+    second = statistics.median(run["times"][1] for run in ordo_runs)
+    ordo_peak = median(ordo_runs, "rss_peak_kib") / 1024
+    ordo_growth = statistics.median(run["rss_peak_kib"] - run["rss_before_kib"] for run in ordo_runs) / 1024
+    ordo_whole = median(ordo_runs, "whole")
+
+    lua_runs = [run_luac(lua_path) for _ in range(runs)] if shutil.which(LUAC) else []
+    row = (f"{name:<13}{lines:>8}  {first * 1e3:8.1f}  {second * 1e3:8.1f}  {ordo_whole * 1e3:8.1f}"
+           f"  {first / lines * 1e6:6.2f}  {ordo_peak:7.1f} {ordo_growth:7.1f}")
+    if lua_runs:
+        luac = median(lua_runs, "whole")
+        lua_peak = median(lua_runs, "rss_peak_kib") / 1024
+        row += f"  {luac * 1e3:8.1f}  {lua_peak:6.1f}  {first / luac:5.2f}x {second / luac:5.2f}x"
+    print(row, flush=True)
+
+
+def callgrind_instructions(command):
+    """The instructions callgrind counts for the whole command."""
+    options = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+    done = subprocess.run(options + command, capture_output=True, text=True, check=True)
+    found = re.findall(r"Collected : (\d+)", done.stderr)
+    if not found:
+        raise RuntimeError("callgrind printed no count:\n" + done.stderr[-2000:])
+    return int(found[-1])
+
+
+def instructions_per_line(lines, folder):
+    ordo_text, lua_text = ordo_programs.compile_time_heavy(lines)
+    ordo_path = folder / f"callgrind-{lines}.ordo"
+    lua_path = folder / f"callgrind-{lines}.lua"
+    ordo_path.write_text(ordo_text)
+    lua_path.write_text(lua_text)
+    # The module is stripped, so the compile's share is the difference to a
+    # process that does everything but compile.
+    compiling = [sys.executable, __file__, "--child", str(ordo_path), DEVICE]
+    ordo = callgrind_instructions(compiling + ["1"]) - callgrind_instructions(compiling + ["0"])
+    text = f"instructions per line at {lines} lines (callgrind): compile_ordo {ordo / lines:,.0f}"
+    if shutil.which(LUAC):
+        lua = callgrind_instructions([LUAC, "-p", str(lua_path)])
+        text += f", {LUAC} -p {lua / lines:,.0f} (ratio {ordo / lua:.2f})"
+    print(text, flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5, help="fresh processes per measurement (median)")
+    parser.add_argument("--quick", action="store_true", help="only the 100,000-line program, no callgrind")
+    parser.add_argument("--child", nargs=3, help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.child:
+        child(args.child[0], args.child[1], int(args.child[2]))
+        return
+
+    if not shutil.which(LUAC):
+        print(f"{LUAC} not found (Debian package lua5.4): Ordo times only")
+    sizes = [("compile-time", 100_000)]
+    if not args.quick:
+        sizes = [("compile-time", n) for n in (12_500, 25_000, 50_000, 100_000, 200_000)]
+        sizes.append(("run-time", 40_000))
+    print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB")
+    print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
+          f"  {'peak':>7} {'growth':>7}  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
+    with tempfile.TemporaryDirectory() as folder:
+        for name, lines in sizes:
+            compare(name, lines, args.runs, pathlib.Path(folder))
+        if not args.quick and shutil.which("valgrind"):
+            instructions_per_line(20_000, pathlib.Path(folder))
+
+
+if __name__ == "__main__":
+    main()
