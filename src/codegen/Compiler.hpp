@@ -7,6 +7,7 @@
 #include "codegen/EvalResults.hpp"
 #include "codegen/ProgressCallback.hpp"
 #include "frontend/ParserContext.hpp"
+#include "frontend/SourceText.hpp"
 #include "support/NodeMapEntry.hpp"
 
 #include <cstdint>
@@ -212,6 +213,8 @@ private:
                                const Scope& switchScope);
 
     // compile() stages
+    // Parses the text in place and keeps it for its lines.
+    ExpressionPtr parseText(SourceText text);
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
     void attachSourceComments();
 
@@ -237,7 +240,7 @@ public:
     std::unordered_set<std::string> messageKeys;
     std::size_t messagesKeyed = 0;
     std::vector<std::string> returnLabels;
-    std::vector<std::string> sourceLines;
+    SourceLines sourceLines;
     std::vector<Asm> program;
     std::shared_ptr<WavetableFront> wavetableFront;
     std::shared_ptr<AsmCommands> asmCommands;

@@ -13,7 +13,8 @@
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableFront.hpp"
 
-#include <sstream>
+#include <charconv>
+#include <iterator>
 
 namespace velora {
 
@@ -32,12 +33,12 @@ private:
     uint64_t& depth_;
 };
 
+// As a stream with precision 5 writes it ("%.5g").
 std::string numberText(double number)
 {
-    std::ostringstream out;
-    out.precision(5);
-    out << number;
-    return out.str();
+    char digits[32];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number, std::chars_format::general, 5);
+    return std::string(digits, written.ptr);
 }
 
 // A string literal keeps the quotes it was written with; one matching pair goes.

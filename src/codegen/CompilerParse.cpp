@@ -15,7 +15,14 @@ std::string Compiler::normalizeLineEndings(const std::string& source)
 
 Compiler::ExpressionPtr Compiler::parse(const std::string& source)
 {
-    return OrdoParser::parse(parserContext, source, sourceLines);
+    return parseText(SourceText(source));
+}
+
+Compiler::ExpressionPtr Compiler::parseText(SourceText text)
+{
+    ExpressionPtr root = OrdoParser::parse(parserContext, text);
+    sourceLines.append(std::move(text));
+    return root;
 }
 
 void Compiler::printAst(const ExpressionPtr& root, const std::string& indent)

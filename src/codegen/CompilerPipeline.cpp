@@ -60,7 +60,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
                                              config->waveCacheDir, cancelCallback);
     };
 
-    const ExpressionPtr root = parse(normalizeLineEndings(source));
+    const ExpressionPtr root = parseText(SourceText::withNormalizedLineEnds(source));
     auto cancel = cancelCallback.lock();
     if (!root || (cancel && cancel->poll())) {
         return {{}, makeWavetableIR()};
@@ -197,7 +197,8 @@ void Compiler::attachSourceComments()
             command != Assembler::eEMPTY && command != Assembler::eNOP && command != Assembler::eLABEL;
         if (static_cast<std::size_t>(line) <= sourceLines.size() && !sourceLines[line - 1].empty() &&
             isInstruction) {
-            entry.command.comment = std::to_string(line) + ": " + sourceLines[line - 1];
+            entry.command.comment = std::to_string(line) + ": ";
+            entry.command.comment += sourceLines[line - 1];
             commentedLine = line;
         }
     }

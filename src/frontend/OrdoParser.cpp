@@ -27,27 +27,17 @@ public:
     ScannerSession(const ScannerSession&) = delete;
     ScannerSession& operator=(const ScannerSession&) = delete;
 
-    void scan(const std::string& text) { buffer_ = ordo_scan_string(text.c_str(), scanner_); }
+    // Scans the text in place: no copy of a large program.
+    void scan(SourceText& text)
+    {
+        buffer_ = ordo_scan_buffer(text.scanBuffer(), text.scanBufferSize(), scanner_);
+    }
     yyscan_t scanner() const { return scanner_; }
 
 private:
     yyscan_t scanner_;
     YY_BUFFER_STATE buffer_ = nullptr;
 };
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    std::string result;
-    result.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t found = text.find(from); found != std::string::npos; found = text.find(from, start)) {
-        result.append(text, start, found - start);
-        result += to;
-        start = found + from.size();
-    }
-    result.append(text, start, std::string::npos);
-    text = std::move(result);
-}
 
 void writeNodeDetails(std::ostream& out, const Expression& node)
 {
@@ -89,21 +79,24 @@ void writeNodeDetails(std::ostream& out, const Expression& node)
 
 std::string OrdoParser::normalizeLineEndings(const std::string& source)
 {
-    std::string result = source;
-    if (result.find("\r\n") != std::string::npos) {
-        replaceAll(result, "\r\n", "\n");
-    } else {
-        for (char& c : result) {
-            if (c == '\r') {
-                c = '\n';
-            }
-        }
-    }
+    std::string result;
+    result.reserve(source.size());
+    appendNormalizedLineEnds(result, source);
     return result;
 }
 
 std::shared_ptr<Expression> OrdoParser::parse(ParserContext& context, const std::string& source,
                                               std::vector<std::string>& sourceLines)
+{
+    SourceText text(source);
+    auto root = parse(context, text);
+    for (std::size_t line = 1; line <= text.lineCount(); ++line) {
+        sourceLines.emplace_back(text.line(line));
+    }
+    return root;
+}
+
+std::shared_ptr<Expression> OrdoParser::parse(ParserContext& context, SourceText& source)
 {
     context.reset();
     yyscan_t scanner = nullptr;
@@ -127,7 +120,6 @@ std::shared_ptr<Expression> OrdoParser::parse(ParserContext& context, const std:
     if (context.hasError()) {
         VELORA_THROW(CompilerException("Syntax error while parsing sequence"));
     }
-    appendLines(source, sourceLines);
     return root;
 }
 

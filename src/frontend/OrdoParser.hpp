@@ -2,6 +2,7 @@
 
 #include "frontend/Expression.hpp"
 #include "frontend/ParserContext.hpp"
+#include "frontend/SourceText.hpp"
 
 #include <memory>
 #include <ostream>
@@ -27,6 +28,8 @@ public:
     // program without statements.
     static std::shared_ptr<Expression> parse(ParserContext& context, const std::string& source,
                                              std::vector<std::string>& sourceLines);
+    // The same over the text in place; the lines stay readable through it.
+    static std::shared_ptr<Expression> parse(ParserContext& context, SourceText& source);
 
     // Appends the lines of the text, split at LF as std::getline splits.
     static void appendLines(const std::string& source, std::vector<std::string>& lines);

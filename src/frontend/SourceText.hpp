@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velora {
+
+// The one copy of a program's text that a compile keeps: line ends
+// normalised, scanned in place, and read back by line for the listing's
+// source comments. Lines are found through their start offsets, built on
+// the first request, so that a compile that never asks pays nothing.
+// Appends the text to `out` with its line ends normalised (see
+// SourceText::withNormalizedLineEnds).
+void appendNormalizedLineEnds(std::string& out, const std::string& text);
+
+class SourceText {
+public:
+    SourceText() = default;
+    // The text as it stands.
+    explicit SourceText(std::string text);
+    // The text with its line ends normalised as the compile pipeline wants
+    // them: every CR LF becomes LF when the text holds one; otherwise every
+    // lone CR becomes LF.
+    static SourceText withNormalizedLineEnds(const std::string& text);
+
+    // The text.
+    std::string_view text() const { return {buffer_.data(), size_}; }
+
+    // The part the scanner reads, up to the first NUL byte (a C string ends
+    // there), followed by the two NUL bytes that end a scan buffer; the
+    // scanner may write into it while it runs.
+    char* scanBuffer();
+    std::size_t scanBufferSize() const { return scanSize_ + 2; }
+
+    // The lines as std::getline splits the text at LF: a last line feed ends
+    // the last line rather than starting an empty one.
+    std::size_t lineCount() const;
+    // Line `number`, counted from 1, without its line feed; empty beyond the end.
+    std::string_view line(std::size_t number) const;
+
+private:
+    // Takes the text with the two NUL bytes already appended.
+    void adopt(std::string&& buffer);
+    void findLines() const;
+
+    // The text, then two NUL bytes.
+    std::string buffer_;
+    std::size_t size_ = 0;
+    std::size_t scanSize_ = 0;
+    // Only for a text with a NUL byte inside.
+    std::string scanCopy_;
+    mutable std::vector<uint32_t> lineStarts_;
+    mutable bool linesFound_ = false;
+};
+
+// The lines of every text parsed so far, one after the other: a compiler
+// appends the lines of each text it parses, and line n of the whole is
+// element n - 1.
+class SourceLines {
+public:
+    void append(SourceText text);
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Element `index` (from 0), without its line feed; empty beyond the end.
+    std::string_view operator[](std::size_t index) const;
+
+private:
+    std::vector<SourceText> texts_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace velora

@@ -1,0 +1,74 @@
+#include "frontend/SourceText.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velora {
+namespace {
+
+std::vector<std::string> getlineSplit(const std::string& text)
+{
+    std::istringstream stream(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(SourceText, SplitsLinesAsGetlineDoes)
+{
+    const std::vector<std::string> texts{"", "\n", "a", "a\n", "a\nb", "a\n\nb\n", "\n\n", "x;\r\n", std::string("a\0b\nc", 5)};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const SourceText source(text);
+        const auto expected = getlineSplit(text);
+        ASSERT_EQ(source.lineCount(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(source.line(i + 1), expected[i]);
+        }
+        EXPECT_EQ(source.line(0), "");
+        EXPECT_EQ(source.line(expected.size() + 1), "");
+        EXPECT_EQ(source.text(), text);
+    }
+}
+
+TEST(SourceText, TheScannerReadsUpToTheFirstNulByte)
+{
+    SourceText source(std::string("a;\0b;\nc", 7));
+    EXPECT_EQ(source.scanBufferSize(), 4u);
+    EXPECT_EQ(std::string(source.scanBuffer(), 4), std::string("a;\0\0", 4));
+    // The lines after the NUL byte stay as they were.
+    EXPECT_EQ(source.line(1), std::string_view("a;\0b;", 5));
+    EXPECT_EQ(source.line(2), "c");
+
+    SourceText plain("x;\n");
+    EXPECT_EQ(plain.scanBufferSize(), 5u);
+    EXPECT_EQ(std::string(plain.scanBuffer(), 5), std::string("x;\n\0\0", 5));
+}
+
+TEST(SourceText, NormalizesLineEndsOnRequest)
+{
+    EXPECT_EQ(SourceText::withNormalizedLineEnds("a\r\nb\rc\r\n").text(), "a\nb\rc\n");
+    EXPECT_EQ(SourceText::withNormalizedLineEnds("a\rb").text(), "a\nb");
+    EXPECT_EQ(SourceText("a\rb").text(), "a\rb");
+}
+
+TEST(SourceLines, AppendedTextsContinueTheNumbering)
+{
+    SourceLines lines;
+    lines.append(SourceText("a\nb\n"));
+    lines.append(SourceText(""));
+    lines.append(SourceText("c"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[1], "b");
+    EXPECT_EQ(lines[2], "c");
+    EXPECT_EQ(lines[3], "");
+}
+
+}  // namespace
+}  // namespace velora
