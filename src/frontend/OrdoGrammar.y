@@ -1,7 +1,14 @@
 /* The Ordo language: an LALR(1) grammar with default reductions. The parser
  * stops at the first syntax error; the text of that message (the expected
  * tokens, their order and their names) follows from these tables, so the
- * token declarations below keep their order. */
+ * token declarations below keep their order.
+ *
+ * Its binary operators nest one level per precedence, which costs a chain
+ * of unit reductions per operand. OrdoPrecedenceGrammar.y is made from this
+ * file with the two marked blocks of binary operators replaced by one rule
+ * set whose precedence is declared (OrdoBinaryOperators.y); it accepts the
+ * same programs and builds the same trees, and it is the one that parses.
+ * This grammar parses again only to word a syntax error. */
 
 %require "3.8"
 %define api.pure full
@@ -9,13 +16,16 @@
 %define parse.error custom
 %define lr.default-reduction most
 
+%define api.value.type {velora::OrdoTokenValue}
+
 %code requires {
 #include "frontend/Expression.hpp"
+#include "frontend/OrdoTokenValue.hpp"
 namespace velora { class ParserContext; }
 }
 
 %code provides {
-int ordolex(ORDOSTYPE* value, void* scanner);
+int ordolex(velora::OrdoTokenValue* value, void* scanner);
 int ordoerror(velora::ParserContext& context, velora::Expression** root, void* scanner, const char* message);
 }
 
@@ -43,12 +53,6 @@ void markTarget(velora::Expression* target)
 %lex-param {void* scanner}
 %parse-param {velora::ParserContext& context} {velora::Expression** root} {void* scanner}
 
-%union {
-    double number;
-    const char* text;
-    velora::Expression* node;
-}
-
 /* The names of the end of input and of an unknown token, as messages show them. */
 %token YYEOF 0 "$end"
 
@@ -63,9 +67,11 @@ void markTarget(velora::Expression* target)
 %token '(' ')' '[' ']' ',' '-' '+' '~' '!' '*' '/' '%' '<' '>' '&' '^' '|' '?' ':' '=' ';' '{' '}'
 
 %type <node> primary_expression postfix_expression argument_expression_list unary_expression
+/* <binary-declarations> */
 %type <node> multiplicative_expression additive_expression shift_expression relational_expression
 %type <node> equality_expression and_expression exclusive_or_expression inclusive_or_expression
 %type <node> logical_and_expression logical_or_expression conditional_expression
+/* </binary-declarations> */
 %type <node> assignment_expression expression constant_expression
 %type <node> declaration init_declarator_list init_declarator type_specifier declarator
 %type <node> function_declarator parameter_list parameter_declaration identifier initializer
@@ -119,6 +125,7 @@ unary_expression
     | '!' unary_expression          { $$ = context.makeCommand(ExpressionCommand::eNOT, {$2}); }
     ;
 
+/* <binary-rules> */
 multiplicative_expression
     : unary_expression                                { $$ = $1; }
     | multiplicative_expression '*' unary_expression  { $$ = context.makeOperator($1, $3, ExpressionOperator::eMULTIPLY); }
@@ -181,6 +188,7 @@ conditional_expression
     : logical_or_expression                                           { $$ = $1; }
     | logical_or_expression '?' expression ':' conditional_expression { $$ = context.makeConditional($1, $3, $5); }
     ;
+/* </binary-rules> */
 
 assignment_expression
     : conditional_expression                            { $$ = $1; }
@@ -376,11 +384,11 @@ static int yyreport_syntax_error(const yypcontext_t* parseContext, velora::Parse
             message += symbolName(expected[i]);
         }
     }
-    ordoerror(context, root, scanner, message.c_str());
+    yyerror(context, root, scanner, message.c_str());
     return 0;
 }
 
-int ordoerror(velora::ParserContext& context, velora::Expression**, void*, const char* message)
+int yyerror(velora::ParserContext& context, velora::Expression**, void*, const char* message)
 {
     context.report(message);
     context.setError();

@@ -4,14 +4,26 @@
 #include "support/Exception.hpp"
 
 #include "OrdoGrammar.hpp"
+#include "OrdoPrecedenceGrammar.hpp"
 #include "OrdoScanner.hpp"
 
 #include <sstream>
 #include <utility>
 
+void ordoRestoreBuffer(yyscan_t scanner);
+
 namespace velora {
 
 namespace {
+
+// The precedence grammar reads the exact grammar's tokens.
+constexpr bool sameToken(ordoprectokentype precedence, ordotokentype exact)
+{
+    return static_cast<int>(precedence) == static_cast<int>(exact);
+}
+static_assert(sameToken(PREC_CONSTANT, CONSTANT) && sameToken(PREC_IDENTIFIER, IDENTIFIER) &&
+              sameToken(PREC_INC_OP, INC_OP) && sameToken(PREC_OR_ASSIGN, OR_ASSIGN) &&
+              sameToken(PREC_KW_CONST, KW_CONST) && sameToken(PREC_KW_REPEAT, KW_REPEAT));
 
 // Releases the scan buffer and the scanner on every way out of a parse.
 class ScannerSession {
@@ -20,6 +32,7 @@ public:
     ~ScannerSession()
     {
         if (buffer_ != nullptr) {
+            ordoRestoreBuffer(scanner_);
             ordo_delete_buffer(buffer_, scanner_);
         }
         ordolex_destroy(scanner_);
@@ -98,22 +111,17 @@ std::shared_ptr<Expression> OrdoParser::parse(ParserContext& context, const std:
 
 std::shared_ptr<Expression> OrdoParser::parse(ParserContext& context, SourceText& source)
 {
+    // The precedence grammar parses; when it fails, the exact grammar parses
+    // again to word the message. The first pass holds its reports so that
+    // the scanner's messages are reported once.
     context.reset();
-    yyscan_t scanner = nullptr;
-    if (ordolex_init_extra(&context, &scanner) != 0) {
-        if (scanner != nullptr) {
-            ordolex_destroy(scanner);
-        }
-        VELORA_THROW(CompilerException("Lexer error while parsing sequence"));
-    }
-
-    std::shared_ptr<Expression> root;
-    {
-        ScannerSession session(scanner);
-        session.scan(source);
-        Expression* parsed = nullptr;
-        ordoparse(context, &parsed, session.scanner());
-        root.reset(parsed);
+    context.holdReports();
+    std::shared_ptr<Expression> root = parseWith(OrdoGrammarKind::ePrecedence, context, source);
+    if (context.hasError() && !context.hasPendingException()) {
+        context.reset();
+        root = parseWith(OrdoGrammarKind::eExact, context, source);
+    } else {
+        context.deliverHeldReports();
     }
 
     context.rethrowPendingException();
@@ -121,6 +129,28 @@ std::shared_ptr<Expression> OrdoParser::parse(ParserContext& context, SourceText
         VELORA_THROW(CompilerException("Syntax error while parsing sequence"));
     }
     return root;
+}
+
+std::shared_ptr<Expression> OrdoParser::parseWith(OrdoGrammarKind grammar, ParserContext& context, SourceText& source)
+{
+    yyscan_t scanner = nullptr;
+    if (ordolex_init_extra(&context, &scanner) != 0) {
+        if (scanner != nullptr) {
+            ordolex_destroy(scanner);
+        }
+        context.dropHeldReports();
+        VELORA_THROW(CompilerException("Lexer error while parsing sequence"));
+    }
+
+    ScannerSession session(scanner);
+    session.scan(source);
+    Expression* parsed = nullptr;
+    if (grammar == OrdoGrammarKind::ePrecedence) {
+        ordoprecparse(context, &parsed, session.scanner());
+    } else {
+        ordoparse(context, &parsed, session.scanner());
+    }
+    return std::shared_ptr<Expression>(parsed);
 }
 
 void OrdoParser::appendLines(const std::string& source, std::vector<std::string>& lines)

@@ -11,6 +11,14 @@
 
 namespace velora {
 
+// The two grammars of the language: the exact one, whose tables word the
+// syntax errors, and the one with declared precedence that parses the same
+// programs into the same trees with fewer reductions.
+enum class OrdoGrammarKind {
+    eExact,
+    ePrecedence,
+};
+
 // The parse step of a compile: from program text to syntax tree, and the
 // tree's outline dump. The compiler's own parse step calls these.
 class OrdoParser {
@@ -30,6 +38,12 @@ public:
                                              std::vector<std::string>& sourceLines);
     // The same over the text in place; the lines stay readable through it.
     static std::shared_ptr<Expression> parse(ParserContext& context, SourceText& source);
+
+    // One pass of one grammar over the text: reports go through the context
+    // and set its error flag as they would in parse(); nothing is thrown
+    // for them. The root is null after a failed pass.
+    static std::shared_ptr<Expression> parseWith(OrdoGrammarKind grammar, ParserContext& context,
+                                                 SourceText& source);
 
     // Appends the lines of the text, split at LF as std::getline splits.
     static void appendLines(const std::string& source, std::vector<std::string>& lines);

@@ -15,6 +15,8 @@ void ParserContext::reset()
     errorSeen_ = false;
     line_ = 1;
     pending_ = nullptr;
+    holding_ = false;
+    held_.clear();
 }
 
 void ParserContext::beginBlockComment() noexcept
@@ -56,11 +58,41 @@ void ParserContext::setErrorCallback(ErrorCallback callback)
 
 void ParserContext::report(const std::string& message)
 {
-    if (errorCallback_) {
-        errorCallback_(line_, message);
+    if (holding_) {
+        held_.push_back({line_, message});
         return;
     }
-    VELORA_LOG(logging::Severity::warning) << "Line " << line_ << ": Warning not tracked: " << message;
+    deliver(line_, message);
+}
+
+void ParserContext::deliver(int line, const std::string& message)
+{
+    if (errorCallback_) {
+        errorCallback_(line, message);
+        return;
+    }
+    VELORA_LOG(logging::Severity::warning) << "Line " << line << ": Warning not tracked: " << message;
+}
+
+void ParserContext::holdReports()
+{
+    holding_ = true;
+}
+
+void ParserContext::deliverHeldReports()
+{
+    holding_ = false;
+    std::vector<HeldReport> held = std::move(held_);
+    held_.clear();
+    for (const HeldReport& report : held) {
+        deliver(report.line, report.message);
+    }
+}
+
+void ParserContext::dropHeldReports()
+{
+    holding_ = false;
+    held_.clear();
 }
 
 void ParserContext::rethrowPendingException()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace velora {
 
@@ -41,9 +42,18 @@ public:
     // there is none. Does not set the error flag.
     void report(const std::string& message);
 
+    // While reports are held they are kept, with their lines, instead of
+    // handed on: a parse that may be repeated must report once.
+    void holdReports();
+    // Hands the held reports on, in order, and stops holding.
+    void deliverHeldReports();
+    // Forgets the held reports and stops holding.
+    void dropHeldReports();
+
     // An exception raised while scanning is kept here so that the parser can
     // unwind and release its nodes before it reaches the caller.
     void setPendingException(std::exception_ptr exception) noexcept { pending_ = std::move(exception); }
+    bool hasPendingException() const noexcept { return static_cast<bool>(pending_); }
     // Rethrows the kept exception, if any, and forgets it.
     void rethrowPendingException();
 
@@ -87,6 +97,12 @@ public:
 private:
     Expression* newNode(ExpressionKind kind);
     static void adopt(Expression& parent, Expression* child);
+    void deliver(int line, const std::string& message);
+
+    struct HeldReport {
+        int line;
+        std::string message;
+    };
 
     bool inComment_ = false;
     bool inLineComment_ = false;
@@ -95,6 +111,8 @@ private:
     int line_ = 1;
     ErrorCallback errorCallback_;
     std::exception_ptr pending_;
+    bool holding_ = false;
+    std::vector<HeldReport> held_;
 };
 
 }  // namespace velora

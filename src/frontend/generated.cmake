@@ -1,6 +1,8 @@
-# The Ordo scanner and parser, generated from OrdoScanner.l and OrdoGrammar.y.
-# Their symbols carry the prefix "ordo" so that other generated scanners and
-# parsers can live in the same library.
+# The Ordo scanner and parsers, generated from OrdoScanner.l, OrdoGrammar.y
+# and OrdoPrecedenceGrammar.y (made from OrdoGrammar.y and
+# OrdoBinaryOperators.y). Their symbols carry the prefixes "ordo" and
+# "ordoprec" so that other generated scanners and parsers can live in the
+# same library.
 set(ORDO_FRONTEND_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 bison_target(OrdoGrammar ${ORDO_FRONTEND_DIR}/OrdoGrammar.y
@@ -12,9 +14,23 @@ flex_target(OrdoScanner ${ORDO_FRONTEND_DIR}/OrdoScanner.l
   DEFINES_FILE ${ORDO_GENERATED_DIR}/OrdoScanner.hpp)
 add_flex_bison_dependency(OrdoScanner OrdoGrammar)
 
-target_sources(ordo_compiler PRIVATE ${BISON_OrdoGrammar_OUTPUTS} ${FLEX_OrdoScanner_OUTPUTS})
-# OrdoParser.cpp includes both generated headers.
+add_custom_command(OUTPUT ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y
+  COMMAND ${CMAKE_COMMAND} -DGRAMMAR=${ORDO_FRONTEND_DIR}/OrdoGrammar.y
+    -DOPERATORS=${ORDO_FRONTEND_DIR}/OrdoBinaryOperators.y
+    -DOUTPUT=${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y
+    -P ${ORDO_FRONTEND_DIR}/MakePrecedenceGrammar.cmake
+  DEPENDS ${ORDO_FRONTEND_DIR}/OrdoGrammar.y ${ORDO_FRONTEND_DIR}/OrdoBinaryOperators.y
+    ${ORDO_FRONTEND_DIR}/MakePrecedenceGrammar.cmake
+  COMMENT "Making OrdoPrecedenceGrammar.y")
+bison_target(OrdoPrecedenceGrammar ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y
+  ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.cpp
+  DEFINES_FILE ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.hpp
+  COMPILE_FLAGS "-Wall -Werror")
+
+target_sources(ordo_compiler PRIVATE ${BISON_OrdoGrammar_OUTPUTS} ${BISON_OrdoPrecedenceGrammar_OUTPUTS}
+  ${FLEX_OrdoScanner_OUTPUTS})
+# OrdoParser.cpp includes the generated headers.
 set_source_files_properties(${ORDO_FRONTEND_DIR}/OrdoParser.cpp PROPERTIES
-  OBJECT_DEPENDS "${ORDO_GENERATED_DIR}/OrdoGrammar.hpp;${ORDO_GENERATED_DIR}/OrdoScanner.hpp")
+  OBJECT_DEPENDS "${ORDO_GENERATED_DIR}/OrdoGrammar.hpp;${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.hpp;${ORDO_GENERATED_DIR}/OrdoScanner.hpp")
 # Flex defines its fatal-error handler even when the scanner replaces it.
 set_source_files_properties(${FLEX_OrdoScanner_OUTPUTS} PROPERTIES COMPILE_OPTIONS "-Wno-unused-function")
