@@ -13,7 +13,7 @@ struct MessageCase {
     std::string call;
     // The listing entry of a successful call, or the report of a failed one.
     std::string entry;
-    std::vector<std::string> report;
+    std::vector<std::string> report = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const MessageCase& c)
