@@ -1,7 +1,7 @@
 #pragma once
 
 #include "builtins/CustomFunctionsException.hpp"
-#include "codegen/EvalResultValue.hpp"
+#include "frontend/EvalResultValue.hpp"
 #include "support/NodeMapEntry.hpp"
 
 #include <functional>
