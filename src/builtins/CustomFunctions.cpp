@@ -1,8 +1,8 @@
 #include "builtins/CustomFunctions.hpp"
 
 #include "asm/AsmCommands.hpp"
-#include "codegen/EvalResults.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "asm/EvalResults.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"

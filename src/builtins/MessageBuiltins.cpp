@@ -2,7 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "builtins/FormatFieldLimit.hpp"
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <boost/format.hpp>

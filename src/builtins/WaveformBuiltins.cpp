@@ -1,6 +1,6 @@
 #include "builtins/CustomFunctions.hpp"
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 

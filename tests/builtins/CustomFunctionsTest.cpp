@@ -2,8 +2,8 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
-#include "codegen/EvalResults.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "asm/EvalResults.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
