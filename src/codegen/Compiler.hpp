@@ -2,13 +2,16 @@
 
 #include "asm/Asm.hpp"
 #include "asm/Assembler.hpp"
-#include "codegen/CancelCallback.hpp"
+#include "asm/EvalResults.hpp"
 #include "codegen/CompilerMessage.hpp"
-#include "codegen/EvalResults.hpp"
-#include "codegen/ProgressCallback.hpp"
 #include "frontend/ParserContext.hpp"
+<<<<<<< HEAD
 #include "frontend/SourceText.hpp"
+=======
+#include "support/CancelCallback.hpp"
+>>>>>>> main
 #include "support/NodeMapEntry.hpp"
+#include "support/ProgressCallback.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -27,7 +27,7 @@ bison_target(OrdoPrecedenceGrammar ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y
   DEFINES_FILE ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.hpp
   COMPILE_FLAGS "-Wall -Werror")
 
-target_sources(ordo_compiler PRIVATE ${BISON_OrdoGrammar_OUTPUTS} ${BISON_OrdoPrecedenceGrammar_OUTPUTS}
+target_sources(ordo_frontend PRIVATE ${BISON_OrdoGrammar_OUTPUTS} ${BISON_OrdoPrecedenceGrammar_OUTPUTS}
   ${FLEX_OrdoScanner_OUTPUTS})
 # OrdoParser.cpp includes the generated headers.
 set_source_files_properties(${ORDO_FRONTEND_DIR}/OrdoParser.cpp PROPERTIES
