@@ -5,11 +5,8 @@
 #include "asm/EvalResults.hpp"
 #include "codegen/CompilerMessage.hpp"
 #include "frontend/ParserContext.hpp"
-<<<<<<< HEAD
 #include "frontend/SourceText.hpp"
-=======
 #include "support/CancelCallback.hpp"
->>>>>>> main
 #include "support/NodeMapEntry.hpp"
 #include "support/ProgressCallback.hpp"
 
