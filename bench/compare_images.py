@@ -76,6 +76,8 @@ void main() {
     "scanner-error": "var x = 1 # 2;\n",
     "open-block": "if (1) {\n var x = 2;\n",
     "warnings": "var a = 1;\n;\nvar b = a;\nb = b + 3000000000;\n",
+    "builtins": "const a = sqrt(16) + pow(2, 3) + round(2.5);\nvar t = a + log2(8);\ninfo(\"value\");\n",
+    "builtin-errors": "var t = acos(1.0001);\nvar u = pow(2);\nplayWave(\"w\");\n",
     "type-error": "var a = 1;\nconst c = 3 + a;\nwhile (a) { break; }\n",
 }
 

@@ -25,7 +25,7 @@ bool isListKind(ExpressionKind kind)
            kind == ExpressionKind::ePARAMLIST || kind == ExpressionKind::eSTMTLIST;
 }
 
-void appendArgumentNames(const std::shared_ptr<Expression>& node, std::vector<std::string>& names)
+void appendArgumentNames(ExpressionRef node, std::vector<std::string>& names)
 {
     if (!node) {
         return;
@@ -41,7 +41,7 @@ void appendArgumentNames(const std::shared_ptr<Expression>& node, std::vector<st
 
 }  // namespace
 
-std::vector<std::string> parameterTypeNames(const std::shared_ptr<Expression>& parameters)
+std::vector<std::string> parameterTypeNames(ExpressionRef parameters)
 {
     std::vector<std::string> names;
     if (!parameters) {
@@ -57,7 +57,7 @@ std::vector<std::string> parameterTypeNames(const std::shared_ptr<Expression>& p
     return names;
 }
 
-std::string parameterSignature(const std::shared_ptr<Expression>& parameters)
+std::string parameterSignature(ExpressionRef parameters)
 {
     return joinSignature(parameterTypeNames(parameters));
 }
@@ -75,7 +75,7 @@ std::string argumentSignature(const std::shared_ptr<EvalResults>& arguments)
     return joinSignature(typeNames);
 }
 
-std::vector<std::string> collectArgumentNames(const std::shared_ptr<Expression>& arguments)
+std::vector<std::string> collectArgumentNames(ExpressionRef arguments)
 {
     std::vector<std::string> names;
     appendArgumentNames(arguments, names);

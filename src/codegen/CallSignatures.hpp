@@ -1,22 +1,23 @@
 #pragma once
 
+#include "frontend/Expression.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velora {
 
-class Expression;
 struct EvalResults;
 
 // Texts that key user functions: "(" + VarType names joined by ", " + ")".
 // The Compiler's methods of the same names forward to these.
 
 // The VarType names of a parameter node or parameter list; none for null.
-std::vector<std::string> parameterTypeNames(const std::shared_ptr<Expression>& parameters);
+std::vector<std::string> parameterTypeNames(ExpressionRef parameters);
 
 // The signature of a definition; "()" without parameters.
-std::string parameterSignature(const std::shared_ptr<Expression>& parameters);
+std::string parameterSignature(ExpressionRef parameters);
 
 // The signature of a call from its evaluated arguments. A call without an
 // argument list (null) has the empty signature, without parentheses.
@@ -24,6 +25,6 @@ std::string argumentSignature(const std::shared_ptr<EvalResults>& arguments);
 
 // One entry per argument: the variable's name when a plain variable was
 // passed, the empty text otherwise.
-std::vector<std::string> collectArgumentNames(const std::shared_ptr<Expression>& arguments);
+std::vector<std::string> collectArgumentNames(ExpressionRef arguments);
 
 }  // namespace velora

@@ -4,6 +4,7 @@
 #include "asm/Assembler.hpp"
 #include "asm/EvalResults.hpp"
 #include "codegen/CompilerMessage.hpp"
+#include "frontend/Expression.hpp"
 #include "frontend/ParserContext.hpp"
 #include "frontend/SourceText.hpp"
 #include "support/CancelCallback.hpp"
@@ -48,7 +49,8 @@ struct DeviceConstants;
 class Compiler {
 public:
     using Result = std::shared_ptr<EvalResults>;
-    using ExpressionPtr = std::shared_ptr<Expression>;
+    // A node of the syntax tree being evaluated, which the compile owns.
+    using ExpressionPtr = ExpressionRef;
     using Scope = std::shared_ptr<Resources>;
 
     Compiler(const AWGCompilerConfig& config, const DeviceConstants& constants,
@@ -88,7 +90,9 @@ public:
 
     // ---- parse step
     static std::string normalizeLineEndings(const std::string& source);
-    ExpressionPtr parse(const std::string& source);
+    // The root keeps its tree alive; the compiler keeps it as well, since the
+    // user functions that evaluating it defines point into it.
+    std::shared_ptr<Expression> parse(const std::string& source);
     static void printAst(const ExpressionPtr& root, const std::string& indent);
 
     // ---- evaluation dispatcher (null node: null result)
@@ -214,7 +218,7 @@ private:
 
     // compile() stages
     // Parses the text in place and keeps it for its lines.
-    ExpressionPtr parseText(SourceText text);
+    std::shared_ptr<Expression> parseText(SourceText text);
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
     void attachSourceComments();
 
@@ -241,6 +245,8 @@ public:
     std::size_t messagesKeyed = 0;
     std::vector<std::string> returnLabels;
     SourceLines sourceLines;
+    // The trees parse() made, for the function bodies that point into them.
+    std::vector<std::shared_ptr<Expression>> parsedTrees;
     std::vector<Asm> program;
     std::shared_ptr<WavetableFront> wavetableFront;
     std::shared_ptr<AsmCommands> asmCommands;

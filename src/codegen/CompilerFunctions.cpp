@@ -22,7 +22,7 @@ namespace velora {
 
 namespace {
 
-using ExpressionPtr = std::shared_ptr<Expression>;
+using ExpressionPtr = ExpressionRef;
 
 // A generator-call text with ten or more arguments is cut before the tenth comma.
 std::string shortenCallText(const std::string& text)
@@ -231,7 +231,11 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
             result->addAsmList(evaluated->code);
         }
     } else {
-        function->body = deepCopyExpression(body);
+        // Evaluating a body leaves it fit for the next call (the one change
+        // it makes, the declared type given to an initialised declaration's
+        // target, is made alike every time), so each call expands the body
+        // from the tree itself.
+        function->body = body;
         FlagGuard defining(definingFunction, true);
         evaluated = evaluate(body, function->scope);
     }
@@ -338,7 +342,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     Result body;
     try {
         FlagGuard expanding(inCallExpansion, true);
-        body = evaluate(deepCopyExpression(function->body), callScope);
+        body = evaluate(function->body, callScope);
     } catch (const CustomFunctionsValueException& e) {
         return reportArgumentError(*this, e, *function, argumentNode, enclosingExpansion, callLine);
     }

@@ -13,14 +13,18 @@ std::string Compiler::normalizeLineEndings(const std::string& source)
     return OrdoParser::normalizeLineEndings(source);
 }
 
-Compiler::ExpressionPtr Compiler::parse(const std::string& source)
+std::shared_ptr<Expression> Compiler::parse(const std::string& source)
 {
-    return parseText(SourceText(source));
+    std::shared_ptr<Expression> root = parseText(SourceText(source));
+    if (root) {
+        parsedTrees.push_back(root);
+    }
+    return root;
 }
 
-Compiler::ExpressionPtr Compiler::parseText(SourceText text)
+std::shared_ptr<Expression> Compiler::parseText(SourceText text)
 {
-    ExpressionPtr root = OrdoParser::parse(parserContext, text);
+    std::shared_ptr<Expression> root = OrdoParser::parse(parserContext, text);
     sourceLines.append(std::move(text));
     return root;
 }

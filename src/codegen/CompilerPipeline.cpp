@@ -60,7 +60,9 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
                                              config->waveCacheDir, cancelCallback);
     };
 
-    const ExpressionPtr root = parseText(SourceText::withNormalizedLineEnds(source));
+    // Declared before the scopes, so that the tree outlives the function
+    // records that point into it.
+    const std::shared_ptr<Expression> root = parseText(SourceText::withNormalizedLineEnds(source));
     auto cancel = cancelCallback.lock();
     if (!root || (cancel && cancel->poll())) {
         return {{}, makeWavetableIR()};

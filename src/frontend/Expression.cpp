@@ -1,7 +1,12 @@
 #include "frontend/Expression.hpp"
 
+#include "frontend/SyntaxTree.hpp"
+
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace velora {
 
@@ -30,54 +35,117 @@ std::string nameAt(const std::array<const char*, N>& names, int32_t index)
     return names[static_cast<std::size_t>(index)];
 }
 
-// Moves the children of a node that nobody else owns onto the work list;
-// a shared node keeps its subtree for its other owners.
-void takeChildren(std::vector<std::shared_ptr<Expression>>& children,
-                  std::vector<std::shared_ptr<Expression>>& pending)
-{
-    for (auto& child : children) {
-        if (child) {
-            pending.push_back(std::move(child));
-        }
-    }
-    children.clear();
-}
-
-std::shared_ptr<Expression> copyWithoutChildren(const Expression& source)
-{
-    auto copy = std::make_shared<Expression>();
-    copy->kind = source.kind;
-    copy->mark = source.mark;
-    copy->line = source.line;
-    copy->number = source.number;
-    copy->text = source.text;
-    copy->children.resize(source.children.size());
-    copy->op = source.op;
-    copy->command = source.command;
-    copy->varType = source.varType;
-    copy->direction = source.direction;
-    return copy;
-}
-
 }  // namespace
 
-Expression::~Expression()
+// ---------------------------------------------------------------- children
+
+ExpressionList::ExpressionList(std::initializer_list<ExpressionRef> items)
 {
-    if (children.empty()) {
+    *this = items;
+}
+
+ExpressionList::ExpressionList(const ExpressionList& other)
+{
+    *this = other;
+}
+
+ExpressionList::ExpressionList(ExpressionList&& other) noexcept
+    : items_(std::exchange(other.items_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      owned_(std::exchange(other.owned_, false))
+{
+}
+
+ExpressionList& ExpressionList::operator=(const ExpressionList& other)
+{
+    if (this != &other) {
+        // A copy may be changed on its own, so it gets its own pointers.
+        releaseOwned();
+        reserveOnHeap(other.size_);
+        std::copy(other.begin(), other.end(), items_);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
+{
+    if (this != &other) {
+        releaseOwned();
+        items_ = std::exchange(other.items_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        owned_ = std::exchange(other.owned_, false);
+    }
+    return *this;
+}
+
+ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> items)
+{
+    releaseOwned();
+    reserveOnHeap(items.size());
+    for (ExpressionRef item : items) {
+        items_[size_++] = item.get();
+    }
+    return *this;
+}
+
+ExpressionList::~ExpressionList()
+{
+    releaseOwned();
+}
+
+void ExpressionList::releaseOwned()
+{
+    if (owned_) {
+        delete[] items_;
+    }
+    items_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+    owned_ = false;
+}
+
+void ExpressionList::reserveOnHeap(std::size_t capacity)
+{
+    if (owned_ && capacity <= capacity_) {
         return;
     }
-    std::vector<std::shared_ptr<Expression>> pending;
-    takeChildren(children, pending);
-    while (!pending.empty()) {
-        std::shared_ptr<Expression> node = std::move(pending.back());
-        pending.pop_back();
-        if (node.use_count() == 1) {
-            takeChildren(node->children, pending);
-        }
-        // node is released here with no children left, so its own
-        // destructor returns at once.
+    auto* grown = new Expression*[std::max<std::size_t>(capacity, 2)];
+    std::copy(begin(), end(), grown);
+    if (owned_) {
+        delete[] items_;
+    }
+    items_ = grown;
+    capacity_ = static_cast<uint32_t>(std::max<std::size_t>(capacity, 2));
+    owned_ = true;
+}
+
+Expression* ExpressionList::at(std::size_t index) const
+{
+    if (index >= size_) {
+        throw std::out_of_range("ExpressionList::at");
+    }
+    return items_[index];
+}
+
+void ExpressionList::push_back(ExpressionRef item)
+{
+    if (!owned_ || size_ == capacity_) {
+        reserveOnHeap(std::size_t{size_} * 2);
+    }
+    items_[size_++] = item.get();
+}
+
+void ExpressionList::truncate(std::size_t count)
+{
+    if (count < size_) {
+        size_ = static_cast<uint32_t>(count);
     }
 }
+
+// ---------------------------------------------------------------- names
 
 std::string Expression::kindName(ExpressionKind kind)
 {
@@ -94,27 +162,30 @@ std::string Expression::operatorName(ExpressionOperator op)
     return nameAt(kOperatorSymbols, static_cast<int32_t>(op));
 }
 
-std::shared_ptr<Expression> deepCopyExpression(const std::shared_ptr<Expression>& source)
+std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
 {
     if (!source) {
         return nullptr;
     }
     // Walks with an explicit work list: function bodies may hold chains far
     // deeper than the call stack allows.
-    auto root = copyWithoutChildren(*source);
-    std::vector<std::pair<const Expression*, Expression*>> work{{source.get(), root.get()}};
+    auto tree = std::make_unique<SyntaxTree>();
+    Expression* root = tree->copy(*source);
+    std::vector<Expression*> work{root};
     while (!work.empty()) {
-        auto [from, to] = work.back();
+        Expression* to = work.back();
         work.pop_back();
-        for (std::size_t i = 0; i < from->children.size(); ++i) {
-            const auto& child = from->children[i];
-            if (child) {
-                to->children[i] = copyWithoutChildren(*child);
-                work.emplace_back(child.get(), to->children[i].get());
+        const ExpressionList from = std::move(to->children);
+        to->children = ExpressionList();
+        for (Expression* child : from) {
+            Expression* copied = child ? tree->copy(*child) : nullptr;
+            tree->append(*to, copied);
+            if (copied) {
+                work.push_back(copied);
             }
         }
     }
-    return root;
+    return SyntaxTree::share(std::move(tree), root);
 }
 
 }  // namespace velora

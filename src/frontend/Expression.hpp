@@ -2,7 +2,9 @@
 
 #include "frontend/VarType.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +72,65 @@ enum class ExpressionOperator : int32_t {
     eNONE = 21,
 };
 
+class Expression;
+
+// A node somebody else owns: a syntax tree's arena (SyntaxTree) while a
+// compile runs, or a caller's own node. Made from a raw pointer or from a
+// shared pointer alike; it owns nothing and costs what a pointer costs.
+class ExpressionRef {
+public:
+    ExpressionRef() = default;
+    ExpressionRef(std::nullptr_t) {}
+    ExpressionRef(Expression* node) : node_(node) {}
+    ExpressionRef(const std::shared_ptr<Expression>& node) : node_(node.get()) {}
+
+    Expression* get() const { return node_; }
+    Expression* operator->() const { return node_; }
+    Expression& operator*() const { return *node_; }
+    operator Expression*() const { return node_; }
+
+private:
+    Expression* node_ = nullptr;
+};
+
+// The children of a node: pointers to nodes, in a fixed order per kind; an
+// entry may be null. A tree's nodes keep their pointers in the tree's arena
+// (SyntaxTree::append); a list filled any other way keeps them on the heap.
+class ExpressionList {
+public:
+    ExpressionList() = default;
+    ExpressionList(std::initializer_list<ExpressionRef> items);
+    ExpressionList(const ExpressionList& other);
+    ExpressionList(ExpressionList&& other) noexcept;
+    ExpressionList& operator=(const ExpressionList& other);
+    ExpressionList& operator=(ExpressionList&& other) noexcept;
+    ExpressionList& operator=(std::initializer_list<ExpressionRef> items);
+    ~ExpressionList();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Expression* operator[](std::size_t index) const { return items_[index]; }
+    // Throws std::out_of_range beyond the end.
+    Expression* at(std::size_t index) const;
+    Expression* const* begin() const { return items_; }
+    Expression* const* end() const { return items_ + size_; }
+
+    void push_back(ExpressionRef item);
+    // Keeps the first `count` entries.
+    void truncate(std::size_t count);
+
+private:
+    friend class SyntaxTree;
+    void releaseOwned();
+    void reserveOnHeap(std::size_t capacity);
+
+    Expression** items_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    // The pointers are on the heap and go with the list.
+    bool owned_ = false;
+};
+
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
 class Expression {
@@ -81,12 +142,9 @@ public:
     };
 
     Expression() = default;
-    // Copies every field; the copy shares the children with the original.
+    // Copies every field; the copy points at the same children as the original.
     Expression(const Expression&) = default;
     Expression& operator=(const Expression&) = default;
-    // Releases the subtree without recursion, so that very long chains
-    // (a + b + c + ..., long statement lists) cannot exhaust the stack.
-    ~Expression();
 
     // The enumerator's name ("eOPERATOR"); empty for a value outside the enumeration.
     static std::string kindName(ExpressionKind kind);
@@ -103,15 +161,15 @@ public:
     // An identifier, or a string literal as written, quotes included.
     std::string text;
     // An entry may be null (an empty statement, an absent operand).
-    std::vector<std::shared_ptr<Expression>> children;
+    ExpressionList children;
     ExpressionOperator op = ExpressionOperator::eNONE;
     ExpressionCommand command = ExpressionCommand::eNOCMD;
     VarType varType = VarType::eNOTYPE;
     Direction direction = INOUT;
 };
 
-// A copy that shares nothing with the source; null stays null. User-function
-// calls expand a fresh copy of the function body.
-std::shared_ptr<Expression> deepCopyExpression(const std::shared_ptr<Expression>& source);
+// A copy in a tree of its own that shares nothing with the source; null
+// stays null. The result owns its tree.
+std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source);
 
 }  // namespace velora

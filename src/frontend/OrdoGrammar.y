@@ -79,10 +79,8 @@ void markTarget(velora::Expression* target)
 %type <node> statement_list expression_statement selection_statement iteration_statement
 %type <node> jump_statement external_declaration_list external_declaration function_definition
 
-/* Subtrees not yet stored in a parent are released when a syntax error
- * unwinds the stack. translation_unit has no value: the tree it reduces to
- * belongs to the caller. */
-%destructor { delete $$; } <node>
+/* Nodes live in the parser context's syntax tree, so a syntax error that
+ * unwinds the stack leaves nothing to release. */
 
 /* Shift-reduce conflicts, all resolved by shifting: the dangling else binds
  * to the nearest if (1); consecutive outermost statements extend one

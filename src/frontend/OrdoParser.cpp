@@ -144,13 +144,18 @@ std::shared_ptr<Expression> OrdoParser::parseWith(OrdoGrammarKind grammar, Parse
 
     ScannerSession session(scanner);
     session.scan(source);
+    context.startTree();
     Expression* parsed = nullptr;
     if (grammar == OrdoGrammarKind::ePrecedence) {
         ordoprecparse(context, &parsed, session.scanner());
     } else {
         ordoparse(context, &parsed, session.scanner());
     }
-    return std::shared_ptr<Expression>(parsed);
+    std::unique_ptr<SyntaxTree> tree = context.takeTree();
+    if (context.hasError() || context.hasPendingException()) {
+        return nullptr;
+    }
+    return SyntaxTree::share(std::move(tree), parsed);
 }
 
 void OrdoParser::appendLines(const std::string& source, std::vector<std::string>& lines)
@@ -162,7 +167,7 @@ void OrdoParser::appendLines(const std::string& source, std::vector<std::string>
     }
 }
 
-void OrdoParser::printAst(std::ostream& out, const std::shared_ptr<Expression>& root, const std::string& prefix)
+void OrdoParser::printAst(std::ostream& out, ExpressionRef root, const std::string& prefix)
 {
     // Depth-first with an explicit stack: a long operator chain is as deep
     // as it is long.
@@ -199,7 +204,7 @@ void OrdoParser::printAst(std::ostream& out, const std::shared_ptr<Expression>& 
         const std::size_t count = node.children.size();
         for (std::size_t i = count; i-- > 0;) {
             const bool last = i + 1 == count;
-            stack.push_back({node.children[i].get(), item.childPrefix + (last ? "`-" : "|-"),
+            stack.push_back({node.children[i], item.childPrefix + (last ? "`-" : "|-"),
                              item.childPrefix + (last ? "  " : "| ")});
         }
     }

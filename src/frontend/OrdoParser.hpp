@@ -32,8 +32,8 @@ public:
     // while parsing sequence" when the scanner cannot start and "Syntax error
     // while parsing sequence" when the context's error flag is set afterwards;
     // an exception from reading a literal passes through. On success appends
-    // the text's lines to sourceLines and returns the root, null for a
-    // program without statements.
+    // the text's lines to sourceLines and returns the root, which keeps the
+    // whole tree alive; null for a program without statements.
     static std::shared_ptr<Expression> parse(ParserContext& context, const std::string& source,
                                              std::vector<std::string>& sourceLines);
     // The same over the text in place; the lines stay readable through it.
@@ -49,7 +49,7 @@ public:
     static void appendLines(const std::string& source, std::vector<std::string>& lines);
 
     // Writes the tree as an indented outline, one node per line.
-    static void printAst(std::ostream& out, const std::shared_ptr<Expression>& root, const std::string& prefix);
+    static void printAst(std::ostream& out, ExpressionRef root, const std::string& prefix);
 };
 
 }  // namespace velora

@@ -103,17 +103,32 @@ void ParserContext::rethrowPendingException()
     }
 }
 
+void ParserContext::startTree()
+{
+    tree_ = std::make_unique<SyntaxTree>();
+}
+
+std::unique_ptr<SyntaxTree> ParserContext::takeTree()
+{
+    return std::exchange(tree_, std::make_unique<SyntaxTree>());
+}
+
 Expression* ParserContext::newNode(ExpressionKind kind)
 {
-    auto* node = new Expression();
+    Expression* node = tree_->make();
     node->kind = kind;
     node->line = line_;
     return node;
 }
 
+Expression* ParserContext::defaultNode()
+{
+    return tree_->make();
+}
+
 void ParserContext::adopt(Expression& parent, Expression* child)
 {
-    parent.children.emplace_back(child);
+    tree_->append(parent, child);
 }
 
 Expression* ParserContext::makeNumber(double value)
@@ -150,7 +165,6 @@ Expression* ParserContext::makeVarType(VarType type)
 Expression* ParserContext::makeNode(ExpressionKind kind, Expression* first, Expression* second)
 {
     Expression* node = newNode(kind);
-    node->children.reserve(2);
     adopt(*node, first);
     adopt(*node, second);
     return node;
@@ -172,7 +186,7 @@ Expression* ParserContext::makeCompoundAssignment(Expression* target, Expression
 {
     Expression* inner = makeOperator(target, value, op);
     // The copy shares the target's children (an array element's index).
-    auto* targetCopy = new Expression(*target);
+    Expression* targetCopy = target != nullptr ? tree_->copy(*target) : defaultNode();
     return makeOperator(targetCopy, inner, ExpressionOperator::eASSIGN);
 }
 
@@ -187,7 +201,6 @@ Expression* ParserContext::makeCommand(ExpressionCommand command, std::initializ
 {
     Expression* node = newNode(ExpressionKind::eCOMMAND);
     node->command = command;
-    node->children.reserve(children.size());
     for (Expression* child : children) {
         adopt(*node, child);
     }
@@ -248,13 +261,11 @@ Expression* ParserContext::makeFunction(Expression* declarator, Expression* body
     Expression* node = newNode(ExpressionKind::eFUNCTION);
     adopt(*node, declarator);
     if (declarator != nullptr) {
-        auto& declared = declarator->children;
+        const ExpressionList& declared = declarator->children;
         for (std::size_t i = 1; i < declared.size(); ++i) {
-            node->children.push_back(std::move(declared[i]));
+            adopt(*node, declared[i]);
         }
-        if (declared.size() > 1) {
-            declared.resize(1);
-        }
+        declarator->children.truncate(1);
     }
     adopt(*node, body);
     adopt(*node, type);
@@ -292,15 +303,13 @@ Expression* ParserContext::appendStatement(Expression* list, Expression* item)
 
 Expression* ParserContext::setDeclarationType(Expression* list, Expression* typeNode, bool typeStillUsed)
 {
+    // A dropped type node stays in the tree, which releases it with the rest.
+    (void)typeStillUsed;
     if (list == nullptr) {
-        list = new Expression();
+        list = defaultNode();
     }
-    std::unique_ptr<Expression> ownedType;
     if (typeNode == nullptr) {
-        ownedType = std::make_unique<Expression>();
-        typeNode = ownedType.get();
-    } else if (!typeStillUsed) {
-        ownedType.reset(typeNode);
+        typeNode = defaultNode();
     }
 
     if (list->kind != ExpressionKind::eDECLLIST) {
@@ -310,7 +319,7 @@ Expression* ParserContext::setDeclarationType(Expression* list, Expression* type
     }
     for (const auto& child : list->children) {
         if (child) {
-            setDeclarationType(child.get(), typeNode, true);
+            setDeclarationType(child, typeNode, true);
         }
     }
     return list;

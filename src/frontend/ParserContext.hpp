@@ -1,11 +1,13 @@
 #pragma once
 
 #include "frontend/Expression.hpp"
+#include "frontend/SyntaxTree.hpp"
 #include "frontend/VarType.hpp"
 
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,10 @@ namespace velora {
 // state, the line counter, the error flag and the receiver of their messages.
 // It also builds the syntax tree for the grammar's actions.
 //
-// The builders return nodes that nobody owns yet; the grammar passes them on
-// until another builder stores them as children. Every node is stamped with
-// the current line.
+// The builders make their nodes in the context's syntax tree, which the
+// parse step takes over when it is done; the grammar passes nodes on until
+// another builder stores them as children. Every node is stamped with the
+// current line.
 class ParserContext {
 public:
     using ErrorCallback = std::function<void(int line, const std::string& message)>;
@@ -57,6 +60,12 @@ public:
     // Rethrows the kept exception, if any, and forgets it.
     void rethrowPendingException();
 
+    // A fresh tree for the nodes built from now on; the nodes built so far
+    // go with the old one.
+    void startTree();
+    // The tree the builders have filled; a fresh one takes its place.
+    std::unique_ptr<SyntaxTree> takeTree();
+
     Expression* makeNumber(double value);
     Expression* makeString(const char* literal);
     Expression* makeVariable(const char* name);
@@ -91,13 +100,14 @@ public:
     Expression* appendStatement(Expression* list, Expression* item);
 
     // Gives every declarator of the list the type of typeNode; typeNode is
-    // deleted unless typeStillUsed.
+    // dropped unless typeStillUsed (it stays in the tree, unreferenced).
     Expression* setDeclarationType(Expression* list, Expression* typeNode, bool typeStillUsed);
 
 private:
     Expression* newNode(ExpressionKind kind);
-    static void adopt(Expression& parent, Expression* child);
+    void adopt(Expression& parent, Expression* child);
     void deliver(int line, const std::string& message);
+    Expression* defaultNode();
 
     struct HeldReport {
         int line;
@@ -113,6 +123,7 @@ private:
     std::exception_ptr pending_;
     bool holding_ = false;
     std::vector<HeldReport> held_;
+    std::unique_ptr<SyntaxTree> tree_ = std::make_unique<SyntaxTree>();
 };
 
 }  // namespace velora

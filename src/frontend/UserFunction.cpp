@@ -71,7 +71,7 @@ void Resources::Function::declareParameter(const std::string& parameterName, Var
         Variable{type, ValueKind::eNONE, Value(), AsmRegister(-1), parameterName, true, false});
 }
 
-void Resources::Function::declareParameters(const std::shared_ptr<Expression>& parameterNode)
+void Resources::Function::declareParameters(ExpressionRef parameterNode)
 {
     if (!parameterNode) {
         return;

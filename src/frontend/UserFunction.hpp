@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 
 #include <memory>
@@ -8,7 +9,6 @@
 
 namespace velora {
 
-class Expression;
 
 // A user function defined in an Ordo program. Functions of one name coexist
 // when their signature texts differ, where var, const and cvar count alike.
@@ -19,7 +19,7 @@ struct Resources::Function : public std::enable_shared_from_this<Resources::Func
     // Declares the parameter in `scope` and records it.
     void declareParameter(const std::string& parameterName, VarType type);
     // A parameter list node, a single parameter node, or nothing.
-    void declareParameters(const std::shared_ptr<Expression>& parameterNode);
+    void declareParameters(ExpressionRef parameterNode);
 
     // A function without parameters matches every call.
     bool matchesSignature(const std::string& callSignature) const;
@@ -34,7 +34,8 @@ struct Resources::Function : public std::enable_shared_from_this<Resources::Func
     std::vector<Resources::Variable> parameters;
     // Where parameters live and the body is evaluated; not a child of any scope.
     std::shared_ptr<Resources> scope;
-    std::shared_ptr<Expression> body;
+    // In the syntax tree of the compile, which outlives every call's expansion.
+    Expression* body = nullptr;
 };
 
 }  // namespace velora

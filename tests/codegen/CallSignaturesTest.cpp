@@ -29,7 +29,8 @@ std::shared_ptr<Expression> parametersOf(const std::string& definition)
 {
     auto function = parseOne(definition);
     EXPECT_EQ(function->kind, ExpressionKind::eFUNCTION);
-    return function->children.at(1);
+    // Shares the tree's ownership, which keeps the node alive.
+    return {function, function->children.at(1)};
 }
 
 // The argument node of a call statement.
@@ -37,7 +38,7 @@ std::shared_ptr<Expression> argumentsOf(const std::string& call)
 {
     auto node = parseOne(call);
     EXPECT_EQ(node->kind, ExpressionKind::eFUNCTIONCALL);
-    return node->children.at(1);
+    return {node, node->children.at(1)};
 }
 
 }  // namespace

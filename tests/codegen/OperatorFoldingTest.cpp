@@ -57,12 +57,12 @@ protected:
     }
 
     // The statements of nested statement lists, in order.
-    static std::vector<std::shared_ptr<Expression>> statements(const std::shared_ptr<Expression>& node)
+    static std::vector<Expression*> statements(ExpressionRef node)
     {
         if (node->kind != ExpressionKind::eSTMTLIST) {
             return {node};
         }
-        std::vector<std::shared_ptr<Expression>> flat;
+        std::vector<Expression*> flat;
         for (const auto& child : node->children) {
             const auto inner = statements(child);
             flat.insert(flat.end(), inner.begin(), inner.end());

@@ -1,9 +1,13 @@
 #include "ParseHelpers.hpp"
 
+#include "frontend/SyntaxTree.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace velora::test {
 namespace {
@@ -41,7 +45,7 @@ TEST(ExpressionNode, DefaultsAreThoseOfAnEmptyCommand)
     EXPECT_EQ(node.mark, 0);
 }
 
-void collectNodes(const std::shared_ptr<Expression>& node, std::set<const Expression*>& seen)
+void collectNodes(ExpressionRef node, std::set<const Expression*>& seen)
 {
     if (!node) {
         return;
@@ -87,28 +91,49 @@ TEST(ExpressionCopy, CopyConstructorSharesTheChildren)
     ParseOutcome outcome = parseProgram("f(x, y);");
     Expression copy(*outcome.root);
     EXPECT_EQ(copy.children[0], outcome.root->children[0]);
-    outcome.root.reset();
+    // The children live in the tree, which the root keeps alive.
     EXPECT_EQ(copy.children[1]->children[1]->text, "y");
 }
 
 TEST(ExpressionRelease, AVeryDeepChainIsReleasedWithoutRecursion)
 {
-    auto root = std::make_shared<Expression>();
-    Expression* tip = root.get();
+    auto tree = std::make_unique<SyntaxTree>();
+    Expression* root = tree->make();
+    Expression* tip = root;
     for (int i = 0; i < 300000; ++i) {
-        auto child = std::make_shared<Expression>();
-        tip->children.push_back(child);
-        tip->children.push_back(nullptr);
-        tip = child.get();
+        Expression* child = tree->make();
+        tree->append(*tip, child);
+        tree->append(*tip, nullptr);
+        tip = child;
     }
-    // A subtree still owned elsewhere survives the release of its parent.
-    std::shared_ptr<Expression> kept = root->children[0]->children[0];
-    root.reset();
+    // A node held through the shared root lives as long as the tree.
+    std::shared_ptr<Expression> shared = SyntaxTree::share(std::move(tree), root);
+    std::shared_ptr<Expression> kept(shared, root->children[0]->children[0]);
+    shared.reset();
     int depth = 0;
-    for (const Expression* node = kept.get(); !node->children.empty(); node = node->children[0].get()) {
+    for (const Expression* node = kept.get(); !node->children.empty(); node = node->children[0]) {
         ++depth;
     }
     EXPECT_EQ(depth, 299998);
+    kept.reset();
+}
+
+TEST(ExpressionList, AListFilledOutsideATreeKeepsItsOwnPointers)
+{
+    Expression a;
+    Expression b;
+    ExpressionList list{&a, nullptr};
+    list.push_back(&b);
+    ExpressionList copy = list;
+    copy.push_back(&a);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2], &b);
+    EXPECT_EQ(copy.size(), 4u);
+    EXPECT_EQ(copy.at(3), &a);
+    EXPECT_THROW(list.at(3), std::out_of_range);
+    list.truncate(1);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(copy[1], nullptr);
 }
 
 TEST(ParserContextBuilders, SetDeclarationTypeCopesWithMissingNodes)
@@ -118,20 +143,17 @@ TEST(ParserContextBuilders, SetDeclarationTypeCopesWithMissingNodes)
     Expression* fresh = context.setDeclarationType(nullptr, context.makeVarType(VarType::eCVAR), false);
     EXPECT_EQ(fresh->varType, VarType::eCVAR);
     EXPECT_EQ(fresh->line, 2);
-    delete fresh;
 
     Expression* variable = context.makeVariable("v");
     EXPECT_EQ(context.setDeclarationType(variable, nullptr, false), variable);
     EXPECT_EQ(variable->varType, VarType::eNOTYPE);
-    delete variable;
 }
 
 TEST(ParserContextBuilders, FunctionTakesOverTheDeclaratorsParameters)
 {
     ParserContext context;
     Expression* declarator = context.makeFunctionCall(context.makeVariable("f"), context.makeVarType(VarType::eVAR));
-    std::shared_ptr<Expression> function(
-        context.makeFunction(declarator, nullptr, context.makeVarType(VarType::eVOID)));
+    Expression* function = context.makeFunction(declarator, nullptr, context.makeVarType(VarType::eVOID));
     ASSERT_EQ(function->children.size(), 4u);
     EXPECT_EQ(shape(function), "(function (call f) <var> null <void>)");
     EXPECT_EQ(function->children[0]->children.size(), 1u);

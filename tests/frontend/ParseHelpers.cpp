@@ -44,7 +44,7 @@ std::string listName(ExpressionKind kind)
 
 }  // namespace
 
-std::string shape(const std::shared_ptr<Expression>& node)
+std::string shape(ExpressionRef node)
 {
     if (!node) {
         return "null";

@@ -31,6 +31,6 @@ ParseOutcome parseProgram(const std::string& text);
 // A compact rendering of a tree: operators and commands as
 // "(name child ...)", lists as "[stmt ...]", null as "null", declared
 // types as ":type".
-std::string shape(const std::shared_ptr<Expression>& node);
+std::string shape(ExpressionRef node);
 
 }  // namespace velora::test

@@ -202,7 +202,9 @@ TEST_F(UserFunctions, DeclaresParametersFromTheSyntaxTree)
     auto parametersOf = [](const std::string& definition) {
         ParserContext context;
         std::vector<std::string> lines;
-        return OrdoParser::parse(context, definition, lines)->children.at(1);
+        auto root = OrdoParser::parse(context, definition, lines);
+        // Shares the tree's ownership, which keeps the node alive.
+        return std::shared_ptr<Expression>(root, root->children.at(1));
     };
 
     auto f = global->addFunction("f", "(var, const, wave)", VarType::eVOID);
