@@ -97,12 +97,15 @@ TEST_F(PrefetchPlannerAnalysisTest, DummyPlaysGetNoLoadButDummyPlayNodesMarkThei
     const std::string loadedAlone = addWave(64);
     auto dummy = waveNode(ePLAY, quiet);
     dummy->config.dummy = true;
+    auto table = waveNode(eTABLE, loadedAlone);
     auto root = chain({node(eLOAD), dummy, waveNode(eDUMMYPLAY, marked), waveNode(eLOAD, loadedAlone),
-                       waveNode(ePLAINLOAD, quiet)});
+                       waveNode(ePLAINLOAD, quiet), table});
     auto& plan = planner(root);
     plan.planLoads(root);
 
-    EXPECT_EQ(typesOf(root), (std::vector<int32_t>{eLOAD, ePLAY, eDUMMYPLAY, eLOAD, ePLAINLOAD}));
+    // A table node is loaded like a play.
+    EXPECT_EQ(typesOf(root), (std::vector<int32_t>{eLOAD, ePLAY, eDUMMYPLAY, eLOAD, ePLAINLOAD, eLOAD, eTABLE}));
+    expectOwnLoad(table->parent.lock(), table);
     EXPECT_TRUE(dummy->loadNode.expired());
     EXPECT_FALSE(planned(quiet)->needsLoad);
     EXPECT_TRUE(planned(marked)->needsLoad);
