@@ -2,11 +2,14 @@
 
 namespace velora {
 
-EvalResults::EvalResults(VarType type) : values{EvalResultValue{type, ValueKind::eNONE, Value(), AsmRegister(-1)}} {}
+EvalResults::EvalResults(VarType type)
+{
+    values.assignOne(EvalResultValue{type, ValueKind::eNONE, Value(), AsmRegister(-1)});
+}
 
 void EvalResults::setValue(const EvalResultValue& value)
 {
-    values.assign(1, value);
+    values.assignOne(value);
 }
 
 void EvalResults::setConstValue(const Value& value)

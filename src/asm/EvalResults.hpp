@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/EvalResultValues.hpp"
 #include "frontend/EvalResultValue.hpp"
 
 #include <cstddef>
@@ -45,7 +46,7 @@ struct EvalResults {
     bool isVarTypeOneOf(VarType first, VarType second) const;
     std::size_t valueCount() const { return values.size(); }
 
-    std::vector<EvalResultValue> values;
+    EvalResultValues values;
     std::vector<Asm> code;
     // The code ends in a return on every path.
     bool returned = false;

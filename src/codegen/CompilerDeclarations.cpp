@@ -26,7 +26,7 @@ bool isCompileTime(VarType type)
 void appendItem(EvalResults& list, const EvalResults& item, bool first)
 {
     list.addAsmList(item.code);
-    list.values.insert(list.values.end(), item.values.begin(), item.values.end());
+    list.values.append(item.values);
     list.returned = list.returned || item.returned;
     if (!first) {
         list.text += ", ";

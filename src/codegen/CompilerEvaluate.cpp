@@ -114,7 +114,7 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
             continue;
         }
         result->addAsmList(statement->code);
-        result->values.insert(result->values.end(), statement->values.begin(), statement->values.end());
+        result->values.append(statement->values);
 
         if (statement->returned) {
             const auto& returning = children[i];

@@ -103,7 +103,7 @@ std::string expectedArgumentType(VarType parameterType, VarType argumentType)
 // argument ends the binding (false); a refused store is reported and the
 // binding goes on.
 bool bindParameters(Compiler& compiler, const Resources::Function& function, const Compiler::Scope& callScope,
-                    const std::vector<EvalResultValue>& arguments, EvalResults& result)
+                    const EvalResultValues& arguments, EvalResults& result)
 {
     AsmCommands& asmCommands = *compiler.asmCommands;
     for (std::size_t i = 0; i < function.parameters.size(); ++i) {
@@ -269,7 +269,7 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
         result->values = arguments->values;
     }
     try {
-        const Result called = customFunctions->call(name, result->values, scope);
+        const Result called = customFunctions->call(name, result->values.toVector(), scope);
         result->addAsmList(called->code);
         result->values = called->values;
         result->node = called->node;

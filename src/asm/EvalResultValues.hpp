@@ -1,0 +1,115 @@
+#pragma once
+
+#include "frontend/EvalResultValue.hpp"
+
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace velora {
+
+// The values of one evaluation result. Nearly every result holds one value
+// or none, so one value is kept in place and only an argument list of two
+// or more takes heap memory. Reads like a vector of EvalResultValue.
+class EvalResultValues {
+public:
+    EvalResultValues() = default;
+    EvalResultValues(std::initializer_list<EvalResultValue> values)
+    {
+        for (const EvalResultValue& value : values) {
+            push_back(value);
+        }
+    }
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    const EvalResultValue* begin() const { return data(); }
+    const EvalResultValue* end() const { return data() + count_; }
+    EvalResultValue* begin() { return data(); }
+    EvalResultValue* end() { return data() + count_; }
+
+    const EvalResultValue& operator[](std::size_t index) const { return data()[index]; }
+    EvalResultValue& operator[](std::size_t index) { return data()[index]; }
+    const EvalResultValue& front() const { return data()[0]; }
+    const EvalResultValue& back() const { return data()[count_ - 1]; }
+    EvalResultValue& front() { return data()[0]; }
+    EvalResultValue& back() { return data()[count_ - 1]; }
+
+    void clear()
+    {
+        count_ = 0;
+        many_.clear();
+    }
+
+    void push_back(const EvalResultValue& value)
+    {
+        if (count_ == 0) {
+            one_ = value;
+        } else if (count_ == 1) {
+            many_.reserve(4);
+            many_.push_back(one_);
+            many_.push_back(value);
+        } else {
+            many_.push_back(value);
+        }
+        ++count_;
+    }
+
+    template <typename... Args>
+    EvalResultValue& emplace_back(Args&&... args)
+    {
+        push_back(EvalResultValue{std::forward<Args>(args)...});
+        return back();
+    }
+
+    // Exactly one value.
+    void assignOne(const EvalResultValue& value)
+    {
+        clear();
+        one_ = value;
+        count_ = 1;
+    }
+
+    // Appends the values of another result, in order.
+    void append(const EvalResultValues& other)
+    {
+        for (const EvalResultValue& value : other) {
+            push_back(value);
+        }
+    }
+
+    // Default values up to `count`, or the first `count`.
+    void resize(std::size_t count)
+    {
+        while (count_ > count) {
+            pop_back();
+        }
+        while (count_ < count) {
+            push_back(EvalResultValue());
+        }
+    }
+
+    std::vector<EvalResultValue> toVector() const { return {begin(), end()}; }
+
+private:
+    void pop_back()
+    {
+        if (count_ == 2) {
+            one_ = many_.front();
+            many_.clear();
+        } else if (count_ > 2) {
+            many_.pop_back();
+        }
+        --count_;
+    }
+    EvalResultValue* data() { return count_ <= 1 ? &one_ : many_.data(); }
+    const EvalResultValue* data() const { return count_ <= 1 ? &one_ : many_.data(); }
+
+    std::size_t count_ = 0;
+    EvalResultValue one_;
+    std::vector<EvalResultValue> many_;
+};
+
+}  // namespace velora
