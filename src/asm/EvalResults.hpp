@@ -3,10 +3,12 @@
 #include "asm/Asm.hpp"
 #include "asm/EvalResultValues.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "support/RecyclingAllocator.hpp"
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -57,5 +59,13 @@ struct EvalResults {
     // Wave-array element access only: {wave, vect, index} and the indexed wave.
     std::shared_ptr<EvalResults> element;
 };
+
+// A fresh result in recycled memory: code generation makes one per node it
+// evaluates and drops most of them at once.
+template <typename... Args>
+std::shared_ptr<EvalResults> makeEvalResults(Args&&... args)
+{
+    return std::allocate_shared<EvalResults>(RecyclingAllocator<EvalResults>(), std::forward<Args>(args)...);
+}
 
 }  // namespace velora

@@ -84,7 +84,7 @@ Compiler::Result Compiler::evalPlus(const Result& left, const Result& right, con
         return callWaveformGenerator("add", constant, right);
     }
     error(ErrorMessages::format(msg::kCannotAdd, typeName(l), typeName(r)), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, const Scope& /*scope*/)
@@ -136,7 +136,7 @@ Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, co
         return callWaveformGenerator("add", constant, negated);
     }
     error(ErrorMessages::format(msg::kCannotSubtract, typeName(l), typeName(r)), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 Compiler::Result Compiler::evalMultiply(const Result& left, const Result& right, const Scope& scope)
@@ -163,7 +163,7 @@ Compiler::Result Compiler::evalMultiply(const Result& left, const Result& right,
         return callScale(right, left);
     }
     error(ErrorMessages::format(msg::kCannotMultiply, typeName(l), typeName(r)), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 // The sequencer has no multiply instruction: the product is built from the
@@ -174,7 +174,7 @@ Compiler::Result Compiler::constMultiply(const Result& registerOperand, const Re
     const double factor = constOperand->getValue().toDouble();
     if (factor != std::floor(factor) || factor < 0) {
         error(ErrorMessages::text(msg::kVarMultipliedByNatural), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (isArgument(*registerOperand) || isArgument(*constOperand)) {
         return registerOperand;
@@ -213,13 +213,13 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
 
     if (isVar(l) || isVar(r)) {
         error(ErrorMessages::text(msg::kVarDivisionNotSupported), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (isCompileTime(l) && isCompileTime(r)) {
         const double divisor = r.getValue().toDouble();
         if (divisor == 0.0) {
             error(ErrorMessages::text(msg::kDivisionByZero), -1);
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
         return folded(l, r, Value(l.getValue().toDouble() / divisor));
     }
@@ -227,18 +227,18 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
         const double divisor = r.getValue().toDouble();
         if (divisor == 0.0) {
             error(ErrorMessages::text(msg::kDivisionByZero), -1);
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
-        auto reciprocal = std::make_shared<EvalResults>();
+        auto reciprocal = makeEvalResults();
         reciprocal->setConstDouble(1.0 / divisor);
         return callScale(reciprocal, left);
     }
     if (isCompileTime(l) && isWave(r)) {
         error(ErrorMessages::text(msg::kCannotDivideConstByWave), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     error(ErrorMessages::format(msg::kCannotDivide, typeName(l), typeName(r)), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 Compiler::Result Compiler::evalModulo(const Result& left, const Result& right)
@@ -252,12 +252,12 @@ Compiler::Result Compiler::evalModulo(const Result& left, const Result& right)
         // arbitrary integer.
         if (divisor == 0.0) {
             error(ErrorMessages::text(msg::kDivisionByZero), -1);
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
         return folded(l, r, Value(std::fmod(l.getValue().toDouble(), divisor)));
     }
     error(ErrorMessages::format(msg::kCannotModulo, typeName(l), typeName(r)), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 Compiler::Result Compiler::evalNegate(const ExpressionPtr& node, const Scope& scope)
@@ -265,7 +265,7 @@ Compiler::Result Compiler::evalNegate(const ExpressionPtr& node, const Scope& sc
     const Result operand = evaluate(node->children.empty() ? nullptr : node->children[0], scope);
     if (!operand) {
         error(ErrorMessages::format(msg::kOnlyConstOrVarNegated, valueKindName(ValueKind::eNONE)), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (isVar(*operand)) {
         const AsmRegister negated(Resources::newRegister());

@@ -37,7 +37,7 @@ bool isCaseNode(const Compiler::ExpressionPtr& node)
 
 Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const std::string endLabel = Resources::newLabel("end");
 
     const ExpressionPtr conditionNode = childAt(node, 0);
@@ -86,7 +86,7 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
 
 Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr conditionNode = childAt(node, 0);
     const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
     if (!condition) {
@@ -171,7 +171,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
 
 Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr valueNode = childAt(caseNode, 0);
     if (!valueNode) {
         result->text = "default";

@@ -26,12 +26,12 @@ bool isBoolean(const EvalResults& operand)
 Compiler::Result Compiler::logicOperands(const Result& operand, const Scope& /*scope*/)
 {
     if (!operand) {
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (isBoolean(*operand)) {
         return operand;
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsmList(operand->code);
     const VarType type = operand->getVarType();
     switch (type) {
@@ -62,7 +62,7 @@ Compiler::Result Compiler::logicOperands(const Result& operand, const Scope& /*s
 Compiler::Result Compiler::invertCondition(const Result& condition, const Scope& scope)
 {
     if (!condition) {
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     Result result = isBoolean(*condition) ? condition : logicOperands(condition, scope);
     const VarType type = result->getVarType();

@@ -50,7 +50,7 @@ std::shared_ptr<Node> chainNodes(const std::shared_ptr<Node>& first, const std::
 
 Compiler::Result Compiler::evalDeclaration(const ExpressionPtr& list, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     bool first = true;
     for (const auto& child : list->children) {
         Result item;
@@ -72,7 +72,7 @@ Compiler::Result Compiler::evalDeclaration(const ExpressionPtr& list, const Scop
 Compiler::Result Compiler::evalAssign(const Result& target, const Result& value, const ExpressionPtr& assignment,
                                       const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const bool elementTarget = target->element != nullptr;
     const EvalResults& targetSide = elementTarget ? *target->element : *target;
 
@@ -209,7 +209,7 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (element->children.size() != 2) {
         return result;
     }
@@ -243,7 +243,7 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
         error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return result;
     }
-    auto elementResult = std::make_shared<EvalResults>();
+    auto elementResult = makeEvalResults();
     elementResult->setKindValue(VarType::eWAVE, ValueKind::eVECT, Value(position));
     elementResult->waveform = wave;
     result->element = elementResult;
@@ -253,7 +253,7 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
 
 Compiler::Result Compiler::evalArgList(const ExpressionPtr& list, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     bool first = true;
     for (const auto& child : list->children) {
         const Result argument = evalArgument(child, scope);

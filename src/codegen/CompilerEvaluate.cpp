@@ -84,7 +84,7 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
     case ExpressionKind::eARGLIST:
         return evalArgList(node, scope);
     case ExpressionKind::eLABEL: {
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         const std::string name = !node->children.empty() && node->children[0] ? node->children[0]->text : "";
         result->addAsm(asmCommands->label(name));
         return result;
@@ -102,7 +102,7 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
 
 Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     std::shared_ptr<Node> lastNode;
     const auto& children = list->children;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -202,7 +202,7 @@ Compiler::Result Compiler::evalStatementKind(const ExpressionPtr& node, const Sc
 
 Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (node->varType == VarType::eSTRING) {
         const std::string text = stripQuotes(node->text);
         result->setStringValue(VarType::eSTRING, text);
@@ -216,7 +216,7 @@ Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
 
 Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const std::string& name = node->text;
     result->text = name;
     // A target of "=" need not hold a value yet.

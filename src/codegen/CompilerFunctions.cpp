@@ -162,7 +162,7 @@ Compiler::Result reportArgumentError(Compiler& compiler, const CustomFunctionsVa
     if (parameter == function.parameters.size()) {
         // The value was written inside the body: report it where it stands.
         compiler.error(e.what(), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (enclosingExpansion) {
         const auto names = Compiler::collectArgumentNames(argumentNode);
@@ -174,7 +174,7 @@ Compiler::Result reportArgumentError(Compiler& compiler, const CustomFunctionsVa
     }
     compiler.currentLine = callLine;
     compiler.error(e.what(), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ Compiler::Result reportArgumentError(Compiler& compiler, const CustomFunctionsVa
 
 Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (definition->children.empty()) {
         error(ErrorMessages::text(msg::kFunctionWithoutName), -1);
         return result;
@@ -246,7 +246,7 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
     }
     error(ErrorMessages::format(msg::kFunctionEndsWithoutReturn, functionName, varTypeName(returnType)),
           definition->line);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 // ---------------------------------------------------------------- calls
@@ -259,7 +259,7 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
         return expandUserCall(call, scope);
     }
 
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr argumentNode = childAt(call, 1);
     const int callLine = nameNode ? nameNode->line : -1;
 
@@ -285,13 +285,13 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
             throw named;
         }
         error(e.what(), callLine);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     } catch (const CustomFunctionsException& e) {
         error(e.what(), callLine);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     } catch (const WavetableException& e) {
         error(e.what(), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
 
     result->text = callText(name, arguments);
@@ -305,7 +305,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
 {
     const ExpressionPtr argumentNode = childAt(call, 1);
     const std::string name = childAt(call, 0)->text;
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
 
     ReturnLabelGuard returnLabel(returnLabels);
     const Result arguments = evaluate(argumentNode, scope);
@@ -330,10 +330,10 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     const std::size_t argumentCount = arguments ? arguments->values.size() : 0;
     if (argumentCount != function->parameters.size()) {
         error(ErrorMessages::format(msg::kFunctionArgumentCount, name, function->parameters.size(), argumentCount), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (arguments && !bindParameters(*this, *function, callScope, arguments->values, *result)) {
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (function->returnType == VarType::eVAR) {
         callScope->setReturnRegister(Resources::newRegister());

@@ -24,7 +24,7 @@ Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, 
     const EvalResults& l = *left;
     const EvalResults& r = *right;
     AsmCommands& asmCommands = *compiler.asmCommands;
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const auto refuse = [&](const EvalResults& operand) {
         compiler.error(ErrorMessages::format(messageId, varTypeName(operand.getVarType()), operand.text), -1);
     };
@@ -121,13 +121,13 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
     const Result condition = evaluate(child(0), scope);
     if (!condition || !(isVar(*condition) || isCompileTime(*condition))) {
         error(ErrorMessages::text(msg::kConditionalNeedsVarCvarOrConst), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
 
     if (isVar(*condition)) {
         const std::string elseLabel = Resources::newLabel("else");
         const std::string endLabel = Resources::newLabel("end");
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         result->addAsmList(condition->code);
         const Asm branch = asmCommands->placeholderBranch();
         result->node = branch.node;
@@ -145,12 +145,12 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
         const AsmRegister value(Resources::newRegister());
         result->setRegister(VarType::eVAR, value);
         if (!moveBranchValue(*this, *result, whenTrue, value)) {
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
         result->addAsm(asmCommands->BRZ(endLabel, false));
         result->addAsm(asmCommands->label(elseLabel));
         if (!moveBranchValue(*this, *result, whenFalse, value)) {
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
         result->addAsm(asmCommands->label(endLabel));
         result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
@@ -175,10 +175,10 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
     scope->dryRun = wasDryRun;
     const Result taken = evaluateBranch(takeTrue ? 1 : 2);
     if (!taken) {
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
 
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsmList(condition->code);
     // The chosen value's records run, whatever its kind: a call that yields
     // a constant still has its effects.

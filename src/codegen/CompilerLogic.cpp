@@ -57,7 +57,7 @@ static Compiler::Result evalBitwise(Compiler& compiler, Bitwise operation, const
             return result;
         }
         const Compiler::Result normalised = compiler.logicOperands(other, scope);
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         if (truthRight) {
             result->addAsmList(normalised->code);
             result->addAsmList(r.code);
@@ -107,7 +107,7 @@ static Compiler::Result evalBitwise(Compiler& compiler, Bitwise operation, const
     }
     compiler.error(
         ErrorMessages::format(isAnd ? msg::kCannotBitwiseAnd : msg::kCannotBitwiseOr, typeName(l), typeName(r)), -1);
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 Compiler::Result Compiler::evalAnd(const Result& left, const Result& right, const Scope& scope)
@@ -141,7 +141,7 @@ Compiler::Result Compiler::evalNot(const ExpressionPtr& node, const Scope& scope
     const Result operand = evaluate(node->children.empty() ? nullptr : node->children[0], scope);
     if (!operand) {
         error(ErrorMessages::format(msg::kOnlyConstOrVarLogicallyInverted, valueKindName(ValueKind::eNONE)), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (isVar(*operand)) {
         const AsmRegister source = registerOf(*operand);
@@ -174,7 +174,7 @@ Compiler::Result Compiler::evalInvert(const ExpressionPtr& node, const Scope& sc
     const Result operand = evaluate(node->children.empty() ? nullptr : node->children[0], scope);
     if (!operand) {
         error(ErrorMessages::format(msg::kOnlyConstOrVarInverted, valueKindName(ValueKind::eNONE)), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
     if (isVar(*operand)) {
         // -1 - x is the bitwise complement of x.

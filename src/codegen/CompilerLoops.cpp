@@ -41,7 +41,7 @@ bool holds(const EvalResults& condition)
 
 Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr conditionNode = childAt(node, 1);
     const ExpressionPtr incrementNode = childAt(node, 2);
     const ExpressionPtr bodyNode = childAt(node, 3);
@@ -49,13 +49,13 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
     const Scope forScope = scope->createChild("for");
     Result initializer = evaluate(childAt(node, 0), forScope);
     if (!initializer) {
-        initializer = std::make_shared<EvalResults>();
+        initializer = makeEvalResults();
     }
     const std::string forLabel = Resources::newLabel("for");
     Result condition = evaluate(conditionNode, forScope);
     const bool hasCondition = condition != nullptr;
     if (!condition) {
-        condition = std::make_shared<EvalResults>();
+        condition = makeEvalResults();
     }
     const std::string conditionText = condition->text;
     auto loopText = [&](const Result& increment) {
@@ -129,7 +129,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
 
 Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr conditionNode = childAt(node, 0);
     const ExpressionPtr bodyNode = childAt(node, 1);
 
@@ -195,7 +195,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
 
 Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr bodyNode = childAt(node, 0);
     const ExpressionPtr conditionNode = childAt(node, 1);
 

@@ -12,13 +12,13 @@ namespace velora {
 namespace {
 Compiler::Result orEmpty(Compiler::Result result)
 {
-    return result ? std::move(result) : std::make_shared<EvalResults>();
+    return result ? std::move(result) : makeEvalResults();
 }
 }  // namespace
 
 Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (!node) {
         error(ErrorMessages::text(msg::kEmptyOperation), -1);
         return result;
@@ -38,8 +38,8 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
         leftNode->varType = node->varType;
     }
 
-    const Result left = leftNode ? evaluate(leftNode, scope) : std::make_shared<EvalResults>();
-    const Result right = rightNode ? evaluate(rightNode, scope) : std::make_shared<EvalResults>();
+    const Result left = leftNode ? evaluate(leftNode, scope) : makeEvalResults();
+    const Result right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
     if (!left || !right) {
         return result;
     }

@@ -22,7 +22,7 @@ namespace velora {
 
 Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr bodyNode = childAt(node, 1);
 
     const Scope repeatScope = scope->createChild("repeat");

@@ -43,13 +43,13 @@ bool acceptsReturnValue(VarType functionType, VarType valueType)
 Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& scope)
 {
     const VarType functionType = scope->getReturnType();
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const ExpressionPtr valueNode = node->children.empty() ? nullptr : node->children[0];
 
     if (!valueNode) {
         if (functionType != VarType::eVOID) {
             error(ErrorMessages::format(msg::kMissingReturnValue, varTypeName(functionType)), -1);
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
         result->text = "return";
     } else {
@@ -65,11 +65,11 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
         if (functionType != VarType::eVAR && functionType != VarType::eCONST && functionType != VarType::eCVAR &&
             functionType != VarType::eSTRING && functionType != VarType::eWAVE) {
             error(ErrorMessages::format(msg::kUnexpectedReturnValue, varTypeName(valueType)), -1);
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
         if (!acceptsReturnValue(functionType, valueType)) {
             error(ErrorMessages::format(msg::kWrongReturnType, varTypeName(functionType), varTypeName(valueType)), -1);
-            return std::make_shared<EvalResults>();
+            return makeEvalResults();
         }
 
         const Value returned = value->getValue();

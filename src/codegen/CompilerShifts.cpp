@@ -58,10 +58,10 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
     }
     if (!isVar(l) && !isVar(r)) {
         refuse();
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
 
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsmList(l.code);
     const AsmRegister shiftedRegister(Resources::newRegister());
     result->setKindValueRegister(VarType::eVAR, mergeValueKinds(l.getValueKind(), r.getValueKind()), Value(),

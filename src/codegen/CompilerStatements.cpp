@@ -34,10 +34,10 @@ Compiler::Result Compiler::evalCommand(const ExpressionPtr& node, const Scope& s
         return evalConditional(node, scope);
     case ExpressionCommand::eCONTINUE:
         error(ErrorMessages::format(msg::kStatementNotSupported, "continue"), node->line);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     case ExpressionCommand::eBREAK:
         error(ErrorMessages::format(msg::kStatementNotSupported, "break"), node->line);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     case ExpressionCommand::eRETURN:
         return evalReturn(node, scope);
     case ExpressionCommand::eNEG:
@@ -50,9 +50,9 @@ Compiler::Result Compiler::evalCommand(const ExpressionPtr& node, const Scope& s
         return evalNot(node, scope);
     case ExpressionCommand::eNOCMD:
         error(ErrorMessages::text(msg::kExpectedCommand), -1);
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     default:
-        return std::make_shared<EvalResults>();
+        return makeEvalResults();
     }
 }
 

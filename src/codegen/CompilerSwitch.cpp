@@ -40,7 +40,7 @@ bool isDefault(const EvalResults& entry)
 
 Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const Scope switchScope = scope->createChild("switch");
     const Result selector = evaluate(childAt(node, 0), switchScope);
     if (!selector) {

@@ -31,7 +31,7 @@ Compiler::Result generatorCall(Compiler& compiler, Call&& call)
     } catch (const WaveformGeneratorException& e) {
         compiler.error(e.what(), -1);
     }
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ Compiler::Result Compiler::callScale(const Result& factor, const Result& wave)
 
 Compiler::Result Compiler::scaleWave(int factor, const Result& wave)
 {
-    auto constant = std::make_shared<EvalResults>();
+    auto constant = makeEvalResults();
     constant->setConstDouble(static_cast<double>(factor));
     return callScale(constant, wave);
 }

@@ -22,7 +22,7 @@ bool numbersEqual(const Value& left, const Value& right)
 
 std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsmList(left.code);
     result->addAsmList(right.code);
     return result;
