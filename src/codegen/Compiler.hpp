@@ -232,6 +232,10 @@ public:
     bool errorFlag = false;
     bool inCallExpansion = false;
     bool definingFunction = false;
+    // Whether results get their text. A compile reads no text, so it builds
+    // none, except for the operands of ++ and --, whose text a message or a
+    // store may need; evaluating a construct on its own builds them all.
+    bool buildTexts = true;
     uint64_t evalDepth = 0;
     uint32_t tableEntryMask = 0;
     bool tableEntryFlag = false;

@@ -46,7 +46,9 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
         error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return result;
     }
-    result->text = "if (" + condition->text + ")";
+    if (buildTexts) {
+        result->text = "if (" + condition->text + ")";
+    }
     const Scope ifScope = scope->createChild("if");
 
     if (condition->isVarType(VarType::eVAR)) {
@@ -93,7 +95,9 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return result;
     }
-    result->text = "if (" + condition->text + ")";
+    if (buildTexts) {
+        result->text = "if (" + condition->text + ")";
+    }
 
     if (condition->isVarType(VarType::eVAR)) {
         const std::string ifLabel = Resources::newLabel("if");
@@ -174,7 +178,9 @@ Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& 
     auto result = makeEvalResults();
     const ExpressionPtr valueNode = childAt(caseNode, 0);
     if (!valueNode) {
-        result->text = "default";
+        if (buildTexts) {
+            result->text = "default";
+        }
         return result;
     }
     const Result label = evaluate(valueNode, scope);
@@ -193,7 +199,9 @@ Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& 
         throw CompilerException(ErrorMessages::format(msg::kCaseNotNatural, number));
     }
     result->setTypedValue(VarType::eCONST, caseValue);
-    result->text = "case " + caseValue.toString();
+    if (buildTexts) {
+        result->text = "case " + caseValue.toString();
+    }
     return result;
 }
 
@@ -239,7 +247,7 @@ Compiler::ExpressionPtr Compiler::chosenCase(const ExpressionPtr& body, const Sc
     if (isCaseNode(body)) {
         caseNodes.push_back(body);
     } else if (body && body->kind == ExpressionKind::eSTMTLIST) {
-        for (const ExpressionPtr& statement : body->children) {
+        for (const ExpressionPtr statement : body->children) {
             if (isCaseNode(statement)) {
                 caseNodes.push_back(statement);
             }
@@ -255,7 +263,7 @@ Compiler::ExpressionPtr Compiler::chosenCase(const ExpressionPtr& body, const Sc
     const int32_t line = currentLine;
     ExpressionPtr match;
     ExpressionPtr fallback;
-    for (const ExpressionPtr& caseNode : caseNodes) {
+    for (const ExpressionPtr caseNode : caseNodes) {
         try {
             const Result label = evalCase(caseNode, switchScope);
             if (label->valueCount() == 0) {
@@ -309,7 +317,7 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
     bool labelFailed = false;
     bool lastCaseLive = false;
     NodeChain lastCaseNodes;
-    for (const ExpressionPtr& statementNode : body->children) {
+    for (const ExpressionPtr statementNode : body->children) {
         if (isCaseNode(statementNode)) {
             sawLabel = true;
             const std::size_t before = cases.size();

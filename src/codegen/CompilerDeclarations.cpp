@@ -22,16 +22,17 @@ bool isCompileTime(VarType type)
     return type == VarType::eCONST || type == VarType::eCVAR;
 }
 
-// Appends the results of one list item to the list's result.
-void appendItem(EvalResults& list, const EvalResults& item, bool first)
+// Appends the results of one list item to the list's result, and its text
+// when texts are built.
+void appendItem(EvalResults& list, const EvalResults& item, bool first, bool withText)
 {
     list.addAsmList(item.code);
     list.values.append(item.values);
     list.returned = list.returned || item.returned;
-    if (!first) {
-        list.text += ", ";
+    if (withText) {
+        list.text += first ? "" : ", ";
+        list.text += item.text;
     }
-    list.text += item.text;
 }
 
 // The head of a node chain followed by another chain (either may be null).
@@ -63,7 +64,7 @@ Compiler::Result Compiler::evalDeclaration(const ExpressionPtr& list, const Scop
             warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "declaration"), -1);
             break;
         }
-        appendItem(*result, *item, first);
+        appendItem(*result, *item, first, buildTexts);
         first = false;
     }
     return result;
@@ -261,7 +262,7 @@ Compiler::Result Compiler::evalArgList(const ExpressionPtr& list, const Scope& s
             warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "argument"), -1);
             break;
         }
-        appendItem(*result, *argument, first);
+        appendItem(*result, *argument, first, buildTexts);
         first = false;
     }
     return result;

@@ -129,10 +129,10 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
             break;
         }
 
-        if (i > 0) {
-            result->text += ", ";
+        if (buildTexts) {
+            result->text += i > 0 ? ", " : "";
+            result->text += statement->text;
         }
-        result->text += statement->text;
         if (statement->node) {
             // Track the chain's end so that long lists stay linear.
             if (!result->node) {
@@ -206,10 +206,14 @@ Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
     if (node->varType == VarType::eSTRING) {
         const std::string text = stripQuotes(node->text);
         result->setStringValue(VarType::eSTRING, text);
-        result->text = text;
+        if (buildTexts) {
+            result->text = text;
+        }
     } else {
         result->setConstDouble(node->number);
-        result->text = numberText(node->number);
+        if (buildTexts) {
+            result->text = numberText(node->number);
+        }
     }
     return result;
 }
@@ -218,7 +222,9 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
 {
     auto result = makeEvalResults();
     const std::string& name = node->text;
-    result->text = name;
+    if (buildTexts) {
+        result->text = name;
+    }
     // A target of "=" need not hold a value yet.
     const bool required = node->direction != Expression::IN;
     try {

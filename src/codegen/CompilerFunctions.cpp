@@ -8,6 +8,7 @@
 #include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
 #include "codegen/ExpressionChildren.hpp"
+#include "codegen/FlagGuard.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -69,18 +70,6 @@ private:
     std::size_t depth_;
 };
 
-// Restores a flag however the guarded evaluation is left.
-class FlagGuard {
-public:
-    FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-    ~FlagGuard() { flag_ = saved_; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag_;
-    bool saved_;
-};
 
 // The argument type a parameter of this type takes, for message 70; empty
 // when any argument is taken.
@@ -294,9 +283,13 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
         return makeEvalResults();
     }
 
-    result->text = callText(name, arguments);
+    if (buildTexts) {
+        result->text = callText(name, arguments);
+    }
     if (result->waveform) {
-        result->text = shortenCallText(result->waveform->functionArgs);
+        if (buildTexts) {
+            result->text = shortenCallText(result->waveform->functionArgs);
+        }
     }
     return result;
 }
@@ -355,7 +348,9 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     }
     result->addAsmList(body->code);
     result->node = body->node;
-    result->text = callText(name, arguments);
+    if (buildTexts) {
+        result->text = callText(name, arguments);
+    }
     if (returnLabels.empty()) {
         throw CompilerException(ErrorMessages::text(msg::kReturnLabelStackEmpty));
     }

@@ -153,7 +153,9 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
             return makeEvalResults();
         }
         result->addAsm(asmCommands->label(endLabel));
-        result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
+        if (buildTexts) {
+            result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
+        }
         return result;
     }
 
@@ -193,7 +195,9 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
     }
     const Result& whenTrue = takeTrue ? taken : notTaken;
     const Result& whenFalse = takeTrue ? notTaken : taken;
-    result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
+    if (buildTexts) {
+        result->text = "(" + condition->text + ") ? " + textOf(whenTrue) + " : " + textOf(whenFalse);
+    }
     return result;
 }
 

@@ -85,7 +85,9 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
         }
         result->node = passes.head();
         result->returned = body && body->returned;
-        result->text = loopText(increment);
+        if (buildTexts) {
+            result->text = loopText(increment);
+        }
         return result;
     }
 
@@ -93,7 +95,9 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
     result->addAsm(asmCommands->label(forLabel));
     forScope->setScopeKind(ScopeKind::Loop);
     const Result increment = evaluate(incrementNode, forScope);
-    result->text = loopText(increment);
+    if (buildTexts) {
+        result->text = loopText(increment);
+    }
 
     const std::string bodyLabel = Resources::newLabel("body");
     const std::string endLabel = Resources::newLabel("end");
@@ -142,7 +146,9 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
     const std::string startLabel = Resources::newLabel("while");
     result->addAsm(asmCommands->label(startLabel));
     result->addAsmList(condition->code);
-    result->text = "while (" + condition->text + ")";
+    if (buildTexts) {
+        result->text = "while (" + condition->text + ")";
+    }
 
     if (!isUnrollCondition(*condition)) {
         const std::string loopLabel = Resources::newLabel("loop");
@@ -240,7 +246,9 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
             appendLoopBody(loop.node, body->node);
         }
         result->returned = body && body->returned;
-        result->text = "while (" + trial->text + ")";
+        if (buildTexts) {
+            result->text = "while (" + trial->text + ")";
+        }
         return result;
     }
 
@@ -248,7 +256,9 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
     auto finish = [&] {
         result->node = passes.head();
         result->returned = body && body->returned;
-        result->text = "while (" + (condition ? condition->text : std::string()) + ")";
+        if (buildTexts) {
+            result->text = "while (" + (condition ? condition->text : std::string()) + ")";
+        }
         return result;
     };
     if (!condition) {

@@ -3,6 +3,7 @@
 
 #include "codegen/Compiler.hpp"
 
+#include "codegen/FlagGuard.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/VarTypeException.hpp"
 #include "support/ErrorMessages.hpp"
@@ -38,6 +39,9 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
         leftNode->varType = node->varType;
     }
 
+    // ++ and -- name their operand by its text in messages and stores.
+    const bool stepping = op == ExpressionOperator::eINCREMENT || op == ExpressionOperator::eDECREMENT;
+    const FlagGuard operandTexts(buildTexts, buildTexts || stepping);
     const Result left = leftNode ? evaluate(leftNode, scope) : makeEvalResults();
     const Result right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
     if (!left || !right) {
@@ -95,12 +99,16 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
     case ExpressionOperator::eINCREMENT:
         result = evalIncrement(left, right, scope);
         result = orEmpty(result);
-        result->text = left->text + right->text + "++";
+        if (buildTexts) {
+            result->text = left->text + right->text + "++";
+        }
         return result;
     case ExpressionOperator::eDECREMENT:
         result = evalDecrement(left, right, scope);
         result = orEmpty(result);
-        result->text = left->text + right->text + "--";
+        if (buildTexts) {
+            result->text = left->text + right->text + "--";
+        }
         return result;
     case ExpressionOperator::eAND:
         result = evalAnd(left, right, scope);
@@ -127,7 +135,9 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
         return result;
     }
     result = orEmpty(result);
-    result->text = left->text + " " + Expression::operatorName(op) + " " + right->text;
+    if (buildTexts) {
+        result->text = left->text + " " + Expression::operatorName(op) + " " + right->text;
+    }
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "asm/NodeType.hpp"
 #include "asm/OptimizeException.hpp"
 #include "builtins/CustomFunctions.hpp"
+#include "codegen/FlagGuard.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/WriteFile.hpp"
 #include "frontend/Expression.hpp"
@@ -166,6 +167,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
 Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scope& globalScope)
 {
     evalDepth = 0;
+    const FlagGuard noTexts(buildTexts, false);
     try {
         return evaluate(root, globalScope);
     } catch (const ResourcesException& e) {

@@ -44,7 +44,9 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
     }
 
     result->addAsmList(count->code);
-    result->text = "repeat(" + count->text + ")";
+    if (buildTexts) {
+        result->text = "repeat(" + count->text + ")";
+    }
     bool zeroTest = true;
     const AsmRegister counter(Resources::newRegister());
     bool unroll = false;

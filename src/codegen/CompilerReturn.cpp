@@ -51,7 +51,9 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
             error(ErrorMessages::format(msg::kMissingReturnValue, varTypeName(functionType)), -1);
             return makeEvalResults();
         }
-        result->text = "return";
+        if (buildTexts) {
+            result->text = "return";
+        }
     } else {
         const Result value = evaluate(valueNode, scope);
         if (!value) {
@@ -59,7 +61,9 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
             return result;
         }
         result->addAsmList(value->code);
-        result->text = "return " + value->text;
+        if (buildTexts) {
+            result->text = "return " + value->text;
+        }
 
         const VarType valueType = value->getVarType();
         if (functionType != VarType::eVAR && functionType != VarType::eCONST && functionType != VarType::eCVAR &&

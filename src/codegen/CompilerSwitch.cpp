@@ -47,7 +47,9 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
         error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "switch"), -1);
         return result;
     }
-    result->text = "switch (" + selector->text + ")";
+    if (buildTexts) {
+        result->text = "switch (" + selector->text + ")";
+    }
     const ExpressionPtr body = childAt(node, 1);
 
     if (selector->isVarType(VarType::eVAR)) {

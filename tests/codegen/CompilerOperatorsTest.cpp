@@ -69,3 +69,11 @@ TEST_F(Operators, AssignmentTextJoinsBothSides)
     EXPECT_EQ(result->getVarType(), VarType::eCVAR);
     EXPECT_EQ(result->getValue(), Value(2.5));
 }
+
+// A compile builds no texts, but ++ and -- still name their operand by its
+// text, whatever its form.
+TEST_F(Operators, AStepOnAValueNamesItsOperandInACompile)
+{
+    compileFailure("const c = 1;\n(c + 2)++;\ncvar k = 1;\nk--;\n--(k);\n'w'++;\n");
+    EXPECT_THAT(report(), ElementsAre("E 2: can't increment const value c + 2", "E 6: can't increment string value w"));
+}
