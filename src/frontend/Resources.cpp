@@ -75,60 +75,123 @@ void Resources::refreshNameIndex() const
     nameIndex_.data = variables.data();
 }
 
-Resources::Variable* Resources::findHere(const std::string& varName)
+std::size_t Resources::NameHash::operator()(const std::string& text) const
 {
+    return std::hash<std::string>()(text);
+}
+
+std::size_t Resources::NameKey::hash() const
+{
+    if (!hashed) {
+        hashValue = std::hash<std::string>()(name);
+        hashed = true;
+    }
+    return hashValue;
+}
+
+Resources::Variable* Resources::findHere(const NameKey& key)
+{
+    // Most scopes declare a handful of names or none: comparing them costs
+    // less than hashing. The first declaration of a name wins either way.
+    constexpr std::size_t kScanned = 16;
+    if (variables.size() <= kScanned) {
+        for (Variable& variable : variables) {
+            if (variable.name == key.name) {
+                return &variable;
+            }
+        }
+        return nullptr;
+    }
     refreshNameIndex();
-    const auto it = nameIndex_.positions.find(varName);
+    const auto it = nameIndex_.positions.find(key);
     if (it == nameIndex_.positions.end()) {
         return nullptr;
     }
     Variable& variable = variables[it->second];
-    if (variable.name != varName) {
+    if (variable.name != key.name) {
         // A name was changed in place; fall back to a fresh index.
         nameIndex_.data = nullptr;
-        return findHere(varName);
+        return findHere(key);
     }
     return &variable;
 }
 
+const Resources::Variable* Resources::findHere(const NameKey& key) const
+{
+    return const_cast<Resources*>(this)->findHere(key);
+}
+
+Resources::Variable* Resources::findHere(const std::string& varName)
+{
+    return findHere(NameKey(varName));
+}
+
 const Resources::Variable* Resources::findHere(const std::string& varName) const
 {
-    return const_cast<Resources*>(this)->findHere(varName);
+    return const_cast<Resources*>(this)->findHere(NameKey(varName));
 }
 
 Resources::Variable* Resources::getVariable(const std::string& varName)
 {
-    if (Variable* own = findHere(varName)) {
-        own->viaDryRun = dryRun;
-        return own;
-    }
-    if (auto locked = parent.lock()) {
-        Variable* outer = locked->getVariable(varName);
-        if (outer != nullptr) {
-            outer->viaDryRun = outer->viaDryRun || dryRun;
+    return findVariable(NameKey(varName));
+}
+
+Resources::Variable* Resources::findVariable(const NameKey& key)
+{
+    // A name found in a scope passed through a dry run is marked, so that
+    // assignments through it do not keep their values; the predefined names
+    // are marked by the scopes below the root only.
+    bool dryBelow = false;
+    Resources* scope = this;
+    std::shared_ptr<Resources> holder;
+    while (true) {
+        if (Variable* own = scope->findHere(key)) {
+            own->viaDryRun = scope->dryRun || dryBelow;
+            return own;
         }
-        return outer;
+        std::shared_ptr<Resources> up = scope->parent.lock();
+        Variable* found = nullptr;
+        if (!up) {
+            if (!scope->staticScope) {
+                return nullptr;
+            }
+            found = scope->staticScope->getVariable(key.name);
+        } else if (!up->plainLookup) {
+            found = up->getVariable(key.name);
+        } else {
+            dryBelow = dryBelow || scope->dryRun;
+            holder = std::move(up);
+            scope = holder.get();
+            continue;
+        }
+        if (found != nullptr) {
+            found->viaDryRun = found->viaDryRun || dryBelow || (up && scope->dryRun);
+        }
+        return found;
     }
-    if (staticScope) {
-        return staticScope->getVariable(varName);
-    }
-    return nullptr;
 }
 
 bool Resources::exists(const std::string& varName) const
 {
-    if (findHere(varName) != nullptr) {
-        return true;
+    const NameKey key(varName);
+    std::shared_ptr<const Resources> holder;
+    for (const Resources* scope = this;;) {
+        if (scope->findHere(key) != nullptr) {
+            return true;
+        }
+        std::shared_ptr<const Resources> up = scope->parent.lock();
+        if (!up) {
+            return scope->staticScope && scope->staticScope->findHere(key) != nullptr;
+        }
+        holder = std::move(up);
+        scope = holder.get();
     }
-    if (auto locked = parent.lock()) {
-        return locked->exists(varName);
-    }
-    return staticScope && staticScope->exists(varName);
 }
 
 bool Resources::isDefinedHere(const std::string& varName) const
 {
-    if (findHere(varName) != nullptr) {
+    const NameKey key(varName);
+    if (findHere(key) != nullptr) {
         return true;
     }
     return staticScope && staticScope->exists(varName);
@@ -136,14 +199,25 @@ bool Resources::isDefinedHere(const std::string& varName) const
 
 bool Resources::isLoopOrBranchDependent(const std::string& varName) const
 {
-    const bool marked = kind != ScopeKind::Plain;
-    if (findHere(varName) != nullptr) {
-        return marked;
+    // Whether a scope from this one up to the declaring one, both included,
+    // is a loop or a branch. A name that no scope declares (a predefined or
+    // an unknown one) counts the scopes below the root.
+    const NameKey key(varName);
+    bool markedBelow = false;
+    std::shared_ptr<const Resources> holder;
+    for (const Resources* scope = this;;) {
+        const bool marked = scope->kind != ScopeKind::Plain;
+        if (scope->findHere(key) != nullptr) {
+            return markedBelow || marked;
+        }
+        std::shared_ptr<const Resources> up = scope->parent.lock();
+        if (!up) {
+            return markedBelow;
+        }
+        markedBelow = markedBelow || marked;
+        holder = std::move(up);
+        scope = holder.get();
     }
-    if (auto locked = parent.lock()) {
-        return locked->isLoopOrBranchDependent(varName) || marked;
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------- declarations

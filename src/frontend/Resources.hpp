@@ -154,15 +154,45 @@ protected:
     // Starts register numbers at 1, labels at 0 and reseeds the random engine.
     static void resetThreadState();
 
+    // A name with its hash, worked out once per look-up instead of once per
+    // scope on the way to the root.
+    struct NameKey {
+        explicit NameKey(const std::string& text) : name(text) {}
+        // Hashed on first use: small scopes are searched without it.
+        std::size_t hash() const;
+        const std::string& name;
+        mutable std::size_t hashValue = 0;
+        mutable bool hashed = false;
+    };
+
     Variable* findHere(const std::string& name);
     const Variable* findHere(const std::string& name) const;
+    Variable* findHere(const NameKey& key);
+    const Variable* findHere(const NameKey& key) const;
+    // The innermost declaration from this scope up, then the predefined
+    // names; as getVariable, for a hashed name.
+    Variable* findVariable(const NameKey& key);
+    // Whether getVariable stands for the plain look-up; a scope that adds to
+    // it is asked through getVariable when a look-up passes it.
+    bool plainLookup = true;
 
 private:
     // Name look-up must not scan the scope: generated programs declare tens
     // of thousands of names. The index follows `variables`, which callers may
     // also fill directly, so it catches up lazily on each look-up.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(const std::string& text) const;
+        std::size_t operator()(const NameKey& key) const { return key.hash(); }
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(const std::string& a, const std::string& b) const { return a == b; }
+        bool operator()(const std::string& a, const NameKey& b) const { return a == b.name; }
+        bool operator()(const NameKey& a, const std::string& b) const { return a.name == b; }
+    };
     struct NameIndex {
-        std::unordered_map<std::string, std::size_t> positions;
+        std::unordered_map<std::string, std::size_t, NameHash, NameEqual> positions;
         const Variable* data = nullptr;
         std::size_t covered = 0;
     };

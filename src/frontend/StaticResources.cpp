@@ -10,6 +10,7 @@ namespace velora {
 StaticResources::StaticResources(WarningCallback warningCallback)
     : Resources("static", {}), warning(std::move(warningCallback))
 {
+    plainLookup = false;
 }
 
 Resources::Variable* StaticResources::getVariable(const std::string& name)
