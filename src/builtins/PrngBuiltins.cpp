@@ -95,6 +95,11 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
     if (!isConstant(arguments[0]) || !isConstant(arguments[1])) {
         throw CustomFunctionsException(ErrorMessages::text(206));
     }
+    if (builtins::isUnboundParameter(arguments[0]) || builtins::isUnboundParameter(arguments[1])) {
+        // Checked when a call gives the parameters their values: the
+        // stand-in 0 could make a sound range look reversed.
+        return result;
+    }
     const int32_t lower = arguments[0].value.toInt();
     const int32_t upper = arguments[1].value.toInt();
     checkRangeBounds(lower, upper);

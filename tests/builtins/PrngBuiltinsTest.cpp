@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"setPRNGRange(1);", AwgDeviceType::VESKA, {}, {"E 1: " + kRangeMessage}},
         CodeCase{"var v = 1;\nsetPRNGRange(v, 5);", AwgDeviceType::VESKA, {}, {"E 2: " + kRangeMessage}},
         CodeCase{"setPRNGRange('a', 5);", AwgDeviceType::VESKA, {}, {"E 1: " + kRangeMessage}},
-        // The bound at fault is the upper one: the caller's argument is named.
+        // Parameters are checked at the call, where the caller's argument at
+        // fault is named.
+        CodeCase{"void f(const b) {\n  setPRNGRange(1, b);\n}\nf(10);\n", AwgDeviceType::VESKA,
+                 {"addi R1, R0, 1", "st R1, 117", "addi R1, R0, 10", "st R1, 118", "ret0:"}},
         CodeCase{"void f(const b) {\n  setPRNGRange(1, b);\n}\nf(70000);\n", AwgDeviceType::VESKA, {},
                  {"E 4: " + kRangeMessage}},
         CodeCase{"getPRNGValue();", AwgDeviceType::LUNDEC_SG, {"ld R1, 119"}},
