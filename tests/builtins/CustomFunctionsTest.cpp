@@ -3,8 +3,8 @@
 #include "builtins/CustomFunctions.hpp"
 
 #include "asm/AsmCommands.hpp"
-#include "asm/Node.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/Node.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"
