@@ -9,14 +9,14 @@ namespace velora::builtins {
 void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name)
 {
     if (!arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(66, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsNoArguments, name));
     }
 }
 
 void requireOneConstant(const std::vector<EvalResultValue>& arguments, const char* name)
 {
     if (arguments.size() != 1 || !isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::format(62, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
     }
 }
 

@@ -38,12 +38,6 @@ void requireOneConstant(const std::vector<EvalResultValue>& arguments, const cha
 // The next register of the compile; never given back.
 AsmRegister freshRegister();
 
-// The sequencer's zero register.
-inline AsmRegister zeroRegister()
-{
-    return AsmRegister(0);
-}
-
 // The integer of a predefined constant, looked up through the call's scope so
 // that the compile's AWG kind decides its value.
 int32_t predefinedInt(Resources& scope, const std::string& name);

@@ -11,7 +11,6 @@ namespace velora {
 
 using builtins::freshRegister;
 using builtins::isConstant;
-using builtins::zeroRegister;
 
 namespace {
 
@@ -31,14 +30,14 @@ int32_t checkedSeed(const Value& value)
     const double seed = value.toDouble();
     // NaN is no seed either; it would otherwise pass every comparison.
     if (std::isnan(seed) || seed < 0) {
-        throw CustomFunctionsValueException(ErrorMessages::text(203), 0);
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kPrngSeedNotPositive), 0);
     }
     // Checked after truncation: 0.5 reaches the generator as 0.
     if (std::trunc(seed) == 0) {
-        throw CustomFunctionsValueException(ErrorMessages::text(204), 0);
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kPrngSeedZero), 0);
     }
     if (seed > kLargestSeed) {
-        throw CustomFunctionsValueException(ErrorMessages::text(205), 0);
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kPrngSeedTooLarge), 0);
     }
     return value.toInt();
 }
@@ -52,7 +51,7 @@ void checkRangeBounds(int32_t lower, int32_t upper)
                             : upper > kLargestRangeBound ? 1
                                                          : CustomFunctionsValueException::kNoArgument;
     if (outside != CustomFunctionsValueException::kNoArgument) {
-        throw CustomFunctionsValueException(ErrorMessages::text(206), outside);
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kSetPrngRangeArguments), outside);
     }
 }
 
@@ -62,7 +61,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<Eval
                                                           std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "setPRNGSeed"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const EvalResultValue& seed = arguments.front();
@@ -72,14 +71,14 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<Eval
         return result;
     }
     if (!isConstant(seed)) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "setPRNGSeed"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
     }
     if (builtins::isUnboundParameter(seed)) {
         // Checked when a call gives the parameter its value.
         return result;
     }
     const AsmRegister r = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r, zeroRegister(), checkedSeed(seed.value)));
+    result->addAsmList(asmCommands_->ADDI(r, kR0, checkedSeed(seed.value)));
     result->addAsm(asmCommands_->SUSER(r, kSeedAddress));
     return result;
 }
@@ -88,12 +87,12 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
                                                            std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 2) {
-        throw CustomFunctionsException(ErrorMessages::text(206));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     // Only numbers known while compiling: a string or a wave has no bound.
     if (!isConstant(arguments[0]) || !isConstant(arguments[1])) {
-        throw CustomFunctionsException(ErrorMessages::text(206));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
     }
     if (builtins::isUnboundParameter(arguments[0]) || builtins::isUnboundParameter(arguments[1])) {
         // Checked when a call gives the parameters their values: the
@@ -104,13 +103,13 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
     const int32_t upper = arguments[1].value.toInt();
     checkRangeBounds(lower, upper);
     if (lower > upper) {
-        throw CustomFunctionsException(ErrorMessages::text(206));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
     }
     // The generator takes the lower bound and the number of values.
     const AsmRegister r = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r, zeroRegister(), lower));
+    result->addAsmList(asmCommands_->ADDI(r, kR0, lower));
     result->addAsm(asmCommands_->SUSER(r, kRangeLowerAddress));
-    result->addAsmList(asmCommands_->ADDI(r, zeroRegister(), upper - lower + 1));
+    result->addAsmList(asmCommands_->ADDI(r, kR0, upper - lower + 1));
     result->addAsm(asmCommands_->SUSER(r, kRangeCountAddress));
     return result;
 }

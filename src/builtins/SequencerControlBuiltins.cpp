@@ -17,7 +17,6 @@ namespace velora {
 using builtins::freshRegister;
 using builtins::isConstant;
 using builtins::refuseArguments;
-using builtins::zeroRegister;
 
 namespace {
 
@@ -54,16 +53,18 @@ std::shared_ptr<EvalResults> CustomFunctions::lockOrUnlock(const std::vector<Eva
                                                            bool locking)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(locking ? 121 : 219));
+        throw CustomFunctionsException(
+            ErrorMessages::text(locking ? msg::kLockExpectsOneArgument : msg::kUnlockExpectsOneArgument));
     }
     // A wave variable only: a string that happens to name a wave is refused.
     if (arguments.front().varType != VarType::eWAVE) {
-        throw CustomFunctionsException(ErrorMessages::text(locking ? 122 : 220));
+        throw CustomFunctionsException(
+            ErrorMessages::text(locking ? msg::kLockOnlyWaves : msg::kUnlockOnlyWaves));
     }
     const std::string name = arguments.front().value.toString();
     const std::shared_ptr<WaveformFront> wave = wavetableFront_->getWaveform(name);
     if (!wave) {
-        throw CustomFunctionsValueException(ErrorMessages::format(226, name), 0);
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kWaveformDoesNotExist, name), 0);
     }
     return placeholderResult(locking ? asmCommands_->placeholderLock(*wave, config_->deviceIndex)
                                      : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex));
@@ -81,7 +82,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setID(const std::vector<EvalResult
                                                     std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "setID"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
     }
     const EvalResultValue& id = arguments.front();
     auto result = std::make_shared<EvalResults>();
@@ -89,10 +90,10 @@ std::shared_ptr<EvalResults> CustomFunctions::setID(const std::vector<EvalResult
         result->addAsm(asmCommands_->SDI(id.reg));
     } else if (isConstant(id)) {
         const AsmRegister r1 = freshRegister();
-        result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), id.value.toInt()));
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, id.value.toInt()));
         result->addAsm(asmCommands_->SDI(r1));
     } else {
-        throw CustomFunctionsException(ErrorMessages::format(67, "setID"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
     }
     return result;
 }
@@ -101,10 +102,10 @@ std::shared_ptr<EvalResults> CustomFunctions::setRate(const std::vector<EvalResu
                                                       std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(192));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsOneConst));
     }
     if (!isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::text(191));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsConst));
     }
     // The planner checks the rate against the plays it reaches.
     return placeholderResult(asmCommands_->placeholderRate(arguments.front().value.toInt()));
@@ -114,10 +115,10 @@ std::shared_ptr<EvalResults> CustomFunctions::setPrecompClear(const std::vector<
                                                               std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(194));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsOneConst));
     }
     if (!isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::text(193));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsConst));
     }
     const uint32_t clear = arguments.front().value.toInt() != 0 ? 1 : 0;
     return placeholderResult(asmCommands_->placeholderSetPrecomp(clear));
@@ -127,7 +128,8 @@ std::shared_ptr<EvalResults> CustomFunctions::randomSeed(const std::vector<EvalR
                                                          std::shared_ptr<Resources> /*scope*/)
 {
     if (!arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(169, "randomSeed", 0, arguments.size()));
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionArgumentsGiven, "randomSeed", 0, arguments.size()));
     }
     // From here on the random waveform functions differ from compile to
     // compile.
@@ -145,7 +147,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetRTLoggerTimestamp(const std::
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const uint32_t address =
         config_->deviceType == AwgDeviceType::MELKD ? kLoggerResetAddressMelkd : kLoggerResetAddress;
-    result->addAsm(asmCommands_->ST(zeroRegister(), address));
+    result->addAsm(asmCommands_->ST(kR0, address));
     return result;
 }
 

@@ -11,7 +11,6 @@ namespace velora {
 using builtins::freshRegister;
 using builtins::isConstant;
 using builtins::predefinedInt;
-using builtins::zeroRegister;
 
 namespace {
 
@@ -28,7 +27,7 @@ std::shared_ptr<EvalResults> CustomFunctions::now(const std::vector<EvalResultVa
 {
     builtins::refuseArguments(arguments, "now");
     auto result = std::make_shared<EvalResults>();
-    result->addAsm(asmCommands_->SUSER(zeroRegister(), kTimeReferenceAddress));
+    result->addAsm(asmCommands_->SUSER(kR0, kTimeReferenceAddress));
     return result;
 }
 
@@ -36,24 +35,24 @@ std::shared_ptr<EvalResults> CustomFunctions::at(const std::vector<EvalResultVal
                                                  std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "at"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
     }
     const EvalResultValue& time = arguments.front();
     if (time.valueKind == ValueKind::eBOOL) {
-        warningCallback_(ErrorMessages::format(54, "at"));
+        warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "at"));
     }
     auto result = std::make_shared<EvalResults>();
     if (time.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(time.reg, kTargetTimeAddress));
     } else if (isConstant(time)) {
         const AsmRegister r1 = freshRegister();
-        result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), time.value.toInt()));
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, time.value.toInt()));
         result->addAsm(asmCommands_->SUSER(r1, kTargetTimeAddress));
     } else {
-        throw CustomFunctionsException(ErrorMessages::format(67, "at"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
     }
     const AsmRegister trigger = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(trigger, zeroRegister(), predefinedInt(*scope, "AWG_TIME_TRIGGER")));
+    result->addAsmList(asmCommands_->ADDI(trigger, kR0, predefinedInt(*scope, "AWG_TIME_TRIGGER")));
     result->addAsm(asmCommands_->WTRIG(trigger, trigger));
     return result;
 }

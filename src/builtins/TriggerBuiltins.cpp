@@ -16,7 +16,6 @@ using builtins::isConstant;
 using builtins::isUnboundParameter;
 using builtins::predefinedInt;
 using builtins::requireOneConstant;
-using builtins::zeroRegister;
 
 namespace {
 
@@ -42,7 +41,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setTrigger(const std::vector<EvalR
                                                          std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(207));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetTriggerExpectsOneArgument));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const EvalResultValue& value = arguments.front();
@@ -51,10 +50,10 @@ std::shared_ptr<EvalResults> CustomFunctions::setTrigger(const std::vector<EvalR
         return result;
     }
     if (!isConstant(value)) {
-        throw CustomFunctionsException(ErrorMessages::text(207));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetTriggerExpectsOneArgument));
     }
     const AsmRegister r1 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), value.value.toInt()));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, value.value.toInt()));
     result->addAsm(asmCommands_->STRIG(r1));
     return result;
 }
@@ -80,7 +79,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getDigTrigger(const std::vector<Ev
             return readingOfUnboundParameter();
         }
         throw CustomFunctionsException(
-            ErrorMessages::format(214, "getDigTrigger", veska ? "between 1 and 8" : "1 or 2"));
+            ErrorMessages::format(msg::kIndexMustBe, "getDigTrigger", veska ? "between 1 and 8" : "1 or 2"));
     }
     // Only inputs 1 and 2 have a bit in the trigger register that a program
     // can name; inputs 3 to 8 read through the mask 0 and so give 0, rather
@@ -99,7 +98,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getAnaTrigger(const std::vector<Ev
         if (isUnboundParameter(argument)) {
             return readingOfUnboundParameter();
         }
-        throw CustomFunctionsException(ErrorMessages::format(214, "getAnaTrigger", "1 or 2"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "getAnaTrigger", "1 or 2"));
     }
     return readTriggerBits(inputMask(*scope, "AWG_ANA_TRIGGER", input), "atzero");
 }
@@ -109,7 +108,7 @@ std::shared_ptr<EvalResults> CustomFunctions::readTriggerBits(int32_t mask, cons
     const AsmRegister r1 = freshRegister();
     const AsmRegister r2 = freshRegister();
     auto result = std::make_shared<EvalResults>();
-    result->addAsmList(asmCommands_->ADDI(r2, zeroRegister(), mask));
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, mask));
     result->addAsm(asmCommands_->LTRIG(r1));
     result->addAsm(asmCommands_->ANDR(r1, r2));
     if (!labelPrefix.empty()) {

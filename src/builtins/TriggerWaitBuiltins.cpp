@@ -19,7 +19,6 @@ using builtins::predefinedInt;
 using builtins::requireOneConstant;
 using builtins::refuseArguments;
 using builtins::waitsOnTriggerMasks;
-using builtins::zeroRegister;
 
 namespace {
 
@@ -32,7 +31,7 @@ bool inRange(int32_t n, int32_t first, int32_t last)
 void requireTwoConstants(const std::vector<EvalResultValue>& arguments, const char* name)
 {
     if (arguments.size() != 2 || !isConstant(arguments[0]) || !isConstant(arguments[1])) {
-        throw CustomFunctionsException(ErrorMessages::format(63, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstConst, name));
     }
 }
 
@@ -46,7 +45,7 @@ std::string indexedName(const char* prefix, int32_t n, const char* suffix = "")
 void CustomFunctions::appendWaitUntilSet(EvalResults& result, int32_t mask) const
 {
     const AsmRegister r1 = freshRegister();
-    result.addAsmList(asmCommands_->ADDI(r1, zeroRegister(), mask));
+    result.addAsmList(asmCommands_->ADDI(r1, kR0, mask));
     result.addAsm(asmCommands_->WTRIG(r1, r1));
 }
 
@@ -67,9 +66,9 @@ std::shared_ptr<EvalResults> CustomFunctions::waitTrigger(const std::vector<Eval
         return result;
     }
     const AsmRegister r1 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), mask));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
     const AsmRegister r2 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r2, zeroRegister(), state));
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, state));
     result->addAsm(asmCommands_->WTRIG(r1, r2));
     return result;
 }
@@ -84,13 +83,13 @@ std::shared_ptr<EvalResults> CustomFunctions::waitAnaTrigger(const std::vector<E
         if (isUnboundParameter(arguments[0])) {
             return result;
         }
-        throw CustomFunctionsException(ErrorMessages::format(214, "waitAnaTrigger", "1 or 2"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "waitAnaTrigger", "1 or 2"));
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_ANA_TRIGGER", input));
     const AsmRegister r1 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), mask));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
     const AsmRegister r2 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r2, zeroRegister(), arguments[1].value.toBool() ? mask : 0));
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, arguments[1].value.toBool() ? mask : 0));
     result->addAsm(asmCommands_->WTRIG(r1, r2));
     return result;
 }
@@ -114,7 +113,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDigTrigger(const std::vector<E
             return result;
         }
         throw CustomFunctionsException(
-            ErrorMessages::format(214, "waitDigTrigger", masks ? "1 or 2" : "either 1 or 2"));
+            ErrorMessages::format(msg::kIndexMustBe, "waitDigTrigger", masks ? "1 or 2" : "either 1 or 2"));
     }
     if (!masks) {
         appendWaitOnInput(*result, *scope, indexedName("AWG_DIG_TRIGGER", input, "_INDEX"));
@@ -122,8 +121,8 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDigTrigger(const std::vector<E
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_DIG_TRIGGER", input));
     const AsmRegister r1 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), mask));
-    result->addAsm(asmCommands_->WTRIG(r1, arguments[1].value.toBool() ? r1 : zeroRegister()));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    result->addAsm(asmCommands_->WTRIG(r1, arguments[1].value.toBool() ? r1 : kR0));
     return result;
 }
 
@@ -164,13 +163,13 @@ std::shared_ptr<EvalResults> CustomFunctions::waitCntTrigger(const std::vector<E
                                                              std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "waitCntTrigger"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "waitCntTrigger"));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     requireOneConstant(arguments, "waitCntTrigger");
     const int32_t counter = arguments.front().value.toInt();
     if (!inRange(counter, 0, 1)) {
-        throw CustomFunctionsException(ErrorMessages::format(214, "waitCntTrigger", "either 0 or 1"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "waitCntTrigger", "either 0 or 1"));
     }
     appendWaitOnInput(*result, *scope, indexedName("AWG_CNT_TRIGGER", counter, "_INDEX"));
     return result;
@@ -189,13 +188,13 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDemodOscPhase(const std::vecto
                                                                 std::shared_ptr<Resources> scope)
 {
     if (arguments.empty() || arguments.size() > 2) {
-        throw CustomFunctionsException(ErrorMessages::format(62, "waitDemodOscPhase"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
     }
     if (arguments.size() == 2) {
         warningCallback_("second argument to waitDemodOscPhase is deprecated and will be ignored");
     }
     if (!isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::format(62, "waitDemodOscPhase"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const int32_t demodulator = arguments.front().value.toInt();
@@ -203,7 +202,8 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDemodOscPhase(const std::vecto
         if (isUnboundParameter(arguments.front())) {
             return result;
         }
-        throw CustomFunctionsValueException(ErrorMessages::format(214, "waitDemodOscPhase", "between 1 and 8"), 0);
+        throw CustomFunctionsValueException(
+            ErrorMessages::format(msg::kIndexMustBe, "waitDemodOscPhase", "between 1 and 8"), 0);
     }
     appendWaitUntilSet(*result, predefinedInt(*scope, indexedName("AWG_DEMOD_TRIGGER", demodulator)));
     return result;
@@ -220,15 +220,16 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDemodSample(const std::vector<
         if (isUnboundParameter(argument)) {
             return result;
         }
-        throw CustomFunctionsValueException(ErrorMessages::format(214, "waitDemodSample", "between 1 and 8"), 0);
+        throw CustomFunctionsValueException(
+            ErrorMessages::format(msg::kIndexMustBe, "waitDemodSample", "between 1 and 8"), 0);
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_DEMODRATE_TRIGGER", demodulator));
     const AsmRegister r1 = freshRegister();
     const AsmRegister r2 = freshRegister();
     const AsmRegister r3 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), mask));
-    result->addAsmList(asmCommands_->ADDI(r2, zeroRegister(), mask));
-    result->addAsmList(asmCommands_->ADDI(r3, zeroRegister(), 0));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, mask));
+    result->addAsmList(asmCommands_->ADDI(r3, kR0, 0));
     // A new sample is one rise and fall of the input.
     result->addAsm(asmCommands_->WTRIG(r1, r2));
     result->addAsm(asmCommands_->WTRIG(r1, r3));
@@ -240,7 +241,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitSineOscPhase(const std::vector
 {
     if (config_->channelGrouping > 1) {
         throw CustomFunctionsException(
-            ErrorMessages::format(221, "waitSineOscPhase", channelGroupingToString(*config_)));
+            ErrorMessages::format(msg::kNotInChannelGrouping, "waitSineOscPhase", channelGroupingToString(*config_)));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     if (config_->deviceType != AwgDeviceType::VESKA) {
@@ -256,7 +257,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitSineOscPhase(const std::vector
         if (isUnboundParameter(argument)) {
             return result;
         }
-        throw CustomFunctionsValueException(ErrorMessages::format(214, "waitSineOscPhase", "1 or 2"), 0);
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kIndexMustBe, "waitSineOscPhase", "1 or 2"), 0);
     }
     appendWaitOnInput(*result, *scope, indexedName("AWG_DEMOD_TRIGGER", generator, "_INDEX"));
     return result;

@@ -18,7 +18,6 @@ using builtins::isConstant;
 using builtins::predefinedInt;
 using builtins::refuseArguments;
 using builtins::waitsOnTriggerMasks;
-using builtins::zeroRegister;
 
 namespace {
 
@@ -42,11 +41,11 @@ std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultV
                                                    std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "wait"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
     }
     const EvalResultValue& cycles = arguments.front();
     if (cycles.valueKind == ValueKind::eBOOL) {
-        warningCallback_(ErrorMessages::format(54, "wait"));
+        warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "wait"));
     } else if (builtins::isUnboundParameter(cycles)) {
         return std::make_shared<EvalResults>(VarType::eVOID);
     }
@@ -59,13 +58,13 @@ std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultV
         // The count at run time is the user's: the timer sequence's own
         // cycles are not taken off.
         const AsmRegister trigger = freshRegister();
-        result->addAsmList(asmCommands_->ADDI(trigger, zeroRegister(), predefinedInt(*scope, "AWG_WAIT_TRIGGER")));
+        result->addAsmList(asmCommands_->ADDI(trigger, kR0, predefinedInt(*scope, "AWG_WAIT_TRIGGER")));
         result->addAsm(asmCommands_->SUSER(cycles.reg, kWaitTimerAddress));
         result->addAsm(asmCommands_->WTRIG(trigger, trigger));
         return result;
     }
     if (!isConstant(cycles)) {
-        throw CustomFunctionsException(ErrorMessages::format(67, "wait"));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
     }
     return waitConstantCycles(cycles, *scope);
 }
@@ -76,14 +75,14 @@ std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResul
     // NaN compares false with everything: refuse it here rather than store
     // whatever integer it would truncate to.
     if (std::isnan(x) || x < 0) {
-        throw CustomFunctionsValueException(ErrorMessages::text(225), 0);
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kWaitExpectsPositive), 0);
     }
     // Fails for counts the 32-bit register cannot hold, on every kind alike.
     const int32_t count = cycles.value.toInt();
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     if (!waitsOnTriggerMasks(config_->deviceType)) {
         const AsmRegister r1 = freshRegister();
-        result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), count));
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, count));
         result->addAsm(asmCommands_->SUSER(r1, kWaitCyclesAddress));
         return result;
     }
@@ -99,9 +98,9 @@ std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResul
     // taking the overhead off them must not overflow.
     const int64_t timerCount = static_cast<int64_t>(std::trunc(x)) - overhead;
     const AsmRegister r1 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r1, zeroRegister(), predefinedInt(scope, "AWG_WAIT_TRIGGER")));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, predefinedInt(scope, "AWG_WAIT_TRIGGER")));
     const AsmRegister r2 = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r2, zeroRegister(), registerBits(timerCount)));
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, registerBits(timerCount)));
     result->addAsm(asmCommands_->SUSER(r2, kWaitTimerAddress));
     result->addAsm(asmCommands_->WTRIG(r1, r1));
     return result;
@@ -130,7 +129,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitTimestamp(const std::vector<Ev
                                                             std::shared_ptr<Resources> /*scope*/)
 {
     auto result = std::make_shared<EvalResults>();
-    result->addAsm(asmCommands_->ST(zeroRegister(), kTimestampWaitAddress));
+    result->addAsm(asmCommands_->ST(kR0, kTimestampWaitAddress));
     return result;
 }
 
