@@ -14,6 +14,9 @@ Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& const
 {
     asmCommands = std::make_shared<AsmCommands>(config, wavetableFront, warningAtCurrentLine());
     waveformGenerator = std::make_shared<WaveformGenerator>(wavetableFront, warningAtCurrentLine());
+    if (config.maxElfSize != 0) {
+        waveformGenerator->setImageSizeLimit(config.maxElfSize);
+    }
     customFunctions = std::make_shared<CustomFunctions>(config, constants, wavetableFront, waveformGenerator,
                                                         asmCommands, warningAtCurrentLine());
     parserContext.reset();
