@@ -26,8 +26,9 @@ inline double canonical(std::mt19937& engine)
 // numbers; the second is kept for the next draw.
 class PolarNormalSource {
 public:
-    template <typename Engine>
-    double next(Engine& engine)
+    // `canonicalNumber` draws the next canonical number.
+    template <typename Canonical>
+    double next(Canonical&& canonicalNumber)
     {
         if (hasCached_) {
             hasCached_ = false;
@@ -37,8 +38,8 @@ public:
         double u2 = 0.0;
         double s = 0.0;
         do {
-            u1 = 2.0 * canonical(engine) - 1.0;
-            u2 = 2.0 * canonical(engine) - 1.0;
+            u1 = 2.0 * canonicalNumber() - 1.0;
+            u2 = 2.0 * canonicalNumber() - 1.0;
             s = u2 * u2 + u1 * u1;
         } while (!(s < 1.0) || u1 == 0.0 || u2 == 0.0);
         return finish(u1, u2, s);

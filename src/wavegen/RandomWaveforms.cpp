@@ -79,7 +79,8 @@ Signal WaveformGenerator::rand(const std::vector<Value>& args)
     std::mt19937 engine(5489u);
     PolarNormalSource source;
     return sampledSignal(normal.n, [&](int32_t) {
-        return (source.next(engine) * normal.deviation + normal.mean) * normal.amplitude;
+        return (source.next([&] { return canonical(engine); }) * normal.deviation + normal.mean) *
+               normal.amplitude;
     });
 }
 
@@ -89,7 +90,8 @@ Signal WaveformGenerator::randomGauss(const std::vector<Value>& args)
     std::mt19937_64& engine = Resources::randomEngine();
     PolarNormalSource source;
     return cancellableSignal(normal.n, cancel_, [&] {
-        return (source.next(engine) * normal.deviation + normal.mean) * normal.amplitude;
+        return (source.next([&] { return canonical(engine); }) * normal.deviation + normal.mean) *
+               normal.amplitude;
     });
 }
 
