@@ -49,9 +49,10 @@ private:
 template <typename SampleAt>
 Signal sampledSignal(int32_t n, SampleAt sample)
 {
-    std::vector<double> data(static_cast<std::size_t>(n));
+    std::vector<double> data;
+    data.reserve(static_cast<std::size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        data[static_cast<std::size_t>(i)] = sample(i);
+        data.push_back(sample(i));
     }
     return Signal(std::move(data), 1u);
 }
