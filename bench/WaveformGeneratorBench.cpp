@@ -4,7 +4,7 @@
 #include "frontend/Resources.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"
-#include "wavetable/WaveformFront.hpp"
+#include "image/WaveformFront.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <benchmark/benchmark.h>

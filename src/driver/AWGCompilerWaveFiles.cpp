@@ -1,7 +1,7 @@
 #include "driver/AWGCompilerImpl.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/WaveFiles.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "support/Logging.hpp"

@@ -1,6 +1,6 @@
 // Reproducible random waves and the LFSR marker pattern.
 
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "frontend/Resources.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/RandomSources.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/Value.hpp"
-#include "wavegen/Signal.hpp"
+#include "image/Signal.hpp"
 
 #include <cstddef>
 #include <cstdint>

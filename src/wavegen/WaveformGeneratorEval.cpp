@@ -1,8 +1,8 @@
 // The generator's answer to the compiler: a wave as the value of an expression.
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "wavegen/WaveformGenerator.hpp"
-#include "wavetable/WaveformFront.hpp"
+#include "image/WaveformFront.hpp"
 
 namespace velora {
 

@@ -1,7 +1,7 @@
 #include "GeneratorFixture.hpp"
 
-#include "codegen/CancelCallback.hpp"
-#include "codegen/EvalResults.hpp"
+#include "support/CancelCallback.hpp"
+#include "asm/EvalResults.hpp"
 
 #include <gmock/gmock.h>
 
