@@ -57,11 +57,11 @@ int32_t WaveformGenerator::getNonNegativeIntArg(const Value& arg, const std::str
 }
 
 int32_t WaveformGenerator::getLengthArg(const Value& arg, const std::string& description, int64_t number,
-                                        const std::string& function, unsigned channels) const
+                                        const std::string& function) const
 {
     const int32_t length = getNonNegativeIntArg(arg, description, number, function);
-    // Two bytes per sample in the image; the product cannot overflow.
-    const uint64_t bytes = static_cast<uint64_t>(length) * 2u * std::max(channels, 1u);
+    // Two bytes per sample in the image.
+    const uint64_t bytes = static_cast<uint64_t>(length) * 2u;
     if (bytes > imageSizeLimit_) {
         throw WaveformGeneratorValueException("argument " + description + " of " + function + " is too large: " +
                                                   std::to_string(length) + " samples do not fit into an image of " +

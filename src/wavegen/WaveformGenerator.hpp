@@ -77,10 +77,10 @@ public:
                                  const std::string& function) const;
     std::shared_ptr<WaveformFront> getWaveArg(const Value& arg, const std::string& description, int64_t number,
                                               const std::string& function) const;
-    // A sample count: getNonNegativeIntArg, then refused when `channels`
-    // channels of that many samples could not fit into the image.
+    // A sample count: getNonNegativeIntArg, then refused when that many
+    // samples could not fit into the image.
     int32_t getLengthArg(const Value& arg, const std::string& description, int64_t number,
-                         const std::string& function, unsigned channels = 1) const;
+                         const std::string& function) const;
 
     void warn(const std::string& text) const;
 
