@@ -41,7 +41,7 @@ void AWGCompilerImpl::loadWaveFiles(const std::vector<std::string>& paths)
         } else if (file.extension == ".bin" || file.extension == ".wave") {
             std::string bytes;
             if (!readWholeFile(path, bytes)) {
-                VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(226, path)));
+                VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kWaveformDoesNotExist, path)));
             }
             front->newFileWaveformWithSignal(file.name, decodeRawWave(bytes), path, Waveform::eRAW);
         } else if (file.extension == ".bin16" || file.extension == ".wave16") {

@@ -78,10 +78,10 @@ Signal WaveformGenerator::ramp(const std::vector<Value>& args)
     const double start = in.real(2, "start level");
     const double end = in.real(3, "end level");
     if (start > 1.0 || start < -1.0) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(87, "2", "ramp"), 2);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kArgumentOutOfUnitRange, "2", "ramp"), 2);
     }
     if (end > 1.0 || end < -1.0) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(87, "3", "ramp"), 3);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kArgumentOutOfUnitRange, "3", "ramp"), 3);
     }
     if (n == 1) {
         return Signal(std::vector<double>{end}, 1u);
@@ -101,7 +101,7 @@ Signal WaveformGenerator::sinusoid(const std::string& function, const std::vecto
     const double periods = in.real(3 + withAmplitude, "number of periods");
     if (periods < 0.0) {
         throw WaveformGeneratorValueException(
-            ErrorMessages::format(94, WaveformArguments::describe(3 + withAmplitude, "number of periods"), function),
+            ErrorMessages::format(msg::kArgumentMustBePositive, WaveformArguments::describe(3 + withAmplitude, "number of periods"), function),
             3 + withAmplitude);
     }
     const double step = (periods + periods) * kPi;
@@ -133,7 +133,7 @@ Signal WaveformGenerator::periodicShape(const std::string& function, const std::
     const double periods = in.real(3 + withAmplitude, "number of periods");
     if (periods < 0.0) {
         throw WaveformGeneratorValueException(
-            ErrorMessages::format(94, WaveformArguments::describe(3 + withAmplitude, "number of periods"), function),
+            ErrorMessages::format(msg::kArgumentMustBePositive, WaveformArguments::describe(3 + withAmplitude, "number of periods"), function),
             3 + withAmplitude);
     }
     if (periods == 0.0) {
@@ -169,11 +169,11 @@ Signal WaveformGenerator::sinc(const std::vector<Value>& args)
     const int32_t position = in.count(2 + withAmplitude, "position");
     const double beta = in.real(3 + withAmplitude, "beta");
     if (position > n) {
-        warn(ErrorMessages::format(95, WaveformArguments::describe(2 + withAmplitude, "position"), "sinc"));
+        warn(ErrorMessages::format(msg::kArgumentLargerThanLength, WaveformArguments::describe(2 + withAmplitude, "position"), "sinc"));
     }
     if (beta == 0.0) {
         throw WaveformGeneratorValueException(
-            ErrorMessages::format(98, WaveformArguments::describe(3 + withAmplitude, "beta"), "sinc"),
+            ErrorMessages::format(msg::kArgumentMustNotBeZero, WaveformArguments::describe(3 + withAmplitude, "beta"), "sinc"),
             3 + withAmplitude);
     }
     const double step = (beta + beta) * kPi;
@@ -191,7 +191,7 @@ Signal WaveformGenerator::chirp(const std::vector<Value>& args)
 {
     const WaveformArguments in(*this, "chirp", args);
     if (args.size() < 3 || args.size() > 5) {
-        throw WaveformGeneratorException(ErrorMessages::format(92, "chirp", 3, 4, args.size()));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kWaveformFunctionExpectsEitherCount, "chirp", 3, 4, args.size()));
     }
     const int withAmplitude = args.size() == 5 ? 1 : 0;
     const int32_t n = in.length(1);
@@ -220,7 +220,7 @@ Signal WaveformGenerator::vect(const std::vector<Value>& args)
     constexpr std::size_t kDiscouraged = 100;
     const WaveformArguments in(*this, "vect", args);
     if (args.size() > kDiscouraged) {
-        warn(ErrorMessages::format(224, kDiscouraged));
+        warn(ErrorMessages::format(msg::kVectDiscouraged, kDiscouraged));
     }
     std::vector<double> data(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -26,7 +26,7 @@ Signal WaveformGenerator::markerWave(const std::vector<Value>& args, bool asMask
     int32_t value = in.count(2, asMask ? "mask" : "markerValue");
     // Only the two marker lines exist.
     if (value > 3) {
-        warn(ErrorMessages::format(99, value, value & 3, in.function()));
+        warn(ErrorMessages::format(msg::kMarkerValueCapped, value, value & 3, in.function()));
         value &= 3;
     }
     const auto bits = static_cast<uint8_t>(value);
@@ -38,7 +38,7 @@ Signal WaveformGenerator::placeholder(const std::vector<Value>& args)
 {
     const WaveformArguments in(*this, "placeholder", args);
     if (args.empty() || args.size() > 3) {
-        throw WaveformGeneratorException(ErrorMessages::format(91, "placeholder", "1 to 3", args.size()));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kWaveformFunctionArgumentCount, "placeholder", "1 to 3", args.size()));
     }
     const int32_t n = in.length(1, "samples");
     uint8_t bits = 0;

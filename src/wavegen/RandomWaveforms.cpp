@@ -112,12 +112,12 @@ Signal WaveformGenerator::lfsrGaloisMarker(const std::vector<Value>& args)
     const int32_t n = in.length(1, "samples");
     const int32_t markerBit = in.count(2, "markerBit");
     if (markerBit != 1 && markerBit != 2) {
-        throw WaveformGeneratorException(ErrorMessages::format(100, markerBit, "2 (markerBit)"));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kValueMustBeOneOrTwo, markerBit, "2 (markerBit)"));
     }
     const auto polynomial = static_cast<uint32_t>(in.count(3, "polynomial"));
     const int32_t initial = in.count(4, "initial");
     if (initial == 0) {
-        throw WaveformGeneratorException(ErrorMessages::format(101, "4 (initial)"));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kLfsrStartZero, "4 (initial)"));
     }
     // A Galois register shifting right, its output taken from bit 0.
     auto state = static_cast<uint32_t>(initial);

@@ -16,7 +16,7 @@ double WaveformGenerator::getDoubleArg(const Value& arg, const std::string& desc
                                        const std::string& function) const
 {
     if (arg.type() == ValueType::eSTRING) {
-        throw WaveformGeneratorException(ErrorMessages::format(85, description, function));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kArgumentMustBeConst, description, function));
     }
     return arg.toDouble();
 }
@@ -26,7 +26,7 @@ double WaveformGenerator::getAmplitudeArg(const Value& arg, const std::string& d
 {
     const double amplitude = getDoubleArg(arg, description, function);
     if (amplitude > 1.0 || amplitude < -1.0) {
-        warn(ErrorMessages::format(84, function));
+        warn(ErrorMessages::format(msg::kAmplitudeLimited, function));
     }
     return amplitude;
 }
@@ -35,14 +35,14 @@ int32_t WaveformGenerator::getIntArg(const Value& arg, const std::string& descri
                                      const std::string& function) const
 {
     if (arg.type() == ValueType::eSTRING) {
-        throw WaveformGeneratorException(ErrorMessages::format(85, description, function));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kArgumentMustBeConst, description, function));
     }
     try {
         return arg.toInt();
     } catch (const boost::numeric::negative_overflow&) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(96, description, function, "negative"), number);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kArgumentOverflow, description, function, "negative"), number);
     } catch (const boost::numeric::positive_overflow&) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(96, description, function, "positive"), number);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kArgumentOverflow, description, function, "positive"), number);
     }
 }
 
@@ -51,7 +51,7 @@ int32_t WaveformGenerator::getNonNegativeIntArg(const Value& arg, const std::str
 {
     const int32_t value = getIntArg(arg, description, number, function);
     if (value < 0) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(94, description, function), number);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kArgumentMustBePositive, description, function), number);
     }
     return value;
 }
@@ -75,11 +75,11 @@ std::shared_ptr<WaveformFront> WaveformGenerator::getWaveArg(const Value& arg, c
                                                              int64_t number, const std::string& function) const
 {
     if (arg.type() != ValueType::eSTRING) {
-        throw WaveformGeneratorException(ErrorMessages::format(86, description, function));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kArgumentMustBeString, description, function));
     }
     const std::string name = arg.toString();
     if (!wavetableFront_->hasWaveform(name)) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(90, function, name), number);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownWaveformInOperation, function, name), number);
     }
     auto wave = wavetableFront_->getWaveform(name);
     wavetableFront_->loadWaveformFile(wave);
@@ -97,7 +97,7 @@ WaveformArguments::WaveformArguments(const WaveformGenerator& generator, std::st
 void WaveformArguments::expectCount(std::initializer_list<std::size_t> accepted, std::size_t shortest) const
 {
     if (std::find(accepted.begin(), accepted.end(), args_.size()) == accepted.end()) {
-        throw WaveformGeneratorException(ErrorMessages::format(91, function_, shortest, args_.size()));
+        throw WaveformGeneratorException(ErrorMessages::format(msg::kWaveformFunctionArgumentCount, function_, shortest, args_.size()));
     }
 }
 

@@ -72,11 +72,11 @@ WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFr
 std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, const std::vector<Value>& arguments)
 {
     if (const auto alias = aliases.find(name); alias != aliases.end()) {
-        warn(ErrorMessages::format(55, name, alias->second));
+        warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, alias->second));
     }
     const auto function = functions.find(name);
     if (function == functions.end()) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(215, name), 0);
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
     }
     return callCached(name, arguments, function->second);
 }

@@ -35,11 +35,11 @@ PulseArguments readPulse(const WaveformGenerator& generator, const WaveformArgum
     pulse.sigma = in.real(3 + withAmplitude, "sigma");
     if (pulse.position > static_cast<double>(pulse.n)) {
         generator.warn(
-            ErrorMessages::format(95, WaveformArguments::describe(2 + withAmplitude, "position"), in.function()));
+            ErrorMessages::format(msg::kArgumentLargerThanLength, WaveformArguments::describe(2 + withAmplitude, "position"), in.function()));
     }
     if (pulse.sigma == 0.0) {
         throw WaveformGeneratorException(
-            ErrorMessages::format(98, WaveformArguments::describe(3 + withAmplitude, "sigma"), in.function()));
+            ErrorMessages::format(msg::kArgumentMustNotBeZero, WaveformArguments::describe(3 + withAmplitude, "sigma"), in.function()));
     }
     return pulse;
 }
@@ -158,7 +158,7 @@ Signal WaveformGenerator::rrc(const std::vector<Value>& args)
     const double beta = in.real(3 + withAmplitude, "beta");
     const double width = args.size() == 5 ? in.real(5, "width") : 1.0;
     if (position > static_cast<double>(n)) {
-        warn(ErrorMessages::format(95, WaveformArguments::describe(2 + withAmplitude, "position"), "rrc"));
+        warn(ErrorMessages::format(msg::kArgumentLargerThanLength, WaveformArguments::describe(2 + withAmplitude, "position"), "rrc"));
     }
     return sampledSignal(n, [&](int32_t i) { return amplitude * rootRaisedCosine((i - position) * width, beta); });
 }
