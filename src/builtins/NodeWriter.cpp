@@ -185,56 +185,58 @@ void NodeWriter::checkOwnership(const std::string& path) const
 NodeWriter::ValueWords NodeWriter::valueWords(const NodeMapEntry& entry, const EvalResultValue& value, bool soft,
                                               const std::string& given) const
 {
+    return isConstant(value) ? constantWords(entry, value.value, soft, given) : varWords(entry, value, soft, given);
+}
+
+NodeWriter::ValueWords NodeWriter::varWords(const NodeMapEntry& entry, const EvalResultValue& value, bool soft,
+                                            const std::string& given)
+{
     ValueWords w;
-    if (!isConstant(value)) {
-        switch (entry.kind) {
-        case eINT32: w.typeCode = 1; break;
-        case eINT64: w.typeCode = 2; w.zeroHigh = true; break;
-        case eFLOAT32: w.typeCode = 12; break;
-        case eFLOAT64: w.typeCode = 13; break;
-        case eFREQUENCY: throw CustomFunctionsException(ErrorMessages::format(129, given));
-        case ePHASE: throw CustomFunctionsException(ErrorMessages::format(130, given));
-        default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
-        }
-        if (!soft && (entry.kind == eFLOAT32 || entry.kind == eFLOAT64)) {
-            throw CustomFunctionsException(ErrorMessages::format(127, given));
-        }
-        w.source = value.reg;
-        return w;
-    }
-    const double x = value.value.toDouble();
+    w.source = value.reg;
     switch (entry.kind) {
-    case eINT32: {
-        const std::int32_t integer = value.value.toInt();
-        if (static_cast<double>(integer) != x) {
-            warnPrecision(given, "integer");
-        }
-        w = {1, {}, false, {integer}};
-        break;
-    }
-    case eINT64: {
-        if (!(soft ? fitsSoftLong(x) : fitsLong(x))) {
-            warnPrecision(given, "long");
-        }
-        const NodeWords words = splitWords(saturatingInt64(x));
-        w = {2, {}, false, {words.low, words.high}};
-        break;
-    }
-    case eFLOAT32: w = {3, {}, false, {singlePrecisionBits(x)}}; break;
-    case eFLOAT64: {
-        const NodeWords words = doublePrecisionWords(x);
-        w = {4, {}, false, {words.low, words.high}};
-        break;
-    }
-    case eFREQUENCY: {
-        const NodeWords words = splitWords(frequencyToPhaseIncrement(x, sampleRate_()));
-        w = {2, {}, false, {words.low, words.high}};
-        break;
-    }
-    case ePHASE: w = {3, {}, false, {degreesToPhase(saturatingFloat(x))}}; break;
+    case eINT32: w.typeCode = 1; return w;
+    case eINT64: w.typeCode = 2; w.zeroHigh = true; return w;
+    case eFLOAT32: w.typeCode = 12; break;
+    case eFLOAT64: w.typeCode = 13; break;
+    case eFREQUENCY: throw CustomFunctionsException(ErrorMessages::format(129, given));
+    case ePHASE: throw CustomFunctionsException(ErrorMessages::format(130, given));
     default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
     }
+    // Only a soft write has a type code to say that the word is an integer to
+    // be converted; a direct write would store it as the real's bits.
+    if (!soft) {
+        throw CustomFunctionsException(ErrorMessages::format(127, given));
+    }
     return w;
+}
+
+NodeWriter::ValueWords NodeWriter::constantWords(const NodeMapEntry& entry, const Value& x, bool soft,
+                                                 const std::string& given) const
+{
+    const auto oneWord = [](std::int32_t code, std::int32_t word) { return ValueWords{code, {}, false, {word}}; };
+    const auto twoWords = [](std::int32_t code, NodeWords words) {
+        return ValueWords{code, {}, false, {words.low, words.high}};
+    };
+    const double real = x.toDouble();
+    switch (entry.kind) {
+    case eINT32: {
+        const std::int32_t integer = x.toInt();
+        if (static_cast<double>(integer) != real) {
+            warnPrecision(given, "integer");
+        }
+        return oneWord(1, integer);
+    }
+    case eINT64:
+        if (!(soft ? fitsSoftLong(real) : fitsLong(real))) {
+            warnPrecision(given, "long");
+        }
+        return twoWords(2, splitWords(saturatingInt64(real)));
+    case eFLOAT32: return oneWord(3, singlePrecisionBits(real));
+    case eFLOAT64: return twoWords(4, doublePrecisionWords(real));
+    case eFREQUENCY: return twoWords(2, splitWords(frequencyToPhaseIncrement(real, sampleRate_())));
+    case ePHASE: return oneWord(3, degreesToPhase(saturatingFloat(real)));
+    default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
+    }
 }
 
 std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWords& words,

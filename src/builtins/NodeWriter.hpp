@@ -62,6 +62,9 @@ private:
     void checkOwnership(const std::string& path) const;
     ValueWords valueWords(const NodeMapEntry& entry, const EvalResultValue& value, bool soft,
                           const std::string& given) const;
+    static ValueWords varWords(const NodeMapEntry& entry, const EvalResultValue& value, bool soft,
+                               const std::string& given);
+    ValueWords constantWords(const NodeMapEntry& entry, const Value& x, bool soft, const std::string& given) const;
     std::vector<Asm> softWrite(const NodeMapEntry& entry, const ValueWords& words, const EvalResultValue& third,
                                AsmRegister r, const std::string& given) const;
     std::vector<Asm> directWrite(const NodeMapEntry& entry, const ValueWords& words, AsmRegister r) const;
