@@ -6,7 +6,7 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/PlannerGraphWalks.hpp"
@@ -116,13 +116,6 @@ void PrefetchPlanner::rejectWaves(const NodePtr& start)
             throwWavesNotPlanned();
         }
     });
-}
-
-void PrefetchPlanner::analyzeGraph()
-{
-    // The analysis passes prepare plays and loads; until they exist, a graph
-    // that has any is refused here rather than planned wrongly later.
-    rejectWaves(root);
 }
 
 }  // namespace velora
