@@ -3,7 +3,7 @@
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/CacheException.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 
 #include <algorithm>
 

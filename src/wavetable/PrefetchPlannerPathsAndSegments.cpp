@@ -7,7 +7,7 @@
 #include "asm/NodeType.hpp"
 #include "frontend/Resources.hpp"
 #include "support/DeviceConstants.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
