@@ -27,7 +27,7 @@ NodeMapEntry InstrumentNodes::getNodeMapEntry(const std::string& path)
     }
     auto entry = findNodeMapEntry(*map_, path);
     if (!entry) {
-        throw CustomFunctionsValueException(ErrorMessages::format(131, path), 0);
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kNodeDoesNotExist, path), 0);
     }
     return std::move(*entry);
 }

@@ -5,7 +5,7 @@
 #include "builtins/InstrumentNodes.hpp"
 #include "builtins/NodePathPatterns.hpp"
 #include "builtins/NodeValueConversions.hpp"
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/DeviceConstants.hpp"
@@ -44,8 +44,6 @@ constexpr std::uint32_t kDirectHigh = 25;
 // Read back before the trap on VESKA.
 constexpr std::uint32_t kVeskaReadBack = 0;
 constexpr std::uint32_t kWaitCycles = 105;
-
-const AsmRegister R0{0};
 
 bool isConstant(const EvalResultValue& value)
 {
@@ -93,13 +91,15 @@ std::shared_ptr<EvalResults> NodeWriter::setInt(const std::vector<EvalResultValu
                                                 const std::shared_ptr<Resources>& scope)
 {
     if (arguments.size() != 2) {
-        throw CustomFunctionsException(ErrorMessages::text(188));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetIntArgumentCount));
     }
     if (arguments[0].varType != VarType::eSTRING) {
-        throw CustomFunctionsException(ErrorMessages::format(189, varTypeName(arguments[0].varType)));
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kSetIntFirstNotString, varTypeName(arguments[0].varType)));
     }
     if (!isVarOrConstant(arguments[1])) {
-        throw CustomFunctionsException(ErrorMessages::format(190, varTypeName(arguments[1].varType)));
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kSetIntSecondNotVarOrConst, varTypeName(arguments[1].varType)));
     }
     return writeNode(arguments[0], arguments[1], constantOne(), scope);
 }
@@ -108,17 +108,20 @@ std::shared_ptr<EvalResults> NodeWriter::setDouble(const std::vector<EvalResultV
                                                    const std::shared_ptr<Resources>& scope)
 {
     if (arguments.size() != 2 && arguments.size() != 3) {
-        throw CustomFunctionsException(ErrorMessages::text(184));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetDoubleArgumentCount));
     }
     const EvalResultValue third = arguments.size() == 3 ? arguments[2] : constantOne();
     if (arguments[0].varType != VarType::eSTRING) {
-        throw CustomFunctionsException(ErrorMessages::format(185, varTypeName(arguments[0].varType)));
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kSetDoubleFirstNotString, varTypeName(arguments[0].varType)));
     }
     if (!isVarOrConstant(arguments[1])) {
-        throw CustomFunctionsException(ErrorMessages::format(186, varTypeName(arguments[1].varType)));
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kSetDoubleSecondNotVarOrConst, varTypeName(arguments[1].varType)));
     }
     if (!isConstant(third)) {
-        throw CustomFunctionsException(ErrorMessages::format(187, varTypeName(third.varType)));
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kSetDoubleThirdNotConst, varTypeName(third.varType)));
     }
     return writeNode(arguments[0], arguments[1], third, scope);
 }
@@ -162,9 +165,8 @@ void NodeWriter::checkOwnership(const std::string& path) const
         }
     };
     const auto refuse = [&] {
-        throw CustomFunctionsValueException(
-            ErrorMessages::format(133, settings_.channelGrouping * settings_.awgIndex + settings_.deviceIndex, path),
-            0);
+        const std::int32_t sequencer = settings_.channelGrouping * settings_.awgIndex + settings_.deviceIndex;
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kSequencerCannotDrive, sequencer, path), 0);
     };
     if (const auto awg = matchNumberedNode(path, "awgs")) {
         if (sequencerOf(parsePathNumber(*awg)) != settings_.awgIndex) {
@@ -178,7 +180,7 @@ void NodeWriter::checkOwnership(const std::string& path) const
         }
     }
     if (isSineOscSelect(path) && !nodes_.hasOption("PARO")) {
-        throw CustomFunctionsValueException(ErrorMessages::format(132, path), 0);
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kNodeRequiresParo, path), 0);
     }
 }
 
@@ -198,14 +200,16 @@ NodeWriter::ValueWords NodeWriter::varWords(const NodeMapEntry& entry, const Eva
     case eINT64: w.typeCode = 2; w.zeroHigh = true; return w;
     case eFLOAT32: w.typeCode = 12; break;
     case eFLOAT64: w.typeCode = 13; break;
-    case eFREQUENCY: throw CustomFunctionsException(ErrorMessages::format(129, given));
-    case ePHASE: throw CustomFunctionsException(ErrorMessages::format(130, given));
+    case eFREQUENCY:
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFrequencyNodeNeedsConst, given));
+    case ePHASE:
+        throw CustomFunctionsException(ErrorMessages::format(msg::kPhaseNodeNeedsConst, given));
     default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
     }
     // Only a soft write has a type code to say that the word is an integer to
     // be converted; a direct write would store it as the real's bits.
     if (!soft) {
-        throw CustomFunctionsException(ErrorMessages::format(127, given));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kNodeOnlySetDouble, given));
     }
     return w;
 }
@@ -246,9 +250,9 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
     const std::int32_t nodeAddress = direct != nullptr ? static_cast<std::int32_t>(direct->directAddress)
                                                        : nodes_.usedNodePosition(entry);
     std::vector<Asm> code;
-    append(code, asm_.ADDI(r, R0, words.typeCode));
+    append(code, asm_.ADDI(r, kR0, words.typeCode));
     code.push_back(asm_.SUSER(r, kSoftTypeCode));
-    append(code, asm_.ADDI(r, R0, nodeAddress));
+    append(code, asm_.ADDI(r, kR0, nodeAddress));
     code.push_back(asm_.SUSER(r, kSoftNodeAddress));
     storeWords(code, words, r, kSoftLow, kSoftHigh);
     if (entry.kind <= eFLOAT64) {
@@ -256,7 +260,7 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
         if (static_cast<double>(third.value.toInt()) != t) {
             warnPrecision(given, "integer");
         }
-        append(code, asm_.ADDI(r, R0, singlePrecisionBits(t)));
+        append(code, asm_.ADDI(r, kR0, singlePrecisionBits(t)));
         code.push_back(asm_.SUSER(r, kSoftThirdOperand));
     }
     if (settings_.deviceType == AwgDeviceType::VESKA) {
@@ -272,7 +276,7 @@ std::vector<Asm> NodeWriter::directWrite(const NodeMapEntry& entry, const ValueW
 {
     std::vector<Asm> code;
     storeWords(code, words, r, kDirectLow, kDirectHigh);
-    append(code, asm_.ADDI(r, R0, entry.valueOrZero()));
+    append(code, asm_.ADDI(r, kR0, entry.valueOrZero()));
     code.push_back(asm_.SUSER(r, entry.sizeInWords() == 2 ? kDirectWideTarget : kDirectNarrowTarget));
     return code;
 }
@@ -283,12 +287,12 @@ void NodeWriter::storeWords(std::vector<Asm>& code, const ValueWords& words, Asm
     if (words.source) {
         code.push_back(asm_.SUSER(*words.source, lowAddress));
         if (words.zeroHigh) {
-            code.push_back(asm_.SUSER(R0, highAddress));
+            code.push_back(asm_.SUSER(kR0, highAddress));
         }
         return;
     }
     for (std::size_t i = 0; i < words.words.size(); ++i) {
-        append(code, asm_.ADDI(r, R0, words.words[i]));
+        append(code, asm_.ADDI(r, kR0, words.words[i]));
         code.push_back(asm_.SUSER(r, i == 0 ? lowAddress : highAddress));
     }
 }
@@ -296,7 +300,7 @@ void NodeWriter::storeWords(std::vector<Asm>& code, const ValueWords& words, Asm
 void NodeWriter::warnPrecision(const std::string& given, const char* wanted) const
 {
     if (warning_) {
-        warning_(ErrorMessages::format(128, given, wanted));
+        warning_(ErrorMessages::format(msg::kNodePrecisionLost, given, wanted));
     }
 }
 
@@ -312,7 +316,7 @@ std::shared_ptr<EvalResults> appendWaitCycles(AsmCommands& asmCommands, std::int
                                               std::shared_ptr<EvalResults> result)
 {
     const AsmRegister r(Resources::newRegister());
-    result->addAsmList(asmCommands.ADDI(r, R0, n));
+    result->addAsmList(asmCommands.ADDI(r, kR0, n));
     result->addAsm(asmCommands.SUSER(r, kWaitCycles));
     return result;
 }
@@ -323,9 +327,9 @@ std::shared_ptr<EvalResults> storeRegisterPair(AsmCommands& asmCommands, std::in
 {
     const AsmRegister r(Resources::newRegister());
     const NodeWords words = splitWords(value);
-    result->addAsmList(asmCommands.ADDI(r, R0, words.low));
+    result->addAsmList(asmCommands.ADDI(r, kR0, words.low));
     result->addAsm(asmCommands.SUSER(r, lowAddress));
-    result->addAsmList(asmCommands.ADDI(r, R0, words.high));
+    result->addAsmList(asmCommands.ADDI(r, kR0, words.high));
     result->addAsm(asmCommands.SUSER(r, highAddress));
     return result;
 }
