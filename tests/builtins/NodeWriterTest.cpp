@@ -208,11 +208,15 @@ TEST(NodeWriter, ValuesBeyondRangeSaturateAfterTheirWarning)
         const char* words;
         bool warns;
     } cases[] = {
-        {"outputpwas/0/samplecount", 1e300, "addi R1, R0, -1\nst R1, 18\naddi R1, R0, 4095\naddiu R1, R1, 524287\nst R1, 19\n", true},
-        {"outputpwas/0/samplecount", -1e300, "addi R1, R0, 0\nst R1, 18\naddi R1, R0, 0\naddiu R1, R1, 524288\nst R1, 19\n", true},
+        {"outputpwas/0/samplecount", 1e300,
+         "addi R1, R0, -1\nst R1, 18\naddi R1, R0, 4095\naddiu R1, R1, 524287\nst R1, 19\n", true},
+        {"outputpwas/0/samplecount", -1e300,
+         "addi R1, R0, 0\nst R1, 18\naddi R1, R0, 0\naddiu R1, R1, 524288\nst R1, 19\n", true},
         {"outputpwas/0/samplecount", nan, "addi R1, R0, 0\nst R1, 18\naddi R1, R0, 0\nst R1, 19\n", true},
-        {"outputpwas/0/samplecount", 2147483648.0, "addi R1, R0, 0\naddiu R1, R1, 524288\nst R1, 18\naddi R1, R0, 0\nst R1, 19\n", true},
-        {"outputpwas/0/samplecount", 2147483647.0, "addi R1, R0, 4095\naddiu R1, R1, 524287\nst R1, 18\naddi R1, R0, 0\nst R1, 19\n", false},
+        {"outputpwas/0/samplecount", 2147483648.0,
+         "addi R1, R0, 0\naddiu R1, R1, 524288\nst R1, 18\naddi R1, R0, 0\nst R1, 19\n", true},
+        {"outputpwas/0/samplecount", 2147483647.0,
+         "addi R1, R0, 4095\naddiu R1, R1, 524287\nst R1, 18\naddi R1, R0, 0\nst R1, 19\n", false},
         // The largest finite single-precision value, 0x7F7FFFFF, and its negative.
         {"sigouts/0/range", 1e300, "addi R1, R0, 4095\naddiu R1, R1, 522239\nst R1, 18\n", false},
         {"sigouts/0/range", -1e300, "addi R1, R0, 4095\naddiu R1, R1, 1046527\nst R1, 18\n", false},
