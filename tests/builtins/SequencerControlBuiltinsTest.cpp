@@ -8,7 +8,6 @@
 
 #include <gmock/gmock.h>
 
-#include <random>
 
 using namespace velora;
 using namespace velora::builtinstest;
@@ -134,15 +133,29 @@ TEST(SequencerControlPlaceholders, SyncOnMelkaIsAPlaceholderWithAVoidValue)
     EXPECT_EQ(result->getVarType(), VarType::eVOID);
 }
 
-TEST(RandomSeed, ReseedsTheEngineOfTheRandomWaves)
+// The samples of randomUniform(32) made on a fresh table after `prepare`.
+std::vector<double> uniformSamples(void (*prepare)(CustomFunctions&))
 {
     DirectBuiltins melka(AwgDeviceType::MELKA);
     Resources::randomEngine().seed(5489);
-    const auto result = melka.functions->call("randomSeed", {}, nullptr);
-    EXPECT_TRUE(result->code.empty());
-    EXPECT_EQ(result->valueCount(), 0u);
+    prepare(*melka.functions);
+    const auto result = melka.functions->call("randomUniform", {constArgument(Value(32))}, nullptr);
+    EXPECT_TRUE(result->waveform);
+    return result->waveform ? result->waveform->signal.data : std::vector<double>();
+}
+
+TEST(RandomSeed, MakesTheRandomWavesDifferFromTheDefaultSeed)
+{
+    const auto unseeded = uniformSamples([](CustomFunctions&) {});
+    EXPECT_EQ(uniformSamples([](CustomFunctions&) {}), unseeded);
+    const auto reseeded = uniformSamples([](CustomFunctions& functions) {
+        const auto result = functions.call("randomSeed", {}, nullptr);
+        EXPECT_TRUE(result->code.empty());
+        EXPECT_EQ(result->valueCount(), 0u);
+    });
+    ASSERT_EQ(reseeded.size(), unseeded.size());
     // Equal only if the platform's source gave 5489 itself.
-    EXPECT_NE(Resources::randomEngine()(), std::mt19937_64(5489)());
+    EXPECT_NE(reseeded, unseeded);
 }
 
 }  // namespace
