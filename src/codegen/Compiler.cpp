@@ -117,12 +117,12 @@ std::vector<int> Compiler::getLineNumbers(int offset) const
 
 const std::vector<NodeMapEntry>& Compiler::getUsedNodes() const
 {
-    return customFunctions->usedNodes;
+    return customFunctions->nodes.usedNodes;
 }
 
 const std::unordered_map<NodeMapEntry, std::set<int>>& Compiler::getNodeUsage() const
 {
-    return customFunctions->nodeUsage;
+    return customFunctions->nodes.nodeUsage;
 }
 
 std::vector<int> Compiler::getChannels() const
