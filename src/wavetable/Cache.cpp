@@ -1,9 +1,9 @@
 #include "wavetable/Cache.hpp"
 
+#include "image/WaveformIR.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/CacheException.hpp"
-#include "image/WaveformIR.hpp"
 
 #include <algorithm>
 

@@ -193,6 +193,14 @@ private:
 
     std::vector<Asm> loadSequence(const NodePtr& node);
     void printChain(const NodePtr& first, int32_t indent, std::ostream& out) const;
+    // One line of the printed tree per kind of node; printOtherLine is false
+    // for a kind that ends the chain's printing.
+    void printLoadLine(const NodePtr& n, std::ostream& out) const;
+    void printPlayLine(const NodePtr& n, std::ostream& out) const;
+    bool printOtherLine(const NodePtr& n, std::ostream& out) const;
+    // The register a load or play line names: the wave-address register when
+    // waves are preloaded, else the cache-position register.
+    int32_t printedRegister(const NodeInfo& info) const;
 };
 
 }  // namespace velora

@@ -6,8 +6,8 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/Resources.hpp"
-#include "support/DeviceConstants.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
