@@ -3,8 +3,8 @@
 #include "codegen/Compiler.hpp"
 
 #include "asm/AsmCommands.hpp"
-#include "asm/Node.hpp"
 #include "asm/GraphLinks.hpp"
+#include "asm/Node.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -209,7 +209,7 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
     }
     signal.data[index] = sample.toDouble();
     signal.marker[index] = 0;
-    wave->reuseBlocked = true;
+    wavetableFront->markChangedInPlace(wave);
 }
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
