@@ -5,9 +5,9 @@
 // records outgrow the caches, so the fit is against N.)
 
 #include "asm/AsmCommands.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "codegen/GraphLinks.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
 #include "frontend/Value.hpp"

@@ -4,7 +4,7 @@
 #include "asm/AsmCommandWords.hpp"
 #include "asm/AsmOptimizer.hpp"
 #include "asm/RegisterRoles.hpp"
-#include "frontend/Resources.hpp"
+#include "frontend/CompileCounters.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -197,7 +197,7 @@ int64_t ConstantReloader::reloadConstantAt(std::size_t r)
             nearUse = true;
             continue;
         }
-        const AsmRegister fresh(Resources::newRegister());
+        const AsmRegister fresh(compileCounters::newRegister());
         Asm low(definition, use.line);
         low.command.reg2 = fresh;
         if (registerRoles::isReal(low)) {

@@ -12,7 +12,7 @@
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
 #include "codegen/ExpressionChildren.hpp"
-#include "codegen/NodeChain.hpp"
+#include "asm/NodeChain.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"

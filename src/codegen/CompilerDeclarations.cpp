@@ -3,8 +3,8 @@
 #include "codegen/Compiler.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
-#include "codegen/GraphLinks.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"

@@ -9,7 +9,7 @@
 #include "asm/NodeType.hpp"
 #include "asm/OptimizeException.hpp"
 #include "builtins/CustomFunctions.hpp"
-#include "codegen/GraphLinks.hpp"
+#include "asm/GraphLinks.hpp"
 #include "codegen/WriteFile.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/GlobalResources.hpp"

@@ -3,7 +3,7 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -70,12 +70,7 @@ void PrefetchPlanner::recordUsedWaves(const Node& node)
 
 void PrefetchPlanner::insertBefore(NodePtr node, NodePtr newNode)
 {
-    // By value: callers pass links such as parent->next, which the edit
-    // below overwrites.
-    newNode->next = node;
-    newNode->parent = node->parent;
-    AsmOptimizer::replaceChild(node->parent.lock(), node, newNode);
-    node->parent = newNode;
+    velora::insertBefore(std::move(node), std::move(newNode));
 }
 
 void PrefetchPlanner::attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload)

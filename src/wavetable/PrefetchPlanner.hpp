@@ -84,7 +84,8 @@ public:
     void recordUsedWaves(const Node& node);
 
     // ---- graph edits shared by the planning steps
-    // Puts newNode in front of node, in node's place below node's parent.
+    // Puts newNode in front of node, in node's place below node's parent
+    // (forwards to asm/GraphLinks.hpp).
     static void insertBefore(NodePtr node, NodePtr newNode);
     // The play (or table node) is served by the load and shares its register.
     void attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload);

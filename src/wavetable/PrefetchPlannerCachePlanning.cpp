@@ -4,10 +4,10 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "frontend/Resources.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
@@ -74,10 +74,10 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
         load->deviceIndex = device;
         NodeInfo& loadInfo = info(load);
         if (config->devicePropsFlag) {
-            loadInfo.waveAddressReg = AsmRegister(Resources::newRegister());
+            loadInfo.waveAddressReg = AsmRegister(compileCounters::newRegister());
             loadInfo.resident = wave->resident;
         } else {
-            loadInfo.cachePositionReg = AsmRegister(Resources::newRegister());
+            loadInfo.cachePositionReg = AsmRegister(compileCounters::newRegister());
         }
         insertBefore(current->next, load);
         current = load;
@@ -99,7 +99,7 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
                         attachPlayToLoad(play, load, config->devicePropsFlag);
                     }
                 }
-                AsmOptimizer::replaceChild(node->parent.lock(), node, node->next);
+                replaceChild(node->parent.lock(), node, node->next);
             }
             stack.push_back(node->next);
             stack.insert(stack.end(), node->branches.begin(), node->branches.end());

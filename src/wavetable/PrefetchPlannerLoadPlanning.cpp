@@ -4,10 +4,10 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "frontend/Resources.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "wavetable/LoadPlanningWalk.hpp"
@@ -58,7 +58,7 @@ PrefetchPlanner::NodePtr PrefetchPlanner::createLoad(const NodePtr& node)
     if ((node->type != ePLAY && node->type != eTABLE) || !node->loadNode.expired() || node->config.dummy) {
         return nullptr;
     }
-    const AsmRegister reg(Resources::newRegister());
+    const AsmRegister reg(compileCounters::newRegister());
     auto load = std::make_shared<Node>(eLOAD, node->asmId, config->channelGrouping);
     load->deviceIndex = config->deviceIndex;
     load->wavesPerDev = node->wavesPerDev;
@@ -107,7 +107,7 @@ bool PrefetchPlanner::mergeLoads(const NodePtr& oldLoad, const NodePtr& newLoad)
         }
     }
     const bool removed = isLinked(*oldLoad);
-    AsmOptimizer::removeNode(oldLoad);
+    removeNode(oldLoad);
     return removed;
 }
 
@@ -121,7 +121,7 @@ void PrefetchPlanner::pruneBranch(const NodePtr& branch, LoadPlanningWalk& walk)
     }
     if (entries.empty()) {
         if (NodePtr parent = branch->parent.lock()) {
-            AsmOptimizer::replaceChild(parent, branch, branch->next);
+            replaceChild(parent, branch, branch->next);
             walk.push(branch->next);
         }
         return;
@@ -152,7 +152,7 @@ void PrefetchPlanner::moveLoadToLock(const NodePtr& lock)
     NodePtr load;
     for (NodePtr play = findNextPlay(lock->next, wave); play; play = findNextPlay(play->next, wave)) {
         if (NodePtr old = play->loadNode.lock()) {
-            AsmOptimizer::removeNode(old);
+            removeNode(old);
         }
         if (!load) {
             load = createLoad(play);

@@ -5,7 +5,7 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "frontend/Resources.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableIR.hpp"
@@ -131,7 +131,7 @@ void PrefetchPlanner::planSegments(const NodePtr& start)
         if (segments > 1) {
             NodeInfo& playInfo = info(node);
             playInfo.segmentCount = segments;
-            playInfo.waveAddressReg = AsmRegister(Resources::newRegister());
+            playInfo.waveAddressReg = AsmRegister(compileCounters::newRegister());
             if (const NodePtr load = node->loadNode.lock()) {
                 info(load).segmentCount = segments;
             }
