@@ -8,7 +8,7 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "codegen/GraphLinks.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
 #include "frontend/Value.hpp"

@@ -3,7 +3,7 @@
 #include "asm/AsmCommandWords.hpp"
 #include "asm/Node.hpp"
 #include "asm/OptimizeException.hpp"
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -12,8 +12,6 @@
 namespace velora {
 
 namespace {
-
-const AsmRegister kR0{0};
 
 bool isBranch(const Asm& entry)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codegen/EvalResultValue.hpp"
+#include "frontend/EvalResultValue.hpp"
 #include "support/AwgDeviceType.hpp"
 
 #include <array>

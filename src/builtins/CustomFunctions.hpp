@@ -3,7 +3,7 @@
 #include "builtins/BuiltinRegistration.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/MathCompiler.hpp"
-#include "codegen/EvalResultValue.hpp"
+#include "frontend/EvalResultValue.hpp"
 #include "support/NodeMapEntry.hpp"
 
 #include <cstddef>

@@ -97,10 +97,10 @@ std::span<const BuiltinRegistration> CustomFunctions::registry()
 void CustomFunctions::registerBuiltins()
 {
     for (const BuiltinRegistration& row : registry()) {
-        functions_.emplace(std::string(row.name),
-                           [this, &row](const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope) {
-                               return runBuiltin(row, arguments, std::move(scope));
-                           });
+        functions_.emplace(std::string(row.name), [this, &row](const std::vector<EvalResultValue> &arguments,
+                                                               std::shared_ptr<Resources> scope) {
+            return runBuiltin(row, arguments, std::move(scope));
+        });
         if (row.replacementCount() != 0) {
             std::vector<std::string>& replacements = deprecatedFunctions_[std::string(row.name)];
             for (std::size_t i = 0; i < row.replacementCount(); ++i) {

@@ -2,12 +2,12 @@
 
 #include "asm/Asm.hpp"
 #include "asm/Assembler.hpp"
-#include "codegen/CancelCallback.hpp"
+#include "asm/EvalResults.hpp"
 #include "codegen/CompilerMessage.hpp"
-#include "codegen/EvalResults.hpp"
-#include "codegen/ProgressCallback.hpp"
 #include "frontend/ParserContext.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/NodeMapEntry.hpp"
+#include "support/ProgressCallback.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -247,7 +247,11 @@ public:
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 
-    // The deepest evaluate() nesting allowed is one below this.
+    // The deepest evaluate() nesting allowed is one below this. Every nested
+    // expression, statement and expanded call takes a level, so this bounds
+    // the native stack a compile uses (a runaway recursive user function ends
+    // here with an error instead of a crash) while leaving room for any
+    // nesting a real program writes.
     static constexpr uint64_t kMaxEvalDepth = 500;
 };
 

@@ -16,9 +16,9 @@
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/NodeChain.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -75,7 +75,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
             }
             increment = evaluate(incrementNode, forScope);
             if (pass > config->maxUnroll) {
-                error(ErrorMessages::text(123), -1);
+                error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
                 break;
             }
             condition = evaluate(conditionNode, forScope);
@@ -136,7 +136,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
     const Scope whileScope = scope->createChild("while");
     Result condition = evaluate(conditionNode, whileScope);
     if (!condition) {
-        error(ErrorMessages::format(39, "while"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "while"), -1);
         return result;
     }
     const std::string startLabel = Resources::newLabel("while");
@@ -178,12 +178,12 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
         }
         condition = evaluate(conditionNode, whileScope);
         if (!condition) {
-            error(ErrorMessages::format(39, "while"), messageLine(conditionNode));
+            error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "while"), messageLine(conditionNode));
             result->returned = false;
             return result;
         }
         if (pass > config->maxUnroll) {
-            error(ErrorMessages::text(123), -1);
+            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
             result->returned = false;
             return result;
         }
@@ -212,7 +212,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         trial = evaluate(conditionNode, doScope);
     }
     if (!trial) {
-        error(ErrorMessages::format(39, "do/while"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
         return result;
     }
     const bool unrolled = isUnrollCondition(*trial);
@@ -252,7 +252,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         return result;
     };
     if (!condition) {
-        error(ErrorMessages::format(39, "do/while"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
         return finish();
     }
     if (body && body->returned) {
@@ -265,11 +265,11 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         }
         condition = evaluate(conditionNode, doScope);
         if (!condition) {
-            error(ErrorMessages::format(39, "do/while"), -1);
+            error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
             break;
         }
         if (pass > config->maxUnroll) {
-            error(ErrorMessages::text(123), -1);
+            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
             break;
         }
     }

@@ -9,14 +9,14 @@
 #include "asm/NodeType.hpp"
 #include "asm/OptimizeException.hpp"
 #include "builtins/CustomFunctions.hpp"
-#include "codegen/CompilerException.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/WriteFile.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
@@ -44,7 +44,8 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     messages.clear();
 
     if (config->deviceIndex >= config->channelGrouping) {
-        throw CompilerException(ErrorMessages::format(40, config->deviceIndex, config->channelGrouping));
+        throw CompilerException(
+            ErrorMessages::format(msg::kInvalidDeviceNumber, config->deviceIndex, config->channelGrouping));
     }
 
     Asm::resetIdCounter(0);
@@ -175,7 +176,7 @@ Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scop
         error(e.what(), -1);
         throw CompilerException("Error in sequence");
     } catch (...) {
-        error(ErrorMessages::text(256), -1);
+        error(ErrorMessages::text(msg::kUnexpectedError), -1);
         throw CompilerException("Error in sequence");
     }
 }

@@ -13,9 +13,9 @@
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/NodeChain.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -28,18 +28,18 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
     const Scope repeatScope = scope->createChild("repeat");
     const Result count = evaluate(childAt(node, 0), repeatScope);
     if (!count) {
-        error(ErrorMessages::format(39, "repeat"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "repeat"), -1);
         return result;
     }
     const bool compileTimeCount = count->isVarTypeOneOf(VarType::eCONST, VarType::eCVAR);
     if (compileTimeCount && count->getValue().toInt() < 0) {
-        error(ErrorMessages::text(183), -1);
+        error(ErrorMessages::text(msg::kNegativeRepeatCount), -1);
         return result;
     }
     if (!compileTimeCount && !count->isVarType(VarType::eVAR)) {
         // A string, a wave or several values would give a counter that is
         // never loaded.
-        error(ErrorMessages::format(39, "repeat"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "repeat"), -1);
         return result;
     }
 
@@ -67,7 +67,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
                 unroll = !trial || trial->code.empty();
             }
             if (!unroll) {
-                result->addAsmList(asmCommands->ADDI(counter, AsmRegister(0), repetitions));
+                result->addAsmList(asmCommands->ADDI(counter, kR0, repetitions));
             }
         }
     } else {

@@ -1,11 +1,11 @@
 #include "driver/AWGCompilerImpl.hpp"
 
 #include "builtins/CustomFunctions.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/ElfWavePlacement.hpp"
 #include "driver/MetadataSections.hpp"
 #include "driver/Version.hpp"
 #include "image/ElfWriter.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WaveIndexJson.hpp"
@@ -64,7 +64,7 @@ void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
 {
     const std::vector<uint32_t>& words = assembler.getMachineCode();
     if (words.empty()) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(43)));
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kNothingToWrite)));
     }
     ElfWriter writer(2);
     writer.setCodeBase(config.waveBase);
@@ -72,7 +72,7 @@ void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
     writer.addCode(words);
     writeMetadata(writer, elfFileName);
     if (!writer.write(out)) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(148, elfFileName)));
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kCannotWriteFile, elfFileName)));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "driver/AWGCompilerImpl.hpp"
 
-#include "codegen/CompilerException.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/CompileReport.hpp"
 #include "driver/ListingText.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WavetableFront.hpp"
@@ -26,10 +26,12 @@ AWGCompilerImpl::AWGCompilerImpl(const AWGCompilerConfig& config)
 void AWGCompilerImpl::checkFifoPlayMode() const
 {
     if (config.fifoPlayMode && !constants.fifoPlayMode) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(217, awgDeviceTypeToString(config.deviceType))));
+        VELORA_THROW(VLAWGCompilerException(
+            ErrorMessages::format(msg::kFifoModeNotSupported, awgDeviceTypeToString(config.deviceType))));
     }
     if (!config.fifoPlayMode && constants.fifoPlayMode) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(218, awgDeviceTypeToString(config.deviceType))));
+        VELORA_THROW(VLAWGCompilerException(
+            ErrorMessages::format(msg::kFifoModeRequired, awgDeviceTypeToString(config.deviceType))));
     }
 }
 
@@ -75,7 +77,7 @@ void AWGCompilerImpl::checkProgramLimits()
 {
     const uint64_t words = assembler.getMachineCode().size();
     if (words > constants.maxProgramLength) {
-        failAssembly(ErrorMessages::format(12, words, constants.maxProgramLength));
+        failAssembly(ErrorMessages::format(msg::kProgramTooLarge, words, constants.maxProgramLength));
     }
     if (!table) {
         return;
@@ -87,7 +89,7 @@ void AWGCompilerImpl::checkProgramLimits()
         }
     }
     if (loadedWaves > constants.maxWaveforms) {
-        failAssembly(ErrorMessages::format(240, loadedWaves, constants.maxWaveforms));
+        failAssembly(ErrorMessages::format(msg::kTooManyWaveforms, loadedWaves, constants.maxWaveforms));
     }
 }
 

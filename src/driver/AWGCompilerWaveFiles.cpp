@@ -1,7 +1,7 @@
 #include "driver/AWGCompilerImpl.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/WaveFiles.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "support/Logging.hpp"
@@ -41,7 +41,7 @@ void AWGCompilerImpl::loadWaveFiles(const std::vector<std::string>& paths)
         } else if (file.extension == ".bin" || file.extension == ".wave") {
             std::string bytes;
             if (!readWholeFile(path, bytes)) {
-                VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(226, path)));
+                VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kWaveformDoesNotExist, path)));
             }
             front->newFileWaveformWithSignal(file.name, decodeRawWave(bytes), path, Waveform::eRAW);
         } else if (file.extension == ".bin16" || file.extension == ".wave16") {

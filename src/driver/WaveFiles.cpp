@@ -55,7 +55,7 @@ std::vector<std::string> collectWaveFiles(const std::vector<std::string>& paths,
         if (fs::is_directory(status)) {
             collectFolder(path, cacheDir, files);
         } else if (error || !fs::exists(status)) {
-            warnings << "Warning: " << ErrorMessages::format(226, path) << "\n";
+            warnings << "Warning: " << ErrorMessages::format(msg::kWaveformDoesNotExist, path) << "\n";
         } else {
             files.push_back(path);
         }

@@ -1,6 +1,6 @@
 #include "wavegen/WaveformGenerator.hpp"
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -13,7 +13,7 @@ WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFr
 std::shared_ptr<EvalResults> WaveformGenerator::eval(const std::string& name, const std::vector<Value>& /*arguments*/)
 {
     // The registry of waveform functions is still empty: every name is unknown.
-    throw WaveformGeneratorValueException(ErrorMessages::format(215, name), 0);
+    throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
 }
 
 bool WaveformGenerator::isFunction(const std::string& /*name*/) const

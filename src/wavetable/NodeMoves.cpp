@@ -9,9 +9,6 @@
 namespace velora {
 
 namespace {
-constexpr int kPrefetchError = 162;
-constexpr int kNotConnected = 164;
-
 // The asmId that a node moved above a takes: a branch or loop node stands
 // for no entry of its own, so the one above it is asked.
 int32_t asmIdAbove(const std::shared_ptr<Node>& a)
@@ -28,7 +25,7 @@ void swapNodes(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b)
 {
     if (b->parent.lock() != a) {
         throw VLAWGCompilerException(
-            ErrorMessages::format(kPrefetchError, ErrorMessages::text(kNotConnected)));
+            ErrorMessages::format(msg::kPrefetchError, ErrorMessages::text(msg::kSwapUnconnectedNodes)));
     }
     const int32_t asmId = asmIdAbove(a);
     if (asmId > 0) {

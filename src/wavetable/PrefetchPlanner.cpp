@@ -5,7 +5,7 @@
 
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WavetableIR.hpp"

@@ -7,12 +7,12 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Resources.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
-#include "wavetable/WaveformIR.hpp"
 
 #include <string>
 #include <unordered_map>
@@ -21,10 +21,6 @@
 namespace velora {
 
 namespace {
-constexpr int kNotFittingUnaligned = 49;
-constexpr int kNotFittingGaps = 50;
-constexpr int kWavesBeyondMemory = 51;
-
 bool isLundeBOrC(AwgDeviceType kind)
 {
     return kind == AwgDeviceType::LUNDEB || kind == AwgDeviceType::LUNDEC_SG;
@@ -34,7 +30,7 @@ bool isLundeBOrC(AwgDeviceType kind)
 void PrefetchPlanner::planCache()
 {
     if (isLundeBOrC(config->deviceType) && getWaveMemoryExtent() > deviceConstants->waveMemorySize) {
-        throw VLAWGCompilerException(ErrorMessages::text(kWavesBeyondMemory));
+        throw VLAWGCompilerException(ErrorMessages::text(msg::kWaveMemoryFull));
     }
     preloadAll = config->devicePropsFlag || getTotalWaveBytes() <= deviceConstants->waveMemorySize;
 
@@ -55,7 +51,7 @@ void PrefetchPlanner::planCache()
     if (!preloadAll) {
         const bool alignedAcrossDevices = config->channelGrouping > 1 && config->deviceType == AwgDeviceType::VESKA;
         if (warning) {
-            warning(ErrorMessages::text(alignedAcrossDevices ? kNotFittingUnaligned : kNotFittingGaps));
+            warning(ErrorMessages::text(alignedAcrossDevices ? msg::kCacheFullLoadNotAligned : msg::kCacheFullGaplessNotGuaranteed));
         }
         hoistLoads(root);
     }

@@ -7,9 +7,9 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavetable/NodeMoves.hpp"
-#include "wavetable/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <vector>

@@ -7,11 +7,11 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Resources.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavetable/LoadPlanningWalk.hpp"
 #include "wavetable/PlannerGraphWalks.hpp"
-#include "wavetable/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>

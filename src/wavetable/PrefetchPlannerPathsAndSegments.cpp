@@ -6,8 +6,8 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/Resources.hpp"
+#include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
-#include "wavetable/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>

@@ -6,20 +6,16 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
-#include "wavetable/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
 #include <limits>
 
 namespace velora {
-
-namespace {
-constexpr int kPrefetchError = 162;
-}  // namespace
 
 void PrefetchPlanner::planNode(const NodePtr& start, const std::shared_ptr<Cache>& view)
 {
@@ -140,7 +136,7 @@ void PrefetchPlanner::planPlay(Node& play, Cache& view)
     if (const NodePtr load = play.loadNode.lock()) {
         view.play(info(load).cacheRegion, static_cast<int32_t>(info(play.shared_from_this()).playMode));
     } else if (!play.config.dummy) {
-        throw VLAWGCompilerException(ErrorMessages::format(kPrefetchError, "play without load"));
+        throw VLAWGCompilerException(ErrorMessages::format(msg::kPrefetchError, "play without load"));
     }
 }
 

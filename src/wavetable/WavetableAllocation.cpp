@@ -1,7 +1,7 @@
 // Placement of the used waves in wave memory: linear placement, or
 // page-table placement in FIFO play mode.
 
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/FifoPlacement.hpp"
@@ -51,7 +51,7 @@ void WavetableIR::allocateWaveforms(bool mapped)
                 return;
             }
             if (!wave->load) {
-                throw WavetableException(ErrorMessages::format(247, wave->name));
+                throw WavetableException(ErrorMessages::format(msg::kUsedWaveNotLoaded, wave->name));
             }
             const auto boundary = static_cast<uint32_t>(roundUp(offset, page));
             if (wave->type == Waveform::eCSV) {

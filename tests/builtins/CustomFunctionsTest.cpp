@@ -1,9 +1,9 @@
 #include "builtins/CustomFunctions.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
 #include "asm/Node.hpp"
-#include "codegen/EvalResults.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"

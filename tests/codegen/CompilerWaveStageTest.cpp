@@ -5,8 +5,8 @@
 #include "asm/NodeType.hpp"
 #include "codegen/WriteFile.hpp"
 #include "frontend/Value.hpp"
+#include "image/Signal.hpp"
 #include "support/Exception.hpp"
-#include "wavegen/Signal.hpp"
 #include "wavetable/PrefetchPlanner.hpp"
 #include "wavetable/WavetableIR.hpp"
 

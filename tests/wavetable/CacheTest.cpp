@@ -2,7 +2,7 @@
 #include "support/ErrorMessages.hpp"
 #include "wavetable/Cache.hpp"
 #include "wavetable/CacheException.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image/SampleFormat.hpp"
 #include "support/AwgDeviceType.hpp"
+#include "support/SampleFormat.hpp"
 
 #include <boost/filesystem/path.hpp>
 
@@ -24,6 +24,12 @@ struct AWGCompilerConfig {
     static constexpr uint32_t kDumpPlannedTree = 0x4;
     static constexpr uint32_t kDumpScopeTree = 0x8;
     static constexpr uint32_t kDumpMachineCode = 0x10;
+
+    // Passes of a loop unrolled at compile time before the compile refuses
+    // it. Each pass evaluates the body again, so the limit bounds the time
+    // and memory one loop can take; every compile through the module uses
+    // this value.
+    static constexpr int32_t kDefaultMaxUnroll = 0x20000;
 
     AwgDeviceType deviceType = AwgDeviceType::NONE;
     SampleFormat sampleFormat = SampleFormat::eBRENLO;
@@ -50,7 +56,7 @@ struct AWGCompilerConfig {
     std::vector<std::string> deviceOptions;
     uint64_t optimizeFlags = 255;
     uint32_t debugFlags = 0;
-    int32_t maxUnroll = 0x20000;
+    int32_t maxUnroll = kDefaultMaxUnroll;
     bool sourceLineComments = false;
     // Deflate the ".c" and ".asm" sections.
     bool compressSections = false;
