@@ -204,7 +204,7 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
     }
     signal.data[index] = sample.toDouble();
     signal.marker[index] = 0;
-    wave->reuseBlocked = true;
+    wavetableFront->markChangedInPlace(wave);
 }
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
