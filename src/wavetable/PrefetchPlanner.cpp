@@ -5,11 +5,9 @@
 
 #include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
-#include "asm/NodeType.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/Exception.hpp"
-#include "wavetable/PlannerGraphWalks.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
@@ -86,31 +84,9 @@ void PrefetchPlanner::attachPlayToLoad(const NodePtr& play, const NodePtr& load,
     }
 }
 
-bool PrefetchPlanner::involvesWaves(const Node& node)
-{
-    if (node.type == ePLAY || node.type == eTABLE) {
-        return true;
-    }
-    for (const auto& wave : node.wavesPerDev) {
-        if (wave) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void PrefetchPlanner::throwWavesNotPlanned()
 {
     throw VLAWGCompilerException(kWavesNotPlannedText);
-}
-
-void PrefetchPlanner::rejectWaves(const NodePtr& start)
-{
-    walkGraph(start, [](const NodePtr& node) {
-        if (involvesWaves(*node)) {
-            throwWavesNotPlanned();
-        }
-    });
 }
 
 }  // namespace velora

@@ -8,6 +8,7 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/CompileCounters.hpp"
+#include "frontend/Resources.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "wavetable/LoadPlanningWalk.hpp"

@@ -6,6 +6,7 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/CompileCounters.hpp"
+#include "frontend/Resources.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableIR.hpp"
