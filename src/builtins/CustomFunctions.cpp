@@ -13,7 +13,8 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
                                  std::shared_ptr<WavetableFront> wavetableFront,
                                  std::shared_ptr<WaveformGenerator> waveformGenerator,
                                  std::shared_ptr<AsmCommands> asmCommands, WarningCallback warning)
-    : config_(&config),
+    : nodes(config.deviceType, config.deviceOptions),
+      config_(&config),
       deviceConstants_(&deviceConstants),
       wavetableFront_(std::move(wavetableFront)),
       localWavetableFront_(std::make_shared<WavetableFront>(deviceConstants, static_cast<int32_t>(config.waveBase),
@@ -21,6 +22,11 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
                                                             config.waveCacheDir)),
       waveformGenerator_(std::move(waveformGenerator)),
       asmCommands_(std::move(asmCommands)),
+      nodeWriter_({config.deviceType, config.channelGrouping, config.awgIndex, config.deviceIndex}, nodes,
+                  *asmCommands_, warning, [this] { return getSampleRate(); },
+                  [this](const std::shared_ptr<EvalResults>& result, const std::shared_ptr<Resources>& scope) {
+                      appendSync(result, scope);
+                  }),
       warningCallback_(std::move(warning))
 {
     registerBuiltins();

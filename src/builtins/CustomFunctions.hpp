@@ -2,7 +2,9 @@
 
 #include "builtins/BuiltinRegistration.hpp"
 #include "builtins/CustomFunctionsException.hpp"
+#include "builtins/InstrumentNodes.hpp"
 #include "builtins/MathCompiler.hpp"
+#include "builtins/NodeWriter.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/NodeMapEntry.hpp"
 
@@ -76,16 +78,33 @@ public:
     // The registry in registration order: 77 names.
     static std::span<const BuiltinRegistration> registry();
 
+    // Instrument nodes (NodeBuiltins.cpp). The entry of a node path; error
+    // 131 for a path that the compile's node map lacks.
+    NodeMapEntry getNodeMapEntry(const std::string& path);
+    void addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode);
+    // Whether the device option is installed; a found one becomes required.
+    bool hasOption(const std::string& name);
+    // The rate of frequency conversions: DEVICE_SAMPLE_RATE or the device's.
+    double getSampleRate() const;
+    // A write of value to the node at path, as setInt and setDouble make it.
+    std::shared_ptr<EvalResults> writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                           const EvalResultValue& third, const std::shared_ptr<Resources>& scope);
+    // A wait of n cycles appended to result.
+    std::shared_ptr<EvalResults> appendWaitCycles(std::int32_t n, std::shared_ptr<EvalResults> result,
+                                                  const std::shared_ptr<Resources>& scope);
+    // value's low word stored to lowAddress and its high word to highAddress.
+    std::shared_ptr<EvalResults> storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
+                                                   std::uint32_t highAddress, std::shared_ptr<EvalResults> result,
+                                                   const std::shared_ptr<Resources>& scope);
+
     // The compile's predefined constants; set by the compiler before evaluation.
     std::shared_ptr<StaticResources> staticResources;
-    // Device nodes the program writes, in order of first use, and how.
-    std::vector<NodeMapEntry> usedNodes;
-    std::unordered_map<NodeMapEntry, std::set<int>> nodeUsage;
+    // The node map, the nodes the program uses and how, and the device
+    // options it needs, for the image to declare.
+    InstrumentNodes nodes;
     // kNoExternalTriggering until the program uses DIO or Tandem triggering;
     // then it never changes again.
     int externalTriggering = kNoExternalTriggering;
-    // Installed device options the program asked for.
-    std::set<std::string> usedOptions;
 
 private:
     void registerBuiltins();
@@ -106,6 +125,12 @@ private:
                                                        const std::vector<EvalResultValue>& arguments,
                                                        std::shared_ptr<Resources> scope);
 
+    // Node writes.
+    std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setDouble(const std::vector<EvalResultValue>& arguments,
+                                           std::shared_ptr<Resources> scope);
+
     // Messages into the listing.
     std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,
                                        std::shared_ptr<Resources> scope);
@@ -116,6 +141,83 @@ private:
     static std::string formatMessageArguments(const std::vector<EvalResultValue>& arguments,
                                               const std::string& name);
 
+    // Waits for time, waves and the play queue (WaitBuiltins.cpp).
+    std::shared_ptr<EvalResults> wait(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitWave(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitTimestamp(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitConstantCycles(const EvalResultValue& cycles, Resources& scope);
+
+    // Waits on trigger inputs, oscillators and demodulators (TriggerWaitBuiltins.cpp).
+    std::shared_ptr<EvalResults> waitTrigger(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitCntTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDemodSample(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope);
+    // *addi r, R0, mask* and *wtrig r, r*: waits until the masked inputs are set.
+    void appendWaitUntilSet(EvalResults& result, int32_t mask) const;
+    // *st R0, 64 + index*: on the kinds without trigger masks the store waits.
+    void appendWaitOnInput(EvalResults& result, Resources& scope, const std::string& indexName) const;
+
+    // The trigger register (TriggerBuiltins.cpp).
+    std::shared_ptr<EvalResults> setTrigger(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getTrigger(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    // The trigger register's bits under `mask` into a fresh register; with a
+    // label prefix the result is reduced to 0 or 1.
+    std::shared_ptr<EvalResults> readTriggerBits(int32_t mask, const std::string& labelPrefix) const;
+
+    // Timed execution (TimedExecutionBuiltins.cpp).
+    std::shared_ptr<EvalResults> now(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> at(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+
+    // The instrument's pseudo-random number generator (PrngBuiltins.cpp).
+    std::shared_ptr<EvalResults> setPRNGSeed(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setPRNGRange(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getPRNGValue(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+
+    // Sequencer control (SequencerControlBuiltins.cpp).
+    std::shared_ptr<EvalResults> lock(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> unlock(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> lockOrUnlock(const std::vector<EvalResultValue>& arguments, bool locking);
+    std::shared_ptr<EvalResults> sync(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setID(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setRate(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setPrecompClear(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> randomSeed(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
+                                                        std::shared_ptr<Resources> scope);
+
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;
     std::shared_ptr<WavetableFront> wavetableFront_;
@@ -123,11 +225,11 @@ private:
     std::shared_ptr<WavetableFront> localWavetableFront_;
     std::shared_ptr<WaveformGenerator> waveformGenerator_;
     std::shared_ptr<AsmCommands> asmCommands_;
+    NodeWriter nodeWriter_;
     std::unordered_map<std::string, BuiltinFunction> functions_;
     std::unordered_map<std::string, std::vector<std::string>> deprecatedFunctions_;
     std::set<std::string> fifoRestrictedFunctions_;
     MathCompiler mathCompiler_;
-    std::unordered_map<NodeMapEntry, std::size_t> usedNodeIndex_;
     std::unordered_set<std::string> indexedWaveNames_;
     WarningCallback warningCallback_;
 };

@@ -55,7 +55,7 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
     target.kind = config.deviceType;
     target.bitstreamVersion = constants.bitstreamVersion;
     target.externalTriggerSource = compiler.customFunctions->externalTriggering;
-    target.requiredOptions = compiler.customFunctions->usedOptions;
+    target.requiredOptions = compiler.customFunctions->nodes.usedOptions;
     writer.addSection(metadata::versionJson(ownVersion(), target), ".version_json");
     writer.addSection(metadata::versionBin(ownVersion(), target), ".version_bin");
 }
