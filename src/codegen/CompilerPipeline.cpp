@@ -58,6 +58,8 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     auto staticScope = std::make_shared<StaticResources>(warningAtCurrentLine());
     staticScope->addPredefinedConstants(*config, *deviceConstants);
     auto globalScope = std::make_shared<GlobalResources>(staticScope);
+    // Only the dump looks at a block's scope once the block is evaluated.
+    globalScope->keepsChildren = (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) != 0;
     customFunctions->staticResources = staticScope;
     const Result evaluated = evaluateProgram(root, globalScope);
     if (errorFlag) {

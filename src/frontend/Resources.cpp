@@ -35,7 +35,10 @@ std::shared_ptr<Resources> Resources::createChild(const std::string& suffix)
 {
     auto self = shared_from_this();  // throws std::bad_weak_ptr when not shared
     auto child = std::make_shared<Resources>(name + ":" + suffix, self);
-    children.push_back(child);
+    child->keepsChildren = keepsChildren;
+    if (keepsChildren) {
+        children.push_back(child);
+    }
     return child;
 }
 

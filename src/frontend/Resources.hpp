@@ -150,6 +150,9 @@ public:
     std::vector<Variable> variables;
     std::vector<std::shared_ptr<Function>> functions;
     std::vector<std::shared_ptr<Resources>> children;
+    // Whether createChild keeps its children (for the scope dump), which the
+    // children inherit. Without it a block's scope goes when the block ends.
+    bool keepsChildren = true;
 
 protected:
     // Starts register numbers at 1, labels at 0 and reseeds the random engine.

@@ -141,6 +141,20 @@ TEST_F(CompilePipeline, SyntaxTreeDumpOnRequest)
         << out;
 }
 
+// Blocks' scopes go when their block ends, except for the dump, which shows
+// every scope the compile made.
+TEST_F(CompilePipeline, ScopeTreeDumpOnRequestShowsEveryBlock)
+{
+    config.debugFlags = AWGCompilerConfig::kDumpScopeTree;
+    ::testing::internal::CaptureStdout();
+    compile("cvar k = 1;\nif (k > 0) {\n  cvar inner = 2;\n}\nfor (cvar i = 0; i < 2; i++) {\n  k += i;\n}\n");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    for (const char* scope : {"scope global ", "scope global:if-args ", "scope global:if ", "scope global:for "}) {
+        EXPECT_NE(out.find(scope), std::string::npos) << scope << "\n" << out;
+    }
+    EXPECT_NE(out.find("inner"), std::string::npos) << out;
+}
+
 TEST_F(CompilePipeline, RecordIdsStartAfreshWithEveryCompile)
 {
     compile("var x = 1;\n");
