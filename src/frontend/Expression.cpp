@@ -50,11 +50,8 @@ ExpressionList::ExpressionList(const ExpressionList& other)
 }
 
 ExpressionList::ExpressionList(ExpressionList&& other) noexcept
-    : items_(std::exchange(other.items_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      owned_(std::exchange(other.owned_, false))
 {
+    *this = std::move(other);
 }
 
 ExpressionList& ExpressionList::operator=(const ExpressionList& other)
@@ -75,8 +72,10 @@ ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
         releaseOwned();
         items_ = std::exchange(other.items_, nullptr);
         size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        owned_ = std::exchange(other.owned_, false);
+        capacity_ = other.capacity_;
+        owned_ = other.owned_;
+        other.capacity_ = 0;
+        other.owned_ = 0;
     }
     return *this;
 }
@@ -104,7 +103,7 @@ void ExpressionList::releaseOwned()
     items_ = nullptr;
     size_ = 0;
     capacity_ = 0;
-    owned_ = false;
+    owned_ = 0;
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)
@@ -119,7 +118,7 @@ void ExpressionList::reserveOnHeap(std::size_t capacity)
     }
     items_ = grown;
     capacity_ = static_cast<uint32_t>(std::max<std::size_t>(capacity, 2));
-    owned_ = true;
+    owned_ = 1;
 }
 
 Expression* ExpressionList::at(std::size_t index) const

@@ -11,7 +11,7 @@
 
 namespace velora {
 
-enum class ExpressionKind : int32_t {
+enum class ExpressionKind : int8_t {
     eCOMMAND = 0,
     eFUNCTION = 1,
     eFUNCTIONCALL = 2,
@@ -27,7 +27,7 @@ enum class ExpressionKind : int32_t {
     eVALUE = 12,
 };
 
-enum class ExpressionCommand : int32_t {
+enum class ExpressionCommand : int8_t {
     eIF = 0,
     eIFELSE = 1,
     eSWITCH = 2,
@@ -47,7 +47,7 @@ enum class ExpressionCommand : int32_t {
     eNOCMD = 16,
 };
 
-enum class ExpressionOperator : int32_t {
+enum class ExpressionOperator : int8_t {
     ePLUS = 0,          // +
     eMINUS = 1,         // -
     eMULTIPLY = 2,      // *
@@ -126,16 +126,17 @@ private:
 
     Expression** items_ = nullptr;
     uint32_t size_ = 0;
-    uint32_t capacity_ = 0;
-    // The pointers are on the heap and go with the list.
-    bool owned_ = false;
+    // The pointers are on the heap and go with the list; one bit beside
+    // the capacity keeps the list at 16 bytes.
+    uint32_t capacity_ : 31 = 0;
+    uint32_t owned_ : 1 = 0;
 };
 
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
 class Expression {
 public:
-    enum Direction : int32_t {
+    enum Direction : int8_t {
         IN = 0,  // written: the target of an assignment
         OUT = 1,
         INOUT = 2,  // read
@@ -153,17 +154,19 @@ public:
     // The operator's symbol (">>"); empty for eNONE and values outside the enumeration.
     static std::string operatorName(ExpressionOperator op);
 
+    // Small fields first, so that a node packs into few bytes: a large
+    // program has hundreds of thousands of them.
     ExpressionKind kind = ExpressionKind::eCOMMAND;
     // 2 on literals and call nodes, 1 on assignment targets; nothing reads it.
-    int32_t mark = 0;
+    int8_t mark = 0;
+    ExpressionOperator op = ExpressionOperator::eNONE;
+    ExpressionCommand command = ExpressionCommand::eNOCMD;
     int32_t line = 0;
     double number = 0.0;
     // An identifier, or a string literal as written, quotes included.
     std::string text;
     // An entry may be null (an empty statement, an absent operand).
     ExpressionList children;
-    ExpressionOperator op = ExpressionOperator::eNONE;
-    ExpressionCommand command = ExpressionCommand::eNOCMD;
     VarType varType = VarType::eNOTYPE;
     Direction direction = INOUT;
 };
