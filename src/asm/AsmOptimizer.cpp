@@ -48,11 +48,11 @@ AsmOptimizer::AsmOptimizer(uint64_t registerCount, uint64_t passes, MessageCallb
 {
 }
 
-std::vector<Asm> AsmOptimizer::removeUnreachableCode(const std::vector<Asm>& program)
+std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
 {
-    program_ = program;
+    program_ = std::move(program);
     if ((passes_ & eUNREACHABLE_CODE) == 0) {
-        return program_;
+        return std::move(program_);
     }
     // A label ends an unreachable stretch only when a branch that is still in
     // the program and lies before it targets it; a backward branch after the
@@ -77,7 +77,7 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(const std::vector<Asm>& pro
             removeNode(entry.node);
         }
     }
-    return program_;
+    return std::move(program_);
 }
 
 std::vector<Asm> AsmOptimizer::optimize(const std::vector<Asm>& program)

@@ -35,8 +35,9 @@ public:
     AsmOptimizer(uint64_t registerCount, uint64_t passes, MessageCallback errorCallback,
                  MessageCallback infoCallback, std::weak_ptr<CancelCallback> cancel = {});
 
-    // Runs the unreachable-code pass (bit 4) on a copy of the program.
-    std::vector<Asm> removeUnreachableCode(const std::vector<Asm>& program);
+    // Runs the unreachable-code pass (bit 4) on the program, which it takes
+    // over and hands back.
+    std::vector<Asm> removeUnreachableCode(std::vector<Asm> program);
 
     // Runs the selected passes, then reports and (unless the mask is 0) drops
     // the msg and err entries. Throws OptimizeException when the registers do

@@ -1,5 +1,8 @@
 #include "asm/EvalResults.hpp"
 
+#include <iterator>
+#include <utility>
+
 namespace velora {
 
 EvalResults::EvalResults(VarType type)
@@ -61,6 +64,23 @@ void EvalResults::addAsm(const Asm& entry)
 void EvalResults::addAsmList(const std::vector<Asm>& entries)
 {
     code.insert(code.end(), entries.begin(), entries.end());
+}
+
+void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
+{
+    if (!from || from.get() == this) {
+        return;
+    }
+    if (from.use_count() != 1) {
+        addAsmList(from->code);
+        return;
+    }
+    if (code.empty()) {
+        code = std::move(from->code);
+    } else {
+        code.insert(code.end(), std::make_move_iterator(from->code.begin()), std::make_move_iterator(from->code.end()));
+    }
+    from->code.clear();
 }
 
 VarType EvalResults::getVarType() const

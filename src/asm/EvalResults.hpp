@@ -39,6 +39,9 @@ struct EvalResults {
 
     void addAsm(const Asm& entry);
     void addAsmList(const std::vector<Asm>& entries);
+    // Appends the code of another result: moved when nobody else holds that
+    // result (its code is then empty), copied otherwise.
+    void takeAsmList(const std::shared_ptr<EvalResults>& from);
 
     VarType getVarType() const;
     ValueKind getValueKind() const;

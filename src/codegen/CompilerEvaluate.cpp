@@ -113,7 +113,7 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
             warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "statement"), -1);
             continue;
         }
-        result->addAsmList(statement->code);
+        result->takeAsmList(statement);
         result->values.append(statement->values);
 
         if (statement->returned) {

@@ -26,6 +26,7 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace velora {
@@ -71,7 +72,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         deviceConstants->registerCount, config->optimizeFlags,
         [this](const std::string& text, int line) { error(text, line); },
         [this](const std::string& text, int line) { info(text, line); }, cancelCallback);
-    program = optimizer.removeUnreachableCode(program);
+    program = optimizer.removeUnreachableCode(std::move(program));
     writeAndReparseAsmList(loadPlaceholder);
 
     auto wavetableIR = makeWavetableIR();
@@ -131,7 +132,12 @@ Asm Compiler::buildProgramList(const Result& evaluated, const GlobalResources& g
 
     program.push_back(loadPlaceholder);
     if (evaluated) {
-        program.insert(program.end(), evaluated->code.begin(), evaluated->code.end());
+        // Moved when nothing else holds the result: a large program's code
+        // is not copied.
+        auto body = makeEvalResults();
+        body->takeAsmList(evaluated);
+        program.insert(program.end(), std::make_move_iterator(body->code.begin()),
+                       std::make_move_iterator(body->code.end()));
     }
     program.push_back(asmCommands->WWVF());
     program.push_back(asmCommands->NOP());

@@ -117,3 +117,22 @@ TEST(EvalResults, CodeIsAppendedInOrder)
     EXPECT_EQ(result.code[1].asmId, second.asmId);
     EXPECT_EQ(result.code[2].asmId, third.asmId);
 }
+
+TEST(EvalResults, TakenCodeIsMovedOnlyFromAResultNobodyElseHolds)
+{
+    auto source = std::make_shared<EvalResults>();
+    source->addAsm(Asm(Assembler(), 3));
+    auto shared = source;
+
+    EvalResults target;
+    target.takeAsmList(source);
+    EXPECT_EQ(target.code.size(), 1u);
+    EXPECT_EQ(source->code.size(), 1u);  // still held twice: copied
+
+    shared.reset();
+    target.takeAsmList(source);
+    EXPECT_EQ(target.code.size(), 2u);
+    EXPECT_TRUE(source->code.empty());  // held once: moved
+    target.takeAsmList(nullptr);
+    EXPECT_EQ(target.code.size(), 2u);
+}
