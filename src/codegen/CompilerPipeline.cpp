@@ -20,6 +20,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
@@ -55,8 +56,11 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     }
     progress->report(0.0);
 
+    // Evaluation is over once the planning table is made, and nothing reads
+    // the front table's samples after it: they move rather than being held
+    // twice.
     auto makeWavetableIR = [this] {
-        return std::make_shared<WavetableIR>(*wavetableFront, *deviceConstants, config->waveBase,
+        return std::make_shared<WavetableIR>(std::move(*wavetableFront), *deviceConstants, config->waveBase,
                                              static_cast<uint64_t>(config->waveCacheSize),
                                              config->waveCacheDir, cancelCallback);
     };
