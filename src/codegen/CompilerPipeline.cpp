@@ -41,6 +41,7 @@ bool clearsHandshakeRegisters(AwgDeviceType kind)
 std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(const std::string& source)
 {
     errorFlag = false;
+    unrolledPasses = 0;
     messages.clear();
 
     if (config->deviceIndex >= config->channelGrouping) {
