@@ -126,6 +126,10 @@ public:
     Result evalOr(const Result& left, const Result& right, const Scope& scope);
     Result evalLogicalAnd(const Result& left, const Result& right, const Scope& scope);
     Result evalLogicalOr(const Result& left, const Result& right, const Scope& scope);
+    // && or || whose left operand decides it at compile time: the left
+    // truth, with the right operand only a dry run. Null when the operator
+    // needs its right operand.
+    Result shortCircuit(const ExpressionPtr& node, const Result& left, const Scope& scope);
     Result evalNot(const ExpressionPtr& node, const Scope& scope);
     Result evalInvert(const ExpressionPtr& node, const Scope& scope);
     Result evalIncrement(const Result& left, const Result& right, const Scope& scope);

@@ -161,6 +161,9 @@ const CodeCase kLogic[] = {
      {"addi R1, R0, 1", "addi R3, R0, 0", "brz R1, bool0", "addi R3, R0, 1", "bool0:", "addi R2, R3, 0"}},
     {"var x = 1;\nvar y = x || (1 == 1);",
      {"addi R1, R0, 1", "addi R3, R0, 0", "brz R1, bool0", "addi R3, R0, 1", "bool0:", "addi R2, R0, 1"}},
+    // A left operand that decides at compile time leaves the right one no code.
+    {"var x = 1;\nvar y = (1 == 0) && (x++ > 0);", {"addi R1, R0, 1", "addi R2, R0, 0"}},
+    {"var x = 1;\nvar y = 1 || x++;", {"addi R1, R0, 1", "addi R2, R0, 1"}},
     {"var x = 1;\nvar y = !x;",
      {"addi R1, R0, 1", "addi R3, R0, 0", "brz R1, nzero0", "jmp end1", "nzero0:", "addi R3, R0, 1", "end1:",
       "addi R2, R3, 0"}},
