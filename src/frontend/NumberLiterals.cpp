@@ -35,9 +35,9 @@ double binaryLiteralValue(const char* digits)
 
 double decimalLiteralValue(const char* digits)
 {
-    const uint64_t value = unsignedDigits(digits, 10);
-    const uint64_t saturated = value > static_cast<uint64_t>(INT64_MAX) ? static_cast<uint64_t>(INT64_MAX) : value;
-    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(saturated)));
+    // As hexadecimal digits are: 3000000000 and 0xB2D05E00 are the same
+    // number, the one a 32-bit register holds as -1294967296.
+    return static_cast<double>(static_cast<uint32_t>(unsignedDigits(digits, 10)));
 }
 
 double realLiteralValue(const char* text)

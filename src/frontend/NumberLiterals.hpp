@@ -13,8 +13,8 @@ double hexLiteralValue(const char* digits);
 // 64 significant digits throw std::out_of_range "stoull argument out of range".
 double binaryLiteralValue(const char* digits);
 
-// Decimal digits (leading zeros do not make it octal), read as a signed
-// 32-bit number; values beyond that range keep their low 32 bits.
+// Decimal digits (leading zeros do not make it octal), read as an unsigned
+// 32-bit number; longer values keep their low 32 bits.
 double decimalLiteralValue(const char* digits);
 
 // A decimal number with a point or an exponent.

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"0b101 0B0", "CONSTANT=5@1 CONSTANT=0@1"},
                       ScanCase{"007 7 0", "CONSTANT=7@1 CONSTANT=7@1 CONSTANT=0@1"},
                       ScanCase{"2147483647 0xFFFFFFFF", "CONSTANT=2147483647@1 CONSTANT=4294967295@1"},
+                      ScanCase{"3000000000 4294967296", "CONSTANT=3000000000@1 CONSTANT=0@1"},
                       ScanCase{"5. .5 1e5 1E-2 2.5e+1", "CONSTANT=5@1 CONSTANT=0.5@1 CONSTANT=100000@1 "
                                                          "CONSTANT=0.01@1 CONSTANT=25@1"},
                       // A number runs into the letters that follow it only as far as it can.
