@@ -27,7 +27,7 @@ std::string scanAll(const std::string& text)
     });
     yyscan_t scanner = nullptr;
     EXPECT_EQ(ordolex_init_extra(&context, &scanner), 0);
-    YY_BUFFER_STATE buffer = ordo_scan_string(text.c_str(), scanner);
+    YY_BUFFER_STATE buffer = ordo_scan_bytes(text.data(), static_cast<int>(text.size()), scanner);
     ORDOSTYPE value{};
     for (int token = ordolex(&value, scanner); token != 0; token = ordolex(&value, scanner)) {
         out << ' ';
@@ -136,6 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"/* \r */ z", "IDENTIFIER=z@1"},
                       ScanCase{"a\t\v\fb", "IDENTIFIER=a@1 IDENTIFIER=b@1"},
                       ScanCase{"a\0b", "IDENTIFIER=a@1"}));
+
+// A NUL byte neither ends the program nor hides inside a literal.
+TEST(ScannerNul, ANulByteIsAnUnexpectedCharacterWhereItStands)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(scanAll("a\0b\nc"s), "IDENTIFIER=a@1 !Unexpected character@1 IDENTIFIER=b@1 IDENTIFIER=c@2");
+    EXPECT_EQ(scanAll("\n\"x\0\""s), "!Unexpected character@2 IDENTIFIER=x@2 !Unexpected character@2 "
+                                         "!Unexpected character@2");
+    EXPECT_EQ(scanAll("'\\\0'"s), "!Unexpected character@1 !Unexpected character@1 !Unexpected character@1 "
+                                   "!Unexpected character@1");
+    // Inside a comment it is skipped like any other byte.
+    EXPECT_EQ(scanAll("// \0\nq"s), "IDENTIFIER=q@2");
+}
 
 TEST(ScannerNumbers, BinaryConstantBeyondSixtyFourBitsIsAStandardRangeError)
 {
