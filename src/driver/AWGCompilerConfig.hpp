@@ -54,6 +54,9 @@ struct AWGCompilerConfig {
     bool sourceLineComments = false;
     // Deflate the ".c" and ".asm" sections.
     bool compressSections = false;
+    // The largest image the target accepts; a raw wave file beyond it is
+    // refused before it is read.
+    uint64_t maxElfSize = std::numeric_limits<uint64_t>::max();
     // Size limit of the on-disk cache of converted wave files; 0 switches it off.
     int32_t waveCacheSize = 0;
     boost::filesystem::path waveCacheDir;

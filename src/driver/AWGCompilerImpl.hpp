@@ -34,8 +34,8 @@ public:
 
     // Registers the waves of the given files and folders with the front
     // table: CSV and text waves to be read on first use, raw 16-bit waves
-    // read now. Throws VLAWGCompilerException for a raw file that cannot be
-    // read.
+    // read now. Throws VLAWGCompilerException, naming the path and the
+    // reason, for a folder or raw file that cannot be read.
     void loadWaveFiles(const std::vector<std::string>& paths);
 
     // Throws VLAWGCompilerException when the program does not compile or

@@ -169,6 +169,7 @@ CompileSettings makeCompileSettings(const std::string& devtype, const std::strin
     config.fifoPlayMode = props.kind == AwgDeviceType::VESKA;
     config.awgIndex = awgIndex;
     config.deviceOptions = splitDeviceOptions(upperOptions);
+    config.maxElfSize = props.maxElfSize;
     settings.maxElfSize = props.maxElfSize;
     return settings;
 }

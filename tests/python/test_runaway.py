@@ -64,3 +64,37 @@ def test_ctrl_c_stops_a_long_compile_with_keyboard_interrupt_and_leaves_the_inte
     child.send_signal(signal.SIGINT)
     # Far less than the compile would take to its end.
     assert finish_child(child, timeout=10) == ["KeyboardInterrupt", "then compiled True"]
+
+
+def test_wave_files_that_would_stall_or_flood_the_compile_are_refused_unread(tmp_path):
+    child = start_child(f'''
+        import os
+        import _ordo_compiler
+        folder = {str(tmp_path)!r}
+        os.mkfifo(os.path.join(folder, "fifo.bin"))
+        os.symlink("/dev/zero", os.path.join(folder, "zero.bin"))
+        os.symlink(folder, os.path.join(folder, "loop"))
+        with open(os.path.join(folder, "b.wave"), "wb") as good:
+            good.write(b"\\xfc\\x7f" * 32)
+        _, extra = _ordo_compiler.compile_ordo("var x = 1;", "LUNDEB4", wavepath=folder, waveforms=None)
+        print("folder", repr(extra["messages"]))
+        limit = extra["maxelfsize"]
+        with open(os.path.join(folder, "big.bin"), "wb") as big:
+            big.truncate(limit + 2)
+        for name in ("fifo.bin", "zero.bin", "big.bin"):
+            try:
+                _ordo_compiler.compile_ordo("", "LUNDEB4", wavepath=folder, waveforms=name)
+                print(name, "read")
+            except RuntimeError as e:
+                print(e)
+        print(limit)
+    ''')
+    lines = finish_child(child, timeout=60)
+    limit = int(lines[-1])
+    assert lines[:-1] == [
+        "folder ''",
+        f"Compilation failed: waveform file '{tmp_path}/fifo.bin' cannot be read: not a regular file",
+        f"Compilation failed: waveform file '{tmp_path}/zero.bin' cannot be read: not a regular file",
+        f"Compilation failed: waveform file '{tmp_path}/big.bin' cannot be read: its {limit + 2} bytes are more "
+        f"than the largest image the target accepts ({limit} bytes)",
+    ]
