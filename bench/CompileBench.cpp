@@ -2,8 +2,8 @@
 // Compiler::compile (no image), in source lines per second.
 
 #include "codegen/Compiler.hpp"
-#include "codegen/CompilerException.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableFront.hpp"
 

@@ -1,7 +1,7 @@
 // Packing samples into wave-memory words: a 16-million-sample signal in
 // every sample format and Dastro16 layout, reported as samples per second.
 #include "image/RawWave.hpp"
-#include "wavegen/Signal.hpp"
+#include "image/Signal.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes through the parse step as a compile runs it: line
 // ends normalised, parsed, then the tree copied, dumped and released.
 
-#include "codegen/CompilerException.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/OrdoParser.hpp"
 #include "frontend/ParserContext.hpp"
+#include "support/CompilerException.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 
 #include <pybind11/pybind11.h>
 

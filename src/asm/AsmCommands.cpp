@@ -2,9 +2,9 @@
 
 #include "asm/AsmCommandWords.hpp"
 #include "asm/MnemonicTable.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/Value.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>

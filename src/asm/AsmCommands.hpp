@@ -2,9 +2,9 @@
 
 #include "asm/Asm.hpp"
 #include "asm/AsmCommandsImpl.hpp"
-#include "asm/AsmRegister.hpp"
 #include "asm/AsmValue.hpp"
 #include "asm/PlayConfig.hpp"
+#include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -129,7 +129,8 @@ public:
                          bool is4Channel, AsmRegister indexOffsetReg, int32_t length);
     // `waves` holds one slot per device, empty where a device plays nothing.
     // Marks the played wave to be loaded and, while it has no wave index yet,
-    // stores the play word with it.
+    // stores the play word with it. Defined in
+    // wavetable/AsmCommandsPlayPlaceholder.cpp: it reads the front wave table.
     Asm placeholderPlay(const std::vector<WavePtr>& waves, int32_t deviceIndex, bool secondChannel,
                         bool now, bool hold, int32_t rate, uint32_t suppress, bool is4Channel,
                         AsmRegister indexOffsetReg, int32_t length, AsmRegister lengthReg,

@@ -1,9 +1,11 @@
 // The placeholder builders of AsmCommands: empty entries that carry a new
-// play/load graph node, and the play settings of play and table nodes.
+// play/load graph node, and the play settings of play and table nodes. The
+// play placeholder looks its wave up in the front wave table, so it is
+// defined with the table, in wavetable/AsmCommandsPlayPlaceholder.cpp.
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "wavetable/WavetableFront.hpp"
+#include "image/WaveformFront.hpp"
 
 namespace velora {
 
@@ -106,36 +108,6 @@ Asm AsmCommands::placeholderTable(int32_t tableIndex, const WavePtr& wave, int32
         node->deviceIndex = deviceIndex;
     }
     node->tableIndex = tableIndex;
-    return entry;
-}
-
-Asm AsmCommands::placeholderPlay(const std::vector<WavePtr>& waves, int32_t deviceIndex,
-                                 bool secondChannel, bool now, bool hold, int32_t rate,
-                                 uint32_t suppress, bool is4Channel, AsmRegister indexOffsetReg,
-                                 int32_t length, AsmRegister lengthReg, uint32_t trigger)
-{
-    auto [entry, node] = placeholder(ePLAY);
-    if (!waves.empty()) {
-        Node::Waves names;
-        names.reserve(waves.size());
-        for (const WavePtr& wave : waves) {
-            names.push_back(wave ? std::optional<std::string>(wave->name) : std::nullopt);
-        }
-        node->setWaves(std::move(names), deviceIndex);
-    }
-    const std::optional<std::string> ownWave = node->getWave();
-    const WavePtr played = ownWave && wavetable_ ? wavetable_->getWaveform(ownWave) : nullptr;
-    node->config = makePlayConfig(played.get(), secondChannel, true, now, hold, rate, suppress,
-                                  is4Channel, trigger);
-    node->indexOffsetReg = indexOffsetReg;
-    node->lengthReg = lengthReg;
-    node->length = length;
-    if (played) {
-        played->load = true;
-        if (played->waveIndex < 0) {
-            played->playConfig = static_cast<int32_t>(node->config.toWord(node->config.rate));
-        }
-    }
     return entry;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
-#include "asm/AsmRegister.hpp"
+#include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
 #include <iosfwd>

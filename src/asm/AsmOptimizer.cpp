@@ -3,7 +3,7 @@
 #include "asm/AsmCommandWords.hpp"
 #include "asm/Node.hpp"
 #include "asm/OptimizeException.hpp"
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "asm/AsmRegister.hpp"
 #include "asm/AsmValue.hpp"
+#include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
 #include <optional>

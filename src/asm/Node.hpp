@@ -1,8 +1,8 @@
 #pragma once
 
-#include "asm/AsmRegister.hpp"
 #include "asm/NodeType.hpp"
 #include "asm/PlayConfig.hpp"
+#include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/OptimizeException.hpp"
 #include "asm/RegisterRoles.hpp"
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <algorithm>

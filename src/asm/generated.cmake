@@ -9,7 +9,7 @@ flex_target(asmtext_scanner
   ${ORDO_GENERATED_DIR}/asmtext_scanner.cpp
   DEFINES_FILE ${ORDO_GENERATED_DIR}/asmtext_scanner.hpp)
 add_flex_bison_dependency(asmtext_scanner asmtext_parser)
-target_sources(ordo_compiler PRIVATE
+target_sources(ordo_asm PRIVATE
   ${BISON_asmtext_parser_OUTPUTS} ${FLEX_asmtext_scanner_OUTPUTS})
 # Generated code is not ours to keep warning-free.
 set_source_files_properties(${BISON_asmtext_parser_OUTPUTS} ${FLEX_asmtext_scanner_OUTPUTS}

@@ -1,8 +1,11 @@
 #include "builtins/CustomFunctions.hpp"
 
-#include "codegen/EvalResults.hpp"
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
+#include "wavetable/WavetableFront.hpp"
 
 namespace velora {
 
@@ -13,67 +16,138 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
     : config_(&config),
       deviceConstants_(&deviceConstants),
       wavetableFront_(std::move(wavetableFront)),
+      localWavetableFront_(std::make_shared<WavetableFront>(deviceConstants, static_cast<int32_t>(config.waveBase),
+                                                            static_cast<uint64_t>(config.waveCacheSize),
+                                                            config.waveCacheDir)),
       waveformGenerator_(std::move(waveformGenerator)),
       asmCommands_(std::move(asmCommands)),
       warningCallback_(std::move(warning))
 {
+    registerBuiltins();
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
                                                    const std::vector<EvalResultValue>& arguments,
                                                    std::shared_ptr<Resources> scope)
 {
-    // No built-in or math function is registered yet: every name is tried
-    // as a waveform function.
-    return callWaveformGenerator(name, arguments, scope);
+    warnIfDeprecated(name);
+    if (config_->fifoPlayMode && fifoRestrictedFunctions_.count(name) != 0) {
+        throw CustomFunctionsException(ErrorMessages::format(58, name));
+    }
+    std::shared_ptr<EvalResults> result;
+    if (const auto builtin = functions_.find(name); builtin != functions_.end()) {
+        result = builtin->second(arguments, std::move(scope));
+    } else if (mathCompiler_.isFunction(name, arguments.size(), false)) {
+        result = callMathFunction(name, arguments);
+    } else {
+        result = callWaveformGenerator(name, arguments, std::move(scope));
+    }
+    return result ? result : std::make_shared<EvalResults>();
 }
 
 bool CustomFunctions::isFunction(const std::string& name) const
 {
-    return waveformGenerator_->isFunction(name);
+    return functions_.count(name) != 0 || deprecatedFunctions_.count(name) != 0 ||
+           mathCompiler_.isFunction(name, 0, true) || waveformGenerator_->isFunction(name);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::callWaveformGenerator(const std::string& name,
-                                                                    const std::vector<EvalResultValue>& arguments,
-                                                                    const std::shared_ptr<Resources>& scope)
+void CustomFunctions::checkDevice(std::string_view name, AwgDeviceMask allowedKinds) const
 {
-    std::vector<EvalResultValue> withName;
-    withName.reserve(arguments.size() + 1);
-    withName.push_back({VarType::eSTRING, ValueKind::eNONE, Value(name), AsmRegister(-1)});
-    withName.insert(withName.end(), arguments.begin(), arguments.end());
-    return generate(withName, scope);
-}
-
-std::shared_ptr<EvalResults> CustomFunctions::generate(const std::vector<EvalResultValue>& arguments,
-                                                       const std::shared_ptr<Resources>& /*scope*/)
-{
-    if (arguments.empty() || arguments.front().varType != VarType::eSTRING) {
-        throw CustomFunctionsException(ErrorMessages::text(102));
+    const auto kind = static_cast<AwgDeviceMask>(config_->deviceType);
+    if ((kind & allowedKinds) != kind) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(73, std::string(name), awgDeviceTypeToString(config_->deviceType)));
     }
-    const std::string name = arguments.front().value.toString();
-    if (arguments.size() == 1) {
-        throw CustomFunctionsException(ErrorMessages::format(97, name));
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::appendSync(std::shared_ptr<EvalResults> result,
+                                                         const std::shared_ptr<Resources>& /*scope*/) const
+{
+    switch (config_->deviceType) {
+    case AwgDeviceType::VESKA:
+        result->addAsm(asmCommands_->syncViaUserRegister());
+        break;
+    case AwgDeviceType::MELKA: {
+        const Asm sync = asmCommands_->placeholderSyncBrenlo();
+        result->node = sync.node;
+        result->addAsm(sync);
+        break;
+    }
+    default:
+        // The other generations keep their cores in step without a sync.
+        break;
+    }
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::runBuiltin(const BuiltinRegistration& row,
+                                                         const std::vector<EvalResultValue>& arguments,
+                                                         std::shared_ptr<Resources> scope)
+{
+    if (row.has(kClaimsDioFirst)) {
+        claimExternalTriggering(kDioTriggering);
+    }
+    checkDevice(row.handler, row.allowedKinds);
+    if (!row.body) {
+        throw CustomFunctionsException("built-in function '" + std::string(row.name) +
+                                       "' is not available yet in this compiler");
+    }
+    return (this->*row.body)(arguments, std::move(scope));
+}
+
+void CustomFunctions::warnIfDeprecated(const std::string& name) const
+{
+    const auto deprecated = deprecatedFunctions_.find(name);
+    if (deprecated == deprecatedFunctions_.end()) {
+        return;
+    }
+    const std::vector<std::string>& replacements = deprecated->second;
+    if (replacements.size() == 1) {
+        warningCallback_(ErrorMessages::format(55, name, replacements[0]));
+    } else if (replacements.size() == 2) {
+        warningCallback_(ErrorMessages::format(56, name, replacements[0], replacements[1]));
+    } else {
+        throw CustomFunctionsException(ErrorMessages::format(57, name));
+    }
+}
+
+void CustomFunctions::claimExternalTriggering(int kind)
+{
+    if (externalTriggering != kNoExternalTriggering && externalTriggering != kind) {
+        throw CustomFunctionsException(ErrorMessages::text(79));
+    }
+    externalTriggering = kind;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::callMathFunction(const std::string& name,
+                                                               const std::vector<EvalResultValue>& arguments) const
+{
+    bool unboundParameter = false;
+    for (const EvalResultValue& argument : arguments) {
+        if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
+            throw CustomFunctionsException(ErrorMessages::format(74, name));
+        }
+        unboundParameter = unboundParameter || argument.valueKind == ValueKind::eARG;
     }
     auto result = std::make_shared<EvalResults>();
-    std::vector<Value> values;
-    for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
-        if (it->varType == VarType::eVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(103, name));
-        }
-        if (it->valueKind == ValueKind::eARG) {
-            // An unbound parameter: the wave cannot be made yet.
-            result->setValue({VarType::eWAVE, ValueKind::eARG, Value(std::string()), AsmRegister(-1)});
-            return result;
-        }
-        values.push_back(it->value);
+    if (unboundParameter) {
+        // A user function's body is checked before its parameters have
+        // values: the placeholder 0 of a parameter says nothing about the
+        // domain, so the value waits for the expansion, as with operators.
+        result->setKindValue(VarType::eCONST, ValueKind::eARG, Value(0));
+        return result;
+    }
+    std::vector<double> values;
+    values.reserve(arguments.size());
+    for (const EvalResultValue& argument : arguments) {
+        values.push_back(argument.value.toDouble());
     }
     try {
-        return waveformGenerator_->eval(name, values);
-    } catch (const WaveformGeneratorValueException& e) {
-        throw CustomFunctionsValueException(e.what(), e.argumentNumber);
-    } catch (const WaveformGeneratorException& e) {
+        result->setKindValue(VarType::eCONST, ValueKind::eNONE, Value(mathCompiler_.call(name, values)));
+    } catch (const MathCompilerException& e) {
         throw CustomFunctionsException(e.what());
     }
+    return result;
 }
 
 }  // namespace velora

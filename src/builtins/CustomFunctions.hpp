@@ -1,14 +1,20 @@
 #pragma once
 
+#include "builtins/BuiltinRegistration.hpp"
 #include "builtins/CustomFunctionsException.hpp"
-#include "codegen/EvalResultValue.hpp"
+#include "builtins/MathCompiler.hpp"
+#include "frontend/EvalResultValue.hpp"
 #include "support/NodeMapEntry.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velora {
@@ -23,15 +29,32 @@ struct DeviceConstants;
 struct EvalResults;
 
 // The built-in functions of the language: every call that names no user
-// function comes here. One per compile, made by the compiler.
+// function comes here and is tried as a registered built-in, then as a math
+// function, then as a waveform function. One per compile, made by the
+// compiler.
+//
+// A new built-in is a member with the BuiltinBody signature whose address
+// goes into its row of the registry table (CustomFunctionsRegistry.cpp); the
+// deprecation, FIFO and device checks of its row run before it.
 class CustomFunctions {
 public:
     using WarningCallback = std::function<void(const std::string&)>;
+    using BuiltinFunction = std::function<std::shared_ptr<EvalResults>(const std::vector<EvalResultValue>&,
+                                                                       std::shared_ptr<Resources>)>;
 
+    // Values of externalTriggering.
+    static constexpr int kNoExternalTriggering = 0;
+    static constexpr int kDioTriggering = 1;
+    static constexpr int kTandemTriggering = 2;
+
+    // config and deviceConstants are held by address and must outlive this.
     CustomFunctions(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                     std::shared_ptr<WavetableFront> wavetableFront,
                     std::shared_ptr<WaveformGenerator> waveformGenerator,
                     std::shared_ptr<AsmCommands> asmCommands, WarningCallback warning);
+    // The registry's entries point back at this object.
+    CustomFunctions(const CustomFunctions&) = delete;
+    CustomFunctions& operator=(const CustomFunctions&) = delete;
 
     // Runs the named function on the evaluated arguments. Never returns
     // null. Throws CustomFunctionsException, CustomFunctionsValueException or
@@ -39,31 +62,73 @@ public:
     std::shared_ptr<EvalResults> call(const std::string& name, const std::vector<EvalResultValue>& arguments,
                                       std::shared_ptr<Resources> scope);
 
-    // A name no user function may take.
+    // A name no user function may take: a built-in, a deprecated name, a
+    // math function or a waveform function.
     bool isFunction(const std::string& name) const;
+
+    // Error 73 naming `name` unless the compile's AWG kind is in the mask.
+    void checkDevice(std::string_view name, AwgDeviceMask allowedKinds) const;
+
+    // The same result with the sync of the device generation appended.
+    std::shared_ptr<EvalResults> appendSync(std::shared_ptr<EvalResults> result,
+                                            const std::shared_ptr<Resources>& scope) const;
+
+    // The registry in registration order: 77 names.
+    static std::span<const BuiltinRegistration> registry();
 
     // The compile's predefined constants; set by the compiler before evaluation.
     std::shared_ptr<StaticResources> staticResources;
     // Device nodes the program writes, in order of first use, and how.
     std::vector<NodeMapEntry> usedNodes;
     std::unordered_map<NodeMapEntry, std::set<int>> nodeUsage;
-    // 0 none, 1 DIO, 2 Tandem.
-    int externalTriggering = 0;
+    // kNoExternalTriggering until the program uses DIO or Tandem triggering;
+    // then it never changes again.
+    int externalTriggering = kNoExternalTriggering;
+    // Installed device options the program asked for.
     std::set<std::string> usedOptions;
 
 private:
-    // A waveform function called by name, as generate(name, arguments...).
+    void registerBuiltins();
+    std::shared_ptr<EvalResults> runBuiltin(const BuiltinRegistration& row,
+                                            const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    void warnIfDeprecated(const std::string& name) const;
+    // Takes the one kind of external triggering a program may use; error 79
+    // when it already uses the other.
+    void claimExternalTriggering(int kind);
+    std::shared_ptr<EvalResults> callMathFunction(const std::string& name,
+                                                  const std::vector<EvalResultValue>& arguments) const;
+
+    // Waveform functions.
+    std::shared_ptr<EvalResults> generate(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
     std::shared_ptr<EvalResults> callWaveformGenerator(const std::string& name,
                                                        const std::vector<EvalResultValue>& arguments,
-                                                       const std::shared_ptr<Resources>& scope);
-    std::shared_ptr<EvalResults> generate(const std::vector<EvalResultValue>& arguments,
-                                          const std::shared_ptr<Resources>& scope);
+                                                       std::shared_ptr<Resources> scope);
+
+    // Messages into the listing.
+    std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,
+                                       std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> info(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> message(const std::vector<EvalResultValue>& arguments, const char* name,
+                                         bool isError) const;
+    static std::string formatMessageArguments(const std::vector<EvalResultValue>& arguments,
+                                              const std::string& name);
 
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;
     std::shared_ptr<WavetableFront> wavetableFront_;
+    // Waves derived from the program's waves by the play built-ins.
+    std::shared_ptr<WavetableFront> localWavetableFront_;
     std::shared_ptr<WaveformGenerator> waveformGenerator_;
     std::shared_ptr<AsmCommands> asmCommands_;
+    std::unordered_map<std::string, BuiltinFunction> functions_;
+    std::unordered_map<std::string, std::vector<std::string>> deprecatedFunctions_;
+    std::set<std::string> fifoRestrictedFunctions_;
+    MathCompiler mathCompiler_;
+    std::unordered_map<NodeMapEntry, std::size_t> usedNodeIndex_;
+    std::unordered_set<std::string> indexedWaveNames_;
     WarningCallback warningCallback_;
 };
 

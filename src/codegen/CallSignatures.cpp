@@ -1,6 +1,6 @@
 #include "codegen/CallSignatures.hpp"
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "frontend/Expression.hpp"
 
 namespace velora {

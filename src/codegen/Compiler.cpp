@@ -2,7 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
 

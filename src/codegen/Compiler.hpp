@@ -2,12 +2,12 @@
 
 #include "asm/Asm.hpp"
 #include "asm/Assembler.hpp"
-#include "codegen/CancelCallback.hpp"
+#include "asm/EvalResults.hpp"
 #include "codegen/CompilerMessage.hpp"
-#include "codegen/EvalResults.hpp"
-#include "codegen/ProgressCallback.hpp"
 #include "frontend/ParserContext.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/NodeMapEntry.hpp"
+#include "support/ProgressCallback.hpp"
 
 #include <cstdint>
 #include <functional>

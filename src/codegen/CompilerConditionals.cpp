@@ -10,13 +10,13 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
-#include "codegen/CompilerException.hpp"
 #include "codegen/DryRunGuard.hpp"
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/NodeChain.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {

@@ -4,13 +4,13 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
-#include "codegen/CompilerException.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
-#include "wavetable/WaveformFront.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 namespace velora {

@@ -5,11 +5,11 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
-#include "codegen/CompilerException.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableFront.hpp"
 

@@ -7,13 +7,13 @@
 
 #include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
-#include "codegen/CompilerException.hpp"
 #include "codegen/ExpressionChildren.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
-#include "wavetable/WaveformFront.hpp"
 #include "wavetable/WavetableException.hpp"
 
 #include <cstddef>

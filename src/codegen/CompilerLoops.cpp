@@ -16,9 +16,9 @@
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/NodeChain.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <algorithm>

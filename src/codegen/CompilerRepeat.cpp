@@ -13,9 +13,9 @@
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/GraphLinks.hpp"
 #include "codegen/NodeChain.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {

@@ -2,8 +2,8 @@
 
 #include "codegen/Compiler.hpp"
 
-#include "codegen/CompilerException.hpp"
 #include "frontend/Expression.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {

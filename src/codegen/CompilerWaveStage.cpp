@@ -3,10 +3,10 @@
 
 #include "codegen/Compiler.hpp"
 
-#include "codegen/CompilerException.hpp"
 #include "codegen/WriteFile.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "image/CsvException.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/CacheException.hpp"

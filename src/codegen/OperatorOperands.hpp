@@ -4,7 +4,7 @@
 // VarType of its single value: compile-time (const, cvar), run-time (var,
 // a register), string or wave.
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "driver/AWGCompilerImpl.hpp"
 
 #include "builtins/CustomFunctions.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/ElfWavePlacement.hpp"
 #include "driver/MetadataSections.hpp"
 #include "driver/Version.hpp"
 #include "image/ElfWriter.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WaveIndexJson.hpp"

@@ -1,9 +1,9 @@
 #include "driver/AWGCompilerImpl.hpp"
 
-#include "codegen/CompilerException.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/CompileReport.hpp"
 #include "driver/ListingText.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WavetableFront.hpp"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "asm/AWGAssembler.hpp"
-#include "codegen/CancelCallback.hpp"
 #include "codegen/Compiler.hpp"
 #include "codegen/CompilerMessage.hpp"
-#include "codegen/ProgressCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
+#include "support/ProgressCallback.hpp"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "driver/AWGCompilerImpl.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
 #include "driver/WaveFiles.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/Logging.hpp"
 #include "wavetable/WavetableFront.hpp"
 

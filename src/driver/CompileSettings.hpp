@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 
 #include <boost/filesystem/path.hpp>
 

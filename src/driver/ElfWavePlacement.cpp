@@ -1,8 +1,8 @@
 #include "driver/ElfWavePlacement.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
 #include "image/ElfWriter.hpp"
 #include "image/RawWave.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 namespace velora {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wavegen/Signal.hpp"
+#include "image/Signal.hpp"
 
 #include <boost/filesystem/path.hpp>
 

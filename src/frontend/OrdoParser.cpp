@@ -1,6 +1,6 @@
 #include "frontend/OrdoParser.hpp"
 
-#include "codegen/CompilerException.hpp"
+#include "support/CompilerException.hpp"
 #include "support/Exception.hpp"
 
 #include "OrdoGrammar.hpp"

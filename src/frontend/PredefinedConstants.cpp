@@ -1,7 +1,7 @@
 #include "frontend/PredefinedConstants.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "asm/AsmRegister.hpp"
-#include "codegen/EvalResultValue.hpp"
+#include "frontend/AsmRegister.hpp"
+#include "frontend/EvalResultValue.hpp"
 #include "frontend/Value.hpp"
 #include "frontend/ValueKind.hpp"
 #include "frontend/VarType.hpp"

@@ -12,7 +12,7 @@ flex_target(OrdoScanner ${ORDO_FRONTEND_DIR}/OrdoScanner.l
   DEFINES_FILE ${ORDO_GENERATED_DIR}/OrdoScanner.hpp)
 add_flex_bison_dependency(OrdoScanner OrdoGrammar)
 
-target_sources(ordo_compiler PRIVATE ${BISON_OrdoGrammar_OUTPUTS} ${FLEX_OrdoScanner_OUTPUTS})
+target_sources(ordo_frontend PRIVATE ${BISON_OrdoGrammar_OUTPUTS} ${FLEX_OrdoScanner_OUTPUTS})
 # OrdoParser.cpp includes both generated headers.
 set_source_files_properties(${ORDO_FRONTEND_DIR}/OrdoParser.cpp PROPERTIES
   OBJECT_DEPENDS "${ORDO_GENERATED_DIR}/OrdoGrammar.hpp;${ORDO_GENERATED_DIR}/OrdoScanner.hpp")

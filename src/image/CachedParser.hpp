@@ -1,7 +1,7 @@
 #pragma once
 
 #include "image/WaveDiskCache.hpp"
-#include "wavetable/Waveform.hpp"
+#include "image/Waveform.hpp"
 
 #include <boost/filesystem/path.hpp>
 

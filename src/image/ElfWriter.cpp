@@ -2,7 +2,7 @@
 
 #include "image/LibElf.hpp"
 #include "image/RawWave.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 
 #include <gelf.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/SampleFormat.hpp"
+#include "support/SampleFormat.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "image/RawWave.hpp"
 
 #include "image/SamplePacking.hpp"
-#include "wavegen/Signal.hpp"
+#include "image/Signal.hpp"
 
 namespace velora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "image/SampleFormat.hpp"
 #include "support/AwgDeviceType.hpp"
 #include "support/DeviceType.hpp"
+#include "support/SampleFormat.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "support/ChannelGrouping.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 
 namespace velora {
 

@@ -1,6 +1,6 @@
 #include "wavegen/WaveformGenerator.hpp"
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {

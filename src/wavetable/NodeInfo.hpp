@@ -1,6 +1,6 @@
 #pragma once
 
-#include "asm/AsmRegister.hpp"
+#include "frontend/AsmRegister.hpp"
 #include "wavetable/Cache.hpp"
 
 #include <cstdint>

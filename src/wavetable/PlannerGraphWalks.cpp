@@ -2,7 +2,7 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 
 #include <deque>
 

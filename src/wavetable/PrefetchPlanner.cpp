@@ -6,7 +6,7 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/PlannerGraphWalks.hpp"

@@ -7,12 +7,12 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Resources.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
-#include "wavetable/WaveformIR.hpp"
 
 #include <deque>
 

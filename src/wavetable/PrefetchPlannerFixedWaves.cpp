@@ -5,9 +5,9 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/PlannerGraphWalks.hpp"
-#include "wavetable/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 namespace velora {

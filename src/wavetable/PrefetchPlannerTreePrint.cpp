@@ -4,8 +4,8 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <deque>

@@ -2,8 +2,8 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>

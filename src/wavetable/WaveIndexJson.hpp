@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 
 #include <boost/property_tree/ptree.hpp>
 

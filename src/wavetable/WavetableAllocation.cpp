@@ -1,7 +1,7 @@
 // Placement of the used waves in wave memory: linear placement, or
 // page-table placement in FIFO play mode.
 
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/FifoPlacement.hpp"

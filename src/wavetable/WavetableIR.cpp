@@ -1,6 +1,6 @@
 #include "wavetable/WavetableIR.hpp"
 
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableException.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "image/CachedParser.hpp"
-#include "image/SampleFormat.hpp"
+#include "support/SampleFormat.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableManager.hpp"
 

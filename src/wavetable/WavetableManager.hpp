@@ -1,9 +1,9 @@
 #pragma once
 
+#include "image/WaveformFront.hpp"
+#include "image/WaveformIR.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
-#include "wavetable/WaveformFront.hpp"
-#include "wavetable/WaveformIR.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,9 +3,9 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/Value.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableFront.hpp"
 

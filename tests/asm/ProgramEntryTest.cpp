@@ -1,7 +1,7 @@
 #include "asm/Asm.hpp"
-#include "asm/AsmRegister.hpp"
 #include "asm/AsmValue.hpp"
 #include "asm/Node.hpp"
+#include "frontend/AsmRegister.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "asm/AsmOptimizer.hpp"
 #include "asm/OptimizeException.hpp"
-#include "codegen/CancelCallback.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
+#include "support/CancelCallback.hpp"
 
 #include <gtest/gtest.h>
 

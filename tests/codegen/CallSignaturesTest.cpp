@@ -1,6 +1,6 @@
 #include "codegen/CallSignatures.hpp"
 
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/OrdoParser.hpp"
 #include "frontend/ParserContext.hpp"

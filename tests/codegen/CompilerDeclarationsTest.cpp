@@ -5,7 +5,7 @@
 #include "asm/NodeType.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
-#include "wavetable/WaveformFront.hpp"
+#include "image/WaveformFront.hpp"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
 #include "builtins/CustomFunctionsException.hpp"
-#include "codegen/CompilerException.hpp"
+#include "support/CompilerException.hpp"
 #include "wavegen/WaveformGeneratorException.hpp"
 #include "wavetable/WavetableException.hpp"
 

@@ -251,19 +251,22 @@ TEST_F(UserFunctions, ReturnsThatDoNotFitTheFunction)
 
 TEST_F(UserFunctions, ABuiltInRefusingAParameterIsReportedWhereTheValueWasWritten)
 {
-    // nosuch is no built-in: it refuses its first argument.
+    // info refuses its format string, argument 0, when it cannot be parsed.
     expectFailures({
         {"passed at the top level",
-         "void f(const p) {\n  nosuch(p);\n}\n\nf(1);\n",
-         {"E 5: calling unknown function 'nosuch'"}},
+         "void f(string p) {\n  info(p);\n}\n\nf('ab%');\n",
+         {"E 5: function 'info' can't interpret the format of the given string"}},
         {"passed on through a parameter of an enclosing call",
-         "void f(const p) {\n  nosuch(p);\n}\nvoid g(const y) {\n  f(y);\n}\n\ng(2);\n",
-         {"E 8: calling unknown function 'nosuch'"}},
+         "void f(string p) {\n  info(p);\n}\nvoid g(string y) {\n  f(y);\n}\n\ng('ab%');\n",
+         {"E 8: function 'info' can't interpret the format of the given string"}},
         {"written as a literal in the enclosing body",
-         "void f(const p) {\n  nosuch(p);\n}\nvoid g(const y) {\n  f(3);\n}\n\ng(2);\n",
-         {"E 5: calling unknown function 'nosuch'"}},
+         "void f(string p) {\n  info(p);\n}\nvoid g(string y) {\n  f('ab%');\n}\n\ng('x');\n",
+         {"E 5: function 'info' can't interpret the format of the given string"}},
         {"written in the body itself",
-         "void f(const p) {\n  nosuch(5);\n}\nf(1);\n",
+         "void f(string p) {\n  info('ab%');\n}\nf('x');\n",
+         {"E 2: function 'info' can't interpret the format of the given string"}},
+        {"a fault of no single argument stays in the body",
+         "void f(const p) {\n  nosuch(p);\n}\n\nf(1);\n",
          {"E 2: calling unknown function 'nosuch'"}},
     });
 }

@@ -1,4 +1,4 @@
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "driver/AWGCompilerImpl.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WavetableFront.hpp"
 

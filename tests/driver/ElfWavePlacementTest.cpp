@@ -1,8 +1,8 @@
 #include "driver/ElfWavePlacement.hpp"
 
-#include "driver/AWGCompilerConfig.hpp"
 #include "image/ElfReader.hpp"
 #include "image/ElfWriter.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableIR.hpp"
 

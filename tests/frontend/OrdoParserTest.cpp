@@ -1,6 +1,6 @@
 #include "ParseHelpers.hpp"
 
-#include "codegen/CompilerException.hpp"
+#include "support/CompilerException.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/PredefinedConstants.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "image/ElfReader.hpp"
 #include "image/ElfWriter.hpp"
 #include "image/RawWave.hpp"
+#include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
-#include "wavetable/WaveformIR.hpp"
 
 #include "ImageTestFolder.hpp"
 

@@ -1,6 +1,6 @@
 #include "image/RawWave.hpp"
 #include "image/SamplePacking.hpp"
-#include "wavegen/Signal.hpp"
+#include "image/Signal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/AWGCompilerConfig.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceProps.hpp"
 #include "support/ChannelGrouping.hpp"
 #include "support/Exception.hpp"

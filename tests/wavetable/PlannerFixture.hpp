@@ -8,11 +8,11 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "codegen/GraphLinks.hpp"
-#include "driver/AWGCompilerConfig.hpp"
 #include "frontend/Value.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/PrefetchPlanner.hpp"
-#include "wavetable/WaveformIR.hpp"
 #include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 

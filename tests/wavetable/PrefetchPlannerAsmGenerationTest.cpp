@@ -1,8 +1,8 @@
 #include "PlannerFixture.hpp"
 
 #include "asm/AsmCommandWords.hpp"
-#include "codegen/CancelCallback.hpp"
 #include "frontend/Resources.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 

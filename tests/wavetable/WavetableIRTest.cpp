@@ -1,4 +1,4 @@
-#include "codegen/CancelCallback.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableException.hpp"

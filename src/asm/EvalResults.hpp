@@ -1,7 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
-#include "codegen/EvalResultValue.hpp"
+#include "frontend/EvalResultValue.hpp"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "wavetable/WaveformIR.hpp"
+#include "image/WaveformIR.hpp"
 
 #include "support/DeviceConstants.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image/SampleFormat.hpp"
 #include "support/AwgDeviceType.hpp"
+#include "support/SampleFormat.hpp"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wavetable/Waveform.hpp"
-#include "wavetable/WaveformFront.hpp"
+#include "image/Waveform.hpp"
+#include "image/WaveformFront.hpp"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
+#include "image/Waveform.hpp"
+#include "image/WaveformFront.hpp"
+#include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
-#include "wavetable/Waveform.hpp"
-#include "wavetable/WaveformFront.hpp"
-#include "wavetable/WaveformIR.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "codegen/CompilerException.hpp"
+#include "support/CompilerException.hpp"
 
 #include <utility>
 

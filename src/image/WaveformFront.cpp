@@ -1,4 +1,4 @@
-#include "wavetable/WaveformFront.hpp"
+#include "image/WaveformFront.hpp"
 
 namespace velora {
 

@@ -1,4 +1,4 @@
-#include "wavetable/Waveform.hpp"
+#include "image/Waveform.hpp"
 
 #include "support/DeviceConstants.hpp"
 

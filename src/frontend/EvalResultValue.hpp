@@ -1,6 +1,6 @@
 #pragma once
 
-#include "asm/AsmRegister.hpp"
+#include "frontend/AsmRegister.hpp"
 #include "frontend/Value.hpp"
 #include "frontend/ValueKind.hpp"
 #include "frontend/VarType.hpp"

@@ -1,4 +1,4 @@
-#include "codegen/EvalResults.hpp"
+#include "asm/EvalResults.hpp"
 
 #include "asm/Assembler.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/Value.hpp"
-#include "wavetable/Waveform.hpp"
+#include "image/Waveform.hpp"
 
 #include <memory>
 #include <string>

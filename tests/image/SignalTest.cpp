@@ -1,4 +1,4 @@
-#include "wavegen/Signal.hpp"
+#include "image/Signal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,116 @@
+#include "builtins/CustomFunctions.hpp"
+
+namespace velora {
+
+// Every built-in name in one table, in registration order.
+//
+// handler: the member that runs; several names share one. body: null until
+// the built-in's body is part of the compiler. allowed AWG kinds: bits 0x01
+// MELKA, 0x02 VESKA, 0x04 MELKD, 0x08 LUNDEA, 0x10 LUNDEB, 0x20 LUNDEC (SG);
+// kEveryAwgKind where the built-in makes no device check, 0x00 where every
+// kind refuses it. A deprecated name lists its replacements.
+std::span<const BuiltinRegistration> CustomFunctions::registry()
+{
+    static const BuiltinRegistration table[] = {
+        // name, handler, body, allowed AWG kinds, replacements, flags
+        {"setDIO", "setDIO", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"getDIO", "getDIO", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"getDIOTriggered", "getDIOTriggered", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"getTandemData", "getTandemData", nullptr, 0x3E, {"getFeedback"}, kNoFlags},
+        {"getFeedback", "getFeedback", nullptr, 0x3E, {}, kNoFlags},
+        {"setID", "setID", nullptr, 0x37, {}, kNoFlags},
+        {"setReadoutRegisterAddress", "setID", nullptr, 0x37, {"startQA"}, kNoFlags},
+        {"setSeqIndex", "setID", nullptr, 0x37, {}, kNoFlags},
+        {"assignWaveIndex", "assignWaveIndex", nullptr, 0x37, {}, kNoFlags},
+        {"prefetch", "prefetch", nullptr, 0x02, {}, kNoFlags},
+        {"prefetchIndexed", "prefetchIndexed", nullptr, 0x00, {}, kFifoRestricted},
+        {"playWave", "playWave", nullptr, 0x37, {}, kNoFlags},
+        {"playWaveNow", "playWaveNow", nullptr, 0x05, {}, kFifoRestricted},
+        {"playWaveIndexed", "playWaveIndexed", nullptr, 0x05, {}, kFifoRestricted},
+        {"playWaveIndexedNow", "playWaveIndexedNow", nullptr, 0x05, {}, kFifoRestricted},
+        {"playAuxWave", "playAuxWave", nullptr, 0x05, {}, kNoFlags},
+        {"playAuxWaveIndexed", "playAuxWaveIndexed", nullptr, 0x05, {}, kNoFlags},
+        {"playDIOWave", "playDIOWave", nullptr, 0x05, {}, kFifoRestricted | kClaimsDioFirst},
+        {"playWaveDIO", "playWaveDIO", nullptr, 0x32, {}, kClaimsDioFirst},
+        {"playWaveTandem", "playWaveTandem", nullptr, 0x32, {"executeTableEntry"}, kNoFlags},
+        {"playWaveDigTrigger", "playWaveDigTrigger", nullptr, 0x02, {}, kNoFlags},
+        {"playZero", "playZero", nullptr, 0x3F, {}, kNoFlags},
+        {"playHold", "playHold", nullptr, 0x32, {}, kNoFlags},
+        {"wait", "wait", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"waitWave", "waitWave", nullptr, 0x37, {}, kNoFlags},
+        {"waitTrigger", "waitTrigger", nullptr, 0x05, {}, kNoFlags},
+        {"waitAnaTrigger", "waitAnaTrigger", nullptr, 0x05, {}, kNoFlags},
+        {"waitDigTrigger", "waitDigTrigger", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"waitDIOTrigger", "waitDIOTrigger", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"waitTandemTrigger", "waitTandemTrigger", nullptr, 0x3E, {}, kNoFlags},
+        {"waitCntTrigger", "waitCntTrigger", nullptr, 0x02, {}, kNoFlags},
+        {"waitOscPhaseOfDemod", "waitDemodOscPhase", nullptr, 0x01, {"waitDemodOscPhase"}, kNoFlags},
+        {"waitDemodOscPhase", "waitDemodOscPhase", nullptr, 0x01, {}, kNoFlags},
+        {"waitSineOscPhase", "waitSineOscPhase", nullptr, 0x32, {}, kNoFlags},
+        {"waitTimestamp", "waitTimestamp", nullptr, 0x02, {}, kNoFlags},
+        {"resetOscPhase", "resetOscPhase", nullptr, 0x3E, {}, kNoFlags},
+        {"setSinePhase", "setSinePhase", nullptr, 0x32, {}, kNoFlags},
+        {"incrementSinePhase", "incrementSinePhase", nullptr, 0x32, {}, kNoFlags},
+        {"waitDemodSample", "waitDemodSample", nullptr, 0x01, {}, kNoFlags},
+        {"waitPlayQueueEmpty", "waitPlayQueueEmpty", nullptr, 0x02, {}, kNoFlags},
+        {"setTrigger", "setTrigger", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"getTrigger", "getTrigger", nullptr, kEveryAwgKind, {"getDigTrigger", "getAnaTrigger"}, kNoFlags},
+        {"getAnaTrigger", "getAnaTrigger", nullptr, 0x05, {}, kNoFlags},
+        {"getDigTrigger", "getDigTrigger", nullptr, kEveryAwgKind, {}, kNoFlags},
+        {"setInt", "setInt", nullptr, 0x07, {}, kNoFlags},
+        {"setDouble", "setDouble", nullptr, 0x07, {}, kNoFlags},
+        {"randomSeed", "randomSeed", nullptr, 0x37, {}, kNoFlags},
+        {"generate", "generate", &CustomFunctions::generate, kEveryAwgKind, {}, kNoFlags},
+        {"setUser", "setUserReg", nullptr, 0x3F, {"setUserReg"}, kNoFlags},
+        {"getUser", "getUserReg", nullptr, 0x3F, {"getUserReg"}, kNoFlags},
+        {"setUserReg", "setUserReg", nullptr, 0x3F, {}, kNoFlags},
+        {"getUserReg", "getUserReg", nullptr, 0x3F, {}, kNoFlags},
+        {"getSweeperLength", "getSweeperLength", nullptr, 0x05, {}, kNoFlags},
+        {"setRate", "setRate", nullptr, 0x05, {}, kNoFlags},
+        {"setPrecompClear", "setPrecompClear", nullptr, 0x02, {}, kNoFlags},
+        {"setWaveDIO", "setWaveDIO", nullptr, 0x02, {}, kClaimsDioFirst},
+        {"now", "now", nullptr, 0x05, {}, kNoFlags},
+        {"at", "at", nullptr, 0x05, {}, kNoFlags},
+        {"error", "error", &CustomFunctions::error, kEveryAwgKind, {}, kNoFlags},
+        {"info", "info", &CustomFunctions::info, kEveryAwgKind, {}, kNoFlags},
+        {"lock", "lock", nullptr, 0x05, {}, kNoFlags},
+        {"unlock", "unlock", nullptr, 0x05, {}, kNoFlags},
+        {"sync", "sync", nullptr, 0x37, {}, kNoFlags},
+        {"getCnt", "getCnt", nullptr, 0x02, {}, kNoFlags},
+        {"waitQAResultTrigger", "waitQAResultTrigger", nullptr, 0x04, {}, kNoFlags},
+        {"getQAResult", "getQAResult", nullptr, 0x04, {}, kNoFlags},
+        {"startQAResult", "startQAResult", nullptr, 0x04, {"startQA"}, kNoFlags},
+        {"startQAMonitor", "startQAMonitor", nullptr, 0x04, {"startQA"}, kNoFlags},
+        {"executeTableEntry", "executeTableEntry", nullptr, 0x32, {}, kNoFlags},
+        {"setPRNGSeed", "setPRNGSeed", nullptr, 0x32, {}, kNoFlags},
+        {"getPRNGValue", "getPRNGValue", nullptr, 0x32, {}, kNoFlags},
+        {"setPRNGRange", "setPRNGRange", nullptr, 0x32, {}, kNoFlags},
+        {"startQA", "startQA", nullptr, 0x0C, {}, kNoFlags},
+        {"resetRTLoggerTimestamp", "resetRTLoggerTimestamp", nullptr, 0x36, {}, kNoFlags},
+        {"configFreqSweep", "configFreqSweep", nullptr, 0x38, {}, kNoFlags},
+        {"setSweepStep", "setSweepStep", nullptr, 0x38, {}, kNoFlags},
+        {"setOscFreq", "setOscFreq", nullptr, 0x38, {}, kNoFlags},
+    };
+    return table;
+}
+
+void CustomFunctions::registerBuiltins()
+{
+    for (const BuiltinRegistration& row : registry()) {
+        functions_.emplace(std::string(row.name),
+                           [this, &row](const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope) {
+                               return runBuiltin(row, arguments, std::move(scope));
+                           });
+        if (row.replacementCount() != 0) {
+            std::vector<std::string>& replacements = deprecatedFunctions_[std::string(row.name)];
+            for (std::size_t i = 0; i < row.replacementCount(); ++i) {
+                replacements.emplace_back(row.replacements[i]);
+            }
+        }
+        if (row.has(kFifoRestricted)) {
+            fifoRestrictedFunctions_.emplace(row.name);
+        }
+    }
+}
+
+}  // namespace velora

@@ -1,0 +1,174 @@
+#include "builtins/MathCompiler.hpp"
+
+#include "support/ErrorMessages.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace velora {
+
+namespace {
+
+bool never(double)
+{
+    return false;
+}
+
+// The comparisons are written so that a NaN argument passes them; the result
+// check in MathCompiler::call refuses what it gives.
+bool outsideUnitInterval(double x)
+{
+    return x > 1 || x < -1;
+}
+
+bool belowOne(double x)
+{
+    return x < 1;
+}
+
+bool outsideOpenUnitInterval(double x)
+{
+    return x >= 1 || x <= -1;
+}
+
+// Zero passes: the logarithms of 0 are minus infinity.
+bool negative(double x)
+{
+    return x < 0;
+}
+
+double logBase2(double x)
+{
+    return std::log(x) / std::log(2.0);
+}
+
+double signOf(double x)
+{
+    return std::copysign(1.0, x);
+}
+
+// Halves away from zero.
+double roundHalfAway(double x)
+{
+    return std::round(x);
+}
+
+double sumOf(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (double value : values) {
+        sum += value;
+    }
+    return sum;
+}
+
+double average(const std::vector<double>& values)
+{
+    return sumOf(values) / static_cast<double>(values.size());
+}
+
+// Among equal values the first stays.
+template <typename Better>
+double best(const std::vector<double>& values, Better better)
+{
+    if (values.empty()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    double result = values.front();
+    for (double value : values) {
+        if (better(value, result)) {
+            result = value;
+        }
+    }
+    return result;
+}
+
+double maximum(const std::vector<double>& values)
+{
+    return best(values, [](double a, double b) { return a > b; });
+}
+
+double minimum(const std::vector<double>& values)
+{
+    return best(values, [](double a, double b) { return a < b; });
+}
+
+double power(const std::vector<double>& values)
+{
+    if (values.size() != 2) {
+        throw MathCompilerException(ErrorMessages::format(137, "pow"));
+    }
+    return std::pow(values[0], values[1]);
+}
+
+}  // namespace
+
+MathCompiler::MathCompiler()
+    : unaryFunctions{
+          {"abs", {[](double x) { return std::fabs(x); }, never}},
+          {"acos", {[](double x) { return std::acos(x); }, outsideUnitInterval}},
+          {"acosh", {[](double x) { return std::acosh(x); }, belowOne}},
+          {"asin", {[](double x) { return std::asin(x); }, outsideUnitInterval}},
+          {"asinh", {[](double x) { return std::asinh(x); }, never}},
+          {"atan", {[](double x) { return std::atan(x); }, never}},
+          {"atanh", {[](double x) { return std::atanh(x); }, outsideOpenUnitInterval}},
+          {"cos", {[](double x) { return std::cos(x); }, never}},
+          {"cosh", {[](double x) { return std::cosh(x); }, never}},
+          {"exp", {[](double x) { return std::exp(x); }, never}},
+          {"ln", {[](double x) { return std::log(x); }, negative}},
+          {"log", {[](double x) { return std::log10(x); }, negative}},
+          {"log2", {logBase2, negative}},
+          {"log10", {[](double x) { return std::log10(x); }, negative}},
+          {"sign", {signOf, never}},
+          {"sin", {[](double x) { return std::sin(x); }, never}},
+          {"sinh", {[](double x) { return std::sinh(x); }, never}},
+          // A negative argument gives NaN, which the result check refuses.
+          {"sqrt", {[](double x) { return std::sqrt(x); }, never}},
+          {"tan", {[](double x) { return std::tan(x); }, never}},
+          {"tanh", {[](double x) { return std::tanh(x); }, never}},
+          {"ceil", {[](double x) { return std::ceil(x); }, never}},
+          {"round", {roundHalfAway, never}},
+          {"floor", {[](double x) { return std::floor(x); }, never}},
+      },
+      listFunctions{
+          {"avg", average}, {"max", maximum}, {"min", minimum}, {"pow", power}, {"sum", sumOf},
+      }
+{
+}
+
+double MathCompiler::call(const std::string& name, const std::vector<double>& arguments) const
+{
+    double result = 0.0;
+    if (const auto unary = unaryFunctions.find(name); unary != unaryFunctions.end()) {
+        if (arguments.size() != 1) {
+            throw MathCompilerException(ErrorMessages::format(136, name));
+        }
+        if (unary->second.outsideDomain(arguments.front())) {
+            throw MathCompilerException(ErrorMessages::format(135, name));
+        }
+        result = unary->second.value(arguments.front());
+    } else if (const auto list = listFunctions.find(name); list != listFunctions.end()) {
+        result = list->second(arguments);
+    } else {
+        throw MathCompilerException(ErrorMessages::format(215, name));
+    }
+    // A NaN would pass every later ordered range check (a < lo || a > hi is
+    // false for it) and reach the instructions as garbage: refuse it here.
+    if (std::isnan(result)) {
+        throw MathCompilerException(ErrorMessages::format(135, name));
+    }
+    return result;
+}
+
+bool MathCompiler::isFunction(const std::string& name, std::size_t count, bool anyCount) const
+{
+    if (unaryFunctions.count(name) != 0) {
+        return anyCount || count == 1;
+    }
+    if (listFunctions.count(name) != 0) {
+        return anyCount || count >= 1;
+    }
+    return false;
+}
+
+}  // namespace velora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velora {
+
+// A math function refused its arguments.
+class MathCompilerException : public std::exception {
+public:
+    explicit MathCompilerException(std::string message) : message_(std::move(message)) {}
+
+    const char* what() const noexcept override
+    {
+        return message_.empty() ? "MathCompiler Exception" : message_.c_str();
+    }
+
+private:
+    std::string message_;
+};
+
+// The math functions of the language (sqrt, log, max, pow, ...), evaluated
+// at compile time on doubles. No instruction is ever emitted for them.
+class MathCompiler {
+public:
+    using UnaryFunction = double (*)(double);
+    // True when the argument lies outside the function's domain.
+    using DomainCheck = bool (*)(double);
+    using ListFunction = double (*)(const std::vector<double>&);
+
+    MathCompiler();
+
+    // The function's value. Throws MathCompilerException: 136 for a
+    // one-argument function given another count, 137 for pow without exactly
+    // two, 135 when an argument is outside the domain or the result is not a
+    // number, 215 for an unknown name.
+    double call(const std::string& name, const std::vector<double>& arguments) const;
+
+    // A one-argument function with count 1, or a list function with count
+    // at least 1; with anyCount, whether the name is a math function at all.
+    bool isFunction(const std::string& name, std::size_t count, bool anyCount) const;
+
+private:
+    struct Unary {
+        UnaryFunction value;
+        DomainCheck outsideDomain;
+    };
+
+    std::map<std::string, Unary> unaryFunctions;
+    std::map<std::string, ListFunction> listFunctions;
+};
+
+}  // namespace velora
