@@ -98,3 +98,17 @@ def test_wave_files_that_would_stall_or_flood_the_compile_are_refused_unread(tmp
         f"Compilation failed: waveform file '{tmp_path}/big.bin' cannot be read: its {limit + 2} bytes are more "
         f"than the largest image the target accepts ({limit} bytes)",
     ]
+
+
+def test_a_call_with_millions_of_arguments_is_handled_in_linear_time():
+    # Matching the call against the function's signature took time growing
+    # with the square of the arguments: hours for this call.
+    child = start_child('''
+        import _ordo_compiler
+        program = "var f(cvar a) { return a; }\\nvar x = f(" + ", ".join(["1"] * 2000000) + ");\\n"
+        try:
+            _ordo_compiler.compile_ordo(program, "MELKA")
+        except RuntimeError as e:
+            print(str(e)[:63])
+    ''')
+    assert finish_child(child, timeout=120) == ["Compilation failed: Compiler Error (line: 2): function 'f(const"]
