@@ -11,6 +11,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
+#include <cmath>
 #include <limits>
 #include <locale>
 
@@ -81,8 +82,9 @@ double parseSampleRate(const boost::json::object& keywords, const DeviceType& de
             throwInvalidArgument("'samplerate' is mandatory for VESKA.");
         }
         // An integer such as 2400000000 is refused: the rate must be written
-        // as a floating-point number.
-        if (!value->is_double()) {
+        // as a floating-point number. So is a rate that no clock can have:
+        // zero, negative or too small to be a normal number.
+        if (!value->is_double() || !std::isnormal(value->get_double()) || value->get_double() < 0.0) {
             throwInvalidArgument("'samplerate' must be a floating point value.");
         }
         return value->get_double();

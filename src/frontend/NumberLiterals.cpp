@@ -1,8 +1,11 @@
 #include "frontend/NumberLiterals.hpp"
 
+#include "support/ShortenedText.hpp"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace velora {
@@ -31,6 +34,19 @@ double binaryLiteralValue(const char* digits)
         throw std::out_of_range("stoull argument out of range");
     }
     return static_cast<double>(value);
+}
+
+bool binaryLiteralFits(const char* digits)
+{
+    while (*digits == '0') {
+        ++digits;
+    }
+    return std::strlen(digits) <= 64;
+}
+
+std::string binaryLiteralTooLong(const char* literal)
+{
+    return "binary literal " + shortenedText(literal) + " is too long: it has more than 64 significant digits";
 }
 
 double decimalLiteralValue(const char* digits)

@@ -150,26 +150,25 @@ TEST(ScannerNul, ANulByteIsAnUnexpectedCharacterWhereItStands)
     EXPECT_EQ(scanAll("// \0\nq"s), "IDENTIFIER=q@2");
 }
 
-TEST(ScannerNumbers, BinaryConstantBeyondSixtyFourBitsIsAStandardRangeError)
+TEST(ScannerNumbers, BinaryConstantBeyondSixtyFourBitsIsAnErrorAtItsLine)
 {
     const std::string digits(65, '1');
-    ParserContext context;
-    std::vector<std::string> lines;
-    // Thrown from the middle of an expression, so the parser has nodes to release.
-    const std::string program = "x = 1 + (2 * 0b" + digits + ");";
-    try {
-        OrdoParser::parse(context, program, lines);
-        FAIL() << "no exception";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "stoull argument out of range");
-    }
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(scanAll("\n0b" + digits + " x"),
+              "!binary literal 0b" + digits.substr(0, 62) + "... is too long: it has more than 64 significant digits@2 "
+              "CONSTANT=0@2 IDENTIFIER=x@2");
+    EXPECT_EQ(scanAll("0b1" + std::string(63, '0')), "CONSTANT=9.2233720368547758e+18@1");
 
     // Leading zeros are not significant, and a comment converts nothing.
     EXPECT_EQ(scanAll("0b" + std::string(100, '0') + "11"), "CONSTANT=3@1");
     EXPECT_EQ(scanAll("// 0b" + digits), "");
-    // The context is reset by the next parse.
-    EXPECT_EQ(OrdoParser::parse(context, "x;", lines)->text, "x");
+
+    // In the middle of an expression the parse goes on past it.
+    ParserContext context;
+    int reports = 0;
+    context.setErrorCallback([&](int, const std::string&) { ++reports; });
+    std::vector<std::string> lines;
+    EXPECT_EQ(OrdoParser::parse(context, "x = 1 + (2 * 0b" + digits + ");", lines)->kind, ExpressionKind::eOPERATOR);
+    EXPECT_EQ(reports, 1);
 }
 
 TEST(ScannerContext, ReportWithoutCallbackNeitherThrowsNorSetsTheErrorFlag)

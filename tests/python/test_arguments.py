@@ -22,6 +22,11 @@ VESKA_RATE = {"samplerate": 2.4e9}
     ("VESKA4", {"samplerate": None}, "'samplerate' must be a floating point value."),
     ("VESKA8", {"samplerate": 2400000000}, "'samplerate' must be a floating point value."),
     ("VESKA8", {"samplerate": "2.4e9"}, "'samplerate' must be a floating point value."),
+    # No clock runs at these rates.
+    ("VESKA8", {"samplerate": 0.0}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": -0.0}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": -2.4e9}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": 5e-324}, "'samplerate' must be a floating point value."),
     ("LUNDEB4", {"samplerate": 2.0e9}, "'samplerate' is relevant for VESKA only."),
     ("MELKA", {"samplerate": 0}, "'samplerate' is relevant for VESKA only."),
     ("MELKA", {"filename": 1}, "'filename' must be a valid string."),
@@ -50,10 +55,22 @@ def test_keyword_checks(compile_ordo, devtype, kwargs, message):
 def test_unknown_device_option(compile_ordo):
     with pytest.raises(RuntimeError, match="XYZ"):
         compile_ordo("", "MELKA", "ME\nXYZ")
+    # A long name is shortened, also where it would cut a character in two.
+    for name, shown in (("X" * 10_000_000, "X" * 64), ("X" + "\u00e9" * 100, "X" + "\u00e9" * 31)):
+        with pytest.raises(RuntimeError) as error:
+            compile_ordo("", "MELKA", "ME\n" + name)
+        assert str(error.value) == f"Unknown device option '{shown}...'."
     for options in ("ME\nXY\x00Z", ["ME", "XY\x00Z"]):
         with pytest.raises(RuntimeError) as error:
             compile_ordo("", "MELKA", options)
         assert str(error.value) == "'options' must not contain a null character."
+
+
+def test_a_binary_literal_beyond_64_bits_is_an_error_at_its_line(compile_ordo):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo("var a = 1;\nvar b = 0b" + "1" * 65 + ";\n", "MELKA")
+    assert str(error.value) == ("Compilation failed: Compiler Error (line: 2): binary literal 0b" + "1" * 62 +
+                                "... is too long: it has more than 64 significant digits\n")
 
 
 def test_a_nul_in_the_program_is_an_error_at_its_line(compile_ordo):
