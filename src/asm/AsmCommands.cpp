@@ -16,11 +16,6 @@ namespace velora {
 
 namespace {
 
-const AsmRegister kR0{0};
-constexpr int kWithoutValidRegister = 0;
-constexpr int kOutOfRange = 5;
-constexpr int kUnknownFunction = 215;
-
 // Sequencer addresses read and written with ld and st.
 constexpr uint32_t kDioAddress = 32;
 constexpr uint32_t kDataIdAddress = 33;
@@ -45,7 +40,7 @@ void requireRegisters(const std::string& name, std::initializer_list<AsmRegister
 {
     for (AsmRegister reg : registers) {
         if (!reg.isValid()) {
-            throw ResourcesException(ErrorMessages::format(kWithoutValidRegister, name));
+            throw ResourcesException(ErrorMessages::format(msg::kCommandWithoutValidRegister, name));
         }
     }
 }
@@ -122,7 +117,7 @@ std::vector<Asm> AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmReg
         combine.reg1 = rb;
         entries.push_back(entry(combine));
     } else {
-        throw ResourcesException(ErrorMessages::format(kUnknownFunction, lookupMnemonic(word)));
+        throw ResourcesException(ErrorMessages::format(msg::kUnknownFunction, lookupMnemonic(word)));
     }
     return entries;
 }
@@ -406,7 +401,7 @@ Asm AsmCommands::WVFS(int32_t flag, AsmRegister reg, int32_t value)
 {
     if (flag != 0 && flag != 1) {
         // The select field is one bit wide.
-        throw ResourcesException(ErrorMessages::format(kOutOfRange, flag, 1));
+        throw ResourcesException(ErrorMessages::format(msg::kValueOutOfRange, flag, 1));
     }
     const AsmRegister source = reg.number() > 0 ? reg : kR0;
     return impl_->WVFS(flag, source, value, currentLine_);
@@ -516,12 +511,12 @@ int32_t AsmCommands::valueToInt(const Value& value)
         return value.toInt();
     } catch (const boost::numeric::positive_overflow&) {
         if (warningCallback_) {
-            warningCallback_(ErrorMessages::format(kOutOfRange, value.toDouble(), 32));
+            warningCallback_(ErrorMessages::format(msg::kValueOutOfRange, value.toDouble(), 32));
         }
         return std::numeric_limits<int32_t>::max();
     } catch (const boost::numeric::negative_overflow&) {
         if (warningCallback_) {
-            warningCallback_(ErrorMessages::format(kOutOfRange, value.toDouble(), 32));
+            warningCallback_(ErrorMessages::format(msg::kValueOutOfRange, value.toDouble(), 32));
         }
         return std::numeric_limits<int32_t>::min();
     }

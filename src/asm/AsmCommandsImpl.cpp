@@ -9,11 +9,6 @@
 
 namespace velora {
 
-namespace {
-constexpr int kWithoutValidRegister = 0;
-constexpr int kNotAValidOpcode = 11;
-}  // namespace
-
 Asm AsmCommandsImpl::bareWord(uint32_t word, int line)
 {
     return Asm(Assembler(static_cast<int>(word)), line);
@@ -66,12 +61,12 @@ Asm AsmCommandsImpl::load(AsmRegister reg, int address, int line)
 
 void AsmCommandsImpl::notInThisGeneration(const std::string& name)
 {
-    throw ResourcesException(ErrorMessages::format(kNotAValidOpcode, name));
+    throw ResourcesException(ErrorMessages::format(msg::kNotAValidOpcode, name));
 }
 
 void AsmCommandsImpl::withoutValidRegister(const std::string& name)
 {
-    throw ResourcesException(ErrorMessages::format(kWithoutValidRegister, name));
+    throw ResourcesException(ErrorMessages::format(msg::kCommandWithoutValidRegister, name));
 }
 
 std::unique_ptr<AsmCommandsImpl> makeAsmCommandsImpl(int awgKind)

@@ -5,7 +5,6 @@
 namespace velora {
 
 namespace {
-const AsmRegister kR0{0};
 constexpr int kTriggeredInputsAddress = 104;
 }  // namespace
 

@@ -13,8 +13,6 @@ namespace velora {
 
 namespace {
 
-const AsmRegister kR0{0};
-
 bool isBranch(const Asm& entry)
 {
     return words::isBranchWord(entry.command.command);

@@ -14,8 +14,6 @@ namespace velora {
 
 namespace {
 
-const AsmRegister kR0{0};
-
 // A use this close after the constant's load (in instructions) keeps the load.
 constexpr int64_t kNearUse = 10;
 

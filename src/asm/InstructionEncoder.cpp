@@ -1,5 +1,6 @@
 #include "asm/InstructionEncoder.hpp"
 
+#include "asm/AsmCommandWords.hpp"
 #include "asm/LabelTable.hpp"
 #include "asm/MnemonicTable.hpp"
 #include "support/ErrorMessages.hpp"
@@ -8,20 +9,8 @@ namespace velora {
 
 namespace {
 
-// Command words that the encoder treats specially.
-constexpr uint32_t kNop = 0x00000001;
-constexpr uint32_t kNopWord = 0x40000000;  // addi R0, R0, 0
-constexpr uint32_t kWvfs = 0x30000001;
-constexpr uint32_t kWprf = 0xF0000000;
-constexpr uint32_t kWwvf = 0xF1000000;
-constexpr uint32_t kCwvf = 0xF2000000;
-constexpr uint32_t kSt = 0xF6000000;
-constexpr uint32_t kTrap = 0xF7000000;
-constexpr uint32_t kIrpt = 0xF8000000;
-constexpr uint32_t kCwvfr = 0xF9000000;
-constexpr uint32_t kWtrigi = 0xFD000000;
-constexpr uint32_t kJmp = 0xFE000000;
-constexpr uint32_t kSync = 0xFF000000;
+// What an instruction-less nop encodes to: addi R0, R0, 0.
+constexpr uint32_t kNopWord = words::kAddi;
 
 constexpr int kRegisterFormat = 3;
 constexpr int kExtendedFormat = 4;
@@ -30,7 +19,7 @@ constexpr int kExtendedFormat = 4;
 // shifts ssl and ssr are not held to that.
 bool isTwoRegisterOperation(uint32_t command)
 {
-    if ((command & 0xFFFFFFF8u) != 0x60000000u) {
+    if ((command & 0xFFFFFFF8u) != words::kAddr) {
         return false;
     }
     const uint32_t operation = command & 0x7u;
@@ -48,11 +37,11 @@ InstructionEncoder::InstructionEncoder(EncoderLimits limits, const LabelTable& l
 uint32_t InstructionEncoder::registerOperand(const AsmExpression& operand) const
 {
     if (operand.kind != AsmExpression::eREGISTER) {
-        addError_(ErrorMessages::format(8));
+        addError_(ErrorMessages::format(msg::kExpectedRegister));
         return 0;
     }
     if (operand.value < 0 || static_cast<uint64_t>(operand.value) >= limits_.registerCount) {
-        addError_(ErrorMessages::format(3));
+        addError_(ErrorMessages::format(msg::kRegisterDoesNotExist));
         return 0;
     }
     return static_cast<uint32_t>(operand.value);
@@ -68,16 +57,16 @@ uint32_t InstructionEncoder::valueOperand(const AsmExpression& operand, unsigned
         if (int64_t{operand.value} <= int64_t{mask}) {
             return static_cast<uint32_t>(operand.value) & mask;
         }
-        addError_(ErrorMessages::format(5, operand.value, bits));
+        addError_(ErrorMessages::format(msg::kValueOutOfRange, operand.value, bits));
         return 0;
     case AsmExpression::eLABEL_REFERENCE:
         if (const auto address = labels_.addressOf(operand.text)) {
             return *address & mask;
         }
-        addError_(ErrorMessages::format(120, operand.text));
+        addError_(ErrorMessages::format(msg::kLabelNotFound, operand.text));
         return 0;
     default:
-        addError_(ErrorMessages::format(9));
+        addError_(ErrorMessages::format(msg::kExpectedValue));
         return 0;
     }
 }
@@ -99,7 +88,7 @@ uint32_t InstructionEncoder::encodeInstruction(const AsmExpression& statement) c
         if (statement.args.empty()) {
             return command;
         }
-        addError_(ErrorMessages::format(7, lookupMnemonic(command), 0, 0));
+        addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, lookupMnemonic(command), 0, 0));
         return 0;
     }
 }
@@ -108,7 +97,7 @@ uint32_t InstructionEncoder::encodeLoad(uint32_t command, const AsmExpression& s
 {
     const auto& args = statement.args;
     if (args.size() < 2) {
-        addError_(ErrorMessages::format(7, lookupMnemonic(command), 1, 2));
+        addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, lookupMnemonic(command), 1, 2));
         return 0;
     }
     uint32_t word = command;
@@ -120,21 +109,22 @@ uint32_t InstructionEncoder::encodeLoad(uint32_t command, const AsmExpression& s
 uint32_t InstructionEncoder::encodeRegisterForm(uint32_t command,
                                                 const AsmExpression& statement) const
 {
-    if (command == kNop) {
+    if (command == words::kNop) {
         return kNopWord;
     }
     const auto& args = statement.args;
     const std::size_t n = args.size();
     if (n < 2) {
-        addError_(ErrorMessages::format(4, lookupMnemonic(command), kRegisterFormat, 2, n));
+        addError_(ErrorMessages::format(msg::kInstructionExpectsAtLeastArguments, lookupMnemonic(command),
+                                        kRegisterFormat, 2, n));
         return 0;
     }
     if (isTwoRegisterOperation(command) && n != 2) {
-        addError_(ErrorMessages::format(6));
+        addError_(ErrorMessages::format(msg::kRegisterOpsExpectTwoArguments));
     }
     uint32_t word = command;
     if (n == 3) {
-        if (command == kWvfs) {
+        if (command == words::kWvfs) {
             word = (valueOperand(*args[0], 1) | 0x30u) << 24;
         } else {
             word |= registerOperand(*args[0]) << 24;
@@ -155,43 +145,43 @@ uint32_t InstructionEncoder::encodeExtended(uint32_t command, const AsmExpressio
     uint32_t word = command;
     switch (args.size()) {
     case 0:
-        if (command == kWprf || command == kWwvf || command == kTrap || command == kIrpt ||
-            command == kSync) {
+        if (command == words::kWaitPrefetch || command == words::kWwvf || command == words::kTrap ||
+            command == words::kIrpt || command == words::kSync) {
             return command;
         }
-        addError_(ErrorMessages::format(4, mnemonic, kExtendedFormat, 1, 0));
+        addError_(ErrorMessages::format(msg::kInstructionExpectsAtLeastArguments, mnemonic, kExtendedFormat, 1, 0));
         return 0;
     case 1:
         switch (command) {
-        case kWtrigi:
+        case words::kWtrigi:
             return word | valueOperand(*args[0], 5);
-        case kCwvf:
+        case words::kCwvf:
             return word | valueOperand(*args[0], 24);
-        case kJmp:
+        case words::kJmp:
             return word | valueOperand(*args[0], 20);
-        case kSt:
-        case kCwvfr:
+        case words::kSt:
+        case words::kCwvfr:
             return word | registerOperand(*args[0]) << 20;
         default:
-            addError_(ErrorMessages::format(7, mnemonic, kExtendedFormat, 2));
+            addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, mnemonic, kExtendedFormat, 2));
             return 0;
         }
     case 2:
         // Branches, st and the rest: a register, then a 20-bit value; a
         // branch target is a label whose word address fills the value.
         word |= registerOperand(*args[0]) << 20;
-        if (command == kSt) {
+        if (command == words::kSt) {
             const uint32_t address = valueOperand(*args[1], 20);
             if (address < limits_.userRegisterCount) {
                 word |= address;
             } else {
-                addError_(ErrorMessages::format(10, limits_.userRegisterCount));
+                addError_(ErrorMessages::format(msg::kUserRegisterDoesNotExist, limits_.userRegisterCount));
             }
             return word;
         }
         return word | valueOperand(*args[1], 20);
     default:
-        addError_(ErrorMessages::format(7, mnemonic, kExtendedFormat, 2));
+        addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, mnemonic, kExtendedFormat, 2));
         return command;
     }
 }

@@ -16,10 +16,7 @@
 namespace velora {
 
 namespace {
-
-const AsmRegister kR0{0};
 constexpr int32_t kAbsent = -1;  // tally key of an absent register
-constexpr int kOutOfRegisters = 172;
 
 // Registers compare like AsmRegister: all absent registers are one key.
 int32_t keyOf(AsmRegister reg)
@@ -177,7 +174,6 @@ void AsmOptimizer::renameRegister(const std::vector<int32_t>& indices, AsmRegist
 }
 
 namespace {
-
 // Where one virtual register lives: the entries that name it, and the span
 // from its first to its last use, widened over loops it is live across.
 struct LiveRange {
@@ -333,7 +329,7 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
             // Nothing can be placed any more: the lowest register still
             // waiting does not fit.
             const LiveRange& unplaced = *waiting.front().range;
-            throw OptimizeException(ErrorMessages::text(kOutOfRegisters),
+            throw OptimizeException(ErrorMessages::text(msg::kOutOfRegisters),
                                     program_[static_cast<std::size_t>(unplaced.first)].line);
         }
         const auto target = static_cast<int32_t>(c);

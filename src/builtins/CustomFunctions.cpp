@@ -13,7 +13,8 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
                                  std::shared_ptr<WavetableFront> wavetableFront,
                                  std::shared_ptr<WaveformGenerator> waveformGenerator,
                                  std::shared_ptr<AsmCommands> asmCommands, WarningCallback warning)
-    : config_(&config),
+    : nodes(config.deviceType, config.deviceOptions),
+      config_(&config),
       deviceConstants_(&deviceConstants),
       wavetableFront_(std::move(wavetableFront)),
       localWavetableFront_(std::make_shared<WavetableFront>(deviceConstants, static_cast<int32_t>(config.waveBase),
@@ -21,6 +22,11 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
                                                             config.waveCacheDir)),
       waveformGenerator_(std::move(waveformGenerator)),
       asmCommands_(std::move(asmCommands)),
+      nodeWriter_({config.deviceType, config.channelGrouping, config.awgIndex, config.deviceIndex}, nodes,
+                  *asmCommands_, warning, [this] { return getSampleRate(); },
+                  [this](const std::shared_ptr<EvalResults>& result, const std::shared_ptr<Resources>& scope) {
+                      appendSync(result, scope);
+                  }),
       warningCallback_(std::move(warning))
 {
     registerBuiltins();
@@ -32,7 +38,7 @@ std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
 {
     warnIfDeprecated(name);
     if (config_->fifoPlayMode && fifoRestrictedFunctions_.count(name) != 0) {
-        throw CustomFunctionsException(ErrorMessages::format(58, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecatedForFifo, name));
     }
     std::shared_ptr<EvalResults> result;
     if (const auto builtin = functions_.find(name); builtin != functions_.end()) {
@@ -55,8 +61,8 @@ void CustomFunctions::checkDevice(std::string_view name, AwgDeviceMask allowedKi
 {
     const auto kind = static_cast<AwgDeviceMask>(config_->deviceType);
     if ((kind & allowedKinds) != kind) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(73, std::string(name), awgDeviceTypeToString(config_->deviceType)));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotOnDevice, std::string(name),
+                                                             awgDeviceTypeToString(config_->deviceType)));
     }
 }
 
@@ -103,18 +109,19 @@ void CustomFunctions::warnIfDeprecated(const std::string& name) const
     }
     const std::vector<std::string>& replacements = deprecated->second;
     if (replacements.size() == 1) {
-        warningCallback_(ErrorMessages::format(55, name, replacements[0]));
+        warningCallback_(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, replacements[0]));
     } else if (replacements.size() == 2) {
-        warningCallback_(ErrorMessages::format(56, name, replacements[0], replacements[1]));
+        warningCallback_(
+            ErrorMessages::format(msg::kFunctionDeprecatedUseOneOfTwo, name, replacements[0], replacements[1]));
     } else {
-        throw CustomFunctionsException(ErrorMessages::format(57, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecated, name));
     }
 }
 
 void CustomFunctions::claimExternalTriggering(int kind)
 {
     if (externalTriggering != kNoExternalTriggering && externalTriggering != kind) {
-        throw CustomFunctionsException(ErrorMessages::text(79));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kDioAndTandemMixed));
     }
     externalTriggering = kind;
 }
@@ -125,7 +132,7 @@ std::shared_ptr<EvalResults> CustomFunctions::callMathFunction(const std::string
     bool unboundParameter = false;
     for (const EvalResultValue& argument : arguments) {
         if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(74, name));
+            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOnlyConst, name));
         }
         unboundParameter = unboundParameter || argument.valueKind == ValueKind::eARG;
     }

@@ -2,7 +2,9 @@
 
 #include "builtins/BuiltinRegistration.hpp"
 #include "builtins/CustomFunctionsException.hpp"
+#include "builtins/InstrumentNodes.hpp"
 #include "builtins/MathCompiler.hpp"
+#include "builtins/NodeWriter.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/NodeMapEntry.hpp"
 
@@ -76,16 +78,33 @@ public:
     // The registry in registration order: 77 names.
     static std::span<const BuiltinRegistration> registry();
 
+    // Instrument nodes (NodeBuiltins.cpp). The entry of a node path; error
+    // 131 for a path that the compile's node map lacks.
+    NodeMapEntry getNodeMapEntry(const std::string& path);
+    void addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode);
+    // Whether the device option is installed; a found one becomes required.
+    bool hasOption(const std::string& name);
+    // The rate of frequency conversions: DEVICE_SAMPLE_RATE or the device's.
+    double getSampleRate() const;
+    // A write of value to the node at path, as setInt and setDouble make it.
+    std::shared_ptr<EvalResults> writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                           const EvalResultValue& third, const std::shared_ptr<Resources>& scope);
+    // A wait of n cycles appended to result.
+    std::shared_ptr<EvalResults> appendWaitCycles(std::int32_t n, std::shared_ptr<EvalResults> result,
+                                                  const std::shared_ptr<Resources>& scope);
+    // value's low word stored to lowAddress and its high word to highAddress.
+    std::shared_ptr<EvalResults> storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
+                                                   std::uint32_t highAddress, std::shared_ptr<EvalResults> result,
+                                                   const std::shared_ptr<Resources>& scope);
+
     // The compile's predefined constants; set by the compiler before evaluation.
     std::shared_ptr<StaticResources> staticResources;
-    // Device nodes the program writes, in order of first use, and how.
-    std::vector<NodeMapEntry> usedNodes;
-    std::unordered_map<NodeMapEntry, std::set<int>> nodeUsage;
+    // The node map, the nodes the program uses and how, and the device
+    // options it needs, for the image to declare.
+    InstrumentNodes nodes;
     // kNoExternalTriggering until the program uses DIO or Tandem triggering;
     // then it never changes again.
     int externalTriggering = kNoExternalTriggering;
-    // Installed device options the program asked for.
-    std::set<std::string> usedOptions;
 
 private:
     void registerBuiltins();
@@ -106,6 +125,12 @@ private:
                                                        const std::vector<EvalResultValue>& arguments,
                                                        std::shared_ptr<Resources> scope);
 
+    // Node writes.
+    std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setDouble(const std::vector<EvalResultValue>& arguments,
+                                           std::shared_ptr<Resources> scope);
+
     // Messages into the listing.
     std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,
                                        std::shared_ptr<Resources> scope);
@@ -123,11 +148,11 @@ private:
     std::shared_ptr<WavetableFront> localWavetableFront_;
     std::shared_ptr<WaveformGenerator> waveformGenerator_;
     std::shared_ptr<AsmCommands> asmCommands_;
+    NodeWriter nodeWriter_;
     std::unordered_map<std::string, BuiltinFunction> functions_;
     std::unordered_map<std::string, std::vector<std::string>> deprecatedFunctions_;
     std::set<std::string> fifoRestrictedFunctions_;
     MathCompiler mathCompiler_;
-    std::unordered_map<NodeMapEntry, std::size_t> usedNodeIndex_;
     std::unordered_set<std::string> indexedWaveNames_;
     WarningCallback warningCallback_;
 };

@@ -57,8 +57,8 @@ std::span<const BuiltinRegistration> CustomFunctions::registry()
         {"getTrigger", "getTrigger", nullptr, kEveryAwgKind, {"getDigTrigger", "getAnaTrigger"}, kNoFlags},
         {"getAnaTrigger", "getAnaTrigger", nullptr, 0x05, {}, kNoFlags},
         {"getDigTrigger", "getDigTrigger", nullptr, kEveryAwgKind, {}, kNoFlags},
-        {"setInt", "setInt", nullptr, 0x07, {}, kNoFlags},
-        {"setDouble", "setDouble", nullptr, 0x07, {}, kNoFlags},
+        {"setInt", "setInt", &CustomFunctions::setInt, 0x07, {}, kNoFlags},
+        {"setDouble", "setDouble", &CustomFunctions::setDouble, 0x07, {}, kNoFlags},
         {"randomSeed", "randomSeed", nullptr, 0x37, {}, kNoFlags},
         {"generate", "generate", &CustomFunctions::generate, kEveryAwgKind, {}, kNoFlags},
         {"setUser", "setUserReg", nullptr, 0x3F, {"setUserReg"}, kNoFlags},
@@ -97,10 +97,10 @@ std::span<const BuiltinRegistration> CustomFunctions::registry()
 void CustomFunctions::registerBuiltins()
 {
     for (const BuiltinRegistration& row : registry()) {
-        functions_.emplace(std::string(row.name),
-                           [this, &row](const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope) {
-                               return runBuiltin(row, arguments, std::move(scope));
-                           });
+        functions_.emplace(std::string(row.name), [this, &row](const std::vector<EvalResultValue> &arguments,
+                                                               std::shared_ptr<Resources> scope) {
+            return runBuiltin(row, arguments, std::move(scope));
+        });
         if (row.replacementCount() != 0) {
             std::vector<std::string>& replacements = deprecatedFunctions_[std::string(row.name)];
             for (std::size_t i = 0; i < row.replacementCount(); ++i) {

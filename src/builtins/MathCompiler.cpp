@@ -96,7 +96,7 @@ double minimum(const std::vector<double>& values)
 double power(const std::vector<double>& values)
 {
     if (values.size() != 2) {
-        throw MathCompilerException(ErrorMessages::format(137, "pow"));
+        throw MathCompilerException(ErrorMessages::format(msg::kFunctionAcceptsTwoArguments, "pow"));
     }
     return std::pow(values[0], values[1]);
 }
@@ -141,21 +141,21 @@ double MathCompiler::call(const std::string& name, const std::vector<double>& ar
     double result = 0.0;
     if (const auto unary = unaryFunctions.find(name); unary != unaryFunctions.end()) {
         if (arguments.size() != 1) {
-            throw MathCompilerException(ErrorMessages::format(136, name));
+            throw MathCompilerException(ErrorMessages::format(msg::kFunctionAcceptsOneArgument, name));
         }
         if (unary->second.outsideDomain(arguments.front())) {
-            throw MathCompilerException(ErrorMessages::format(135, name));
+            throw MathCompilerException(ErrorMessages::format(msg::kInvalidArgument, name));
         }
         result = unary->second.value(arguments.front());
     } else if (const auto list = listFunctions.find(name); list != listFunctions.end()) {
         result = list->second(arguments);
     } else {
-        throw MathCompilerException(ErrorMessages::format(215, name));
+        throw MathCompilerException(ErrorMessages::format(msg::kUnknownFunction, name));
     }
     // A NaN would pass every later ordered range check (a < lo || a > hi is
     // false for it) and reach the instructions as garbage: refuse it here.
     if (std::isnan(result)) {
-        throw MathCompilerException(ErrorMessages::format(135, name));
+        throw MathCompilerException(ErrorMessages::format(msg::kInvalidArgument, name));
     }
     return result;
 }

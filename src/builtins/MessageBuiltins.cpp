@@ -1,8 +1,8 @@
 #include "builtins/CustomFunctions.hpp"
 
 #include "asm/AsmCommands.hpp"
-#include "builtins/FormatFieldLimit.hpp"
 #include "asm/EvalResults.hpp"
+#include "builtins/FormatFieldLimit.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <boost/format.hpp>
@@ -16,13 +16,14 @@ namespace {
 // Position in messages: the format string is argument 1.
 CustomFunctionsException wrongType(const EvalResultValue& argument, const std::string& name, std::size_t position)
 {
-    return CustomFunctionsException(ErrorMessages::format(70, varTypeName(argument.varType), name, position, "string"));
+    return CustomFunctionsException(
+        ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType), name, position, "string"));
 }
 
 // The format string is the call's argument 0.
 CustomFunctionsValueException badFormat(const std::string& name)
 {
-    return CustomFunctionsValueException(ErrorMessages::format(168, name), 0);
+    return CustomFunctionsValueException(ErrorMessages::format(msg::kFormatNotUnderstood, name), 0);
 }
 
 // Integral numbers print without a fraction and suit integer directives;
@@ -52,7 +53,7 @@ void feedArgument(boost::format& formatter, const EvalResultValue& argument, con
             feedNumber(formatter, argument.value, name);
         }
     } catch (const boost::io::too_many_args&) {
-        throw CustomFunctionsException(ErrorMessages::format(167, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsFewerArguments, name));
     } catch (const CustomFunctionsValueException&) {
         throw;
     } catch (const std::exception&) {
@@ -87,7 +88,7 @@ std::string CustomFunctions::formatMessageArguments(const std::vector<EvalResult
                                                     const std::string& name)
 {
     if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(136, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionAcceptsOneArgument, name));
     }
     if (arguments.front().varType != VarType::eSTRING) {
         throw wrongType(arguments.front(), name, 1);
@@ -113,7 +114,7 @@ std::string CustomFunctions::formatMessageArguments(const std::vector<EvalResult
     try {
         return formatter.str();
     } catch (const boost::io::too_few_args&) {
-        throw CustomFunctionsException(ErrorMessages::format(166, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsMoreArguments, name));
     } catch (const std::exception&) {
         throw badFormat(name);
     }

@@ -21,18 +21,18 @@ std::shared_ptr<EvalResults> CustomFunctions::generate(const std::vector<EvalRes
                                                        std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.empty() || arguments.front().varType != VarType::eSTRING) {
-        throw CustomFunctionsException(ErrorMessages::text(102));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kGenerateExpectsString));
     }
     const std::string name = arguments.front().value.toString();
     if (arguments.size() == 1) {
-        throw CustomFunctionsException(ErrorMessages::format(97, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kCalledWithoutArguments, name));
     }
     auto result = std::make_shared<EvalResults>();
     std::vector<Value> values;
     values.reserve(arguments.size() - 1);
     for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
         if (it->varType == VarType::eVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(103, name));
+            throw CustomFunctionsException(ErrorMessages::format(msg::kNoVarArguments, name));
         }
         if (it->valueKind == ValueKind::eARG) {
             // An unbound parameter: the wave cannot be made yet.

@@ -14,6 +14,9 @@ Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& const
 {
     asmCommands = std::make_shared<AsmCommands>(config, wavetableFront, warningAtCurrentLine());
     waveformGenerator = std::make_shared<WaveformGenerator>(wavetableFront, warningAtCurrentLine());
+    if (config.maxElfSize != 0) {
+        waveformGenerator->setImageSizeLimit(config.maxElfSize);
+    }
     customFunctions = std::make_shared<CustomFunctions>(config, constants, wavetableFront, waveformGenerator,
                                                         asmCommands, warningAtCurrentLine());
     parserContext.reset();
@@ -114,12 +117,12 @@ std::vector<int> Compiler::getLineNumbers(int offset) const
 
 const std::vector<NodeMapEntry>& Compiler::getUsedNodes() const
 {
-    return customFunctions->usedNodes;
+    return customFunctions->nodes.usedNodes;
 }
 
 const std::unordered_map<NodeMapEntry, std::set<int>>& Compiler::getNodeUsage() const
 {
-    return customFunctions->nodeUsage;
+    return customFunctions->nodes.nodeUsage;
 }
 
 std::vector<int> Compiler::getChannels() const

@@ -259,7 +259,11 @@ public:
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 
-    // The deepest evaluate() nesting allowed is one below this.
+    // The deepest evaluate() nesting allowed is one below this. Every nested
+    // expression, statement and expanded call takes a level, so this bounds
+    // the native stack a compile uses (a runaway recursive user function ends
+    // here with an error instead of a crash) while leaving room for any
+    // nesting a real program writes.
     static constexpr uint64_t kMaxEvalDepth = 500;
 };
 

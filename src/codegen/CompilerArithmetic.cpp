@@ -83,7 +83,7 @@ Compiler::Result Compiler::evalPlus(const Result& left, const Result& right, con
         const Result constant = constantWave(length, l.getValue().toDouble());
         return callWaveformGenerator("add", constant, right);
     }
-    error(ErrorMessages::format(115, typeName(l), typeName(r)), -1);
+    error(ErrorMessages::format(msg::kCannotAdd, typeName(l), typeName(r)), -1);
     return std::make_shared<EvalResults>();
 }
 
@@ -104,7 +104,7 @@ Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, co
     if (isCompileTime(l) && isVar(r)) {
         auto result = withCode(l, r);
         const AsmRegister difference(Resources::newRegister());
-        result->addAsmList(asmCommands->ADDI(difference, AsmRegister(0), l.getValue()));
+        result->addAsmList(asmCommands->ADDI(difference, kR0, l.getValue()));
         result->addAsm(asmCommands->SUBR(difference, registerOf(r)));
         result->setRegister(VarType::eVAR, difference);
         return result;
@@ -135,7 +135,7 @@ Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, co
         const Result constant = constantWave(length, l.getValue().toDouble());
         return callWaveformGenerator("add", constant, negated);
     }
-    error(ErrorMessages::format(116, typeName(l), typeName(r)), -1);
+    error(ErrorMessages::format(msg::kCannotSubtract, typeName(l), typeName(r)), -1);
     return std::make_shared<EvalResults>();
 }
 
@@ -162,7 +162,7 @@ Compiler::Result Compiler::evalMultiply(const Result& left, const Result& right,
     if (isWave(l) && isCompileTime(r)) {
         return callScale(right, left);
     }
-    error(ErrorMessages::format(140, typeName(l), typeName(r)), -1);
+    error(ErrorMessages::format(msg::kCannotMultiply, typeName(l), typeName(r)), -1);
     return std::make_shared<EvalResults>();
 }
 
@@ -173,7 +173,7 @@ Compiler::Result Compiler::constMultiply(const Result& registerOperand, const Re
 {
     const double factor = constOperand->getValue().toDouble();
     if (factor != std::floor(factor) || factor < 0) {
-        error(ErrorMessages::text(138), -1);
+        error(ErrorMessages::text(msg::kVarMultipliedByNatural), -1);
         return std::make_shared<EvalResults>();
     }
     if (isArgument(*registerOperand) || isArgument(*constOperand)) {
@@ -212,13 +212,13 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
     const EvalResults& r = *right;
 
     if (isVar(l) || isVar(r)) {
-        error(ErrorMessages::text(222), -1);
+        error(ErrorMessages::text(msg::kVarDivisionNotSupported), -1);
         return std::make_shared<EvalResults>();
     }
     if (isCompileTime(l) && isCompileTime(r)) {
         const double divisor = r.getValue().toDouble();
         if (divisor == 0.0) {
-            error(ErrorMessages::text(41), -1);
+            error(ErrorMessages::text(msg::kDivisionByZero), -1);
             return std::make_shared<EvalResults>();
         }
         return folded(l, r, Value(l.getValue().toDouble() / divisor));
@@ -226,7 +226,7 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
     if (isWave(l) && isCompileTime(r)) {
         const double divisor = r.getValue().toDouble();
         if (divisor == 0.0) {
-            error(ErrorMessages::text(41), -1);
+            error(ErrorMessages::text(msg::kDivisionByZero), -1);
             return std::make_shared<EvalResults>();
         }
         auto reciprocal = std::make_shared<EvalResults>();
@@ -234,10 +234,10 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
         return callScale(reciprocal, left);
     }
     if (isCompileTime(l) && isWave(r)) {
-        error(ErrorMessages::text(42), -1);
+        error(ErrorMessages::text(msg::kCannotDivideConstByWave), -1);
         return std::make_shared<EvalResults>();
     }
-    error(ErrorMessages::format(141, typeName(l), typeName(r)), -1);
+    error(ErrorMessages::format(msg::kCannotDivide, typeName(l), typeName(r)), -1);
     return std::make_shared<EvalResults>();
 }
 
@@ -251,12 +251,12 @@ Compiler::Result Compiler::evalModulo(const Result& left, const Result& right)
         // fmod by zero is not a number, which would later become an
         // arbitrary integer.
         if (divisor == 0.0) {
-            error(ErrorMessages::text(41), -1);
+            error(ErrorMessages::text(msg::kDivisionByZero), -1);
             return std::make_shared<EvalResults>();
         }
         return folded(l, r, Value(std::fmod(l.getValue().toDouble(), divisor)));
     }
-    error(ErrorMessages::format(142, typeName(l), typeName(r)), -1);
+    error(ErrorMessages::format(msg::kCannotModulo, typeName(l), typeName(r)), -1);
     return std::make_shared<EvalResults>();
 }
 
@@ -264,7 +264,7 @@ Compiler::Result Compiler::evalNegate(const ExpressionPtr& node, const Scope& sc
 {
     const Result operand = evaluate(node->children.empty() ? nullptr : node->children[0], scope);
     if (!operand) {
-        error(ErrorMessages::format(124, valueKindName(ValueKind::eNONE)), -1);
+        error(ErrorMessages::format(msg::kOnlyConstOrVarNegated, valueKindName(ValueKind::eNONE)), -1);
         return std::make_shared<EvalResults>();
     }
     if (isVar(*operand)) {
@@ -282,7 +282,7 @@ Compiler::Result Compiler::evalNegate(const ExpressionPtr& node, const Scope& sc
     if (isWave(*operand)) {
         return scaleWave(-1, operand);
     }
-    error(ErrorMessages::format(124, typeName(*operand)), -1);
+    error(ErrorMessages::format(msg::kOnlyConstOrVarNegated, typeName(*operand)), -1);
     return operand;
 }
 

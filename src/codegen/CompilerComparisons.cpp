@@ -72,7 +72,7 @@ Compiler::Result Compiler::evalEqual(const Result& left, const Result& right, co
             // The negation of such a constant has no 32-bit form.
             const AsmRegister constant(Resources::newRegister());
             result->addAsmList(asmCommands->ADDI(difference, registerOf(l), 0));
-            result->addAsmList(asmCommands->ADDI(constant, AsmRegister(0), c));
+            result->addAsmList(asmCommands->ADDI(constant, kR0, c));
             result->addAsm(asmCommands->SUBR(difference, constant));
         } else {
             const int32_t immediate = offsetImmediate(*this, 0, c, Overflow::Wraps);
@@ -91,7 +91,7 @@ Compiler::Result Compiler::evalEqual(const Result& left, const Result& right, co
         result->addAsm(asmCommands->SUBR(difference, registerOf(r)));
         appendTruth(*this, *result, difference, "true", Tail::OneWhenBranch, true);
     } else {
-        error(ErrorMessages::format(146, varTypeName(l.getVarType()), varTypeName(r.getVarType())), -1);
+        error(ErrorMessages::format(msg::kCannotCompare, varTypeName(l.getVarType()), varTypeName(r.getVarType())), -1);
     }
     return result;
 }
@@ -132,7 +132,8 @@ static Compiler::Result evalOrdering(Compiler& compiler, const EvalResults& left
         appendTruth(compiler, *result, difference, "true", Tail::OneWhenBranch, false);
     } else {
         compiler.error(
-            ErrorMessages::format(146, varTypeName(left.getVarType()), varTypeName(right.getVarType())), -1);
+            ErrorMessages::format(msg::kCannotCompare, varTypeName(left.getVarType()), varTypeName(right.getVarType())),
+            -1);
     }
     return result;
 }

@@ -43,7 +43,7 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
     const ExpressionPtr conditionNode = childAt(node, 0);
     const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
     if (!condition) {
-        error(ErrorMessages::format(39, "if"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return result;
     }
     result->text = "if (" + condition->text + ")";
@@ -80,7 +80,7 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
         return result;
     }
 
-    error(ErrorMessages::format(39, "if"), messageLine(conditionNode));
+    error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), messageLine(conditionNode));
     return result;
 }
 
@@ -90,7 +90,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
     const ExpressionPtr conditionNode = childAt(node, 0);
     const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
     if (!condition) {
-        error(ErrorMessages::format(39, "if"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return result;
     }
     result->text = "if (" + condition->text + ")";
@@ -165,7 +165,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         return result;
     }
 
-    error(ErrorMessages::format(39, "if"), messageLine(conditionNode));
+    error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), messageLine(conditionNode));
     return result;
 }
 
@@ -179,18 +179,18 @@ Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& 
     }
     const Result label = evaluate(valueNode, scope);
     if (!label || !label->isVarType(VarType::eCONST)) {
-        throw CompilerException(ErrorMessages::text(23));
+        throw CompilerException(ErrorMessages::text(msg::kCaseNeedsConst));
     }
     const Value value = label->getValue();
     const int32_t number = value.toInt();
     Value caseValue = value;
     if (value.toDouble() != static_cast<double>(number)) {
-        warning(ErrorMessages::format(28, value.toDouble(), number), -1);
+        warning(ErrorMessages::format(msg::kCaseRounded, value.toDouble(), number), -1);
         // Keep the tag, drop the fraction.
         caseValue = Value(static_cast<double>(number));
     }
     if (number < 0) {
-        throw CompilerException(ErrorMessages::format(27, number));
+        throw CompilerException(ErrorMessages::format(msg::kCaseNotNatural, number));
     }
     result->setTypedValue(VarType::eCONST, caseValue);
     result->text = "case " + caseValue.toString();
@@ -206,11 +206,11 @@ void Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
     for (const Result& earlier : cases) {
         const bool earlierDefault = earlier->valueCount() == 0;
         if (!isDefault && !earlierDefault && earlier->getValue().toInt() == label->getValue().toInt()) {
-            error(ErrorMessages::format(24, label->getValue().toInt()), messageLine(caseNode));
+            error(ErrorMessages::format(msg::kRedefinedCase, label->getValue().toInt()), messageLine(caseNode));
             break;
         }
         if (isDefault && earlierDefault) {
-            error(ErrorMessages::text(25), messageLine(caseNode));
+            error(ErrorMessages::text(msg::kRedefinedDefaultCase), messageLine(caseNode));
             break;
         }
     }
@@ -296,7 +296,7 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
         if (isCaseNode(body)) {
             caseItem(body);
         } else {
-            error(ErrorMessages::text(26), -1);
+            error(ErrorMessages::text(msg::kCaseBeforeStatement), -1);
         }
         return cases;
     }
@@ -322,7 +322,7 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
             continue;
         }
         if (!sawLabel) {
-            error(ErrorMessages::text(26), -1);
+            error(ErrorMessages::text(msg::kCaseBeforeStatement), -1);
             break;
         }
         Result statement;

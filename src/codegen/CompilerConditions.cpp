@@ -13,7 +13,7 @@ namespace {
 // The register of an operand's last value; R0 when it has none.
 AsmRegister operandRegister(const EvalResults& operand)
 {
-    return operand.values.empty() ? AsmRegister(0) : operand.values.back().reg;
+    return operand.values.empty() ? kR0 : operand.values.back().reg;
 }
 
 bool isBoolean(const EvalResults& operand)
@@ -38,9 +38,9 @@ Compiler::Result Compiler::logicOperands(const Result& operand, const Scope& /*s
     case VarType::eVAR: {
         const AsmRegister boolean(Resources::newRegister());
         const std::string label = Resources::newLabel("bool");
-        result->addAsmList(asmCommands->ADDI(boolean, AsmRegister(0), AsmValue(int32_t{0})));
+        result->addAsmList(asmCommands->ADDI(boolean, kR0, AsmValue(int32_t{0})));
         result->addAsm(asmCommands->BRZ(operandRegister(*operand), label, false));
-        result->addAsmList(asmCommands->ADDI(boolean, AsmRegister(0), AsmValue(int32_t{1})));
+        result->addAsmList(asmCommands->ADDI(boolean, kR0, AsmValue(int32_t{1})));
         result->addAsm(asmCommands->label(label));
         result->setKindValueRegister(VarType::eVAR, ValueKind::eBOOL, Value(), boolean);
         break;
@@ -53,7 +53,7 @@ Compiler::Result Compiler::logicOperands(const Result& operand, const Scope& /*s
         result->setTypedValue(VarType::eCONST, Value(int32_t{operand->getValue().toString().empty() ? 0 : 1}));
         break;
     default:
-        error(ErrorMessages::format(17, varTypeName(type)), -1);
+        error(ErrorMessages::format(msg::kNotABooleanExpression, varTypeName(type)), -1);
         break;
     }
     return result;
@@ -79,7 +79,7 @@ Compiler::Result Compiler::invertCondition(const Result& condition, const Scope&
         result->setTypedValue(type, Value(int32_t{result->getValue().toInt() ^ 1}));
         break;
     default:
-        error(ErrorMessages::format(16, varTypeName(type)), -1);
+        error(ErrorMessages::format(msg::kCannotInvertType, varTypeName(type)), -1);
         break;
     }
     return result;
@@ -100,7 +100,7 @@ std::vector<Asm> Compiler::branchIfTrue(const Result& condition, const std::stri
         }
         return {};
     default:
-        error(ErrorMessages::text(126), -1);
+        error(ErrorMessages::text(msg::kInvalidBranchArgument), -1);
         return {};
     }
 }
@@ -120,7 +120,7 @@ std::vector<Asm> Compiler::branchIfFalse(const Result& condition, const std::str
         }
         return {};
     default:
-        error(ErrorMessages::text(126), -1);
+        error(ErrorMessages::text(msg::kInvalidBranchArgument), -1);
         return {};
     }
 }

@@ -60,7 +60,7 @@ Compiler::Result Compiler::evalDeclaration(const ExpressionPtr& list, const Scop
             item = evaluate(child, scope);
         }
         if (!item) {
-            warning(ErrorMessages::format(18, "declaration"), -1);
+            warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "declaration"), -1);
             break;
         }
         appendItem(*result, *item, first);
@@ -91,7 +91,7 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
     const ValueKind kind = value->getValueKind();
     const Value valueValue = value->getValue();
     auto refuse = [this](const std::string& valueName, const std::string& targetName) {
-        error(ErrorMessages::format(139, valueName, targetName), -1);
+        error(ErrorMessages::format(msg::kCannotAssign, valueName, targetName), -1);
     };
 
     try {
@@ -104,7 +104,7 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
             if (valueType == VarType::eVAR) {
                 result->addAsmList(asmCommands->ADDI(targetRegister, value->values.back().reg, AsmValue(int32_t{0})));
             } else {
-                result->addAsmList(asmCommands->ADDI(targetRegister, AsmRegister(0), valueValue));
+                result->addAsmList(asmCommands->ADDI(targetRegister, kR0, valueValue));
             }
             Asm setVar = asmCommands->placeholderSetVar(targetRegister);
             result->node = chainNodes(value->node, setVar.node);
@@ -159,7 +159,7 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
                 scope->setWave(name, valueValue.toString(), kind);
                 result->setKindValue(VarType::eWAVE, kind, valueValue);
             } else {
-                error(ErrorMessages::format(232, valueValue.toString()), -1);
+                error(ErrorMessages::format(msg::kNoWaveformNamed, valueValue.toString()), -1);
             }
             return result;
         }
@@ -199,12 +199,12 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
     auto& signal = wave->signal;
     if (index < 0 || static_cast<std::size_t>(index) >= signal.data.size() ||
         static_cast<std::size_t>(index) >= signal.marker.size()) {
-        error(ErrorMessages::text(15), -1);
+        error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return;
     }
     signal.data[index] = sample.toDouble();
     signal.marker[index] = 0;
-    wave->reuseBlocked = true;
+    wavetableFront->markChangedInPlace(wave);
 }
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
@@ -217,30 +217,30 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
     const Result index = evaluate(element->children[1], scope);
 
     if (!array || !array->isVarType(VarType::eWAVE)) {
-        error(ErrorMessages::text(13), -1);
+        error(ErrorMessages::text(msg::kArraysOnlyOfWaves), -1);
         return result;
     }
     if (!index || !(index->isVarType(VarType::eCONST) || index->isVarType(VarType::eCVAR))) {
-        error(ErrorMessages::text(14), -1);
+        error(ErrorMessages::text(msg::kArrayIndexNeedsConstOrCvar), -1);
         return result;
     }
     const std::string waveName = array->getValue().toString();
     auto wave = wavetableFront->getWaveform(waveName);
     if (!wave) {
-        error(ErrorMessages::format(232, waveName), -1);
+        error(ErrorMessages::format(msg::kNoWaveformNamed, waveName), -1);
         return result;
     }
     const int32_t position = index->getValue().toInt();
     auto& signal = wave->signal;
     const uint64_t sampleCount = static_cast<uint64_t>(signal.channels) * signal.length;
     if (position < 0 || static_cast<uint64_t>(position) >= sampleCount) {
-        error(ErrorMessages::text(15), -1);
+        error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return result;
     }
     signal.resizeToLength();
     if (static_cast<std::size_t>(position) >= signal.data.size()) {
         // A signal whose samples fall short of its declared size.
-        error(ErrorMessages::text(15), -1);
+        error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return result;
     }
     auto elementResult = std::make_shared<EvalResults>();
@@ -258,7 +258,7 @@ Compiler::Result Compiler::evalArgList(const ExpressionPtr& list, const Scope& s
     for (const auto& child : list->children) {
         const Result argument = evalArgument(child, scope);
         if (!argument) {
-            warning(ErrorMessages::format(18, "argument"), -1);
+            warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "argument"), -1);
             break;
         }
         appendItem(*result, *argument, first);

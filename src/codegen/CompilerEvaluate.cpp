@@ -109,7 +109,7 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
         if (!statement) {
             // An empty statement (a lone ";" or "{}") is reported but does not
             // cut off the statements after it.
-            warning(ErrorMessages::format(18, "statement"), -1);
+            warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "statement"), -1);
             continue;
         }
         result->addAsmList(statement->code);
@@ -121,7 +121,7 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
                                   returning->command == ExpressionCommand::eRETURN;
             if (isReturn && i + 1 < children.size()) {
                 const auto& next = children[i + 1];
-                warning(ErrorMessages::text(34), next && next->line >= 0 ? next->line : -1);
+                warning(ErrorMessages::text(msg::kUnreachableCommand), next && next->line >= 0 ? next->line : -1);
             }
             scope->setReturnValue(statement->values.empty() ? Value() : statement->values.back().value);
             result->returned = true;
@@ -269,7 +269,7 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             break;
         }
         default:
-            error(ErrorMessages::format(223, name), node->line);
+            error(ErrorMessages::format(msg::kCannotAssignTypeless, name), node->line);
             break;
         }
     } catch (const ResourcesException& e) {

@@ -111,8 +111,9 @@ bool bindParameters(Compiler& compiler, const Resources::Function& function, con
         const EvalResultValue& argument = arguments[i];
         const std::string expected = expectedArgumentType(parameter.type, argument.varType);
         if (!expected.empty()) {
-            compiler.error(
-                ErrorMessages::format(70, varTypeName(argument.varType), function.name, parameter.name, expected), -1);
+            compiler.error(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType),
+                                                 function.name, parameter.name, expected),
+                           -1);
             return false;
         }
         try {
@@ -120,7 +121,7 @@ bool bindParameters(Compiler& compiler, const Resources::Function& function, con
             case VarType::eVAR: {
                 const AsmRegister target(callScope->getRegister(parameter.name));
                 result.addAsmList(isCompileTime(argument.varType)
-                                      ? asmCommands.ADDI(target, AsmRegister(0), asmCommands.valueToInt(argument.value))
+                                      ? asmCommands.ADDI(target, kR0, asmCommands.valueToInt(argument.value))
                                       : asmCommands.ADDI(target, argument.reg, int32_t{0}));
                 break;
             }
@@ -184,13 +185,13 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
 {
     auto result = std::make_shared<EvalResults>();
     if (definition->children.empty()) {
-        error(ErrorMessages::text(71), -1);
+        error(ErrorMessages::text(msg::kFunctionWithoutName), -1);
         return result;
     }
     const ExpressionPtr name = childAt(childAt(definition, 0), 0);
     const std::string functionName = name ? name->text : std::string();
     if (customFunctions->isFunction(functionName)) {
-        error(ErrorMessages::format(75, functionName), -1);
+        error(ErrorMessages::format(msg::kFunctionIsPredefined, functionName), -1);
         return result;
     }
 
@@ -215,7 +216,7 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
     }
 
     if (!body) {
-        warning(ErrorMessages::format(60, varTypeName(returnType), functionName, signature), -1);
+        warning(ErrorMessages::format(msg::kFunctionEmpty, varTypeName(returnType), functionName, signature), -1);
         return result;
     }
     function->scope->setParent(scope);
@@ -239,7 +240,8 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
     if (returnType == VarType::eVOID || (evaluated && evaluated->returned)) {
         return result;
     }
-    error(ErrorMessages::format(72, functionName, varTypeName(returnType)), definition->line);
+    error(ErrorMessages::format(msg::kFunctionEndsWithoutReturn, functionName, varTypeName(returnType)),
+          definition->line);
     return std::make_shared<EvalResults>();
 }
 
@@ -307,7 +309,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
 
     const std::shared_ptr<Resources::Function> function = scope->findFunction(name, signature);
     if (!function) {
-        error(ErrorMessages::format(76, name + signature), -1);
+        error(ErrorMessages::format(msg::kFunctionNotFoundAlternatives, name + signature), -1);
         for (const auto& alternative : scope->getFunctionSignatures(name)) {
             error("\t" + alternative, -1);
         }
@@ -323,7 +325,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     }
     const std::size_t argumentCount = arguments ? arguments->values.size() : 0;
     if (argumentCount != function->parameters.size()) {
-        error(ErrorMessages::format(77, name, function->parameters.size(), argumentCount), -1);
+        error(ErrorMessages::format(msg::kFunctionArgumentCount, name, function->parameters.size(), argumentCount), -1);
         return std::make_shared<EvalResults>();
     }
     if (arguments && !bindParameters(*this, *function, callScope, arguments->values, *result)) {
@@ -351,7 +353,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     result->node = body->node;
     result->text = callText(name, arguments);
     if (returnLabels.empty()) {
-        throw CompilerException(ErrorMessages::text(179));
+        throw CompilerException(ErrorMessages::text(msg::kReturnLabelStackEmpty));
     }
     result->addAsm(asmCommands->label(returnLabels.back()));
     returnLabels.pop_back();

@@ -89,10 +89,10 @@ bool moveBranchValue(Compiler& compiler, EvalResults& result, const Compiler::Re
     }
     if (isCompileTime(*branch)) {
         result.addAsmList(branch->code);
-        result.addAsmList(asmCommands.ADDI(target, AsmRegister(0), asmCommands.valueToInt(branch->getValue())));
+        result.addAsmList(asmCommands.ADDI(target, kR0, asmCommands.valueToInt(branch->getValue())));
         return true;
     }
-    compiler.error(ErrorMessages::format(227, varTypeName(branch->getVarType())), -1);
+    compiler.error(ErrorMessages::format(msg::kCannotModifyDependingOnVar, varTypeName(branch->getVarType())), -1);
     return false;
 }
 
@@ -105,12 +105,12 @@ std::string textOf(const Compiler::Result& result)
 
 Compiler::Result Compiler::evalIncrement(const Result& left, const Result& right, const Scope& scope)
 {
-    return stepVariable(*this, left, right, scope, 1, 111);
+    return stepVariable(*this, left, right, scope, 1, msg::kCannotIncrement);
 }
 
 Compiler::Result Compiler::evalDecrement(const Result& left, const Result& right, const Scope& scope)
 {
-    return stepVariable(*this, left, right, scope, -1, 112);
+    return stepVariable(*this, left, right, scope, -1, msg::kCannotDecrement);
 }
 
 Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scope& scope)
@@ -120,7 +120,7 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
     };
     const Result condition = evaluate(child(0), scope);
     if (!condition || !(isVar(*condition) || isCompileTime(*condition))) {
-        error(ErrorMessages::text(31), -1);
+        error(ErrorMessages::text(msg::kConditionalNeedsVarCvarOrConst), -1);
         return std::make_shared<EvalResults>();
     }
 

@@ -106,11 +106,12 @@ static Compiler::Result evalBitwise(Compiler& compiler, Bitwise operation, const
         const int32_t a = l.getValue().toInt();
         const int32_t b = r.getValue().toInt();
         if (a < 0 || b < 0) {
-            compiler.error(ErrorMessages::format(254, a, b), -1);
+            compiler.error(ErrorMessages::format(msg::kBitwiseNegativeOperands, a, b), -1);
         }
         return folded(l, r, Value(int32_t{isAnd ? (a & b) : (a | b)}));
     }
-    compiler.error(ErrorMessages::format(isAnd ? 143 : 144, typeName(l), typeName(r)), -1);
+    compiler.error(
+        ErrorMessages::format(isAnd ? msg::kCannotBitwiseAnd : msg::kCannotBitwiseOr, typeName(l), typeName(r)), -1);
     return std::make_shared<EvalResults>();
 }
 
@@ -176,7 +177,7 @@ Compiler::Result Compiler::evalNot(const ExpressionPtr& node, const Scope& scope
 {
     const Result operand = evaluate(node->children.empty() ? nullptr : node->children[0], scope);
     if (!operand) {
-        error(ErrorMessages::format(134, valueKindName(ValueKind::eNONE)), -1);
+        error(ErrorMessages::format(msg::kOnlyConstOrVarLogicallyInverted, valueKindName(ValueKind::eNONE)), -1);
         return std::make_shared<EvalResults>();
     }
     if (isVar(*operand)) {
@@ -201,7 +202,7 @@ Compiler::Result Compiler::evalNot(const ExpressionPtr& node, const Scope& scope
         operand->setConstValue(Value(int32_t{operand->getValue().toString().empty() ? 1 : 0}));
         return operand;
     }
-    error(ErrorMessages::format(134, typeName(*operand)), -1);
+    error(ErrorMessages::format(msg::kOnlyConstOrVarLogicallyInverted, typeName(*operand)), -1);
     return operand;
 }
 
@@ -209,14 +210,14 @@ Compiler::Result Compiler::evalInvert(const ExpressionPtr& node, const Scope& sc
 {
     const Result operand = evaluate(node->children.empty() ? nullptr : node->children[0], scope);
     if (!operand) {
-        error(ErrorMessages::format(119, valueKindName(ValueKind::eNONE)), -1);
+        error(ErrorMessages::format(msg::kOnlyConstOrVarInverted, valueKindName(ValueKind::eNONE)), -1);
         return std::make_shared<EvalResults>();
     }
     if (isVar(*operand)) {
         // -1 - x is the bitwise complement of x.
         const AsmRegister source = registerOf(*operand);
         const AsmRegister inverted(Resources::newRegister());
-        operand->addAsmList(asmCommands->ADDI(inverted, AsmRegister(0), -1));
+        operand->addAsmList(asmCommands->ADDI(inverted, kR0, -1));
         operand->addAsm(asmCommands->SUBR(inverted, source));
         operand->setRegister(VarType::eVAR, inverted);
         return operand;
@@ -224,12 +225,12 @@ Compiler::Result Compiler::evalInvert(const ExpressionPtr& node, const Scope& sc
     if (isCompileTime(*operand)) {
         const int32_t k = operand->getValue().toInt();
         if (k < 0) {
-            error(ErrorMessages::format(255, k), -1);
+            error(ErrorMessages::format(msg::kBitwiseNegativeOperand, k), -1);
         }
         operand->setConstValue(Value(int32_t{~k}));
         return operand;
     }
-    error(ErrorMessages::format(119, typeName(*operand)), -1);
+    error(ErrorMessages::format(msg::kOnlyConstOrVarInverted, typeName(*operand)), -1);
     return operand;
 }
 

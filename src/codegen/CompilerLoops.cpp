@@ -78,7 +78,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
             }
             increment = evaluate(incrementNode, forScope);
             if (pass > config->maxUnroll) {
-                error(ErrorMessages::text(123), -1);
+                error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
                 break;
             }
             condition = evaluate(conditionNode, forScope);
@@ -139,7 +139,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
     const Scope whileScope = scope->createChild("while");
     Result condition = evaluate(conditionNode, whileScope);
     if (!condition) {
-        error(ErrorMessages::format(39, "while"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "while"), -1);
         return result;
     }
     const std::string startLabel = Resources::newLabel("while");
@@ -182,12 +182,12 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
         }
         condition = evaluate(conditionNode, whileScope);
         if (!condition) {
-            error(ErrorMessages::format(39, "while"), messageLine(conditionNode));
+            error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "while"), messageLine(conditionNode));
             result->returned = false;
             return result;
         }
         if (pass > config->maxUnroll) {
-            error(ErrorMessages::text(123), -1);
+            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
             result->returned = false;
             return result;
         }
@@ -216,7 +216,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         trial = evaluate(conditionNode, doScope);
     }
     if (!trial) {
-        error(ErrorMessages::format(39, "do/while"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
         return result;
     }
     const bool unrolled = isUnrollCondition(*trial);
@@ -257,7 +257,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         return result;
     };
     if (!condition) {
-        error(ErrorMessages::format(39, "do/while"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
         return finish();
     }
     if (body && body->returned) {
@@ -270,11 +270,11 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         }
         condition = evaluate(conditionNode, doScope);
         if (!condition) {
-            error(ErrorMessages::format(39, "do/while"), -1);
+            error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
             break;
         }
         if (pass > config->maxUnroll) {
-            error(ErrorMessages::text(123), -1);
+            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
             break;
         }
     }
@@ -292,7 +292,7 @@ bool Compiler::unrollPass(int loopLine, const ExpressionPtr& bodyNode, const Sco
     if (unrolledPasses >= unrollBudget()) {
         // Reported once: the loops around this one stop on the same count.
         if (unrolledPasses++ == unrollBudget()) {
-            error(ErrorMessages::text(123), loopLine);
+            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), loopLine);
         }
         body = nullptr;
         return true;

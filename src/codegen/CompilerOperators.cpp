@@ -20,11 +20,11 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
 {
     auto result = std::make_shared<EvalResults>();
     if (!node) {
-        error(ErrorMessages::text(44), -1);
+        error(ErrorMessages::text(msg::kEmptyOperation), -1);
         return result;
     }
     if (node->kind != ExpressionKind::eOPERATOR) {
-        error(ErrorMessages::text(147), node->line);
+        error(ErrorMessages::text(msg::kNoValidOperationType), node->line);
         return result;
     }
 
@@ -112,7 +112,7 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
         result = evalOr(left, right, scope);
         break;
     case ExpressionOperator::eXOR:
-        error(ErrorMessages::text(241), -1);
+        error(ErrorMessages::text(msg::kXorNotSupported), -1);
         return result;
     case ExpressionOperator::eLOGICALAND:
         result = evalLogicalAnd(left, right, scope);
@@ -124,7 +124,7 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
         result = evalAssign(left, right, node, scope);
         break;
     case ExpressionOperator::eNONE:
-        error(ErrorMessages::text(125), node->line);
+        error(ErrorMessages::text(msg::kOperationWithoutOperator), node->line);
         return result;
     default:
         return result;

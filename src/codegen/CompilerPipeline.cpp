@@ -45,7 +45,8 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     messages.clear();
 
     if (config->deviceIndex >= config->channelGrouping) {
-        throw CompilerException(ErrorMessages::format(40, config->deviceIndex, config->channelGrouping));
+        throw CompilerException(
+            ErrorMessages::format(msg::kInvalidDeviceNumber, config->deviceIndex, config->channelGrouping));
     }
 
     Asm::resetIdCounter(0);
@@ -176,7 +177,7 @@ Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scop
         error(e.what(), -1);
         throw CompilerException("Error in sequence");
     } catch (...) {
-        error(ErrorMessages::text(256), -1);
+        error(ErrorMessages::text(msg::kUnexpectedError), -1);
         throw CompilerException("Error in sequence");
     }
 }

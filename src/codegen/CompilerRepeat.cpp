@@ -29,18 +29,18 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
     const Scope repeatScope = scope->createChild("repeat");
     const Result count = evaluate(countNode, repeatScope);
     if (!count) {
-        error(ErrorMessages::format(39, "repeat"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "repeat"), -1);
         return result;
     }
     const bool compileTimeCount = count->isVarTypeOneOf(VarType::eCONST, VarType::eCVAR);
     if (compileTimeCount && count->getValue().toInt() < 0) {
-        error(ErrorMessages::text(183), -1);
+        error(ErrorMessages::text(msg::kNegativeRepeatCount), -1);
         return result;
     }
     if (!compileTimeCount && !count->isVarType(VarType::eVAR)) {
         // A string, a wave or several values would give a counter that is
         // never loaded.
-        error(ErrorMessages::format(39, "repeat"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "repeat"), -1);
         return result;
     }
 
@@ -68,7 +68,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
                 unroll = !trial || trial->code.empty();
             }
             if (!unroll) {
-                result->addAsmList(asmCommands->ADDI(counter, AsmRegister(0), repetitions));
+                result->addAsmList(asmCommands->ADDI(counter, kR0, repetitions));
             }
         }
     } else {

@@ -48,14 +48,14 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
 
     if (!valueNode) {
         if (functionType != VarType::eVOID) {
-            error(ErrorMessages::format(178, varTypeName(functionType)), -1);
+            error(ErrorMessages::format(msg::kMissingReturnValue, varTypeName(functionType)), -1);
             return std::make_shared<EvalResults>();
         }
         result->text = "return";
     } else {
         const Result value = evaluate(valueNode, scope);
         if (!value) {
-            error(ErrorMessages::text(182), -1);
+            error(ErrorMessages::text(msg::kInvalidReturnArgument), -1);
             return result;
         }
         result->addAsmList(value->code);
@@ -64,11 +64,11 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
         const VarType valueType = value->getVarType();
         if (functionType != VarType::eVAR && functionType != VarType::eCONST && functionType != VarType::eCVAR &&
             functionType != VarType::eSTRING && functionType != VarType::eWAVE) {
-            error(ErrorMessages::format(180, varTypeName(valueType)), -1);
+            error(ErrorMessages::format(msg::kUnexpectedReturnValue, varTypeName(valueType)), -1);
             return std::make_shared<EvalResults>();
         }
         if (!acceptsReturnValue(functionType, valueType)) {
-            error(ErrorMessages::format(181, varTypeName(functionType), varTypeName(valueType)), -1);
+            error(ErrorMessages::format(msg::kWrongReturnType, varTypeName(functionType), varTypeName(valueType)), -1);
             return std::make_shared<EvalResults>();
         }
 
@@ -78,14 +78,14 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
             const AsmRegister target(scope->getReturnRegister());
             result->addAsmList(valueType == VarType::eVAR
                                    ? asmCommands->ADDI(target, value->values.back().reg, int32_t{0})
-                                   : asmCommands->ADDI(target, AsmRegister(0), asmCommands->valueToInt(returned)));
+                                   : asmCommands->ADDI(target, kR0, asmCommands->valueToInt(returned)));
         } else if (functionType == VarType::eWAVE && valueType == VarType::eSTRING) {
             // A string names a wave; one passed on from a string parameter is
             // not bound to anything yet.
             if (kind != ValueKind::eARG) {
                 const std::string wave = returned.toString();
                 if (!wavetableFront->hasWaveform(wave)) {
-                    error(ErrorMessages::format(232, wave), -1);
+                    error(ErrorMessages::format(msg::kNoWaveformNamed, wave), -1);
                 } else {
                     result->setKindValue(VarType::eWAVE, kind, returned);
                     scope->setReturnValue(returned);

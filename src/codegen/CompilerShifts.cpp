@@ -47,7 +47,9 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
     const EvalResults& l = *left;
     const EvalResults& r = *right;
     const auto refuse = [&] {
-        error(ErrorMessages::format(211, varTypeName(l.getVarType()), varTypeName(r.getVarType())), -1);
+        error(ErrorMessages::format(msg::kCannotShiftDependingOn, varTypeName(l.getVarType()),
+                                    varTypeName(r.getVarType())),
+              -1);
     };
 
     if (isCompileTime(l) && isCompileTime(r)) {
@@ -69,7 +71,7 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
         source = registerOf(l);
     } else if (isCompileTime(l)) {
         source = AsmRegister(Resources::newRegister());
-        result->addAsmList(asmCommands->ADDI(source, AsmRegister(0), asmCommands->valueToInt(l.getValue())));
+        result->addAsmList(asmCommands->ADDI(source, kR0, asmCommands->valueToInt(l.getValue())));
     } else {
         refuse();
         return result;
@@ -115,7 +117,7 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
     result->addAsm(step(!shiftRight));
     result->addAsmList(asmCommands->ADDI(steps, steps, -1));
     result->addAsm(asmCommands->BRGZ(steps, backwardLoop, false));
-    result->addAsm(asmCommands->BRZ(AsmRegister(0), end, false));
+    result->addAsm(asmCommands->BRZ(kR0, end, false));
     result->addAsm(asmCommands->label(forward));
     result->addAsmList(asmCommands->ANDI(steps, count, 31));
     result->addAsm(asmCommands->BRZ(steps, end, false));

@@ -21,7 +21,7 @@ Compiler::Result Compiler::evalCommand(const ExpressionPtr& node, const Scope& s
     case ExpressionCommand::eSWITCH:
         return evalSwitch(node, scope);
     case ExpressionCommand::eCASE:
-        throw CompilerException(ErrorMessages::text(29));
+        throw CompilerException(ErrorMessages::text(msg::kCaseOutsideSwitch));
     case ExpressionCommand::eFOR:
         return evalFor(node, scope);
     case ExpressionCommand::eWHILE:
@@ -33,10 +33,10 @@ Compiler::Result Compiler::evalCommand(const ExpressionPtr& node, const Scope& s
     case ExpressionCommand::eCONDEXPR:
         return evalConditional(node, scope);
     case ExpressionCommand::eCONTINUE:
-        error(ErrorMessages::format(212, "continue"), node->line);
+        error(ErrorMessages::format(msg::kStatementNotSupported, "continue"), node->line);
         return std::make_shared<EvalResults>();
     case ExpressionCommand::eBREAK:
-        error(ErrorMessages::format(212, "break"), node->line);
+        error(ErrorMessages::format(msg::kStatementNotSupported, "break"), node->line);
         return std::make_shared<EvalResults>();
     case ExpressionCommand::eRETURN:
         return evalReturn(node, scope);
@@ -49,7 +49,7 @@ Compiler::Result Compiler::evalCommand(const ExpressionPtr& node, const Scope& s
     case ExpressionCommand::eNOT:
         return evalNot(node, scope);
     case ExpressionCommand::eNOCMD:
-        error(ErrorMessages::text(33), -1);
+        error(ErrorMessages::text(msg::kExpectedCommand), -1);
         return std::make_shared<EvalResults>();
     default:
         return std::make_shared<EvalResults>();

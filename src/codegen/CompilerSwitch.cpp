@@ -44,7 +44,7 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
     const Scope switchScope = scope->createChild("switch");
     const Result selector = evaluate(childAt(node, 0), switchScope);
     if (!selector) {
-        error(ErrorMessages::format(39, "switch"), -1);
+        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "switch"), -1);
         return result;
     }
     result->text = "switch (" + selector->text + ")";
@@ -53,7 +53,7 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
     if (selector->isVarType(VarType::eVAR)) {
         switchScope->setScopeKind(ScopeKind::Branch);
         if (!body) {
-            warning(ErrorMessages::text(213), -1);
+            warning(ErrorMessages::text(msg::kSwitchWithoutCases), -1);
             return result;
         }
         const std::vector<Result> cases = evalCases(body, switchScope, selector);
@@ -66,7 +66,7 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
         {
             DryRunGuard dryRun(*switchScope, true);
             if (!body) {
-                warning(ErrorMessages::text(213), -1);
+                warning(ErrorMessages::text(msg::kSwitchWithoutCases), -1);
                 return result;
             }
             cases = evalCases(body, switchScope, selector);
@@ -75,7 +75,7 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
         return result;
     }
 
-    error(ErrorMessages::format(39, "switch"), -1);
+    error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "switch"), -1);
     return result;
 }
 
@@ -104,7 +104,7 @@ void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selecto
     auto append = [](std::vector<Asm>& to, std::vector<Asm> entries) {
         to.insert(to.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     };
-    append(dispatch, asmCommands->ADDI(count, AsmRegister(0), static_cast<int32_t>(chainLength)));
+    append(dispatch, asmCommands->ADDI(count, kR0, static_cast<int32_t>(chainLength)));
     dispatch.push_back(asmCommands->SUSER(count, kChainLengthUserRegister));
     const std::string endLabel = Resources::newLabel("end");
 
@@ -112,10 +112,10 @@ void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selecto
     // to the end that the optimiser must keep.
     auto appendBody = [&](std::vector<Asm>& to, const EvalResults& entry) {
         const AsmRegister wait(Resources::newRegister());
-        append(to, asmCommands->ADDI(wait, AsmRegister(0), waitTrigger));
+        append(to, asmCommands->ADDI(wait, kR0, waitTrigger));
         to.push_back(asmCommands->WTRIG(wait, wait));
         append(to, entry.code);
-        to.push_back(asmCommands->BRZ(AsmRegister(0), endLabel, true));
+        to.push_back(asmCommands->BRZ(kR0, endLabel, true));
     };
 
     bool defaultReturned = false;
@@ -136,17 +136,17 @@ void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selecto
             branchNode.branches.push_back(entry->node);
             defaultReturned = entry->returned;
         } else {
-            error(ErrorMessages::text(23), -1);
+            error(ErrorMessages::text(msg::kCaseNeedsConst), -1);
         }
     }
 
     dispatch.push_back(asmCommands->NOP());
     std::optional<std::string> defaultLabel;
     if (defaultBody.empty()) {
-        dispatch.push_back(asmCommands->BRZ(AsmRegister(0), endLabel, false));
+        dispatch.push_back(asmCommands->BRZ(kR0, endLabel, false));
     } else {
         defaultLabel = Resources::newLabel("default");
-        dispatch.push_back(asmCommands->BRZ(AsmRegister(0), *defaultLabel, false));
+        dispatch.push_back(asmCommands->BRZ(kR0, *defaultLabel, false));
     }
     append(dispatch, std::move(bodies));
     if (defaultLabel) {

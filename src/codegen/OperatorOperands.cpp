@@ -40,7 +40,7 @@ int32_t offsetImmediate(Compiler& compiler, int64_t offset, int32_t c, Overflow 
 {
     const int64_t immediate = offset - static_cast<int64_t>(c);
     if (immediate < std::numeric_limits<int32_t>::min() || immediate > std::numeric_limits<int32_t>::max()) {
-        const std::string text = ErrorMessages::format(5, immediate, 32);
+        const std::string text = ErrorMessages::format(msg::kValueOutOfRange, immediate, 32);
         if (overflow == Overflow::Wraps) {
             compiler.warning(text, -1);
         } else {

@@ -45,7 +45,7 @@ inline bool isArgument(const EvalResults& operand)
 // The register of the last value; R0 when there is none.
 inline AsmRegister registerOf(const EvalResults& operand)
 {
-    return operand.values.empty() ? AsmRegister(0) : operand.values.back().reg;
+    return operand.values.empty() ? kR0 : operand.values.back().reg;
 }
 
 // Compile-time equality: numbers compare by value whatever their tags (a

@@ -13,14 +13,14 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream file(boost::filesystem::path(path).native(), std::ios::out | std::ios::trunc);
     if (!file.is_open()) {
-        throw VLAWGCompilerException(ErrorMessages::format(148, path));
+        throw VLAWGCompilerException(ErrorMessages::format(msg::kCannotWriteFile, path));
     }
     file << text;
     file.close();
     // A full disk or a lost device shows only now; a file cut short must not
     // pass for a written one.
     if (file.fail()) {
-        throw VLAWGCompilerException(ErrorMessages::format(148, path));
+        throw VLAWGCompilerException(ErrorMessages::format(msg::kCannotWriteFile, path));
     }
 }
 

@@ -55,7 +55,7 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
     target.kind = config.deviceType;
     target.bitstreamVersion = constants.bitstreamVersion;
     target.externalTriggerSource = compiler.customFunctions->externalTriggering;
-    target.requiredOptions = compiler.customFunctions->usedOptions;
+    target.requiredOptions = compiler.customFunctions->nodes.usedOptions;
     writer.addSection(metadata::versionJson(ownVersion(), target), ".version_json");
     writer.addSection(metadata::versionBin(ownVersion(), target), ".version_bin");
 }
@@ -64,7 +64,7 @@ void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
 {
     const std::vector<uint32_t>& words = assembler.getMachineCode();
     if (words.empty()) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(43)));
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kNothingToWrite)));
     }
     ElfWriter writer(2);
     writer.setCodeBase(config.waveBase);
@@ -72,7 +72,7 @@ void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
     writer.addCode(words);
     writeMetadata(writer, elfFileName);
     if (!writer.write(out)) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(148, elfFileName)));
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kCannotWriteFile, elfFileName)));
     }
 }
 

@@ -33,10 +33,12 @@ void AWGCompilerImpl::setCancelCallback(std::weak_ptr<CancelCallback> callback)
 void AWGCompilerImpl::checkFifoPlayMode() const
 {
     if (config.fifoPlayMode && !constants.fifoPlayMode) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(217, awgDeviceTypeToString(config.deviceType))));
+        VELORA_THROW(VLAWGCompilerException(
+            ErrorMessages::format(msg::kFifoModeNotSupported, awgDeviceTypeToString(config.deviceType))));
     }
     if (!config.fifoPlayMode && constants.fifoPlayMode) {
-        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(218, awgDeviceTypeToString(config.deviceType))));
+        VELORA_THROW(VLAWGCompilerException(
+            ErrorMessages::format(msg::kFifoModeRequired, awgDeviceTypeToString(config.deviceType))));
     }
 }
 
@@ -82,7 +84,7 @@ void AWGCompilerImpl::checkProgramLimits()
 {
     const uint64_t words = assembler.getMachineCode().size();
     if (words > constants.maxProgramLength) {
-        failAssembly(ErrorMessages::format(12, words, constants.maxProgramLength));
+        failAssembly(ErrorMessages::format(msg::kProgramTooLarge, words, constants.maxProgramLength));
     }
     if (!table) {
         return;
@@ -94,7 +96,7 @@ void AWGCompilerImpl::checkProgramLimits()
         }
     }
     if (loadedWaves > constants.maxWaveforms) {
-        failAssembly(ErrorMessages::format(240, loadedWaves, constants.maxWaveforms));
+        failAssembly(ErrorMessages::format(msg::kTooManyWaveforms, loadedWaves, constants.maxWaveforms));
     }
 }
 

@@ -21,7 +21,8 @@ void AWGCompilerImpl::loadWaveFiles(const std::vector<std::string>& paths)
         if (file.extension == ".csv" || file.extension == ".txt") {
             front->newFileWaveform(file.name, path, Waveform::eCSV);
         } else if (file.extension == ".bin" || file.extension == ".wave") {
-            front->newFileWaveformWithSignal(file.name, decodeRawWave(readRawWaveFile(path, config.maxElfSize)), path,
+            const uint64_t limit = config.maxElfSize != 0 ? config.maxElfSize : UINT64_MAX;
+            front->newFileWaveformWithSignal(file.name, decodeRawWave(readRawWaveFile(path, limit)), path,
                                              Waveform::eRAW);
         } else if (file.extension == ".bin16" || file.extension == ".wave16") {
             VELORA_LOG(logging::Severity::warning)

@@ -195,7 +195,9 @@ std::string versionBin(const Version& compiler, const TargetVersion& target)
 
 std::string compressSection(const std::string& text, const std::string& elfFileName)
 {
-    const auto fail = [&elfFileName]() { VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(30, elfFileName))); };
+    const auto fail = [&elfFileName]() {
+        VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kCannotCompressSections, elfFileName)));
+    };
     // zlib counts input in 32-bit units.
     if (text.size() > UINT_MAX) {
         fail();

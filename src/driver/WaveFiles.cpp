@@ -93,7 +93,7 @@ std::vector<std::string> collectWaveFiles(const std::vector<std::string>& paths,
         if (fs::is_directory(status)) {
             collectFolder(path, cacheDir, files);
         } else if (error || !fs::exists(status)) {
-            warnings << "Warning: " << ErrorMessages::format(226, path) << "\n";
+            warnings << "Warning: " << ErrorMessages::format(msg::kWaveformDoesNotExist, path) << "\n";
         } else if (!fs::is_regular_file(status)) {
             // A FIFO would block the compile, a device feed it without end.
             cannotRead("waveform file", path, "not a regular file");

@@ -8,8 +8,8 @@ namespace velora {
 // sequencer's zero register; a negative number makes an absent register.
 class AsmRegister {
 public:
-    AsmRegister() = default;
-    explicit AsmRegister(int n) : number_(n), valid_(n >= 0) {}
+    constexpr AsmRegister() = default;
+    constexpr explicit AsmRegister(int n) : number_(n), valid_(n >= 0) {}
 
     int32_t number() const { return number_; }
     bool isValid() const { return valid_; }
@@ -27,5 +27,8 @@ private:
     int32_t number_ = -1;
     bool valid_ = false;
 };
+
+// The sequencer's zero register: reads as 0, and a write to it is lost.
+inline constexpr AsmRegister kR0{0};
 
 }  // namespace velora

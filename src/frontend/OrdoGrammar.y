@@ -20,6 +20,13 @@ int ordoerror(velora::ParserContext& context, velora::Expression** root, void* s
 }
 
 %code {
+// The most parser states the stack may hold. Each open bracket, block or
+// operator still waiting for its right operand holds one; 10000 (bison's
+// own default, named here) is far beyond the nesting of real programs, and
+// deeper input ends in the parser's "memory exhausted" error instead of an
+// ever-growing stack.
+#define YYMAXDEPTH 10000
+
 #include "frontend/ParserContext.hpp"
 
 #include <string>

@@ -163,7 +163,7 @@ bool Resources::isLoopOrBranchDependent(const std::string& varName) const
 void Resources::declare(Variable variable)
 {
     if (isDefinedHere(variable.name)) {
-        fail(171, variable.name);
+        fail(msg::kAlreadyDefined, variable.name);
     }
     variables.push_back(std::move(variable));
 }
@@ -171,7 +171,7 @@ void Resources::declare(Variable variable)
 void Resources::addVar(const std::string& varName, ValueKind valueKind)
 {
     if (isDefinedHere(varName)) {
-        fail(171, varName);
+        fail(msg::kAlreadyDefined, varName);
     }
     // Checked before taking a register, so a refused name consumes none.
     variables.push_back({VarType::eVAR, ValueKind::eNONE, Value(int32_t{0}),
@@ -217,7 +217,7 @@ VarType Resources::getVarType(const std::string& varName)
 {
     Variable* variable = getVariable(varName);
     if (variable == nullptr) {
-        fail(177, varName);
+        fail(msg::kUnknownVariable, varName);
     }
     return variable->type;
 }
@@ -226,10 +226,10 @@ void Resources::checkVarReadable(const std::string& varName)
 {
     Variable* variable = getVariable(varName);
     if (variable == nullptr || !variable->initialized) {
-        fail(176, varName);
+        fail(msg::kUninitializedVariable, varName);
     }
     if (variable->type == VarType::eSTRING) {
-        fail(174, "string", "var");
+        fail(msg::kCannotReadAs, "string", "var");
     }
 }
 
@@ -237,7 +237,7 @@ int Resources::getRegister(const std::string& varName)
 {
     Variable* variable = getVariable(varName);
     if (variable == nullptr) {
-        fail(176, varName);
+        fail(msg::kUninitializedVariable, varName);
     }
     if (variable->reg.isValid() && variable->reg.number() != 0) {
         return variable->reg.number();
@@ -252,7 +252,7 @@ Resources::Variable& Resources::requireInitialized(const std::string& varName, b
 {
     Variable* variable = getVariable(varName);
     if (variable == nullptr || (requireInit && !variable->initialized)) {
-        fail(176, varName);
+        fail(msg::kUninitializedVariable, varName);
     }
     return *variable;
 }
@@ -261,7 +261,7 @@ EvalResultValue Resources::getConst(const std::string& varName, bool requireInit
 {
     const Variable& variable = requireInitialized(varName, requireInit);
     if (variable.type != VarType::eCONST) {
-        fail(175, "const", varTypeName(variable.type));
+        fail(msg::kCannotWriteTo, "const", varTypeName(variable.type));
     }
     return {VarType::eCONST, variable.valueKind, variable.value, AsmRegister(-1)};
 }
@@ -270,7 +270,7 @@ EvalResultValue Resources::getCvar(const std::string& varName, bool requireInit)
 {
     const Variable& variable = requireInitialized(varName, requireInit);
     if (variable.type != VarType::eCVAR) {
-        fail(175, "CVAR", varTypeName(variable.type));
+        fail(msg::kCannotWriteTo, "CVAR", varTypeName(variable.type));
     }
     return {VarType::eCVAR, variable.valueKind, variable.value, AsmRegister(-1)};
 }
@@ -279,7 +279,7 @@ EvalResultValue Resources::getString(const std::string& varName, bool requireIni
 {
     const Variable& variable = requireInitialized(varName, requireInit);
     if (variable.type != VarType::eSTRING) {
-        fail(174, varTypeName(variable.type), "string");
+        fail(msg::kCannotReadAs, varTypeName(variable.type), "string");
     }
     return {VarType::eSTRING, variable.valueKind, Value(variable.value.toString()), AsmRegister(-1)};
 }
@@ -288,7 +288,7 @@ EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
 {
     const Variable& variable = requireInitialized(varName, requireInit);
     if (variable.type != VarType::eWAVE) {
-        fail(174, varTypeName(variable.type), "wave");
+        fail(msg::kCannotReadAs, varTypeName(variable.type), "wave");
     }
     return {VarType::eWAVE, variable.valueKind, Value(variable.value.toString()), AsmRegister(-1)};
 }
@@ -300,13 +300,13 @@ void Resources::assign(const std::string& varName, VarType type, Store store)
 {
     Variable* variable = getVariable(varName);
     if (variable == nullptr) {
-        fail(176, varName);
+        fail(msg::kUninitializedVariable, varName);
     }
     if (variable->type != type) {
-        fail(175, varTypeName(type), varTypeName(variable->type));
+        fail(msg::kCannotWriteTo, varTypeName(type), varTypeName(variable->type));
     }
     if (isLoopOrBranchDependent(varName)) {
-        fail(227, varTypeName(type));
+        fail(msg::kCannotModifyDependingOnVar, varTypeName(type));
     }
     store(*variable);
     variable->initialized = true;
@@ -317,7 +317,7 @@ void Resources::setConst(const std::string& varName, double number, ValueKind va
 {
     assign(varName, VarType::eCONST, [&](Variable& variable) {
         if (variable.initialized && !allowRedefine) {
-            fail(32);
+            fail(msg::kModifyConst);
         }
         if (!variable.viaDryRun) {
             variable.value = Value(number);
@@ -360,10 +360,10 @@ void Resources::setVarInitialized(const std::string& varName)
 {
     Variable* variable = getVariable(varName);
     if (variable == nullptr) {
-        fail(176, varName);
+        fail(msg::kUninitializedVariable, varName);
     }
     if (variable->type != VarType::eVAR) {
-        fail(175, "var", varTypeName(variable->type));
+        fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));
     }
     variable->initialized = true;
 }
@@ -377,7 +377,7 @@ const Resources& Resources::functionScope() const
         // Whoever owns the parent keeps it alive beyond this lock.
         auto locked = scope->parent.lock();
         if (!locked) {
-            fail(173);
+            fail(msg::kReturnOutsideFunction);
         }
         scope = locked.get();
     }
@@ -407,7 +407,7 @@ void Resources::setReturnValue(const Value& returned)
     if (!isFunctionScope()) {
         auto locked = parent.lock();
         if (!locked) {
-            fail(173);
+            fail(msg::kReturnOutsideFunction);
         }
         locked->setReturnValue(returned);
     }
@@ -419,7 +419,7 @@ void Resources::setReturnRegister(int number)
     if (!isFunctionScope()) {
         auto locked = parent.lock();
         if (!locked) {
-            fail(173);
+            fail(msg::kReturnOutsideFunction);
         }
         locked->setReturnRegister(number);
     }

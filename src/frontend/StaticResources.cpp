@@ -20,7 +20,7 @@ Resources::Variable* StaticResources::getVariable(const std::string& name)
     Variable* found = Resources::getVariable(name);
     if (found != nullptr) {
         if (const std::string* replacement = deprecatedConstantReplacement(name)) {
-            warning(ErrorMessages::format(52, name, *replacement));
+            warning(ErrorMessages::format(msg::kConstantDeprecated, name, *replacement));
         }
     }
     return found;

@@ -52,7 +52,8 @@ void Resources::Function::declareParameter(const std::string& parameterName, Var
         // A var argument lives in a register, which only var or void functions
         // can hand back.
         if (returnType != VarType::eVAR && returnType != VarType::eVOID) {
-            throw ResourcesException(ErrorMessages::format(170, name, varTypeName(returnType)));
+            throw ResourcesException(
+                ErrorMessages::format(msg::kVarArgumentWithReturnType, name, varTypeName(returnType)));
         }
         scope->addVar(parameterName, ValueKind::eARG);
         break;
@@ -69,8 +70,8 @@ void Resources::Function::declareParameter(const std::string& parameterName, Var
         scope->addCvar(parameterName, ValueKind::eARG);
         break;
     default:
-        throw ResourcesException(ErrorMessages::format(70, varTypeName(type), name, parameterName,
-                                                       "const, cvar, string, wave or var"));
+        throw ResourcesException(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(type), name,
+                                                       parameterName, "const, cvar, string, wave or var"));
     }
     parameters.push_back(
         Variable{type, ValueKind::eNONE, Value(), AsmRegister(-1), parameterName, true, false});
@@ -124,7 +125,7 @@ std::shared_ptr<Resources::Function> Resources::addFunction(const std::string& f
 {
     for (const auto& existing : functions) {
         if (existing->name == functionName && existing->matchesSignature(signature)) {
-            throw ResourcesException(ErrorMessages::format(171, functionName));
+            throw ResourcesException(ErrorMessages::format(msg::kAlreadyDefined, functionName));
         }
     }
     auto function = std::make_shared<Function>(functionName, signature, functionReturnType,

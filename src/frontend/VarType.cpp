@@ -47,7 +47,7 @@ VarType combineVarTypes(VarType first, VarType second)
         /*cvar  */ {eCVAR, eVOID, eVAR, eWAVE, eCVAR, eWAVE, eCVAR},
     }};
     if (!inRange(first) || !inRange(second)) {
-        throw VarTypeException(ErrorMessages::format(145, varTypeName(first), varTypeName(second)));
+        throw VarTypeException(ErrorMessages::format(msg::kCannotCombine, varTypeName(first), varTypeName(second)));
     }
     return kTable[static_cast<size_t>(first)][static_cast<size_t>(second)];
 }

@@ -16,7 +16,7 @@ void CachedParser::parse(const std::shared_ptr<Waveform>& wave, int awgKind)
 {
     if (!wave || !wave->fileName) {
         // The catalogue text is used as it stands: there is no name to give.
-        throw CsvException(ErrorMessages::text(232));
+        throw CsvException(ErrorMessages::text(msg::kNoWaveformNamed));
     }
     Waveform::File& file = *wave->fileName;
     if (file.sha1.empty()) {

@@ -28,11 +28,6 @@ constexpr int32_t kPlainColumns = 0;
 constexpr int32_t kTimeValuePairs = 1;
 constexpr int32_t kTimeColumn = 2;
 
-constexpr int kInconsistentChannels = 35;
-constexpr int kNotANumber = 36;
-constexpr int kOutOfRange = 37;
-constexpr int kEmptyFile = 38;
-
 using Line = CachedParser::CsvDataLine;
 
 [[noreturn]] void fail(int id, const Waveform::File& file, std::size_t line = 0)
@@ -84,13 +79,13 @@ double readReal(const std::string& text, const Waveform::File& file, std::size_t
     errno = 0;
     const double value = std::strtod(begin, &end);
     if (end == begin) {
-        fail(kNotANumber, file, line);
+        fail(msg::kCsvNotANumber, file, line);
     }
     if (errno == ERANGE) {
-        fail(kOutOfRange, file, line);
+        fail(msg::kCsvOutOfRange, file, line);
     }
     if (!std::isfinite(value)) {
-        fail(kNotANumber, file, line);
+        fail(msg::kCsvNotANumber, file, line);
     }
     return value;
 }
@@ -103,11 +98,11 @@ int32_t readWord(const std::string& text, const Waveform::File& file, std::size_
     errno = 0;
     const long value = std::strtol(begin, &end, 0);
     if (end == begin) {
-        fail(kNotANumber, file, line);
+        fail(msg::kCsvNotANumber, file, line);
     }
     if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
         value > std::numeric_limits<int32_t>::max()) {
-        fail(kOutOfRange, file, line);
+        fail(msg::kCsvOutOfRange, file, line);
     }
     return static_cast<int32_t>(value);
 }
@@ -115,7 +110,7 @@ int32_t readWord(const std::string& text, const Waveform::File& file, std::size_
 void setSignalChannels(Signal& signal, std::size_t count, const Waveform::File& file)
 {
     if (count == 0 || count > std::numeric_limits<uint16_t>::max()) {
-        fail(kInconsistentChannels, file);
+        fail(msg::kCsvInconsistentChannels, file);
     }
     const auto channels = static_cast<uint16_t>(count);
     const uint8_t fill = signal.markerBits.empty() ? 0 : signal.markerBits.back();
@@ -157,7 +152,7 @@ void convertTimeValuePairs(Signal& signal, const std::vector<Line>& lines, const
         }
         const std::size_t element = position * channels + block;
         if (block >= channels || element >= total) {
-            fail(kInconsistentChannels, file);
+            fail(msg::kCsvInconsistentChannels, file);
         }
         signal.data[element] = value;
         ++blockLengths[block];
@@ -166,7 +161,7 @@ void convertTimeValuePairs(Signal& signal, const std::vector<Line>& lines, const
     }
     for (const std::size_t length : blockLengths) {
         if (length * channels != total) {
-            fail(kInconsistentChannels, file);
+            fail(msg::kCsvInconsistentChannels, file);
         }
     }
 }
@@ -180,7 +175,7 @@ void convertTimeColumn(Signal& signal, const std::vector<Line>& lines, const Wav
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::vector<std::string> fields = splitFields(lines[i].text, kFieldSeparators);
         if (fields.size() > channels + 1) {
-            fail(kInconsistentChannels, file);
+            fail(msg::kCsvInconsistentChannels, file);
         }
         for (std::size_t f = 1; f < fields.size(); ++f) {
             signal.data[i * channels + f - 1] = readReal(fields[f], file, lines[i].lineNumber);
@@ -201,13 +196,13 @@ std::string formatCsvMessage(int id, const std::string& fileName, std::size_t li
 std::vector<CachedParser::CsvDataLine> CachedParser::readCsvFile(const std::shared_ptr<Waveform>& wave)
 {
     if (!wave || !wave->fileName) {
-        throw CsvException(ErrorMessages::text(232));
+        throw CsvException(ErrorMessages::text(msg::kNoWaveformNamed));
     }
     Waveform::File& file = *wave->fileName;
     std::vector<CsvDataLine> lines;
     std::ifstream in(file.name, std::ios::binary);
     if (!in) {
-        fail(kEmptyFile, file);
+        fail(msg::kCsvEmptyFile, file);
     }
 
     std::size_t columns = 0;
@@ -257,7 +252,7 @@ std::vector<CachedParser::CsvDataLine> CachedParser::readCsvFile(const std::shar
     }
 
     if (lines.empty()) {
-        fail(kEmptyFile, file);
+        fail(msg::kCsvEmptyFile, file);
     }
     std::size_t channels = 0;
     file.channelsInColumns = 1;
@@ -284,7 +279,7 @@ void CachedParser::parseCsvValue(const std::string& cell, const std::shared_ptr<
     Signal& signal = wave->signal;
     const std::size_t element = sample * signal.channels + channel;
     if (channel >= signal.markerBits.size() || element >= signal.data.size() || element >= signal.marker.size()) {
-        fail(kInconsistentChannels, file);
+        fail(msg::kCsvInconsistentChannels, file);
     }
 
     double value = 0.0;
@@ -296,7 +291,7 @@ void CachedParser::parseCsvValue(const std::string& cell, const std::shared_ptr<
         const bool sixteenBitWords = awgKind == 1 || awgKind == 4;
         const int32_t word = readWord(cell, file, lineNumber);
         if (word < 0 || word >= (sixteenBitWords ? (1 << 16) : (1 << 18))) {
-            fail(kOutOfRange, file, lineNumber);
+            fail(msg::kCsvOutOfRange, file, lineNumber);
         }
         value = sixteenBitWords ? unpackSampleMasked(static_cast<uint16_t>(word))
                                 : unpackSampleShifted(static_cast<uint32_t>(word));
@@ -327,7 +322,7 @@ void CachedParser::convertCsvLines(const std::shared_ptr<Waveform>& wave, const 
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::vector<std::string> cells = splitFields(lines[i].text, kColumnSeparators);
             if (cells.size() != channels) {
-                fail(kInconsistentChannels, file);
+                fail(msg::kCsvInconsistentChannels, file);
             }
             for (std::size_t j = 0; j < cells.size(); ++j) {
                 parseCsvValue(cells[j], wave, awgKind, i, j, lines[i].lineNumber);
@@ -344,7 +339,7 @@ void CachedParser::convertCsvLines(const std::shared_ptr<Waveform>& wave, const 
             samples = cells.size();
             assignZeros(signal, samples * channels, channels);
         } else if (cells.size() != samples) {
-            fail(kInconsistentChannels, file);
+            fail(msg::kCsvInconsistentChannels, file);
         }
         for (std::size_t j = 0; j < cells.size(); ++j) {
             parseCsvValue(cells[j], wave, awgKind, j, i, lines[i].lineNumber);

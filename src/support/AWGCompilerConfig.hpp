@@ -25,6 +25,12 @@ struct AWGCompilerConfig {
     static constexpr uint32_t kDumpScopeTree = 0x8;
     static constexpr uint32_t kDumpMachineCode = 0x10;
 
+    // Passes of a loop unrolled at compile time before the compile refuses
+    // it. Each pass evaluates the body again, so the limit bounds the time
+    // and memory one loop can take; every compile through the module uses
+    // this value.
+    static constexpr int32_t kDefaultMaxUnroll = 0x20000;
+
     AwgDeviceType deviceType = AwgDeviceType::NONE;
     SampleFormat sampleFormat = SampleFormat::eBRENLO;
     // Hz as given by the caller; NaN when none was given.
@@ -41,6 +47,9 @@ struct AWGCompilerConfig {
     // Devices (AWG cores) one program drives; on VESKA 1 "4x2", 2 "2x4", 4 "1x8".
     int32_t channelGrouping = 1;
     int32_t awgIndex = 0;
+    // The largest image the target accepts, in bytes; 0 sets no bound. No
+    // generated wave and no raw wave file may be larger.
+    uint64_t maxElfSize = 0;
     // Which of the channelGrouping devices this program is for.
     int32_t deviceIndex = 0;
     // Turn the record list into text and parse it back after evaluation.
@@ -50,13 +59,10 @@ struct AWGCompilerConfig {
     std::vector<std::string> deviceOptions;
     uint64_t optimizeFlags = 255;
     uint32_t debugFlags = 0;
-    int32_t maxUnroll = 0x20000;
+    int32_t maxUnroll = kDefaultMaxUnroll;
     bool sourceLineComments = false;
     // Deflate the ".c" and ".asm" sections.
     bool compressSections = false;
-    // The largest image the target accepts; a raw wave file beyond it is
-    // refused before it is read.
-    uint64_t maxElfSize = std::numeric_limits<uint64_t>::max();
     // Size limit of the on-disk cache of converted wave files; 0 switches it off.
     int32_t waveCacheSize = 0;
     boost::filesystem::path waveCacheDir;

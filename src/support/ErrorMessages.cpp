@@ -8,14 +8,16 @@ const std::map<int, std::string>& ErrorMessages::catalogue()
 {
     // A function-local table, so that other load-time tables may use it safely.
     static const std::map<int, std::string> table = {
+#define ORDO_MESSAGE(name, id, text) {id, text},
 #include "support/error_catalogue_data.inc"
+#undef ORDO_MESSAGE
     };
     return table;
 }
 
 namespace {
 // Fill the table at load time, before any compile can start.
-[[maybe_unused]] const bool kCatalogueLoaded = (ErrorMessages::text(0), true);
+[[maybe_unused]] const bool kCatalogueLoaded = (ErrorMessages::text(msg::kCommandWithoutValidRegister), true);
 }  // namespace
 
 const std::string& ErrorMessages::text(int id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageIds.hpp"
+
 #include <boost/format.hpp>
 
 #include <map>
@@ -8,7 +10,8 @@
 namespace velora {
 
 // The numbered message catalogue. Every component cites its texts by id, so
-// the ids and their templates are part of what users see.
+// the ids and their templates are part of what users see. Code names the ids
+// by the constants of support/MessageIds.hpp.
 class ErrorMessages {
 public:
     // The unformatted template; throws std::out_of_range for an unknown id.

@@ -1,24 +1,116 @@
 #include "wavegen/WaveformGenerator.hpp"
 
-#include "asm/EvalResults.hpp"
 #include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableFront.hpp"
 
 namespace velora {
 
+const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry()
+{
+    using G = WaveformGenerator;
+    // The order of registration is part of what users see: it is the order
+    // in which the language lists its waveform functions. The wave-arithmetic
+    // functions and the filter have no body yet.
+    static const std::vector<Registration> table{
+        {"zeros", &G::zeros},
+        {"ones", &G::ones},
+        {"sine", &G::sine},
+        {"cosine", &G::cosine},
+        {"sinc", &G::sinc},
+        {"ramp", &G::ramp},
+        {"sawtooth", &G::sawtooth},
+        {"triangle", &G::triangle},
+        {"gauss", &G::gauss},
+        {"drag", &G::drag},
+        {"blackman", &G::blackman},
+        {"hamming", &G::hamming},
+        {"hann", &G::hann},
+        {"rect", &G::rect},
+        {"chirp", &G::chirp},
+        {"mask", &G::mask},
+        {"marker", &G::marker},
+        {"rand", &G::rand},
+        {"randomGauss", &G::randomGauss},
+        {"randomUniform", &G::randomUniform},
+        {"lfsrGaloisMarker", &G::lfsrGaloisMarker},
+        {"rrc", &G::rrc},
+        {"vect", &G::vect},
+        {"placeholder", &G::placeholder},
+        {"join", nullptr},
+        {"add", nullptr},
+        {"interleave", nullptr},
+        {"scale", nullptr},
+        {"multiply", nullptr},
+        {"cut", nullptr},
+        {"flip", nullptr},
+        {"filter", nullptr},
+        {"circshift", nullptr},
+    };
+    return table;
+}
+
 WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning)
-    : wavetableFront_(std::move(wavetableFront)), warning_(warning)
+    : aliases{{"mask", "marker"}, {"rand", "randomGauss"}},
+      neverCached{"rand", "randomGauss", "randomUniform", "placeholder"},
+      wavetableFront_(std::move(wavetableFront)),
+      warning_(warning)
 {
+    for (const Registration& entry : registry()) {
+        names_.emplace_back(entry.name);
+        if (entry.member != nullptr) {
+            const Member member = entry.member;
+            functions.emplace(entry.name, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
+        } else {
+            const std::string name = entry.name;
+            functions.emplace(entry.name, [name](const std::vector<Value>&) -> Signal {
+                throw WaveformGeneratorException("function '" + name + "' is not available yet");
+            });
+        }
+    }
 }
 
-std::shared_ptr<EvalResults> WaveformGenerator::eval(const std::string& name, const std::vector<Value>& /*arguments*/)
+std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, const std::vector<Value>& arguments)
 {
-    // The registry of waveform functions is still empty: every name is unknown.
-    throw WaveformGeneratorValueException(ErrorMessages::format(215, name), 0);
+    if (const auto alias = aliases.find(name); alias != aliases.end()) {
+        warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, alias->second));
+    }
+    const auto function = functions.find(name);
+    if (function == functions.end()) {
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
+    }
+    return callCached(name, arguments, function->second);
 }
 
-bool WaveformGenerator::isFunction(const std::string& /*name*/) const
+std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& name,
+                                                             const std::vector<Value>& arguments,
+                                                             GeneratorFunction function)
 {
-    return false;
+    if (neverCached.count(name) == 0) {
+        if (auto earlier = wavetableFront_->findGeneratedWaveform(name, arguments)) {
+            earlier->useCount += 1;
+            return earlier;
+        }
+    }
+    // Only a finished signal reaches the table: a refusal leaves no trace.
+    return wavetableFront_->addGeneratedWaveform(function(arguments), name, arguments);
+}
+
+bool WaveformGenerator::isFunction(const std::string& name) const
+{
+    return functions.count(name) != 0 || aliases.count(name) != 0;
+}
+
+void WaveformGenerator::addZeros(int32_t length)
+{
+    const auto wave = call("zeros", {Value(length)});
+    wavetableFront_->getWaveform(wave->name)->load = true;
+}
+
+void WaveformGenerator::warn(const std::string& text) const
+{
+    if (warning_) {
+        warning_(text);
+    }
 }
 
 }  // namespace velora

@@ -1,40 +1,141 @@
 #pragma once
 
 #include "frontend/Value.hpp"
+#include "image/Signal.hpp"
 #include "wavegen/WaveformGeneratorException.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velora {
 
+class CancelCallback;
 class WavetableFront;
+class WaveformFront;
 struct EvalResults;
 
 // The waveform functions of the language and the single entry through which
-// they are called. The compiler uses it for arithmetic on waves; the
-// built-in functions for every call that names a waveform function.
+// they are called. A call runs the named function on the argument values
+// and stores the Signal it returns as a new generated wave of the wave
+// table, unless an earlier call with equal arguments made that wave already.
+//
+// A waveform function checks its argument count, reads its arguments in
+// order with the argument helpers below, and returns the finished Signal; it
+// reports refusals by throwing and warnings through the warning callback,
+// and never names or stores the wave itself.
 class WaveformGenerator {
 public:
     using WarningCallback = std::function<void(const std::string&)>;
+    using GeneratorFunction = std::function<Signal(const std::vector<Value>&)>;
 
     WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning);
 
-    // The wave made by the named function from the arguments, as the value
-    // of an expression: {wave, none, the wave's name}. Throws
-    // WaveformGeneratorValueException (message 215, argument 0) for a name
-    // that is no waveform function, and the generator's exceptions for
-    // refused arguments.
+    // Runs the named function, or reuses the wave an equal earlier call made.
+    // Throws WaveformGeneratorValueException (message 215, argument 0) for a
+    // name that is no waveform function.
+    std::shared_ptr<WaveformFront> call(const std::string& name, const std::vector<Value>& arguments);
+
+    // The reuse step of call, for callers that bring a function of their own
+    // under a name of their choice. A function that throws leaves the wave
+    // table untouched.
+    std::shared_ptr<WaveformFront> callCached(const std::string& name, const std::vector<Value>& arguments,
+                                              GeneratorFunction function);
+
+    // The wave of call as the value of an expression: {wave, none, its name}.
     std::shared_ptr<EvalResults> eval(const std::string& name, const std::vector<Value>& arguments);
 
     // A registered waveform function or a deprecated alias of one.
     bool isFunction(const std::string& name) const;
 
+    // Makes sure the wave of zeros(length) exists and is loaded.
+    void addZeros(int32_t length);
+
+    // The registered names in the order of registration.
+    const std::vector<std::string>& functionNames() const { return names_; }
+
+    // Samples of one channel take two bytes in the image; a wave whose
+    // samples could never fit into the largest image the target accepts is
+    // refused before its samples are allocated. No limit until one is set.
+    void setImageSizeLimit(uint64_t bytes) { imageSizeLimit_ = bytes; }
+
+    void setCancelCallback(std::weak_ptr<CancelCallback> callback) { cancel_ = std::move(callback); }
+
+    // Argument helpers of the waveform functions. `description` names the
+    // argument in messages ("2 (amplitude)"), `function` the caller.
+    double getDoubleArg(const Value& arg, const std::string& description, const std::string& function) const;
+    // As getDoubleArg; warns (84) when the value is above 1.0 in magnitude.
+    double getAmplitudeArg(const Value& arg, const std::string& description, const std::string& function) const;
+    int32_t getIntArg(const Value& arg, const std::string& description, int64_t number,
+                      const std::string& function) const;
+    int32_t getNonNegativeIntArg(const Value& arg, const std::string& description, int64_t number,
+                                 const std::string& function) const;
+    std::shared_ptr<WaveformFront> getWaveArg(const Value& arg, const std::string& description, int64_t number,
+                                              const std::string& function) const;
+    // A sample count: getNonNegativeIntArg, then refused when that many
+    // samples could not fit into the image.
+    int32_t getLengthArg(const Value& arg, const std::string& description, int64_t number,
+                         const std::string& function) const;
+
+    void warn(const std::string& text) const;
+
 private:
+    using Member = Signal (WaveformGenerator::*)(const std::vector<Value>&);
+    struct Registration {
+        const char* name;
+        Member member;  // null: its function is not available yet
+    };
+    static const std::vector<Registration>& registry();
+
+    // Basic and periodic waveforms.
+    Signal zeros(const std::vector<Value>& args);
+    Signal ones(const std::vector<Value>& args);
+    Signal rect(const std::vector<Value>& args);
+    Signal ramp(const std::vector<Value>& args);
+    Signal sine(const std::vector<Value>& args);
+    Signal cosine(const std::vector<Value>& args);
+    Signal sawtooth(const std::vector<Value>& args);
+    Signal triangle(const std::vector<Value>& args);
+    Signal sinc(const std::vector<Value>& args);
+    Signal chirp(const std::vector<Value>& args);
+    Signal vect(const std::vector<Value>& args);
+    Signal constant(const std::string& function, const std::vector<Value>& args, double value);
+    Signal sinusoid(const std::string& function, const std::vector<Value>& args, bool isCosine);
+    Signal periodicShape(const std::string& function, const std::vector<Value>& args, double shape);
+
+    // Marker and placeholder waves.
+    Signal marker(const std::vector<Value>& args);
+    Signal mask(const std::vector<Value>& args);
+    Signal placeholder(const std::vector<Value>& args);
+    Signal markerWave(const std::vector<Value>& args, bool asMask);
+
+    // Window and pulse waveforms.
+    Signal gauss(const std::vector<Value>& args);
+    Signal drag(const std::vector<Value>& args);
+    Signal blackman(const std::vector<Value>& args);
+    Signal hamming(const std::vector<Value>& args);
+    Signal hann(const std::vector<Value>& args);
+    Signal rrc(const std::vector<Value>& args);
+
+    // Random and LFSR waveforms.
+    Signal rand(const std::vector<Value>& args);
+    Signal randomGauss(const std::vector<Value>& args);
+    Signal randomUniform(const std::vector<Value>& args);
+    Signal lfsrGaloisMarker(const std::vector<Value>& args);
+
+    std::unordered_map<std::string, GeneratorFunction> functions;
+    std::unordered_map<std::string, std::string> aliases;
+    std::set<std::string> neverCached;
     std::shared_ptr<WavetableFront> wavetableFront_;
     WarningCallback warning_;
+    std::weak_ptr<CancelCallback> cancel_;
+    std::vector<std::string> names_;
+    uint64_t imageSizeLimit_ = std::numeric_limits<uint64_t>::max();
 };
 
 }  // namespace velora

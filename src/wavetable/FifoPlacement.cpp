@@ -10,6 +10,7 @@ FifoPlacement::FifoPlacement(const DeviceConstants& constants, uint32_t firstAdd
       alignment(constants.waveAlignment),
       cursor(firstAddress),
       limit(0xFFFFFFFFu),
+      period(constants.waveMemorySize),
       allocator(constants.waveMemorySize, constants.pageSize, constants.maxFifoLoadPages)
 {
 }
@@ -41,11 +42,25 @@ FifoPlacement::Block FifoPlacement::insert(const Gap& gap, uint64_t start, uint3
 }
 
 template <typename Judge>
-std::optional<FifoPlacement::Block> FifoPlacement::search(uint32_t size, uint64_t align, Judge judge)
+std::optional<FifoPlacement::Block> FifoPlacement::search(uint32_t size, uint64_t align, uint64_t tail, Judge judge)
 {
+    // A candidate is judged by the pages its address uses, and the page of an
+    // address repeats every memory size bytes: once a whole period of
+    // candidates was refused, the rest of the gap is refused too, except its
+    // last `tail` bytes, where fewer of a block's pages lie inside the gap.
+    const bool periodic = period != 0 && pageSize != 0 && period % pageSize == 0;
     for (const Gap& gap : gaps()) {
-        for (uint64_t candidate = roundUp(gap.start, align); candidate >= gap.start && candidate < gap.end;
-             candidate += pageSize) {
+        const uint64_t first = roundUp(gap.start, align);
+        for (uint64_t candidate = first; candidate >= gap.start && candidate < gap.end; candidate += pageSize) {
+            if (periodic && candidate - first >= period) {
+                const uint64_t tailStart = gap.end > tail ? gap.end - tail : 0;
+                if (candidate < tailStart) {
+                    candidate = first + roundUp(tailStart - first, pageSize);
+                    if (candidate >= gap.end) {
+                        break;
+                    }
+                }
+            }
             const uint64_t room = gap.end - candidate;
             if (room < size) {
                 break;
@@ -87,7 +102,8 @@ std::optional<FifoPlacement::Block> FifoPlacement::placePacked(uint32_t size)
 std::optional<FifoPlacement::Block> FifoPlacement::placeReserved(uint32_t size)
 {
     const uint64_t step = size > pageSize ? uint64_t{pageSize} * smallWavePages : pageSize;
-    return search(size, step, [&](uint64_t candidate, uint64_t, bool& paged) {
+    // Whether the pages are free depends on the page ring alone.
+    return search(size, step, 0, [&](uint64_t candidate, uint64_t, bool& paged) {
         if (allocator.getFreePages() == 0) {
             return Verdict::eACCEPT;
         }
@@ -101,7 +117,9 @@ std::optional<FifoPlacement::Block> FifoPlacement::placeReserved(uint32_t size)
 
 std::optional<FifoPlacement::Block> FifoPlacement::placeStreamed(uint32_t size)
 {
-    return search(size, pageSize, [&](uint64_t candidate, uint64_t gapEnd, bool&) {
+    // Near a gap's end only the pages inside the gap are looked at.
+    const uint64_t tail = smallWavePages == 0 ? 0 : uint64_t{smallWavePages - 1} * pageSize;
+    return search(size, pageSize, tail, [&](uint64_t candidate, uint64_t gapEnd, bool&) {
         for (uint32_t k = 0; k < smallWavePages; ++k) {
             const uint64_t address = candidate + uint64_t{k} * pageSize;
             if (address >= gapEnd) {

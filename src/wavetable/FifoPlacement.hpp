@@ -17,8 +17,10 @@ struct DeviceConstants;
 //
 // Each search looks at the gaps between consecutive blocks and then at the
 // gap behind the last block (or, with no block yet, from the first wave
-// address on), up to the end of the 32-bit address range. The first
-// candidate accepted is placed as a new block.
+// address on), up to the end of the 32-bit address range; since the page
+// ring repeats, a search gives up on a gap one memory period past its start
+// (looking only at the gap's tail after that). The first candidate accepted
+// is placed as a new block.
 class FifoPlacement {
 public:
     struct Block {
@@ -55,15 +57,19 @@ private:
     uint64_t roundUp(uint64_t value, uint64_t unit) const;
     // Walks candidates through each gap from its start rounded up to
     // `align`, one page apart, while the size still fits before the gap's
-    // end, until judge(candidate, gap end, paged) accepts one.
+    // end, until judge(candidate, gap end, paged) accepts one. The judge
+    // must answer alike for candidates a memory size apart, except within
+    // `tail` bytes of a gap's end.
     template <typename Judge>
-    std::optional<Block> search(uint32_t size, uint64_t align, Judge judge);
+    std::optional<Block> search(uint32_t size, uint64_t align, uint64_t tail, Judge judge);
 
     uint32_t pageSize;
     uint32_t smallWavePages;
     uint64_t alignment;
     uint64_t cursor;
     uint64_t limit;
+    // The page ring's period: the wave memory size.
+    uint64_t period;
     PageAllocator allocator;
     std::vector<Block> blocks;
     std::set<uint32_t> fixedPages;

@@ -118,11 +118,4 @@ void PrefetchPlanner::rejectWaves(const NodePtr& start)
     });
 }
 
-void PrefetchPlanner::analyzeGraph()
-{
-    // The analysis passes prepare plays and loads; until they exist, a graph
-    // that has any is refused here rather than planned wrongly later.
-    rejectWaves(root);
-}
-
 }  // namespace velora

@@ -19,6 +19,7 @@ namespace velora {
 
 class AsmCommands;
 class CancelCallback;
+class LoadPlanningWalk;
 class Node;
 class WaveformIR;
 class WavetableIR;
@@ -38,10 +39,10 @@ struct DeviceConstants;
 // The steps live in PrefetchPlanner*.cpp by topic. The state is public so
 // that each step and its tests can reach what the steps before it left.
 //
-// Playing and loading waves is not planned yet: a graph that holds a play,
-// a table entry or any node naming a wave is refused with
-// VLAWGCompilerException (kWavesNotPlannedText) by analyzeGraph and
-// planCache, and by instruction generation should it meet one.
+// Playing and loading waves is not planned yet: the analysis prepares such
+// a graph, but planCache refuses a graph that holds a play, a table entry or
+// any node naming a wave with VLAWGCompilerException (kWavesNotPlannedText),
+// and so does instruction generation should it meet one.
 class PrefetchPlanner {
 public:
     using NodePtr = std::shared_ptr<Node>;
@@ -87,6 +88,42 @@ public:
     static void insertBefore(NodePtr node, NodePtr newNode);
     // The play (or table node) is served by the load and shares its register.
     void attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload);
+    // Whether the node hangs below its parent (a removed node still names
+    // the parent it had).
+    static bool isLinked(const Node& node);
+
+    // ---- graph analysis: analyzeGraph runs the three passes from root
+    // Gives plays and table nodes their loads, moves the load of a locked
+    // wave to its lock, drops empty branch bodies, copies setvars to the
+    // head of the loop bodies around them and records the used waves.
+    void planLoads(const NodePtr& start);
+    // How many alternative paths compete for cache room at each node.
+    void countPaths(const NodePtr& start);
+    // Pads played waves to their aligned length and decides which plays
+    // stream their wave in several segments.
+    void planSegments(const NodePtr& start);
+    // A new load for a play or table node that has none (not yet in the
+    // graph), or empty.
+    NodePtr createLoad(const NodePtr& node);
+    void addLoadForPlay(const NodePtr& node);
+    // newLoad takes over the plays of oldLoad, which leaves the graph; true
+    // when a node really left it.
+    bool mergeLoads(const NodePtr& oldLoad, const NodePtr& newLoad);
+    // Drops the empty entries of a branch node, or the node itself when none
+    // is left, and hands what is to be walked to the walk.
+    void pruneBranch(const NodePtr& branch, LoadPlanningWalk& walk);
+    // Copies the setvar to the head of every loop body around it (the loops
+    // the walk knows for it).
+    void copySetVarIntoLoops(const NodePtr& setVar, const LoadPlanningWalk& walk);
+    void markWavesNeedLoad(const std::vector<std::string>& names);
+    // The load of the first play of a locked wave behind the lock moves to
+    // the lock (only without the preload flag).
+    void moveLoadToLock(const NodePtr& lock);
+    // Pads the wave with zeros to its aligned length.
+    void alignPlayedWave(WaveformIR& wave) const;
+    // In how many segments the play streams its wave through the cache (1:
+    // the wave fits at once).
+    int32_t segmentsForPlay(const Node& play, const WaveformIR& wave) const;
 
     // ---- cache planning steps
     // Preload mode: one load per used wave that needs one, right behind
@@ -97,6 +134,12 @@ public:
     NodePtr makeStartSyncNode(const Node& start) const;
     // Plans the chain that starts at start on the given view of the cache.
     void planNode(const NodePtr& start, const std::shared_ptr<Cache>& view);
+    // Writes into every node of the chain from start (and the bodies below
+    // it) the play configuration, global rate and precompensation flags in
+    // force there, taking the state in front of start from start itself;
+    // finds whether all plays share one configuration. VLAWGCompilerException
+    // (messages 195, 196) where the precompensation flags become ambiguous.
+    void propagatePlayConfig(const NodePtr& start);
 
     // ---- debugging
     // The planned graph from node (root when empty), one line per node.
@@ -141,6 +184,12 @@ private:
     static void rejectWaves(const NodePtr& start);
     [[noreturn]] static void throwWavesNotPlanned();
     static bool involvesWaves(const Node& node);
+
+    // The steps of propagatePlayConfig for plays and table nodes, branches
+    // and loops; they update the state carried along the chain.
+    void propagateAtPlay(Node& play, PlayConfig& current, int32_t rate, uint32_t precomp);
+    void propagateAtBranch(Node& branch, PlayConfig& current, int32_t rate, uint32_t& precomp);
+    void propagateAtLoop(Node& loop, PlayConfig& current, int32_t& rate, uint32_t& precomp);
 
     std::vector<Asm> loadSequence(const NodePtr& node);
     void printChain(const NodePtr& first, int32_t indent, std::ostream& out) const;

@@ -18,8 +18,6 @@
 namespace velora {
 
 namespace {
-const AsmRegister kR0(0);
-
 // Play words from this value on do not fit the cwvf immediate.
 constexpr uint32_t kLargestImmediatePlayWord = 0xFFFFFF;
 // The sequencer address that tells the instrument the AWG is ready.
@@ -72,7 +70,7 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
 {
     const std::optional<std::size_t> placeholder = program.find(node->asmId);
     if (!placeholder) {
-        throw VLAWGCompilerException(ErrorMessages::text(163));
+        throw VLAWGCompilerException(ErrorMessages::text(msg::kInvalidIdentifierPlacingPlay));
     }
     asmCommands->setCurrentLine(program.at(*placeholder).line);
 

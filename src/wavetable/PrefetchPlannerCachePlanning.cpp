@@ -32,7 +32,7 @@ void PrefetchPlanner::planCache()
     rejectWaves(root);
 
     if (isLundeBOrC(config->deviceType) && getWaveMemoryExtent() > deviceConstants->waveMemorySize) {
-        throw VLAWGCompilerException(ErrorMessages::text(51));
+        throw VLAWGCompilerException(ErrorMessages::text(msg::kWaveMemoryFull));
     }
     preloadAll = config->devicePropsFlag || getTotalWaveBytes() <= deviceConstants->waveMemorySize;
 

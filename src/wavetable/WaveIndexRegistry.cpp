@@ -8,10 +8,10 @@ namespace velora {
 int32_t WaveIndexRegistry::reserve(int32_t index)
 {
     if (used.count(index) != 0) {
-        throw WavetableException(ErrorMessages::format(250));
+        throw WavetableException(ErrorMessages::format(msg::kWaveIndexAlreadyUsed));
     }
     if (index >= limit) {
-        throw WavetableException(ErrorMessages::format(251));
+        throw WavetableException(ErrorMessages::format(msg::kWaveIndexBeyondTable));
     }
     used.insert(index);
     return index;

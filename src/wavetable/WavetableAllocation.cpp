@@ -51,7 +51,7 @@ void WavetableIR::allocateWaveforms(bool mapped)
                 return;
             }
             if (!wave->load) {
-                throw WavetableException(ErrorMessages::format(247, wave->name));
+                throw WavetableException(ErrorMessages::format(msg::kUsedWaveNotLoaded, wave->name));
             }
             const auto boundary = static_cast<uint32_t>(roundUp(offset, page));
             if (wave->type == Waveform::eCSV) {

@@ -42,10 +42,10 @@ void WavetableFront::checkWaveform(const std::string& name) const
 void WavetableFront::checkWaveformDefined(const std::shared_ptr<Waveform>& wave, const std::string& name)
 {
     if (!wave) {
-        throw WavetableException(ErrorMessages::format(232, name));
+        throw WavetableException(ErrorMessages::format(msg::kNoWaveformNamed, name));
     }
     if (!wave->isDefined()) {
-        throw WavetableException(ErrorMessages::format(233));
+        throw WavetableException(ErrorMessages::format(msg::kUninitializedWaveform));
     }
 }
 
@@ -141,7 +141,7 @@ void WavetableFront::assignWaveIndex(const std::shared_ptr<WaveformFront>& wave,
         return;
     }
     if (wave->waveIndex != -1) {
-        throw WavetableException(ErrorMessages::format(249, wave->name));
+        throw WavetableException(ErrorMessages::format(msg::kWaveIndexAlreadyAssigned, wave->name));
     }
     wave->waveIndex = indexRegistry.reserve(index);
 }

@@ -49,6 +49,9 @@ public:
 
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
                                                          const std::vector<Value>& arguments) const;
+    // A statement changed the wave's samples: it and every wave made from
+    // it are no longer reused for equal generator calls.
+    void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave) { manager.blockReuse(wave); }
     // Registers a generated wave as "__<funcName>_<line>_<counter>". Pass the
     // signal as an rvalue to hand its samples over without a copy.
     std::shared_ptr<WaveformFront> addGeneratedWaveform(Signal signal, const std::string& funcName,

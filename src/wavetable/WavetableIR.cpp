@@ -133,7 +133,8 @@ void WavetableIR::alignWaveformSizes()
             continue;
         }
         const uint64_t rounded = granularity == 0 ? length : (length + granularity - 1) / granularity * granularity;
-        const uint64_t aligned = std::max(static_cast<uint64_t>(static_cast<uint32_t>(wave->minLengthSamples)), rounded);
+        const uint64_t aligned =
+            std::max(static_cast<uint64_t>(static_cast<uint32_t>(wave->minLengthSamples)), rounded);
         if (aligned == length) {
             continue;
         }
@@ -153,7 +154,7 @@ void WavetableIR::assignWaveformAllocationSizes()
             continue;
         }
         if (!wave->load) {
-            throw WavetableException(ErrorMessages::format(247, wave->name));
+            throw WavetableException(ErrorMessages::format(msg::kUsedWaveNotLoaded, wave->name));
         }
         if (wave->type == Waveform::eCSV) {
             loadWaveformFile(wave);

@@ -44,8 +44,13 @@ public:
         const auto position = static_cast<int32_t>(waveforms.size());
         nameToIndex.emplace(wave->name, position);
         if constexpr (kFront) {
-            if (wave->type == Waveform::eGEN) {
+            if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
                 generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
+                for (const Value& argument : wave->argumentValues) {
+                    if (argument.type() == ValueType::eSTRING) {
+                        madeFrom_[argument.toString()].push_back(position);
+                    }
+                }
             }
         }
         waveforms.push_back(std::move(wave));
@@ -109,18 +114,63 @@ public:
                                                          const std::vector<Value>& arguments) const
         requires kFront
     {
-        const auto bucket = generatorCalls_.find(hashGeneratorCall(funcName, arguments));
-        if (bucket == generatorCalls_.end()) {
+        // Beyond this many keys (many reals each at the edge of its class)
+        // walking every wave is cheaper.
+        constexpr std::size_t kMaxLookupKeys = 64;
+        const auto reusable = [&](const std::shared_ptr<WaveformFront>& wave) {
+            return wave->type == Waveform::eGEN && wave->genFunc == funcName && !wave->reuseBlocked &&
+                   sameArguments(wave->argumentValues, arguments);
+        };
+        std::vector<std::size_t> keys;
+        if (!generatorCallLookupKeys(funcName, arguments, keys, kMaxLookupKeys)) {
+            for (const auto& wave : waveforms) {
+                if (reusable(wave)) {
+                    return wave;
+                }
+            }
             return nullptr;
         }
-        for (const int32_t position : bucket->second) {
-            const auto& wave = waveforms[static_cast<std::size_t>(position)];
-            if (wave->type == Waveform::eGEN && wave->genFunc == funcName && !wave->reuseBlocked &&
-                sameArguments(wave->argumentValues, arguments)) {
-                return wave;
+        std::shared_ptr<WaveformFront> first;
+        std::size_t firstPosition = waveforms.size();
+        for (const std::size_t key : keys) {
+            const auto bucket = generatorCalls_.find(key);
+            if (bucket == generatorCalls_.end()) {
+                continue;
+            }
+            // Positions in a bucket rise, so its first match is its earliest.
+            for (const int32_t position : bucket->second) {
+                const auto index = static_cast<std::size_t>(position);
+                if (index >= firstPosition) {
+                    break;
+                }
+                if (reusable(waveforms[index])) {
+                    first = waveforms[index];
+                    firstPosition = index;
+                    break;
+                }
             }
         }
-        return nullptr;
+        return first;
+    }
+
+    // A statement changed the wave's samples in place: neither it nor a wave
+    // made from it by name is reused from now on, since an equal call would
+    // no longer give the same samples. Both leave the reuse look-up.
+    void blockReuse(const std::shared_ptr<WaveformFront>& wave)
+        requires kFront
+    {
+        if (const std::optional<int32_t> position = positionOf(wave)) {
+            dropFromReuse(*position);
+        }
+        wave->reuseBlocked = true;
+        const auto users = madeFrom_.find(wave->name);
+        if (users == madeFrom_.end()) {
+            return;
+        }
+        for (const int32_t position : users->second) {
+            dropFromReuse(position);
+        }
+        madeFrom_.erase(users);
     }
 
 private:
@@ -149,9 +199,28 @@ private:
         }
     }
 
-    // Generated front waves by the hash of their generator call, positions in
+    void dropFromReuse(int32_t position)
+        requires kFront
+    {
+        const auto& wave = waveforms[static_cast<std::size_t>(position)];
+        if (wave->type == Waveform::eGEN) {
+            const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
+            if (bucket != generatorCalls_.end()) {
+                std::erase(bucket->second, position);
+                if (bucket->second.empty()) {
+                    generatorCalls_.erase(bucket);
+                }
+            }
+        }
+        wave->reuseBlocked = true;
+    }
+
+    // Generated front waves by the key of their generator call, positions in
     // the order added, so that reuse is found without walking every wave.
+    // Blocked waves are dropped.
     std::unordered_map<std::size_t, std::vector<int32_t>> generatorCalls_;
+    // Generated front waves by the wave names among their arguments.
+    std::unordered_map<std::string, std::vector<int32_t>> madeFrom_;
 };
 
 }  // namespace velora

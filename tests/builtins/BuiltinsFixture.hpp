@@ -1,8 +1,8 @@
 #pragma once
 
 #include "codegen/Compiler.hpp"
-#include "support/CompilerException.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableFront.hpp"
 

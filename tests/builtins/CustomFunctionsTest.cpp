@@ -1,8 +1,8 @@
 #include "builtins/CustomFunctions.hpp"
 
 #include "asm/AsmCommands.hpp"
-#include "asm/Node.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/Node.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"

@@ -157,7 +157,7 @@ TEST_F(CompilerWaveStage, APlayedWaveIsAClearCompileErrorAndNothingIsGenerated)
     } catch (const CompilerException& e) {
         EXPECT_STREQ(e.what(), PrefetchPlanner::kWavesNotPlannedText);
     }
-    // Analysis and cache planning refuse it alike; the report has it once.
+    // Cache planning refuses it; the report has it once.
     EXPECT_THAT(report(), ElementsAre(std::string("E 0: ") + PrefetchPlanner::kWavesNotPlannedText));
     EXPECT_TRUE(compiler().errorFlag);
 }

@@ -54,6 +54,24 @@ protected:
         return found.empty() ? nullptr : found.front();
     }
 
+    // The first node of a loop's body that a placeholder of the program
+    // carries: the wave planner puts a copy of each setvar of the body in
+    // front of it, so that the variable is set in every round.
+    std::shared_ptr<Node> bodyStart(const std::shared_ptr<Node>& loop)
+    {
+        std::shared_ptr<Node> node = loop->loop;
+        while (node && node->type == eSETVAR && !isPlaceholderNode(node)) {
+            node = node->next;
+        }
+        return node;
+    }
+
+    bool isPlaceholderNode(const std::shared_ptr<Node>& node)
+    {
+        return std::any_of(compiler().program.begin(), compiler().program.end(),
+                           [&](const Asm& entry) { return entry.node == node; });
+    }
+
     // Every node the planner can reach from the program's load placeholder.
     std::vector<std::shared_ptr<Node>> reachableFromRoot()
     {

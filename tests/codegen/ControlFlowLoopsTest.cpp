@@ -22,8 +22,9 @@ TEST_F(Loops, AVarWhileTestsAtTheTopAndJumpsBack)
     EXPECT_FALSE(loop->loopBodyRunsAtLeastOnce);
     auto setVars = nodesOfType(eSETVAR);
     ASSERT_EQ(setVars.size(), 2u);
-    EXPECT_EQ(loop->loop, setVars[1]);
-    EXPECT_EQ(reachableOfType(eSETVAR), 2u);
+    EXPECT_EQ(bodyStart(loop), setVars[1]);
+    // And the planner's copy of the body's setvar at the body's head.
+    EXPECT_EQ(reachableOfType(eSETVAR), 3u);
 }
 
 TEST_F(Loops, AConstWhileIsARunTimeLoopWithoutOrWithAnImmediateExit)
@@ -137,13 +138,14 @@ TEST_F(Loops, AVarForLoopChainsItsPartsIntoTheLoopBody)
     const auto& initializer = setVars[1];
     const auto& body = setVars[2];
     const auto& increment = setVars[3];
-    EXPECT_EQ(loop->loop, initializer);
+    EXPECT_EQ(bodyStart(loop), initializer);
     EXPECT_EQ(initializer->next, increment);
     EXPECT_EQ(increment->next, body);
     // The parts evaluated outside the body take the loop's place in the list.
     EXPECT_EQ(initializer->asmId, loop->asmId);
     EXPECT_EQ(increment->asmId, loop->asmId);
-    EXPECT_EQ(reachableOfType(eSETVAR), 4u);
+    // And the planner's copies of the three setvars of the body.
+    EXPECT_EQ(reachableOfType(eSETVAR), 7u);
 }
 
 TEST_F(Loops, AnUnrolledForRunsTheIncrementOnlyAfterEachPass)
@@ -170,7 +172,7 @@ TEST_F(Loops, AVarDoWhileTestsAtTheBottom)
     auto loop = onlyNodeOfType(eLOOP);
     ASSERT_TRUE(loop);
     EXPECT_TRUE(loop->loopBodyRunsAtLeastOnce);
-    EXPECT_EQ(loop->loop, nodesOfType(eSETVAR).at(1));
+    EXPECT_EQ(bodyStart(loop), nodesOfType(eSETVAR).at(1));
 }
 
 TEST_F(Loops, ACvarDoWhileRunsItsBodyAtLeastOnce)
@@ -229,7 +231,7 @@ TEST_F(Loops, ARepeatWhoseBodyEmitsCodeCountsOnARegister)
     auto loop = onlyNodeOfType(eLOOP);
     ASSERT_TRUE(loop);
     EXPECT_TRUE(loop->loopBodyRunsAtLeastOnce);
-    EXPECT_EQ(loop->loop, onlyNodeOfType(eSETVAR));
+    EXPECT_EQ(bodyStart(loop), onlyNodeOfType(eSETVAR));
 
     // Above the unroll limit there is no trial, even for an empty body.
     EXPECT_THAT(compile("repeat (200000) { }\n"),

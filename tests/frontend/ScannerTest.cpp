@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,21 @@
 
 namespace velora {
 namespace {
+
+// The tokens without a value of their own, by the names the grammar gives
+// them, so that the expectations do not depend on bison's numbering.
+#define TOKEN(name) {name, #name}
+const std::map<int, std::string> kTokenNames = {
+    TOKEN(INC_OP), TOKEN(DEC_OP), TOKEN(LSH_OP), TOKEN(RSH_OP), TOKEN(LE_OP), TOKEN(GE_OP),
+    TOKEN(EQ_OP), TOKEN(NE_OP), TOKEN(AND_OP), TOKEN(OR_OP), TOKEN(MUL_ASSIGN), TOKEN(DIV_ASSIGN),
+    TOKEN(MOD_ASSIGN), TOKEN(ADD_ASSIGN), TOKEN(SUB_ASSIGN), TOKEN(LSH_ASSIGN), TOKEN(RSH_ASSIGN),
+    TOKEN(AND_ASSIGN), TOKEN(XOR_ASSIGN), TOKEN(OR_ASSIGN), TOKEN(KW_CONST), TOKEN(KW_CVAR),
+    TOKEN(KW_STRING), TOKEN(KW_VAR), TOKEN(KW_VOID), TOKEN(KW_WAVE), TOKEN(KW_CASE),
+    TOKEN(KW_DEFAULT), TOKEN(KW_IF), TOKEN(KW_ELSE), TOKEN(KW_SWITCH), TOKEN(KW_WHILE),
+    TOKEN(KW_DO), TOKEN(KW_FOR), TOKEN(KW_CONTINUE), TOKEN(KW_BREAK), TOKEN(KW_RETURN),
+    TOKEN(KW_REPEAT),
+};
+#undef TOKEN
 
 // Scans the whole text and renders each token as "NAME@line" (named tokens),
 // "NAME=value@line" (CONSTANT, IDENTIFIER, STRING_LITERAL) or "'c'@line";
@@ -44,6 +60,8 @@ std::string scanAll(const std::string& text)
         default:
             if (token < 256) {
                 out << '\'' << static_cast<char>(token) << '\'';
+            } else if (const auto name = kTokenNames.find(token); name != kTokenNames.end()) {
+                out << name->second;
             } else {
                 out << '#' << token;
             }
@@ -88,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScanCase{"_a1 b_2", "IDENTIFIER=_a1@1 IDENTIFIER=b_2@1"},
                       ScanCase{"const cvar string var void wave case default if else switch while do for "
                                "continue break return repeat",
-                               "#281@1 #282@1 #283@1 #284@1 #285@1 #286@1 #287@1 #288@1 #289@1 #290@1 #291@1 "
-                               "#292@1 #293@1 #294@1 #295@1 #296@1 #297@1 #298@1"},
+                               "KW_CONST@1 KW_CVAR@1 KW_STRING@1 KW_VAR@1 KW_VOID@1 KW_WAVE@1 KW_CASE@1 "
+                               "KW_DEFAULT@1 KW_IF@1 KW_ELSE@1 KW_SWITCH@1 KW_WHILE@1 KW_DO@1 KW_FOR@1 "
+                               "KW_CONTINUE@1 KW_BREAK@1 KW_RETURN@1 KW_REPEAT@1"},
                       ScanCase{"Var IF", "IDENTIFIER=Var@1 IDENTIFIER=IF@1"},
-                      ScanCase{"var variable cvar", "#284@1 IDENTIFIER=variable@1 #282@1"},
+                      ScanCase{"var variable cvar", "KW_VAR@1 IDENTIFIER=variable@1 KW_CVAR@1"},
                       ScanCase{"caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80x",
                                "IDENTIFIER=caf\xC3\xA9@1 IDENTIFIER=\xE2\x82\xAC\xF0\x9F\x98\x80x@1"},
                       // A lead byte without its continuation is no letter.
@@ -111,11 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Operators, Scanner,
     ::testing::Values(ScanCase{"<<= >>= << >> <= >= == != && ||",
-                               "#276@1 #277@1 #263@1 #264@1 #265@1 #266@1 #267@1 #268@1 #269@1 #270@1"},
+                               "LSH_ASSIGN@1 RSH_ASSIGN@1 LSH_OP@1 RSH_OP@1 LE_OP@1 GE_OP@1 EQ_OP@1 NE_OP@1 "
+                               "AND_OP@1 OR_OP@1"},
                       ScanCase{"++ -- *= /= %= += -= &= ^= |=",
-                               "#261@1 #262@1 #271@1 #272@1 #273@1 #274@1 #275@1 #278@1 #279@1 #280@1"},
+                               "INC_OP@1 DEC_OP@1 MUL_ASSIGN@1 DIV_ASSIGN@1 MOD_ASSIGN@1 ADD_ASSIGN@1 "
+                               "SUB_ASSIGN@1 AND_ASSIGN@1 XOR_ASSIGN@1 OR_ASSIGN@1"},
                       ScanCase{"a.b", "IDENTIFIER=a@1 '.'@1 IDENTIFIER=b@1"},
-                      ScanCase{"+++", "#261@1 '+'@1"},
+                      ScanCase{"+++", "INC_OP@1 '+'@1"},
                       ScanCase{"?:;{}[](),~!^|&%< > = - * /",
                                "'?'@1 ':'@1 ';'@1 '{'@1 '}'@1 '['@1 ']'@1 '('@1 ')'@1 ','@1 '~'@1 '!'@1 "
                                "'^'@1 '|'@1 '&'@1 '%'@1 '<'@1 '>'@1 '='@1 '-'@1 '*'@1 '/'@1"}));

@@ -62,7 +62,6 @@ def test_info_prints_integral_values_beyond_32_bits(compile_ordo):
     assert extra["messages"] == "Info: 3000000000\n"
 
 
-@pytest.mark.xfail(reason="the waveform functions are not registered in the generator yet", raises=RuntimeError)
 def test_generate_returns_a_wave(compile_ordo):
     direct = code_words(compile_ordo, 'wave w = generate("sine", 8, 0, 1);')
     assert direct == code_words(compile_ordo, "wave w = sine(8, 0, 1);")

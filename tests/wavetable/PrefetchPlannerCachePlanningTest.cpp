@@ -102,13 +102,12 @@ TEST_F(PrefetchPlannerCachePlanningTest, PlaysAndWavesAreRefusedClearly)
         auto branch = node(eBRANCH);
         branch->branches = {nullptr, loop};
         auto& plan = planner(chain({node(eLOAD), branch}));
-        for (auto step : {&PrefetchPlanner::analyzeGraph, &PrefetchPlanner::planCache}) {
-            try {
-                (plan.*step)();
-                ADD_FAILURE() << "not refused";
-            } catch (const VLAWGCompilerException& e) {
-                EXPECT_EQ(textOf(e), PrefetchPlanner::kWavesNotPlannedText);
-            }
+        plan.analyzeGraph();
+        try {
+            plan.planCache();
+            ADD_FAILURE() << "not refused";
+        } catch (const VLAWGCompilerException& e) {
+            EXPECT_EQ(textOf(e), PrefetchPlanner::kWavesNotPlannedText);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
+#include "wavetable/FifoPlacement.hpp"
 #include "wavetable/PageAllocator.hpp"
 #include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableFront.hpp"
@@ -215,4 +216,23 @@ TEST_F(WaveMemoryAllocationTest, PageTablePlacementWithoutFreePagesStillPlacesUn
     EXPECT_FALSE(wave(128)->resident);
     EXPECT_EQ(address(128), kBase + 128 * twoPages);
     EXPECT_EQ(made->getEndAddress(), kBase + 129 * twoPages);
+}
+
+TEST(FifoPlacement, AStreamedBlockThatFitsOnlyAtTheTopOfTheAddressRangeIsFound)
+{
+    // MELKA: 32 pages of 4096 bytes, a block's first 2 pages checked.
+    const DeviceConstants constants = getDeviceConstants(AwgDeviceType::MELKA);
+    const uint32_t page = constants.pageSize;
+    FifoPlacement placement(constants, 0);
+    // Fixed waves hold pages 0 to 30. A block on page 31 would also use page
+    // 0, except the topmost one, whose second page lies past the range.
+    for (uint32_t first = 0; first < 30; first += 2) {
+        placement.markFixed({first * page, (first + 2) * page, true});
+    }
+    placement.markFixed({30 * page, 31 * page, true});
+
+    const auto block = placement.placeStreamed(100);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->start, 0xFFFFF000u);
+    EXPECT_FALSE(placement.placeStreamed(100).has_value());
 }

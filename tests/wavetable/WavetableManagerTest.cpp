@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 using namespace velora;
 
@@ -135,6 +136,75 @@ TEST(WavetableManager, ReuseTreatsRealsCloserThanEpsilonAsEqual)
     EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(std::nextafter(0.5, 1.0))}), nullptr);
     EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(2.0)}), two);
     EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(std::nextafter(2.0, 0.0))}), nullptr);
+}
+
+TEST(WavetableManager, RealsAtTheEdgeOfTheirKeyStillFindEqualValues)
+{
+    // 2^-41 is the edge between two classes of the look-up; its neighbours on
+    // either side are equal values that fall into different classes.
+    const double edge = 0x1p-41;
+    const double below = std::nextafter(edge, 0.0);
+    const double above = std::nextafter(edge, 1.0);
+    WavetableManager<WaveformFront> manager;
+    auto stored = manager.addGeneratedWaveform("a", Signal(std::size_t{0}), "f", {Value(below), Value(int32_t{1})},
+                                               veska());
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(above), Value(int32_t{1})}), stored);
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(edge), Value(int32_t{1})}), stored);
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(-edge), Value(int32_t{1})}), nullptr);
+    // Zero and its negative are one value.
+    auto zero = manager.addGeneratedWaveform("z", Signal(std::size_t{0}), "f", {Value(-0.0)}, veska());
+    EXPECT_EQ(manager.findGeneratedWaveform("f", {Value(0.0)}), zero);
+}
+
+TEST(WavetableManager, ManyRealsAtTheirEdgesAreStillFound)
+{
+    // Too many edge values to try every key: the look-up walks the table.
+    std::vector<Value> stored;
+    std::vector<Value> asked;
+    for (int i = 0; i < 12; ++i) {
+        const double edge = (2 * i + 1) * 0x1p-41;
+        stored.emplace_back(std::nextafter(edge, 0.0));
+        asked.emplace_back(std::nextafter(edge, 1.0));
+    }
+    WavetableManager<WaveformFront> manager;
+    manager.addGeneratedWaveform("other", Signal(std::size_t{0}), "vect", {Value(0.5)}, veska());
+    auto wave = manager.addGeneratedWaveform("a", Signal(std::size_t{0}), "vect", stored, veska());
+    EXPECT_EQ(manager.findGeneratedWaveform("vect", asked), wave);
+    wave->reuseBlocked = true;
+    EXPECT_EQ(manager.findGeneratedWaveform("vect", asked), nullptr);
+}
+
+TEST(GeneratorCallKey, DistinctSmallRealsGetDistinctKeys)
+{
+    std::set<std::size_t> keys;
+    for (int i = 1; i <= 1000; ++i) {
+        keys.insert(hashGeneratorCall("rect", {Value(int32_t{64}), Value(i / 1000.0)}));
+    }
+    EXPECT_EQ(keys.size(), 1000u);
+    std::vector<std::size_t> lookup;
+    ASSERT_TRUE(generatorCallLookupKeys("rect", {Value(int32_t{64}), Value(0.5)}, lookup, 64));
+    EXPECT_EQ(lookup, std::vector<std::size_t>{hashGeneratorCall("rect", {Value(int32_t{64}), Value(0.5)})});
+}
+
+TEST(WavetableManager, AChangedWaveAndWhatWasMadeFromItLeaveTheLookUp)
+{
+    WavetableManager<WaveformFront> manager;
+    auto source = manager.addGeneratedWaveform("a", Signal(std::size_t{0}), "ones", {Value(int32_t{4})}, veska());
+    auto made = manager.addGeneratedWaveform("b", Signal(std::size_t{0}), "scale", {Value("a"), Value(2.0)}, veska());
+    auto other = manager.addGeneratedWaveform("c", Signal(std::size_t{0}), "scale", {Value("x"), Value(2.0)}, veska());
+    auto fromMade =
+        manager.addGeneratedWaveform("d", Signal(std::size_t{0}), "scale", {Value("b"), Value(2.0)}, veska());
+    manager.blockReuse(source);
+    EXPECT_TRUE(source->reuseBlocked);
+    EXPECT_TRUE(made->reuseBlocked);
+    EXPECT_FALSE(other->reuseBlocked);
+    EXPECT_FALSE(fromMade->reuseBlocked);
+    EXPECT_EQ(manager.findGeneratedWaveform("ones", {Value(int32_t{4})}), nullptr);
+    EXPECT_EQ(manager.findGeneratedWaveform("scale", {Value("a"), Value(2.0)}), nullptr);
+    EXPECT_EQ(manager.findGeneratedWaveform("scale", {Value("b"), Value(2.0)}), fromMade);
+    // A later wave of the same call is found again.
+    auto again = manager.addGeneratedWaveform("e", Signal(std::size_t{0}), "scale", {Value("a"), Value(2.0)}, veska());
+    EXPECT_EQ(manager.findGeneratedWaveform("scale", {Value("a"), Value(2.0)}), again);
 }
 
 TEST(WavetableManager, IrGeneratedWaveGetsPlanningDefaults)

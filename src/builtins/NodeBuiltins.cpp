@@ -1,0 +1,65 @@
+// The built-ins that write instrument nodes, and the node services that the
+// other node-touching built-ins share. The work is done by InstrumentNodes
+// (map and bookkeeping) and NodeWriter (the instructions of a write).
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/EvalResults.hpp"
+#include "support/DeviceConstants.hpp"
+
+namespace velora {
+
+std::shared_ptr<EvalResults> CustomFunctions::setInt(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> scope)
+{
+    return nodeWriter_.setInt(arguments, scope);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::setDouble(const std::vector<EvalResultValue>& arguments,
+                                                        std::shared_ptr<Resources> scope)
+{
+    return nodeWriter_.setDouble(arguments, scope);
+}
+
+NodeMapEntry CustomFunctions::getNodeMapEntry(const std::string& path)
+{
+    return nodes.getNodeMapEntry(path);
+}
+
+void CustomFunctions::addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode)
+{
+    nodes.addUsedNode(entry, mode);
+}
+
+bool CustomFunctions::hasOption(const std::string& name)
+{
+    return nodes.hasOption(name);
+}
+
+double CustomFunctions::getSampleRate() const
+{
+    return nodeSampleRate(staticResources, *deviceConstants_);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                                        const EvalResultValue& third,
+                                                        const std::shared_ptr<Resources>& scope)
+{
+    return nodeWriter_.writeNode(path, value, third, scope);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::appendWaitCycles(std::int32_t n, std::shared_ptr<EvalResults> result,
+                                                               const std::shared_ptr<Resources>& /*scope*/)
+{
+    return velora::appendWaitCycles(*asmCommands_, n, std::move(result));
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
+                                                                std::uint32_t highAddress,
+                                                                std::shared_ptr<EvalResults> result,
+                                                                const std::shared_ptr<Resources>& /*scope*/)
+{
+    return velora::storeRegisterPair(*asmCommands_, value, lowAddress, highAddress, std::move(result));
+}
+
+}  // namespace velora

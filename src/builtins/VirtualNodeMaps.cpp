@@ -1,0 +1,88 @@
+// The nodes of VESKA, LUNDEA and LUNDEB/LUNDEC: the program names them
+// symbolically and the instrument resolves the name and indices at run time.
+// Where an entry has a value, node writes address that register instead.
+
+#include "builtins/NodeMapBuilders.hpp"
+#include "builtins/NodeMapTables.hpp"
+
+namespace velora {
+
+namespace {
+
+constexpr NodeRepeat kSines[] = {{0, 7}};
+constexpr NodeRepeat kSineOutputs[] = {{0, 7}, {0, 1}};
+constexpr NodeRepeat kAwgGains[] = {{0, 3}, {0, 1}, {0, 1}};
+constexpr NodeRepeat kAwgCarriers[] = {{0, 3}, {0, 1}, {0, 3}};
+constexpr NodeRepeat kOscillators[] = {{0, 15}};
+
+constexpr VirtualRow kVeska[] = {
+    {"sines/{s}/enables/{o}", kSineOutputs, "SINEENABLE", 0},
+    {"sines/{s}/amplitudes/{o}", kSineOutputs, "SINEAMPL", 2},
+    {"awgs/{a}/outputs/{o}/gains/{g}", kAwgGains, "AWGOUTGAIN", 2},
+    {"awgs/{a}/outputs/{o}/modulation/carriers/{c}/harmonic", kAwgCarriers, "AWGMODHARM", 0},
+    {"awgs/{a}/outputs/{o}/modulation/carriers/{c}/oscselect", kAwgCarriers, "AWGMODOSCSEL", 0},
+    {"awgs/{a}/outputs/{o}/modulation/carriers/{c}/phaseshift", kAwgCarriers, "AWGMODPHASE", 2},
+    {"_/dios/0/output", {}, "DIOOUTPUT", 0},
+    {"oscs/{k}/freq", kOscillators, "OSCFREQ", 4, linearValue(0, 8)},
+    {"oscs/phasereset", {}, "OSCPHASERST", 0, fixedValue(136)},
+    {"sines/{s}/oscselect", kSines, "SINEOSCSEL", 0, parityValue(156, 168)},
+    {"sines/{s}/phaseshift", kSines, "SINEPHASE", 5, parityValue(160, 172)},
+    {"sines/{s}/harmonic", kSines, "SINEHARM", 0, parityValue(164, 176)},
+};
+
+constexpr NodeRepeat kQaChannels[] = {{0, 3}};
+
+constexpr VirtualRow kLundea[] = {
+    {"qachannels/{c}/oscs/0/freq", kQaChannels, "QAOSCFREQ", 4},
+};
+
+constexpr NodeRepeat kSgChannels[] = {{0, 7}};
+constexpr NodeRepeat kSgOscillators[] = {{0, 7}, {0, 7}};
+
+constexpr VirtualRow kLundeb[] = {
+    {"sgchannels/{c}/oscs/{k}/freq", kSgOscillators, "SGOSCFREQ", 4},
+    {"sgchannels/{c}/sines/0/phaseshift", kSgChannels, "SGSINEPHASE", 5},
+};
+
+std::unique_ptr<NodeMap> buildVirtualMap(std::span<const VirtualRow> rows)
+{
+    auto map = std::make_unique<NodeMap>();
+    for (const VirtualRow& row : rows) {
+        addVirtualRow(*map, row);
+    }
+    return map;
+}
+
+}  // namespace
+
+std::span<const VirtualRow> veskaNodeRows()
+{
+    return kVeska;
+}
+
+std::span<const VirtualRow> lundeaNodeRows()
+{
+    return kLundea;
+}
+
+std::span<const VirtualRow> lundebNodeRows()
+{
+    return kLundeb;
+}
+
+std::unique_ptr<NodeMap> createNodeMapVESKA()
+{
+    return buildVirtualMap(kVeska);
+}
+
+std::unique_ptr<NodeMap> createNodeMapLUNDEA()
+{
+    return buildVirtualMap(kLundea);
+}
+
+std::unique_ptr<NodeMap> createNodeMapLUNDEB()
+{
+    return buildVirtualMap(kLundeb);
+}
+
+}  // namespace velora

@@ -1,0 +1,18 @@
+// The generator's answer to the compiler: a wave as the value of an expression.
+
+#include "asm/EvalResults.hpp"
+#include "wavegen/WaveformGenerator.hpp"
+#include "image/WaveformFront.hpp"
+
+namespace velora {
+
+std::shared_ptr<EvalResults> WaveformGenerator::eval(const std::string& name, const std::vector<Value>& arguments)
+{
+    const auto wave = call(name, arguments);
+    auto result = std::make_shared<EvalResults>();
+    result->setValue({VarType::eWAVE, ValueKind::eNONE, Value(wave->name), AsmRegister(-1)});
+    result->waveform = wave;
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+namespace velora {
+
+class Node;
+struct PlayConfig;
+
+// Whether two plays can share one cwvf: every packed field but `now` and,
+// unless b names a positive rate, `hold`.
+bool playConfigEquals(const PlayConfig& a, const PlayConfig& b);
+
+// Whether the chain from start (itself included) passes a setprecomp node
+// before its first play, branch or loop, or has none of these at all: the
+// precompensation flags in force at start then never reach a play.
+bool chainIgnoresPrecompFlags(const std::shared_ptr<Node>& start);
+
+}  // namespace velora
