@@ -1,10 +1,13 @@
 #pragma once
 
+#include "builtins/CustomFunctions.hpp"
 #include "codegen/Compiler.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableFront.hpp"
+
+#include <boost/json/serialize.hpp>
 
 #include <memory>
 #include <ostream>
@@ -15,22 +18,23 @@ namespace velora::builtinstest {
 
 // What one compile of a program gave: the records (one text line each,
 // without the leading tab) when it succeeded, and the report as
-// "<E|W|I> <line>: <text>" lines either way.
+// "<E|W|I> <line>: <text>" lines either way; the nodes the program declares
+// as "<entry JSON> <access modes>" in order of first use, and the external
+// triggering it uses.
 struct Outcome {
     bool compiled = false;
     std::vector<std::string> records;
     std::vector<std::string> report;
+    std::vector<std::string> nodes;
+    int externalTriggering = 0;
 };
 
-// Compiles a program for one AWG kind as the module would, except that the
-// optimiser is off so that the records show what the built-ins emitted.
-inline Outcome compileFor(const std::string& program, AwgDeviceType kind, bool fifoPlayMode = false)
+// Compiles a program as the module would, except that the optimiser is off
+// so that the records show what the built-ins emitted.
+inline Outcome compileWith(const std::string& program, AWGCompilerConfig config)
 {
-    AWGCompilerConfig config;
-    config.deviceType = kind;
-    config.fifoPlayMode = fifoPlayMode;
     config.optimizeFlags = 0;
-    const DeviceConstants constants = getDeviceConstants(kind);
+    const DeviceConstants constants = getDeviceConstants(config.deviceType);
     auto front = std::make_shared<WavetableFront>(constants, 0, 0, boost::filesystem::path());
     Compiler compiler(config, constants, front);
 
@@ -53,7 +57,24 @@ inline Outcome compileFor(const std::string& program, AwgDeviceType kind, bool f
                                                                        : "I";
         outcome.report.push_back(std::string(type) + " " + std::to_string(message.line) + ": " + message.text);
     }
+    for (const auto& node : compiler.getUsedNodes()) {
+        std::string line = boost::json::serialize(node.toJson());
+        for (const int mode : compiler.getNodeUsage().at(node)) {
+            line += " " + std::to_string(mode);
+        }
+        outcome.nodes.push_back(line);
+    }
+    outcome.externalTriggering = compiler.customFunctions->externalTriggering;
     return outcome;
+}
+
+// compileWith for one AWG kind with the settings of the compile entry.
+inline Outcome compileFor(const std::string& program, AwgDeviceType kind, bool fifoPlayMode = false)
+{
+    AWGCompilerConfig config;
+    config.deviceType = kind;
+    config.fifoPlayMode = fifoPlayMode;
+    return compileWith(program, config);
 }
 
 // A row of a table test: a program for an AWG kind and the report it gives.
