@@ -8,7 +8,9 @@
 #include "wavetable/WavetableFront.hpp"
 
 #include <boost/json/serialize.hpp>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -75,6 +77,33 @@ inline Outcome compileFor(const std::string& program, AwgDeviceType kind, bool f
     config.deviceType = kind;
     config.fifoPlayMode = fifoPlayMode;
     return compileWith(program, config);
+}
+
+// The settings of a compile for one sequencer of a group: the AWG kind, the
+// sequencer's index, how many AWG cores it drives and the installed options.
+inline AWGCompilerConfig target(AwgDeviceType kind, int32_t awgIndex = 0, int32_t channelGrouping = 1,
+                                std::vector<std::string> options = {})
+{
+    AWGCompilerConfig config;
+    config.deviceType = kind;
+    config.awgIndex = awgIndex;
+    config.channelGrouping = channelGrouping;
+    config.deviceOptions = std::move(options);
+    return config;
+}
+
+// Whether the records hold `block` as consecutive records.
+inline ::testing::AssertionResult containsBlock(const std::vector<std::string>& records,
+                                                const std::vector<std::string>& block)
+{
+    if (std::search(records.begin(), records.end(), block.begin(), block.end()) != records.end()) {
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << "records:";
+    for (const std::string& record : records) {
+        failure << "\n  " << record;
+    }
+    return failure;
 }
 
 // A row of a table test: a program for an AWG kind and the report it gives.
