@@ -136,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"var d = getDIOTriggered(1);", AwgDeviceType::VESKA,
                    {"E 1: function 'getDIOTriggered' expects no arguments"}},
 
+        ReportCase{"waitTandemTrigger();\nvar d = getDIO();", AwgDeviceType::VESKA,
+                   {"E 2: DIO and Tandem external triggering can't be mixed in the same program"}},
+        ReportCase{"waitTandemTrigger();\nsetDIO(1);", AwgDeviceType::LUNDEB,
+                   {"E 2: DIO and Tandem external triggering can't be mixed in the same program"}},
+
         ReportCase{"var c = getCnt(2);", AwgDeviceType::VESKA, {"E 1: getCnt counter argument must be either 0 or 1"}},
         ReportCase{"var c = getCnt(-1);", AwgDeviceType::VESKA, {"E 1: getCnt counter argument must be either 0 or 1"}},
         ReportCase{"var c = getCnt(0);", AwgDeviceType::MELKA, {"E 1: function 'getCnt' not supported on MELKA devices"}},
