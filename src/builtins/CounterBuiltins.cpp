@@ -4,7 +4,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
-#include "frontend/Resources.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -18,16 +18,16 @@ std::shared_ptr<EvalResults> CustomFunctions::getCnt(const std::vector<EvalResul
     }
     auto result = std::make_shared<EvalResults>();
     const EvalResultValue& counter = arguments[0];
-    if (counter.varType != VarType::eCONST && counter.varType != VarType::eCVAR) {
+    if (!builtins::isConstant(counter)) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getCnt"));
     }
     // A parameter without value yet reads counter 0.
     const std::int32_t n = counter.value.toInt();
-    if (counter.valueKind != ValueKind::eARG &&
+    if (!builtins::isUnboundParameter(counter) &&
         (n < 0 || static_cast<std::uint32_t>(n) >= deviceConstants_->counterCount)) {
         throw CustomFunctionsValueException(ErrorMessages::text(msg::kGetCntCounterOutOfRange), 0);
     }
-    const AsmRegister r1(Resources::newRegister());
+    const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(asmCommands_->LCNT(r1, static_cast<std::uint32_t>(n)));
     result->setRegister(VarType::eVAR, r1);
     return result;

@@ -25,6 +25,7 @@ namespace velora {
 class AsmCommands;
 class Resources;
 class StaticResources;
+class WaveformFront;
 class WaveformGenerator;
 class WavetableFront;
 struct AWGCompilerConfig;
@@ -179,9 +180,23 @@ private:
                                                   std::shared_ptr<Resources> scope);
     std::shared_ptr<EvalResults> readDioWord(const std::vector<EvalResultValue>& arguments, const char* name,
                                              bool triggered);
+    std::shared_ptr<EvalResults> setWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+                                                   const std::vector<EvalResultValue>& playArguments);
     // A user-register number that ld and st can address; error `message`
     // (argument 0) otherwise.
     std::int32_t userRegisterNumber(const EvalResultValue& argument, int message) const;
+
+    // The wave that the current AWG core plays for a play's waves of its
+    // channels, at least minLength long, with at most channelsAllowed
+    // channels. interleaveToOne: the waves one after another in one channel
+    // (aux play); keepPrivate: a wave made here stays out of the program's
+    // wave table (the other cores of a group).
+    std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves,
+                                                  std::int32_t channelsAllowed, bool interleaveToOne,
+                                                  const std::string& functionName, std::int32_t minLength,
+                                                  bool keepPrivate);
 
     // Messages into the listing.
     std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,

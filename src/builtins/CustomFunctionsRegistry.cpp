@@ -68,7 +68,7 @@ std::span<const BuiltinRegistration> CustomFunctions::registry()
         {"getSweeperLength", "getSweeperLength", &CustomFunctions::getSweeperLength, 0x05, {}, kNoFlags},
         {"setRate", "setRate", &CustomFunctions::setRate, 0x05, {}, kNoFlags},
         {"setPrecompClear", "setPrecompClear", &CustomFunctions::setPrecompClear, 0x02, {}, kNoFlags},
-        {"setWaveDIO", "setWaveDIO", nullptr, 0x02, {}, kClaimsDioFirst},
+        {"setWaveDIO", "setWaveDIO", &CustomFunctions::setWaveDIO, 0x02, {}, kClaimsDioFirst},
         {"now", "now", &CustomFunctions::now, 0x05, {}, kNoFlags},
         {"at", "at", &CustomFunctions::at, 0x05, {}, kNoFlags},
         {"error", "error", &CustomFunctions::error, kEveryAwgKind, {}, kNoFlags},

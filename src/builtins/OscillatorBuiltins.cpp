@@ -8,8 +8,8 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/NodeValueConversions.hpp"
-#include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
@@ -39,11 +39,6 @@ constexpr std::int32_t kFrequencyWaitCycles = 10;
 // The magnitude a sweep's start and step frequencies may have.
 constexpr double kMaxSweepFrequency = 1e9;
 
-bool isConstant(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
-}
-
 // pattern << shift in 64 bits, where shifts of 64 or more (an AWG index far
 // beyond the device's cores) leave no bit; the mask word is the low 32 bits.
 std::int32_t shiftedMask(std::uint64_t pattern, std::int64_t shift)
@@ -66,11 +61,9 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<Ev
     switch (config_->deviceType) {
     case AwgDeviceType::VESKA: return resetOscPhaseVeska(arguments, scope);
     case AwgDeviceType::MELKD: {
-        if (!arguments.empty()) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsNoArguments, "resetOscPhase"));
-        }
+        builtins::refuseArguments(arguments, "resetOscPhase");
         auto result = std::make_shared<EvalResults>();
-        const AsmRegister r(Resources::newRegister());
+        const AsmRegister r = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r, kR0, 1));
         result->addAsm(asmCommands_->ST(r, kPhaseResetPulse));
         result->addAsm(asmCommands_->ST(kR0, kPhaseResetPulse));
@@ -97,7 +90,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseVeska(const std::vect
         mask.value = Value(defaultOscMask());
     } else {
         mask = arguments.front();
-        if (!isConstant(mask)) {
+        if (!builtins::isConstant(mask)) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "resetOscPhase"));
         }
         if (!isOscMaskAllowed(mask.value.toInt())) {
@@ -127,7 +120,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseLunde(const std::vect
     const auto allOscillators = static_cast<std::uint32_t>((std::uint64_t{1} << deviceConstants_->oscillatorCount) - 1);
     std::uint32_t mask = allOscillators;
     if (!arguments.empty()) {
-        if (!isConstant(arguments.front())) {
+        if (!builtins::isConstant(arguments.front())) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "resetOscPhase"));
         }
         mask = static_cast<std::uint32_t>(arguments.front().value.toInt());
@@ -135,7 +128,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseLunde(const std::vect
             throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidResetOscPhaseArgument));
         }
     }
-    const AsmRegister r(Resources::newRegister());
+    const AsmRegister r = builtins::freshRegister();
     auto result = std::make_shared<EvalResults>();
     result->addAsmList(asmCommands_->ADDI(r, kR0, static_cast<std::int32_t>(mask)));
     result->addAsm(asmCommands_->ST(r, config_->deviceType == AwgDeviceType::LUNDEA ? kPhaseResetMaskLundea
@@ -213,7 +206,7 @@ std::shared_ptr<EvalResults> CustomFunctions::sinePhase(const std::vector<EvalRe
         throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsOneConst, name));
     }
     for (const EvalResultValue& argument : arguments) {
-        if (!isConstant(argument)) {
+        if (!builtins::isConstant(argument)) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
         }
     }
@@ -226,7 +219,7 @@ std::shared_ptr<EvalResults> CustomFunctions::sinePhase(const std::vector<EvalRe
     }
     const std::int32_t phase = degreesToPhase(saturatingFloat(arguments.back().value.toDouble()));
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
-    const AsmRegister r(Resources::newRegister());
+    const AsmRegister r = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r, kR0, phase));
     result->addAsm(asmCommands_->SUSER(r, storeBase + static_cast<std::uint32_t>(sine)));
     if (veska) {
@@ -273,13 +266,13 @@ std::shared_ptr<EvalResults> CustomFunctions::setOscFreq(const std::vector<EvalR
         throw invalidArgument(1, "setOscFreq");
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
-    const AsmRegister r1(Resources::newRegister());
+    const AsmRegister r1 = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r1, kR0, 0));
     result->addAsm(asmCommands_->SUSER(r1, kSweepStep));
     storeRegisterPair(frequencyToPhaseIncrement(frequency, getSampleRate()), kFrequencyLow, kFrequencyHigh, result,
                       scope);
     const std::int32_t oscillator = arguments[0].value.toInt();
-    const AsmRegister r3(Resources::newRegister());
+    const AsmRegister r3 = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r3, kR0, oscillator));
     result->addAsm(asmCommands_->SUSER(r3, kOscillatorIndex));
     appendWaitCycles(kFrequencyWaitCycles, result, scope);
@@ -315,7 +308,7 @@ std::shared_ptr<EvalResults> CustomFunctions::configFreqSweep(const std::vector<
     storeRegisterPair(frequencyToPhaseIncrement(step, sampleRate), kSweepStepFrequencyLow, kSweepStepFrequencyHigh,
                       result, scope);
     const std::int32_t oscillator = arguments[0].value.toInt();
-    const AsmRegister r3(Resources::newRegister());
+    const AsmRegister r3 = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r3, kR0, oscillator));
     result->addAsm(asmCommands_->SUSER(r3, kOscillatorIndex));
     appendWaitCycles(kFrequencyWaitCycles, result, scope);
@@ -337,7 +330,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setSweepStep(const std::vector<Eva
     const EvalResultValue& step = arguments[1];
     // The step is a number, at compile time or in a register; anything else
     // (a string, a wave) would leave the sweep without its step.
-    if (arguments[0].varType == VarType::eVAR || (step.varType != VarType::eVAR && !isConstant(step))) {
+    if (arguments[0].varType == VarType::eVAR || (step.varType != VarType::eVAR && !builtins::isConstant(step))) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstVar, "setSweepStep"));
     }
     checkOscillatorIndex(arguments[0], "setSweepStep");
@@ -349,12 +342,12 @@ std::shared_ptr<EvalResults> CustomFunctions::setSweepStep(const std::vector<Eva
         if (std::isnan(value) || value < 0.0) {
             throw invalidArgument(1, "setSweepStep");
         }
-        const AsmRegister r1(Resources::newRegister());
+        const AsmRegister r1 = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r1, kR0, step.value.toInt()));
         result->addAsm(asmCommands_->SUSER(r1, kSweepStep));
     }
     const std::int32_t oscillator = arguments[0].value.toInt();
-    const AsmRegister r2(Resources::newRegister());
+    const AsmRegister r2 = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r2, kR0, oscillator));
     result->setRegister(VarType::eVAR, r2);
     result->addAsm(asmCommands_->SUSER(r2, kOscillatorIndex));

@@ -6,7 +6,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
-#include "frontend/Resources.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
@@ -28,18 +28,13 @@ constexpr std::uint32_t kReadBack = 0;
 // The cycle-wait store, as after wait on VESKA.
 constexpr std::uint32_t kWaitCycles = 105;
 
-bool isConstant(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
-}
-
 }  // namespace
 
 // A parameter without value yet passes as register 0.
 std::int32_t CustomFunctions::userRegisterNumber(const EvalResultValue& argument, int message) const
 {
     const std::int32_t n = argument.value.toInt();
-    if (argument.valueKind != ValueKind::eARG &&
+    if (!builtins::isUnboundParameter(argument) &&
         (n < 0 || static_cast<std::uint64_t>(n) >= deviceConstants_->userRegisterCount)) {
         throw CustomFunctionsValueException(ErrorMessages::text(message), 0);
     }
@@ -52,17 +47,17 @@ std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalR
     if (arguments.size() != 2) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegArgumentCount));
     }
-    if (!isConstant(arguments[0])) {
+    if (!builtins::isConstant(arguments[0])) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegFirstNotConst));
     }
     const std::int32_t n = userRegisterNumber(arguments[0], msg::kSetUserRegOutOfRange);
     const auto address = static_cast<std::uint32_t>(n);
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
-    const AsmRegister r1(Resources::newRegister());
+    const AsmRegister r1 = builtins::freshRegister();
     const EvalResultValue& value = arguments[1];
     if (value.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(value.reg, address));
-    } else if (isConstant(value)) {
+    } else if (builtins::isConstant(value)) {
         result->addAsmList(asmCommands_->ADDI(r1, kR0, value.value.toInt()));
         result->addAsm(asmCommands_->SUSER(r1, address));
     } else {
@@ -73,7 +68,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalR
     result->addAsmList(asmCommands_->ADDI(r1, kR0, n));
     result->addAsm(asmCommands_->SUSER(r1, kRequestAddress));
     if (config_->deviceType == AwgDeviceType::VESKA) {
-        const AsmRegister r2(Resources::newRegister());
+        const AsmRegister r2 = builtins::freshRegister();
         result->addAsm(asmCommands_->LUSER(r2, kReadBack));
         result->addAsm(asmCommands_->SUSER(r2, kReadBack));
     }
@@ -91,16 +86,16 @@ std::shared_ptr<EvalResults> CustomFunctions::getUserReg(const std::vector<EvalR
         throw CustomFunctionsException(ErrorMessages::text(msg::kGetUserRegExpectsOneConst));
     }
     auto result = std::make_shared<EvalResults>();
-    if (!isConstant(arguments[0])) {
+    if (!builtins::isConstant(arguments[0])) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getUserReg"));
     }
     const std::int32_t n = userRegisterNumber(arguments[0], msg::kGetUserRegOutOfRange);
-    const AsmRegister r1(Resources::newRegister());
+    const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(n)));
     result->setRegister(VarType::eVAR, r1);
     if (config_->deviceType == AwgDeviceType::VESKA) {
         // The instrument needs these cycles after the read.
-        const AsmRegister r2(Resources::newRegister());
+        const AsmRegister r2 = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r2, kR0, static_cast<std::int32_t>(deviceConstants_->userRegReadCode)));
         result->addAsm(asmCommands_->SUSER(r2, kWaitCycles));
     }
@@ -117,19 +112,19 @@ std::shared_ptr<EvalResults> CustomFunctions::getSweeperLength(const std::vector
         throw CustomFunctionsException(ErrorMessages::text(msg::kGetSweeperLengthArguments));
     }
     const EvalResultValue& sweeper = arguments[0];
-    if (!isConstant(sweeper)) {
+    if (!builtins::isConstant(sweeper)) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getSweeperLength"));
     }
     const std::int32_t v = sweeper.value.toInt();
-    if (sweeper.valueKind != ValueKind::eARG && v != 1) {
+    if (!builtins::isUnboundParameter(sweeper) && v != 1) {
         throw CustomFunctionsValueException(ErrorMessages::text(msg::kGetSweeperLengthMustBeOne), 0);
     }
     if (!scope) {
         throw std::logic_error("getSweeperLength needs the scope of its call");
     }
     const std::int32_t address =
-        scope->getConst(v == 2 ? "AWG_USERREG_SWEEP_COUNT1" : "AWG_USERREG_SWEEP_COUNT0", true).value.toInt();
-    const AsmRegister r1(Resources::newRegister());
+        builtins::predefinedInt(*scope, v == 2 ? "AWG_USERREG_SWEEP_COUNT1" : "AWG_USERREG_SWEEP_COUNT0");
+    const AsmRegister r1 = builtins::freshRegister();
     auto result = std::make_shared<EvalResults>();
     result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(address)));
     result->setRegister(VarType::eVAR, r1);

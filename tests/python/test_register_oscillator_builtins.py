@@ -66,6 +66,9 @@ def test_any_sequencer_index_resets_only_oscillators_of_its_own(compile_ordo, in
      "invalid value for argument 1 of function setOscFreq"),
     ('setSweepStep(0, "a");', LUNDEB, "function 'setSweepStep' expects (const, var) as arguments"),
     ("setUserReg(1024, 1);", MELKA, "setUserReg register must be in the range of 0 to 15"),
+    ("wave w = ones(32);\nsetWaveDIO(1024, w);", VESKA,
+     "Compiler Error (line: 2): invalid value for argument 0 of function setWaveDIO"),
+    ("wave w = ones(32);\nsetWaveDIO(3, 1, 1, w);", VESKA, "Channel 1 has been defined multiple times"),
 ])
 def test_refused_calls_fail_the_compile(compile_ordo, program, device, message):
     with pytest.raises(RuntimeError) as raised:
