@@ -108,6 +108,16 @@ TEST(OscillatorCode, LundeaWaitsNothingAfterAPhaseReset)
     EXPECT_THAT(outcome.records, Not(Contains("st R2, 105")));
 }
 
+// The VESKA reset is a node write, with its warning for a mask that is no integer.
+TEST(OscillatorCode, AFractionalMaskWarnsAndIsTruncated)
+{
+    const Outcome outcome = compileWith("resetOscPhase(1.5);", kVeska);
+    ASSERT_TRUE(outcome.compiled);
+    EXPECT_THAT(outcome.report, ElementsAreArray({"W 1: node 'oscs/phasereset' requires an integer value, therefore "
+                                                  "the double precision is lost"}));
+    EXPECT_TRUE(containsBlock(outcome.records, {"addi R1, R0, 1", "st R1, 23"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SinePhases, OscillatorCode,
     ::testing::Values(
