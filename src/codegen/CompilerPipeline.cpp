@@ -21,6 +21,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
@@ -94,6 +95,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
 void Compiler::startCompile()
 {
     errorFlag = false;
+    unrolledPasses = 0;
     messages.clear();
     if (config->deviceIndex >= config->channelGrouping) {
         throw CompilerException(
@@ -107,9 +109,11 @@ void Compiler::startCompile()
     progress->report(0.0);
 }
 
-std::shared_ptr<WavetableIR> Compiler::makeWavetableIR() const
+// Evaluation is over once the planning table is made, and nothing reads the
+// front table's samples after it: they move rather than being held twice.
+std::shared_ptr<WavetableIR> Compiler::makeWavetableIR()
 {
-    return std::make_shared<WavetableIR>(*wavetableFront, *deviceConstants, config->waveBase,
+    return std::make_shared<WavetableIR>(std::move(*wavetableFront), *deviceConstants, config->waveBase,
                                          static_cast<uint64_t>(config->waveCacheSize), config->waveCacheDir,
                                          cancelCallback);
 }

@@ -7,7 +7,9 @@
 #include "OrdoPrecedenceGrammar.hpp"
 #include "OrdoScanner.hpp"
 
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 void ordoRestoreBuffer(yyscan_t scanner);
@@ -40,9 +42,14 @@ public:
     ScannerSession(const ScannerSession&) = delete;
     ScannerSession& operator=(const ScannerSession&) = delete;
 
-    // Scans the text in place: no copy of a large program.
+    // Scans the text in place, NUL bytes included: a NUL is an unexpected
+    // character where it stands rather than the end of the program.
     void scan(SourceText& text)
     {
+        // The scanner counts in int, the two closing NUL bytes included.
+        if (text.text().size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) - 2) {
+            throw std::length_error("the program text is longer than the scanner can take");
+        }
         buffer_ = ordo_scan_buffer(text.scanBuffer(), text.scanBufferSize(), scanner_);
     }
     yyscan_t scanner() const { return scanner_; }

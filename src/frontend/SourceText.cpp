@@ -52,22 +52,8 @@ void SourceText::adopt(std::string&& buffer)
     }
     buffer_ = std::move(buffer);
     size_ = buffer_.size() - 2;
-    scanSize_ = std::strlen(buffer_.c_str());
-    scanCopy_.clear();
     lineStarts_.clear();
     linesFound_ = false;
-}
-
-char* SourceText::scanBuffer()
-{
-    if (scanSize_ == size_) {
-        return buffer_.data();
-    }
-    // A NUL byte inside the text ends the input there; the lines after it
-    // stay readable, so the scanner gets a copy of the part before it.
-    scanCopy_.assign(buffer_.data(), scanSize_);
-    scanCopy_.append(2, '\0');
-    return scanCopy_.data();
 }
 
 void SourceText::findLines() const

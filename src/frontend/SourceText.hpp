@@ -29,11 +29,10 @@ public:
     // The text.
     std::string_view text() const { return {buffer_.data(), size_}; }
 
-    // The part the scanner reads, up to the first NUL byte (a C string ends
-    // there), followed by the two NUL bytes that end a scan buffer; the
-    // scanner may write into it while it runs.
-    char* scanBuffer();
-    std::size_t scanBufferSize() const { return scanSize_ + 2; }
+    // The text followed by the two NUL bytes that end a scan buffer, for the
+    // scanner to read in place; it may write into it while it runs.
+    char* scanBuffer() { return buffer_.data(); }
+    std::size_t scanBufferSize() const { return size_ + 2; }
 
     // The lines as std::getline splits the text at LF: a last line feed ends
     // the last line rather than starting an empty one.
@@ -49,9 +48,6 @@ private:
     // The text, then two NUL bytes.
     std::string buffer_;
     std::size_t size_ = 0;
-    std::size_t scanSize_ = 0;
-    // Only for a text with a NUL byte inside.
-    std::string scanCopy_;
     mutable std::vector<uint32_t> lineStarts_;
     mutable bool linesFound_ = false;
 };

@@ -36,12 +36,11 @@ TEST(SourceText, SplitsLinesAsGetlineDoes)
     }
 }
 
-TEST(SourceText, TheScannerReadsUpToTheFirstNulByte)
+TEST(SourceText, TheScannerReadsTheWholeTextNulBytesIncluded)
 {
     SourceText source(std::string("a;\0b;\nc", 7));
-    EXPECT_EQ(source.scanBufferSize(), 4u);
-    EXPECT_EQ(std::string(source.scanBuffer(), 4), std::string("a;\0\0", 4));
-    // The lines after the NUL byte stay as they were.
+    EXPECT_EQ(source.scanBufferSize(), 9u);
+    EXPECT_EQ(std::string(source.scanBuffer(), 9), std::string("a;\0b;\nc\0\0", 9));
     EXPECT_EQ(source.line(1), std::string_view("a;\0b;", 5));
     EXPECT_EQ(source.line(2), "c");
 
