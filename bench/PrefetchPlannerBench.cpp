@@ -5,13 +5,13 @@
 // records outgrow the caches, so the fit is against N.)
 
 #include "asm/AsmCommands.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "codegen/GraphLinks.hpp"
-#include "support/AWGCompilerConfig.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/StaticResources.hpp"
 #include "frontend/Value.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/PrefetchPlanner.hpp"
 #include "wavetable/WavetableFront.hpp"
@@ -137,7 +137,31 @@ void BM_AnalyzeGraph(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// Analysis and cache planning in cache mode: the waves do not fit into the
+// cache together, so loads are hoisted and merged and every load is placed.
+void BM_PlanCache(benchmark::State& state)
+{
+    World world(8, 20000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto planner = world.planner(generatedProgram(world, state.range(0)));
+        state.ResumeTiming();
+        planner->analyzeGraph();
+        for (const auto& wave : planner->getUsedWaveforms(0)) {
+            wave->load = true;
+        }
+        planner->planCache();
+        state.PauseTiming();
+        planner.reset();
+        world.dropProgram();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlanCache)
+    ->RangeMultiplier(4)->Range(2500, 160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_AnalyzeGraph)
     ->RangeMultiplier(4)->Range(2500, 160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

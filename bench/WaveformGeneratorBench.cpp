@@ -2,9 +2,9 @@
 // bench/waveform_numpy_bench.py times numpy's vectorised form of the same
 // formulas for comparison.
 #include "frontend/Resources.hpp"
+#include "image/WaveformFront.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"
-#include "image/WaveformFront.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <benchmark/benchmark.h>

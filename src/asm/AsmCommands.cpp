@@ -360,29 +360,16 @@ Asm AsmCommands::BRZ(AsmRegister reg, const std::string& label, bool disableOpt)
     return impl_->BRZ(reg, label, disableOpt, currentLine_);
 }
 
-namespace {
-Asm conditionalBranch(uint32_t word, AsmRegister reg, const std::string& label, bool disableOpt,
-                      int32_t line)
-{
-    Assembler command(static_cast<int>(word));
-    command.reg1 = reg;
-    command.label = label;
-    Asm branch(command, line);
-    branch.disableOpt = disableOpt;
-    return branch;
-}
-}  // namespace
-
 Asm AsmCommands::BRNZ(AsmRegister reg, const std::string& label, bool disableOpt)
 {
     requireRegisters("BRNZ", {reg});
-    return conditionalBranch(words::kBrnz, reg, label, disableOpt, currentLine_);
+    return AsmCommandsImpl::branch(words::kBrnz, reg, label, disableOpt, currentLine_);
 }
 
 Asm AsmCommands::BRGZ(AsmRegister reg, const std::string& label, bool disableOpt)
 {
     requireRegisters("BRGZ", {reg});
-    return conditionalBranch(words::kBrgz, reg, label, disableOpt, currentLine_);
+    return AsmCommandsImpl::branch(words::kBrgz, reg, label, disableOpt, currentLine_);
 }
 
 Asm AsmCommands::WVF(AsmRegister ra, AsmRegister rb, int32_t value)

@@ -35,14 +35,17 @@ public:
     // ld of the triggered digital inputs, whose address differs.
     virtual Asm LDIOTRIG(AsmRegister reg, int line) const = 0;
 
+    // The one builder of branch entries (brz, brnz, brgz, jmp) of both
+    // generations: the register tested, the target label and whether the
+    // optimiser must leave the entry alone.
+    static Asm branch(uint32_t word, AsmRegister reg, const std::string& label, bool disableOpt, int line);
+
 protected:
     // Building blocks shared by both generations.
     static Asm bareWord(uint32_t word, int line);
     static Asm waveIndexed(uint32_t word, AsmRegister indexReg, AsmRegister offsetReg, int value,
                            int line);
     static Asm singleRegisterWithValue(uint32_t word, AsmRegister reg, int value, int line);
-    static Asm branch(uint32_t word, AsmRegister reg, const std::string& label, bool disableOpt,
-                      int line);
     static Asm shift(uint32_t word, AsmRegister reg, AsmRegister source, int line);
     static Asm load(AsmRegister reg, int address, int line);
 

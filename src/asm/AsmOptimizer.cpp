@@ -1,5 +1,6 @@
 #include "asm/AsmOptimizer.hpp"
 
+#include "asm/GraphLinks.hpp"
 #include "asm/AsmCommandWords.hpp"
 #include "asm/Node.hpp"
 #include "asm/OptimizeException.hpp"
@@ -230,63 +231,13 @@ bool AsmOptimizer::cancelRequested(const std::shared_ptr<CancelCallback>& cancel
 
 void AsmOptimizer::removeNode(std::shared_ptr<Node> node)
 {
-    if (!node) {
-        return;
-    }
-    std::shared_ptr<Node> parent = node->parent.lock();
-    if (!node->next) {
-        if (parent) {
-            replaceChild(parent, node, nullptr);
-        }
-    } else if (!parent) {
-        node->next.reset();
-    } else {
-        // The follower takes the removed node's place wherever the parent held
-        // it (next, a branch body or the loop body); the parent's own
-        // continuation is left alone so that every live node stays reachable.
-        std::shared_ptr<Node> follower = node->next;
-        follower->parent = parent;
-        replaceChild(parent, node, follower);
-        node->next.reset();
-    }
-    if (node->loop) {
-        removeNode(node->loop);
-    }
-    for (;;) {
-        auto body = std::find_if(node->branches.begin(), node->branches.end(),
-                                 [](const std::shared_ptr<Node>& b) { return b != nullptr; });
-        if (body == node->branches.end()) {
-            break;
-        }
-        std::shared_ptr<Node> removed = std::move(*body);
-        body->reset();
-        removeNode(removed);
-    }
+    velora::removeNode(std::move(node));
 }
 
 void AsmOptimizer::replaceChild(std::shared_ptr<Node> parent, std::shared_ptr<Node> oldChild,
                                 std::shared_ptr<Node> newChild)
 {
-    if (!parent) {
-        return;
-    }
-    if (parent->next == oldChild) {
-        parent->next = newChild;
-    } else if (parent->type == eBRANCH) {
-        auto match = std::find(parent->branches.begin(), parent->branches.end(), oldChild);
-        if (match != parent->branches.end()) {
-            if (newChild) {
-                *match = newChild;
-            } else {
-                parent->branches.erase(match);
-            }
-        }
-    } else if (parent->loop == oldChild) {
-        parent->loop = newChild;
-    }
-    if (newChild) {
-        newChild->parent = parent;
-    }
+    velora::replaceChild(std::move(parent), std::move(oldChild), std::move(newChild));
 }
 
 }  // namespace velora

@@ -44,7 +44,8 @@ public:
     std::vector<Asm> optimize(const std::vector<Asm>& program);
 
     // Graph edits that keep the play/load graph consistent when a placeholder
-    // entry goes away; the wave planner uses them too.
+    // entry goes away; they forward to asm/GraphLinks.hpp, the home of every
+    // graph edit.
     static void removeNode(std::shared_ptr<Node> node);
     static void replaceChild(std::shared_ptr<Node> parent, std::shared_ptr<Node> oldChild,
                              std::shared_ptr<Node> newChild);

@@ -188,6 +188,83 @@ private:
     static std::string formatMessageArguments(const std::vector<EvalResultValue>& arguments,
                                               const std::string& name);
 
+    // Waits for time, waves and the play queue (WaitBuiltins.cpp).
+    std::shared_ptr<EvalResults> wait(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitWave(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitTimestamp(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitConstantCycles(const EvalResultValue& cycles, Resources& scope);
+
+    // Waits on trigger inputs, oscillators and demodulators (TriggerWaitBuiltins.cpp).
+    std::shared_ptr<EvalResults> waitTrigger(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitCntTrigger(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitDemodSample(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope);
+    // *addi r, R0, mask* and *wtrig r, r*: waits until the masked inputs are set.
+    void appendWaitUntilSet(EvalResults& result, int32_t mask) const;
+    // *st R0, 64 + index*: on the kinds without trigger masks the store waits.
+    void appendWaitOnInput(EvalResults& result, Resources& scope, const std::string& indexName) const;
+
+    // The trigger register (TriggerBuiltins.cpp).
+    std::shared_ptr<EvalResults> setTrigger(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getTrigger(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    // The trigger register's bits under `mask` into a fresh register; with a
+    // label prefix the result is reduced to 0 or 1.
+    std::shared_ptr<EvalResults> readTriggerBits(int32_t mask, const std::string& labelPrefix) const;
+
+    // Timed execution (TimedExecutionBuiltins.cpp).
+    std::shared_ptr<EvalResults> now(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> at(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+
+    // The instrument's pseudo-random number generator (PrngBuiltins.cpp).
+    std::shared_ptr<EvalResults> setPRNGSeed(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setPRNGRange(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getPRNGValue(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+
+    // Sequencer control (SequencerControlBuiltins.cpp).
+    std::shared_ptr<EvalResults> lock(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> unlock(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> lockOrUnlock(const std::vector<EvalResultValue>& arguments, bool locking);
+    std::shared_ptr<EvalResults> sync(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setID(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setRate(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setPrecompClear(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> randomSeed(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
+                                                        std::shared_ptr<Resources> scope);
+
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;
     std::shared_ptr<WavetableFront> wavetableFront_;

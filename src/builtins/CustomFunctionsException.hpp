@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -8,17 +10,12 @@
 namespace velora {
 
 // A built-in function refused a call.
-class CustomFunctionsException : public std::exception {
+class CustomFunctionsException : public MessageException {
 public:
-    explicit CustomFunctionsException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override
+    explicit CustomFunctionsException(std::string message)
+        : MessageException(std::move(message), "CustomFunctions Exception")
     {
-        return message_.empty() ? "CustomFunctions Exception" : message_.c_str();
     }
-
-private:
-    std::string message_;
 };
 
 // A built-in function refused one argument.
@@ -30,24 +27,15 @@ private:
 // otherwise (the waveform generator counts from 1) converts before throwing.
 // The code generator fills in argumentName with what the caller passed in
 // that place, when it knows.
-class CustomFunctionsValueException : public std::exception {
+class CustomFunctionsValueException : public MessageException {
 public:
     static constexpr int64_t kNoArgument = -1;
 
     CustomFunctionsValueException(std::string message, int64_t argumentNumber)
-        : message_(std::move(message)), argumentNumber(argumentNumber)
+        : MessageException(std::move(message), "CustomFunctions Exception"), argumentNumber(argumentNumber)
     {
     }
 
-    const char* what() const noexcept override
-    {
-        return message_.empty() ? "CustomFunctions Exception" : message_.c_str();
-    }
-
-private:
-    std::string message_;
-
-public:
     int64_t argumentNumber;
     std::string argumentName;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <cstddef>
 #include <exception>
 #include <map>
@@ -10,17 +12,11 @@
 namespace velora {
 
 // A math function refused its arguments.
-class MathCompilerException : public std::exception {
+class MathCompilerException : public MessageException {
 public:
-    explicit MathCompilerException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override
+    explicit MathCompilerException(std::string message) : MessageException(std::move(message), "MathCompiler Exception")
     {
-        return message_.empty() ? "MathCompiler Exception" : message_.c_str();
     }
-
-private:
-    std::string message_;
 };
 
 // The math functions of the language (sqrt, log, max, pow, ...), evaluated

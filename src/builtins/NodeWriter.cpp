@@ -1,11 +1,11 @@
 #include "builtins/NodeWriter.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/InstrumentNodes.hpp"
 #include "builtins/NodePathPatterns.hpp"
 #include "builtins/NodeValueConversions.hpp"
-#include "asm/EvalResults.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/DeviceConstants.hpp"

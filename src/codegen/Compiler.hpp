@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -22,8 +23,10 @@
 namespace velora {
 
 class AsmCommands;
+class AsmOptimizer;
 class CustomFunctions;
 class Expression;
+class GlobalResources;
 class NodeChain;
 class Resources;
 class StaticResources;
@@ -111,6 +114,10 @@ public:
 
     // ---- operators
     Result evalOperator(const ExpressionPtr& node, const Scope& scope);
+    // The generator of a binary operator on evaluated operands; none for the
+    // operators evalOperator handles itself.
+    std::optional<Result> evalBinaryOperator(const ExpressionPtr& node, const Result& left, const Result& right,
+                                             const Scope& scope);
     Result evalPlus(const Result& left, const Result& right, const Scope& scope);
     Result evalMinus(const Result& left, const Result& right, const Scope& scope);
     Result evalMultiply(const Result& left, const Result& right, const Scope& scope);
@@ -202,6 +209,14 @@ private:
 
     // w[i] = x: changes the element's wave, or this variable's own copy of
     // it when other users share the wave.
+    // assignment: one step per kind of target.
+    static std::string assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget);
+    void refuseAssignment(const std::string& valueName, const std::string& targetName);
+    static void keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept);
+    void assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,
+                     const std::string& name, const Scope& scope);
+    void assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
+                      const std::string& name, const Scope& scope);
     void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
                      ValueKind kind, const Scope& scope);
 
@@ -211,9 +226,18 @@ private:
     void chooseCompileTimeCase(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,
                                const Scope& switchScope);
 
-    // compile() stages
+    // compile() stages, in the order they run
+    void startCompile();
+    std::shared_ptr<WavetableIR> makeWavetableIR() const;
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
+    // The program list around the evaluated code; returns the load placeholder
+    // that heads the play/load graph.
+    Asm buildProgramList(const Result& evaluated, const GlobalResources& globalScope);
+    void writeAndReparseAsmList(Asm& loadPlaceholder);
+    // Optimisation, handshake clearing, source comments and the record dump.
+    void finishProgram(AsmOptimizer& optimizer);
     void attachSourceComments();
+    std::vector<Assembler> programCommands() const;
 
     const AWGCompilerConfig* config;
     const DeviceConstants* deviceConstants;

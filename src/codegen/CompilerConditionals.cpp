@@ -12,7 +12,7 @@
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
 #include "codegen/ExpressionChildren.hpp"
-#include "codegen/NodeChain.hpp"
+#include "asm/NodeChain.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
@@ -33,6 +33,36 @@ bool isCaseNode(const Compiler::ExpressionPtr& node)
     return node && node->kind == ExpressionKind::eCOMMAND && node->command == ExpressionCommand::eCASE;
 }
 
+// The head both forms of if share: the condition, evaluated in its own scope,
+// and the statement's text; null (reported) when the condition gives nothing.
+Compiler::Result evalIfCondition(Compiler& compiler, const Compiler::ExpressionPtr& conditionNode,
+                                 const Compiler::Scope& scope, EvalResults& result)
+{
+    Compiler::Result condition = compiler.evaluate(conditionNode, scope->createChild("if-args"));
+    if (!condition) {
+        compiler.error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
+        return nullptr;
+    }
+    result.text = "if (" + condition->text + ")";
+    return condition;
+}
+
+// A condition known at compile time: the chosen body stands for the whole
+// statement.
+void takeChosenBody(EvalResults& result, const EvalResults& body)
+{
+    result.addAsmList(body.code);
+    result.setConstValue(body.getValue());
+    result.node = body.node;
+    result.returned = body.returned;
+}
+
+// A condition that is neither var nor known at compile time.
+void refuseIfCondition(Compiler& compiler, const Compiler::ExpressionPtr& conditionNode)
+{
+    compiler.error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), messageLine(conditionNode));
+}
+
 }  // namespace
 
 Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
@@ -41,12 +71,10 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
     const std::string endLabel = Resources::newLabel("end");
 
     const ExpressionPtr conditionNode = childAt(node, 0);
-    const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
+    const Result condition = evalIfCondition(*this, conditionNode, scope, *result);
     if (!condition) {
-        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return result;
     }
-    result->text = "if (" + condition->text + ")";
     const Scope ifScope = scope->createChild("if");
 
     if (condition->isVarType(VarType::eVAR)) {
@@ -71,16 +99,13 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
         if (condition->getValue().toInt() != 0) {
             const Result body = evaluate(childAt(node, 1), ifScope);
             if (body) {
-                result->addAsmList(body->code);
-                result->setConstValue(body->getValue());
-                result->node = body->node;
-                result->returned = body->returned;
+                takeChosenBody(*result, *body);
             }
         }
         return result;
     }
 
-    error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), messageLine(conditionNode));
+    refuseIfCondition(*this, conditionNode);
     return result;
 }
 
@@ -88,12 +113,10 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
 {
     auto result = std::make_shared<EvalResults>();
     const ExpressionPtr conditionNode = childAt(node, 0);
-    const Result condition = evaluate(conditionNode, scope->createChild("if-args"));
+    const Result condition = evalIfCondition(*this, conditionNode, scope, *result);
     if (!condition) {
-        error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return result;
     }
-    result->text = "if (" + condition->text + ")";
 
     if (condition->isVarType(VarType::eVAR)) {
         const std::string ifLabel = Resources::newLabel("if");
@@ -152,10 +175,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         }
         const Result& chosen = taken ? whenTrue : whenFalse;
         if (chosen) {
-            result->addAsmList(chosen->code);
-            result->setConstValue(chosen->getValue());
-            result->node = chosen->node;
-            result->returned = chosen->returned;
+            takeChosenBody(*result, *chosen);
         }
         if (definingFunction) {
             // The parameters have no values yet, so the branch actually taken
@@ -165,7 +185,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         return result;
     }
 
-    error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), messageLine(conditionNode));
+    refuseIfCondition(*this, conditionNode);
     return result;
 }
 

@@ -3,8 +3,8 @@
 #include "codegen/Compiler.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
-#include "codegen/GraphLinks.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -75,110 +75,115 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
     auto result = std::make_shared<EvalResults>();
     const bool elementTarget = target->element != nullptr;
     const EvalResults& targetSide = elementTarget ? *target->element : *target;
-
-    const ExpressionPtr targetNode = assignment->children.empty() ? nullptr : assignment->children[0];
-    std::string name;
-    if (targetNode) {
-        if (elementTarget && !targetNode->children.empty() && targetNode->children[0]) {
-            name = targetNode->children[0]->text;
-        } else {
-            name = targetNode->text;
-        }
-    }
-
+    const std::string name = assignmentTargetName(assignment, elementTarget);
     const VarType targetType = targetSide.getVarType();
     const VarType valueType = value->getVarType();
     const ValueKind kind = value->getValueKind();
     const Value valueValue = value->getValue();
-    auto refuse = [this](const std::string& valueName, const std::string& targetName) {
-        error(ErrorMessages::format(msg::kCannotAssign, valueName, targetName), -1);
-    };
 
     try {
         if (targetType == VarType::eVAR && (isCompileTime(valueType) || valueType == VarType::eVAR)) {
-            const AsmRegister targetRegister = targetSide.values.back().reg;
-            scope->setVarInitialized(name);
-            // The value's own code runs first, also for a compile-time value:
-            // a call that returns a constant still has its effects.
-            result->addAsmList(value->code);
-            if (valueType == VarType::eVAR) {
-                result->addAsmList(asmCommands->ADDI(targetRegister, value->values.back().reg, AsmValue(int32_t{0})));
-            } else {
-                result->addAsmList(asmCommands->ADDI(targetRegister, kR0, valueValue));
-            }
-            Asm setVar = asmCommands->placeholderSetVar(targetRegister);
-            result->node = chainNodes(value->node, setVar.node);
-            result->addAsm(setVar);
-            return result;
-        }
-
-        if (targetType == VarType::eCONST && isCompileTime(valueType)) {
+            assignToVar(*result, targetSide.values.back().reg, *value, name, scope);
+        } else if (targetType == VarType::eCONST && isCompileTime(valueType)) {
             scope->setConst(name, valueValue.toDouble(), kind, false);
-            result->addAsmList(value->code);
-            result->node = value->node;
-            result->setKindValue(VarType::eCONST, kind, Value(valueValue.toDouble()));
-            return result;
-        }
-        if (targetType == VarType::eCVAR && isCompileTime(valueType)) {
+            keepAssignedValue(*result, *value, VarType::eCONST, Value(valueValue.toDouble()));
+        } else if (targetType == VarType::eCVAR && isCompileTime(valueType)) {
             scope->setCvar(name, valueValue.toDouble(), kind);
-            result->addAsmList(value->code);
-            result->node = value->node;
-            result->setKindValue(VarType::eCVAR, kind, Value(valueValue.toDouble()));
-            return result;
-        }
-        if (targetType == VarType::eSTRING && valueType == VarType::eSTRING) {
+            keepAssignedValue(*result, *value, VarType::eCVAR, Value(valueValue.toDouble()));
+        } else if (targetType == VarType::eSTRING && valueType == VarType::eSTRING) {
             scope->setString(name, valueValue.toString(), kind);
-            result->addAsmList(value->code);
-            result->node = value->node;
-            result->setKindValue(VarType::eSTRING, kind, valueValue);
-            return result;
-        }
-
-        if (targetType == VarType::eWAVE && valueType == VarType::eWAVE) {
-            if (elementTarget) {
-                refuse(varTypeName(valueType), "const");
-            } else if (kind == ValueKind::eVECT) {
-                refuse("const", varTypeName(targetType));
-            } else {
-                scope->setWave(name, valueValue.toString(), kind);
-                result->addAsmList(value->code);
-                result->node = value->node;
-                result->setKindValue(VarType::eWAVE, kind, valueValue);
-            }
-            return result;
-        }
-        if (targetType == VarType::eWAVE && valueType == VarType::eSTRING) {
-            if (elementTarget) {
-                refuse("string", "const");
-            } else if (kind == ValueKind::eARG) {
-                // An unbound parameter names no wave yet: hold a fresh one.
-                const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
-                scope->setWave(name, wave, ValueKind::eNONE);
-                result->setKindValue(VarType::eWAVE, ValueKind::eARG, Value(wave));
-            } else if (wavetableFront->hasWaveform(valueValue.toString())) {
-                scope->setWave(name, valueValue.toString(), kind);
-                result->setKindValue(VarType::eWAVE, kind, valueValue);
-            } else {
-                error(ErrorMessages::format(msg::kNoWaveformNamed, valueValue.toString()), -1);
-            }
-            return result;
-        }
-        if (targetType == VarType::eWAVE && isCompileTime(valueType)) {
-            if (elementTarget) {
-                storeSample(*target->element, name, valueValue, kind, scope);
-            } else {
-                refuse(varTypeName(valueType), varTypeName(targetType));
-            }
-            return result;
-        }
-
-        if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
-            refuse(varTypeName(valueType), varTypeName(targetType));
+            keepAssignedValue(*result, *value, VarType::eSTRING, valueValue);
+        } else if (targetType == VarType::eWAVE) {
+            assignToWave(*result, *target, *value, name, scope);
+        } else if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
+            refuseAssignment(varTypeName(valueType), varTypeName(targetType));
         }
     } catch (const ResourcesException& e) {
         error(e.what(), -1);
     }
     return result;
+}
+
+std::string Compiler::assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget)
+{
+    const ExpressionPtr targetNode = assignment->children.empty() ? nullptr : assignment->children[0];
+    if (!targetNode) {
+        return {};
+    }
+    if (elementTarget && !targetNode->children.empty() && targetNode->children[0]) {
+        return targetNode->children[0]->text;
+    }
+    return targetNode->text;
+}
+
+void Compiler::refuseAssignment(const std::string& valueName, const std::string& targetName)
+{
+    error(ErrorMessages::format(msg::kCannotAssign, valueName, targetName), -1);
+}
+
+void Compiler::keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept)
+{
+    result.addAsmList(value.code);
+    result.node = value.node;
+    result.setKindValue(type, value.getValueKind(), kept);
+}
+
+void Compiler::assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,
+                           const std::string& name, const Scope& scope)
+{
+    scope->setVarInitialized(name);
+    // The value's own code runs first, also for a compile-time value: a call
+    // that returns a constant still has its effects.
+    result.addAsmList(value.code);
+    if (value.getVarType() == VarType::eVAR) {
+        result.addAsmList(asmCommands->ADDI(targetRegister, value.values.back().reg, AsmValue(int32_t{0})));
+    } else {
+        result.addAsmList(asmCommands->ADDI(targetRegister, kR0, value.getValue()));
+    }
+    Asm setVar = asmCommands->placeholderSetVar(targetRegister);
+    result.node = chainNodes(value.node, setVar.node);
+    result.addAsm(setVar);
+}
+
+void Compiler::assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
+                            const std::string& name, const Scope& scope)
+{
+    const bool elementTarget = target.element != nullptr;
+    const VarType valueType = value.getVarType();
+    const ValueKind kind = value.getValueKind();
+    const Value valueValue = value.getValue();
+    if (valueType == VarType::eWAVE) {
+        if (elementTarget) {
+            refuseAssignment(varTypeName(valueType), "const");
+        } else if (kind == ValueKind::eVECT) {
+            refuseAssignment("const", varTypeName(VarType::eWAVE));
+        } else {
+            scope->setWave(name, valueValue.toString(), kind);
+            keepAssignedValue(result, value, VarType::eWAVE, valueValue);
+        }
+    } else if (valueType == VarType::eSTRING) {
+        if (elementTarget) {
+            refuseAssignment("string", "const");
+        } else if (kind == ValueKind::eARG) {
+            // An unbound parameter names no wave yet: hold a fresh one.
+            const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
+            scope->setWave(name, wave, ValueKind::eNONE);
+            result.setKindValue(VarType::eWAVE, ValueKind::eARG, Value(wave));
+        } else if (wavetableFront->hasWaveform(valueValue.toString())) {
+            scope->setWave(name, valueValue.toString(), kind);
+            result.setKindValue(VarType::eWAVE, kind, valueValue);
+        } else {
+            error(ErrorMessages::format(msg::kNoWaveformNamed, valueValue.toString()), -1);
+        }
+    } else if (isCompileTime(valueType)) {
+        if (elementTarget) {
+            storeSample(*target.element, name, valueValue, kind, scope);
+        } else {
+            refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
+        }
+    } else if (valueType != VarType::eNOTYPE) {
+        refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
+    }
 }
 
 void Compiler::storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,

@@ -5,7 +5,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
-#include "codegen/GraphLinks.hpp"
+#include "asm/GraphLinks.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"

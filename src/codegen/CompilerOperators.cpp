@@ -7,6 +7,8 @@
 #include "frontend/VarTypeException.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <optional>
+
 namespace velora {
 
 namespace {
@@ -51,84 +53,75 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
         return result;
     }
 
-    std::string symbol;
     switch (op) {
-    case ExpressionOperator::ePLUS:
-        result = evalPlus(left, right, scope);
-        break;
-    case ExpressionOperator::eMINUS:
-        result = evalMinus(left, right, scope);
-        break;
-    case ExpressionOperator::eMULTIPLY:
-        result = evalMultiply(left, right, scope);
-        break;
-    case ExpressionOperator::eDIVIDE:
-        result = evalDivide(left, right);
-        break;
-    case ExpressionOperator::eMODULO:
-        result = evalModulo(left, right);
-        break;
-    case ExpressionOperator::eSHIFTRIGHT:
-        result = evalShift(left, right, scope, true);
-        break;
-    case ExpressionOperator::eSHIFTLEFT:
-        result = evalShift(left, right, scope, false);
-        break;
-    case ExpressionOperator::eGREATER:
-        result = evalGreater(left, right, scope);
-        break;
-    case ExpressionOperator::eLESS:
-        result = evalLess(left, right, scope);
-        break;
-    case ExpressionOperator::eLESSEQUAL:
-        result = invertCondition(evalGreater(left, right, scope), scope);
-        break;
-    case ExpressionOperator::eGREATEREQUAL:
-        result = invertCondition(evalLess(left, right, scope), scope);
-        break;
-    case ExpressionOperator::eEQUAL:
-        result = evalEqual(left, right, scope);
-        break;
-    case ExpressionOperator::eNOTEQUAL:
-        result = invertCondition(evalEqual(left, right, scope), scope);
-        break;
     case ExpressionOperator::eINCREMENT:
-        result = evalIncrement(left, right, scope);
-        result = orEmpty(result);
-        result->text = left->text + right->text + "++";
+    case ExpressionOperator::eDECREMENT: {
+        const bool increment = op == ExpressionOperator::eINCREMENT;
+        result = orEmpty(increment ? evalIncrement(left, right, scope) : evalDecrement(left, right, scope));
+        result->text = left->text + right->text + (increment ? "++" : "--");
         return result;
-    case ExpressionOperator::eDECREMENT:
-        result = evalDecrement(left, right, scope);
-        result = orEmpty(result);
-        result->text = left->text + right->text + "--";
-        return result;
-    case ExpressionOperator::eAND:
-        result = evalAnd(left, right, scope);
-        break;
-    case ExpressionOperator::eOR:
-        result = evalOr(left, right, scope);
-        break;
+    }
     case ExpressionOperator::eXOR:
         error(ErrorMessages::text(msg::kXorNotSupported), -1);
         return result;
-    case ExpressionOperator::eLOGICALAND:
-        result = evalLogicalAnd(left, right, scope);
-        break;
-    case ExpressionOperator::eLOGICALOR:
-        result = evalLogicalOr(left, right, scope);
-        break;
-    case ExpressionOperator::eASSIGN:
-        result = evalAssign(left, right, node, scope);
-        break;
     case ExpressionOperator::eNONE:
         error(ErrorMessages::text(msg::kOperationWithoutOperator), node->line);
         return result;
     default:
+        break;
+    }
+    std::optional<Result> applied = evalBinaryOperator(node, left, right, scope);
+    if (!applied) {
         return result;
     }
-    result = orEmpty(result);
+    result = orEmpty(std::move(*applied));
     result->text = left->text + " " + Expression::operatorName(op) + " " + right->text;
     return result;
+}
+
+std::optional<Compiler::Result> Compiler::evalBinaryOperator(const ExpressionPtr& node, const Result& left,
+                                                             const Result& right, const Scope& scope)
+{
+    switch (node->op) {
+    case ExpressionOperator::ePLUS:
+        return evalPlus(left, right, scope);
+    case ExpressionOperator::eMINUS:
+        return evalMinus(left, right, scope);
+    case ExpressionOperator::eMULTIPLY:
+        return evalMultiply(left, right, scope);
+    case ExpressionOperator::eDIVIDE:
+        return evalDivide(left, right);
+    case ExpressionOperator::eMODULO:
+        return evalModulo(left, right);
+    case ExpressionOperator::eSHIFTRIGHT:
+        return evalShift(left, right, scope, true);
+    case ExpressionOperator::eSHIFTLEFT:
+        return evalShift(left, right, scope, false);
+    case ExpressionOperator::eGREATER:
+        return evalGreater(left, right, scope);
+    case ExpressionOperator::eLESS:
+        return evalLess(left, right, scope);
+    case ExpressionOperator::eLESSEQUAL:
+        return invertCondition(evalGreater(left, right, scope), scope);
+    case ExpressionOperator::eGREATEREQUAL:
+        return invertCondition(evalLess(left, right, scope), scope);
+    case ExpressionOperator::eEQUAL:
+        return evalEqual(left, right, scope);
+    case ExpressionOperator::eNOTEQUAL:
+        return invertCondition(evalEqual(left, right, scope), scope);
+    case ExpressionOperator::eAND:
+        return evalAnd(left, right, scope);
+    case ExpressionOperator::eOR:
+        return evalOr(left, right, scope);
+    case ExpressionOperator::eLOGICALAND:
+        return evalLogicalAnd(left, right, scope);
+    case ExpressionOperator::eLOGICALOR:
+        return evalLogicalOr(left, right, scope);
+    case ExpressionOperator::eASSIGN:
+        return evalAssign(left, right, node, scope);
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace velora

@@ -9,7 +9,7 @@
 #include "asm/NodeType.hpp"
 #include "asm/OptimizeException.hpp"
 #include "builtins/CustomFunctions.hpp"
-#include "codegen/GraphLinks.hpp"
+#include "asm/GraphLinks.hpp"
 #include "codegen/WriteFile.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/GlobalResources.hpp"
@@ -40,33 +40,13 @@ bool clearsHandshakeRegisters(AwgDeviceType kind)
 
 std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(const std::string& source)
 {
-    errorFlag = false;
-    messages.clear();
-
-    if (config->deviceIndex >= config->channelGrouping) {
-        throw CompilerException(
-            ErrorMessages::format(msg::kInvalidDeviceNumber, config->deviceIndex, config->channelGrouping));
-    }
-
-    Asm::resetIdCounter(0);
-    std::shared_ptr<ProgressCallback> progress = progressCallback.lock();
-    if (!progress) {
-        progress = std::make_shared<ProgressCallback>();
-    }
-    progress->report(0.0);
-
-    auto makeWavetableIR = [this] {
-        return std::make_shared<WavetableIR>(*wavetableFront, *deviceConstants, config->waveBase,
-                                             static_cast<uint64_t>(config->waveCacheSize),
-                                             config->waveCacheDir, cancelCallback);
-    };
+    startCompile();
 
     const ExpressionPtr root = parse(normalizeLineEndings(source));
     auto cancel = cancelCallback.lock();
     if (!root || (cancel && cancel->poll())) {
         return {{}, makeWavetableIR()};
     }
-
     if (config->debugFlags & AWGCompilerConfig::kDumpSyntaxTree) {
         std::cout << "Generated Abstract Syntax Tree:\n" << kRule << "\n";
         printAst(root, "");
@@ -76,12 +56,60 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     staticScope->addPredefinedConstants(*config, *deviceConstants);
     auto globalScope = std::make_shared<GlobalResources>(staticScope);
     customFunctions->staticResources = staticScope;
-
     const Result evaluated = evaluateProgram(root, globalScope);
     if (errorFlag) {
         VELORA_THROW(CompilerException("Compiler error while evaluating sequence"));
     }
 
+    Asm loadPlaceholder = buildProgramList(evaluated, *globalScope);
+    AsmOptimizer optimizer(
+        deviceConstants->registerCount, config->optimizeFlags,
+        [this](const std::string& text, int line) { error(text, line); },
+        [this](const std::string& text, int line) { info(text, line); }, cancelCallback);
+    program = optimizer.removeUnreachableCode(program);
+    writeAndReparseAsmList(loadPlaceholder);
+
+    auto wavetableIR = makeWavetableIR();
+    auto [planned, plannedTable] =
+        runPrefetchPlanner(wavetableIR, program, asmCommands, loadPlaceholder, *deviceConstants, *config);
+    program = std::move(planned);
+    wavetableIR = std::move(plannedTable);
+    finishProgram(optimizer);
+    if (errorFlag) {
+        VELORA_THROW(CompilerException("Compiler error while assembling output file"));
+    }
+    if (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) {
+        globalScope->printScopeTree();
+    }
+    deviceSampleRateUsed = staticScope->deviceSampleRateUsed;
+    return {programCommands(), std::move(wavetableIR)};
+}
+
+void Compiler::startCompile()
+{
+    errorFlag = false;
+    messages.clear();
+    if (config->deviceIndex >= config->channelGrouping) {
+        throw CompilerException(
+            ErrorMessages::format(msg::kInvalidDeviceNumber, config->deviceIndex, config->channelGrouping));
+    }
+    Asm::resetIdCounter(0);
+    std::shared_ptr<ProgressCallback> progress = progressCallback.lock();
+    if (!progress) {
+        progress = std::make_shared<ProgressCallback>();
+    }
+    progress->report(0.0);
+}
+
+std::shared_ptr<WavetableIR> Compiler::makeWavetableIR() const
+{
+    return std::make_shared<WavetableIR>(*wavetableFront, *deviceConstants, config->waveBase,
+                                         static_cast<uint64_t>(config->waveCacheSize), config->waveCacheDir,
+                                         cancelCallback);
+}
+
+Asm Compiler::buildProgramList(const Result& evaluated, const GlobalResources& globalScope)
+{
     // The closing entries belong to no source line.
     asmCommands->setCurrentLine(0);
     program.clear();
@@ -89,7 +117,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
 
     Asm loadPlaceholder = asmCommands->placeholderLoad();
     loadPlaceholder.node = std::make_shared<Node>(eLOAD, loadPlaceholder.asmId, config->channelGrouping);
-    if (globalScope->hasMain() && mainEntryNode) {
+    if (globalScope.hasMain() && mainEntryNode) {
         loadPlaceholder.node->next = mainEntryNode;
     } else if (evaluated) {
         loadPlaceholder.node->next = evaluated->node;
@@ -103,13 +131,11 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     program.push_back(asmCommands->WWVF());
     program.push_back(asmCommands->NOP());
     program.push_back(asmCommands->END());
+    return loadPlaceholder;
+}
 
-    AsmOptimizer optimizer(
-        deviceConstants->registerCount, config->optimizeFlags,
-        [this](const std::string& text, int line) { error(text, line); },
-        [this](const std::string& text, int line) { info(text, line); }, cancelCallback);
-    program = optimizer.removeUnreachableCode(program);
-
+void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
+{
     if (config->asmListFile) {
         writeFile(*config->asmListFile, asmListToText(program));
     }
@@ -119,19 +145,27 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         program = asmListFromText(asmListToText(program));
         loadPlaceholder = program.at(1);
     }
+}
 
-    auto wavetableIR = makeWavetableIR();
-    auto [planned, plannedTable] = runPrefetchPlanner(wavetableIR, program, asmCommands, loadPlaceholder,
-                                                      *deviceConstants, *config);
-    program = std::move(planned);
-    wavetableIR = std::move(plannedTable);
+std::vector<Assembler> Compiler::programCommands() const
+{
+    std::vector<Assembler> commands;
+    commands.reserve(program.size());
+    for (const auto& entry : program) {
+        if (!entry.isEmpty()) {
+            commands.push_back(entry.command);
+        }
+    }
+    return commands;
+}
 
+void Compiler::finishProgram(AsmOptimizer& optimizer)
+{
     try {
         program = optimizer.optimize(program);
     } catch (const OptimizeException& e) {
         error(e.what(), e.line < 0 ? currentLine : e.line);
     }
-
     if (clearsHandshakeRegisters(config->deviceType)) {
         auto clearing = asmCommands->clearHandshakeRegisters();
         program.insert(program.begin(), clearing.begin(), clearing.end());
@@ -143,22 +177,6 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         std::cout << "\nOutput file:\n" << kRule << "\n";
         printAsmList(program, std::cout);
     }
-    if (errorFlag) {
-        VELORA_THROW(CompilerException("Compiler error while assembling output file"));
-    }
-    if (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) {
-        globalScope->printScopeTree();
-    }
-    deviceSampleRateUsed = staticScope->deviceSampleRateUsed;
-
-    std::vector<Assembler> commands;
-    commands.reserve(program.size());
-    for (const auto& entry : program) {
-        if (!entry.isEmpty()) {
-            commands.push_back(entry.command);
-        }
-    }
-    return {std::move(commands), wavetableIR};
 }
 
 Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scope& globalScope)

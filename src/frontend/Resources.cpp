@@ -1,5 +1,6 @@
 #include "frontend/Resources.hpp"
 
+#include "frontend/CompileCounters.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"
@@ -9,16 +10,6 @@
 namespace velora {
 
 namespace {
-
-// Per-thread so that compiles on different threads number independently.
-thread_local uint32_t tRegisterCounter = 0;
-thread_local uint32_t tLabelCounter = 0;
-
-std::mt19937_64& threadEngine()
-{
-    thread_local std::mt19937_64 engine;
-    return engine;
-}
 
 template <typename... Args>
 [[noreturn]] void fail(int id, const Args&... args)
@@ -418,28 +409,22 @@ void Resources::setReturnRegister(int number)
 
 int Resources::newRegister()
 {
-    // Unsigned so that even an absurd number of registers wraps instead of
-    // overflowing.
-    return static_cast<int32_t>(tRegisterCounter++);
+    return compileCounters::newRegister();
 }
 
 std::string Resources::newLabel(const std::string& prefix)
 {
-    std::string label = prefix.empty() ? std::string("label") : prefix;
-    label += std::to_string(tLabelCounter++);
-    return label;
+    return compileCounters::newLabel(prefix);
 }
 
 std::mt19937_64& Resources::randomEngine()
 {
-    return threadEngine();
+    return compileCounters::randomEngine();
 }
 
 void Resources::resetThreadState()
 {
-    tRegisterCounter = 1;
-    tLabelCounter = 0;
-    threadEngine().seed(5489u);
+    compileCounters::reset();
 }
 
 }  // namespace velora

@@ -123,7 +123,8 @@ public:
     std::vector<std::string> getFunctionSignatures(const std::string& functionName) const;
     bool hasMain() const;
 
-    // Per-thread counters and random engine; the global scope resets them.
+    // Per-thread counters and random engine (frontend/CompileCounters.hpp);
+    // the global scope resets them.
     static int newRegister();
     static std::string newLabel(const std::string& prefix);
     static std::mt19937_64& randomEngine();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -8,17 +10,9 @@ namespace velora {
 
 // Raised when a compile-time value is converted or compared while it holds no
 // value at all (a default-made Value).
-class ValueException : public std::exception {
+class ValueException : public MessageException {
 public:
-    explicit ValueException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override
-    {
-        return message_.empty() ? "Value Exception" : message_.c_str();
-    }
-
-private:
-    std::string message_;
+    explicit ValueException(std::string message) : MessageException(std::move(message), "Value Exception") {}
 };
 
 }  // namespace velora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -7,17 +9,9 @@
 namespace velora {
 
 // Raised when two operand kinds cannot be combined by a binary operation.
-class VarTypeException : public std::exception {
+class VarTypeException : public MessageException {
 public:
-    explicit VarTypeException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override
-    {
-        return message_.empty() ? "VarType Exception" : message_.c_str();
-    }
-
-private:
-    std::string message_;
+    explicit VarTypeException(std::string message) : MessageException(std::move(message), "VarType Exception") {}
 };
 
 }  // namespace velora

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <exception>
 #include <string>
 
 namespace velora {
 
 // A CSV wave file that cannot be read; the message names the file.
-class CsvException : public std::exception {
+class CsvException : public MessageException {
 public:
-    explicit CsvException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override { return message_.empty() ? "CSV Exception" : message_.c_str(); }
-
-private:
-    std::string message_;
+    explicit CsvException(std::string message) : MessageException(std::move(message), "CSV Exception") {}
 };
 
 // The catalogue text of a CSV message with the file name as %1% and, where

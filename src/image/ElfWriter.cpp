@@ -472,7 +472,8 @@ std::shared_ptr<const RawWave> ElfWriter::addWave(const std::shared_ptr<Waveform
     return raw;
 }
 
-bool ElfWriter::write(std::ostream& out) const
+bool ElfWriter::emitImage(const std::function<void(uint64_t)>& begin,
+                          const std::function<bool(const char*, uint64_t)>& emit) const
 {
     FileDescriptor fd(layoutDescriptor());
     if (fd.get() < 0) {
@@ -483,8 +484,14 @@ bool ElfWriter::write(std::ostream& out) const
     if (!image.build() || !image.pieces(pieces)) {
         return false;
     }
+    begin(image.fileSize());
+    return emitPieces(pieces, image.fileSize(), emit);
+}
+
+bool ElfWriter::write(std::ostream& out) const
+{
     static constexpr char kZeros[4096] = {};
-    const bool emitted = emitPieces(pieces, image.fileSize(), [&out](const char* bytes, uint64_t size) {
+    const bool emitted = emitImage([](uint64_t) {}, [&out](const char* bytes, uint64_t size) {
         if (bytes != nullptr) {
             out.write(bytes, static_cast<std::streamsize>(size));
             return out.good();
@@ -501,24 +508,15 @@ bool ElfWriter::write(std::ostream& out) const
 
 bool ElfWriter::write(std::string& out) const
 {
-    FileDescriptor fd(layoutDescriptor());
-    if (fd.get() < 0) {
-        return false;
-    }
-    Image image(*this, fd.get());
-    std::vector<Piece> pieces;
-    if (!image.build() || !image.pieces(pieces)) {
-        return false;
-    }
-    out.assign(image.fileSize(), '\0');
     uint64_t position = 0;
-    return emitPieces(pieces, image.fileSize(), [&out, &position](const char* bytes, uint64_t size) {
-        if (bytes != nullptr && size > 0) {
-            std::memcpy(out.data() + position, bytes, size);
-        }
-        position += size;
-        return true;
-    });
+    return emitImage([&out](uint64_t fileSize) { out.assign(fileSize, '\0'); },
+                     [&out, &position](const char* bytes, uint64_t size) {
+                         if (bytes != nullptr && size > 0) {
+                             std::memcpy(out.data() + position, bytes, size);
+                         }
+                         position += size;
+                         return true;
+                     });
 }
 
 bool ElfWriter::writeFile(const std::string& path) const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -96,6 +97,11 @@ private:
     };
 
     class Image;  // the libelf side of saving
+
+    // Lays the image out in memory and hands its bytes, in file order, to
+    // `emit` (null bytes for a run of zeros) once `begin` has the file size.
+    bool emitImage(const std::function<void(uint64_t)>& begin,
+                   const std::function<bool(const char*, uint64_t)>& emit) const;
 
     std::size_t addOwnedSection(Section section);
 

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <exception>
+#include "support/MessageException.hpp"
+
 #include <string>
+#include <utility>
 
 namespace velora {
 
 // How the compiler reports a failed compile. Throw it with VELORA_THROW where
 // the throw location should be kept.
-class CompilerException : public std::exception {
+class CompilerException : public MessageException {
 public:
-    explicit CompilerException(std::string message = {});
-
-    // The message, or "Compiler Exception" when it is empty.
-    const char* what() const noexcept override;
-
-    const std::string& message() const noexcept { return message_; }
-
-private:
-    std::string message_;
+    // what() gives "Compiler Exception" when the message is empty.
+    explicit CompilerException(std::string message = {})
+        : MessageException(std::move(message), "Compiler Exception")
+    {
+    }
 };
 
 }  // namespace velora

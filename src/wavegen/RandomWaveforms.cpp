@@ -1,7 +1,7 @@
 // Reproducible random waves and the LFSR marker pattern.
 
-#include "support/CancelCallback.hpp"
 #include "frontend/Resources.hpp"
+#include "support/CancelCallback.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/RandomSources.hpp"
 #include "wavegen/WaveformArguments.hpp"

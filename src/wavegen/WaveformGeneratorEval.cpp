@@ -1,8 +1,8 @@
 // The generator's answer to the compiler: a wave as the value of an expression.
 
 #include "asm/EvalResults.hpp"
-#include "wavegen/WaveformGenerator.hpp"
 #include "image/WaveformFront.hpp"
+#include "wavegen/WaveformGenerator.hpp"
 
 namespace velora {
 

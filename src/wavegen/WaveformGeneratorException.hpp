@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -8,37 +10,23 @@
 namespace velora {
 
 // A waveform function refused its arguments.
-class WaveformGeneratorException : public std::exception {
+class WaveformGeneratorException : public MessageException {
 public:
-    explicit WaveformGeneratorException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override
+    explicit WaveformGeneratorException(std::string message)
+        : MessageException(std::move(message), "WaveformGenerator Exception")
     {
-        return message_.empty() ? "WaveformGenerator Exception" : message_.c_str();
     }
-
-private:
-    std::string message_;
 };
 
 // A waveform function refused one argument; argumentNumber counts from 1, 0
 // when no single argument is concerned.
-class WaveformGeneratorValueException : public std::exception {
+class WaveformGeneratorValueException : public MessageException {
 public:
     WaveformGeneratorValueException(std::string message, int64_t argumentNumber)
-        : message_(std::move(message)), argumentNumber(argumentNumber)
+        : MessageException(std::move(message), "WaveformGenerator Value Exception"), argumentNumber(argumentNumber)
     {
     }
 
-    const char* what() const noexcept override
-    {
-        return message_.empty() ? "WaveformGenerator Value Exception" : message_.c_str();
-    }
-
-private:
-    std::string message_;
-
-public:
     int64_t argumentNumber;
 };
 

@@ -1,21 +1,18 @@
 #include "wavetable/Cache.hpp"
 
+#include "image/WaveformIR.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/CacheException.hpp"
-#include "image/WaveformIR.hpp"
 
 #include <algorithm>
 
 namespace velora {
 
 namespace {
-constexpr int kCacheFull = 21;
-constexpr int kPlayedNull = 22;
-
 [[noreturn]] void throwCacheFull()
 {
-    VELORA_THROW(CacheException(ErrorMessages::text(kCacheFull)));
+    VELORA_THROW(CacheException(ErrorMessages::text(msg::kCacheMemoryFull)));
 }
 
 uint64_t endOf(const Cache::Pointer& region)
@@ -208,7 +205,7 @@ void Cache::insert(const PointerPtr& pointer)
 void Cache::play(const PointerPtr& pointer, int32_t mode)
 {
     if (!pointer) {
-        throw CacheException(ErrorMessages::text(kPlayedNull));
+        throw CacheException(ErrorMessages::text(msg::kPlayNullPointer));
     }
     for (const auto& region : pointers) {
         if (region->state == Pointer::kPlayingLastUse) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <exception>
 #include <string>
 
@@ -7,14 +9,9 @@ namespace velora {
 
 // The waveform cache model has no room for a wave, or was asked to play a
 // region that does not exist.
-class CacheException : public std::exception {
+class CacheException : public MessageException {
 public:
-    explicit CacheException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override { return message_.empty() ? "Cache Exception" : message_.c_str(); }
-
-private:
-    std::string message_;
+    explicit CacheException(std::string message) : MessageException(std::move(message), "Cache Exception") {}
 };
 
 }  // namespace velora

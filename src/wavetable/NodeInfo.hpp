@@ -29,6 +29,10 @@ struct NodeInfo {
     Cache::PointerPtr cacheRegion;
     // A preload's copy of its wave's resident flag.
     bool resident = false;
+    // Where load hoisting is with the node's next: not yet handled the
+    // node, still to take its next, or taken it.
+    enum class NextTaken : uint8_t { eNOT_REACHED, ePENDING, eTAKEN };
+    NextTaken hoistNext = NextTaken::eNOT_REACHED;
 };
 
 }  // namespace velora

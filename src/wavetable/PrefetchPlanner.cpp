@@ -3,13 +3,11 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
-#include "asm/NodeType.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/Exception.hpp"
-#include "wavetable/PlannerGraphWalks.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
@@ -70,12 +68,7 @@ void PrefetchPlanner::recordUsedWaves(const Node& node)
 
 void PrefetchPlanner::insertBefore(NodePtr node, NodePtr newNode)
 {
-    // By value: callers pass links such as parent->next, which the edit
-    // below overwrites.
-    newNode->next = node;
-    newNode->parent = node->parent;
-    AsmOptimizer::replaceChild(node->parent.lock(), node, newNode);
-    node->parent = newNode;
+    velora::insertBefore(std::move(node), std::move(newNode));
 }
 
 void PrefetchPlanner::attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload)
@@ -91,31 +84,9 @@ void PrefetchPlanner::attachPlayToLoad(const NodePtr& play, const NodePtr& load,
     }
 }
 
-bool PrefetchPlanner::involvesWaves(const Node& node)
-{
-    if (node.type == ePLAY || node.type == eTABLE) {
-        return true;
-    }
-    for (const auto& wave : node.wavesPerDev) {
-        if (wave) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void PrefetchPlanner::throwWavesNotPlanned()
 {
     throw VLAWGCompilerException(kWavesNotPlannedText);
-}
-
-void PrefetchPlanner::rejectWaves(const NodePtr& start)
-{
-    walkGraph(start, [](const NodePtr& node) {
-        if (involvesWaves(*node)) {
-            throwWavesNotPlanned();
-        }
-    });
 }
 
 }  // namespace velora

@@ -39,10 +39,9 @@ struct DeviceConstants;
 // The steps live in PrefetchPlanner*.cpp by topic. The state is public so
 // that each step and its tests can reach what the steps before it left.
 //
-// Playing and loading waves is not planned yet: the analysis prepares such
-// a graph, but planCache refuses a graph that holds a play, a table entry or
-// any node naming a wave with VLAWGCompilerException (kWavesNotPlannedText),
-// and so does instruction generation should it meet one.
+// Playing and loading waves is planned but not generated yet: instruction
+// generation refuses a play, a table entry, a plain load or a load of a wave
+// with VLAWGCompilerException (kWavesNotPlannedText).
 class PrefetchPlanner {
 public:
     using NodePtr = std::shared_ptr<Node>;
@@ -84,7 +83,8 @@ public:
     void recordUsedWaves(const Node& node);
 
     // ---- graph edits shared by the planning steps
-    // Puts newNode in front of node, in node's place below node's parent.
+    // Puts newNode in front of node, in node's place below node's parent
+    // (forwards to asm/GraphLinks.hpp).
     static void insertBefore(NodePtr node, NodePtr newNode);
     // The play (or table node) is served by the load and shares its register.
     void attachPlayToLoad(const NodePtr& play, const NodePtr& load, bool preload);
@@ -125,6 +125,30 @@ public:
     // the wave fits at once).
     int32_t segmentsForPlay(const Node& play, const WaveformIR& wave) const;
 
+    // ---- load hoisting: moves loads up while the free cache allows, out
+    // of loop bodies (leaving a copy at the body's end) and merges loads of
+    // one wave
+    // What the hoisting rule did to one load.
+    struct HoistStep {
+        enum Kind { eSTAY, eMERGED, eMOVED };
+        Kind kind = eSTAY;
+        // Merged or moved: the node that now hangs where the load hung.
+        NodePtr slot;
+        // The copy left at the end of the loop body that the load left, and
+        // the node it was appended to.
+        NodePtr clone;
+        NodePtr cloneBehind;
+    };
+    // Cache mode only. Each node is handled once, a moved load again at
+    // each of its new places.
+    void hoistLoads(const NodePtr& start);
+    // Applies the rule for a load that hangs below its parent, once.
+    HoistStep hoistLoad(const NodePtr& load);
+    // Loads in a row behind a sync_brenlo node move above it, in order.
+    void hoistLoadsAboveSync(const NodePtr& start);
+    // Same wave, segment count and index register.
+    bool isSameLoad(const NodePtr& a, const NodePtr& b) const;
+
     // ---- cache planning steps
     // Preload mode: one load per used wave that needs one, right behind
     // start, taking over the loads of that wave below. The last inserted
@@ -134,6 +158,17 @@ public:
     NodePtr makeStartSyncNode(const Node& start) const;
     // Plans the chain that starts at start on the given view of the cache.
     void planNode(const NodePtr& start, const std::shared_ptr<Cache>& view);
+    // Gives the load its cache region, or merges it into the load that
+    // holds its wave still; false when the load left the graph.
+    bool planLoad(const NodePtr& load, Cache& view);
+    // VLAWGCompilerException (message 162) for a play without load.
+    void planPlay(Node& play, Cache& view);
+    // The load of a streamed wave keeps its first play; the later ones get
+    // loads of their own in front of them.
+    void giveLaterPlaysTheirLoads(const NodePtr& load);
+    // A load in the graph of the region's wave (the first in a search from
+    // root that looks at next chains first), or empty.
+    NodePtr findLoadOfWave(const Cache::PointerPtr& region);
     // Writes into every node of the chain from start (and the bodies below
     // it) the play configuration, global rate and precompensation flags in
     // force there, taking the state in front of start from start itself;
@@ -179,11 +214,7 @@ public:
 private:
     // The devices that the memory measures look at.
     std::vector<uint64_t> measuredDevices() const;
-    // Refuses the graph below start when it holds anything that plays or
-    // loads a wave.
-    static void rejectWaves(const NodePtr& start);
     [[noreturn]] static void throwWavesNotPlanned();
-    static bool involvesWaves(const Node& node);
 
     // The steps of propagatePlayConfig for plays and table nodes, branches
     // and loops; they update the state carried along the chain.
@@ -191,8 +222,27 @@ private:
     void propagateAtBranch(Node& branch, PlayConfig& current, int32_t rate, uint32_t& precomp);
     void propagateAtLoop(Node& loop, PlayConfig& current, int32_t& rate, uint32_t& precomp);
 
+    // The loads of each wave in findLoadOfWave's search order, built on
+    // first use; entries that left the graph are skipped from the front.
+    struct LoadList {
+        std::vector<NodePtr> nodes;
+        std::size_t first = 0;
+    };
+    std::unordered_map<std::string, LoadList> loadsOfWave;
+    bool loadsIndexed = false;
+    void indexLoadsOfWaves();
+    void forgetLoadsOfWaves();
+
     std::vector<Asm> loadSequence(const NodePtr& node);
     void printChain(const NodePtr& first, int32_t indent, std::ostream& out) const;
+    // One line of the printed tree per kind of node; printOtherLine is false
+    // for a kind that ends the chain's printing.
+    void printLoadLine(const NodePtr& n, std::ostream& out) const;
+    void printPlayLine(const NodePtr& n, std::ostream& out) const;
+    bool printOtherLine(const NodePtr& n, std::ostream& out) const;
+    // The register a load or play line names: the wave-address register when
+    // waves are preloaded, else the cache-position register.
+    int32_t printedRegister(const NodeInfo& info) const;
 };
 
 }  // namespace velora

@@ -6,7 +6,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "frontend/Resources.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
@@ -26,7 +26,7 @@ constexpr uint32_t kLongestPrefetch = 0xFFFFF;
 
 AsmRegister freshRegister()
 {
-    return AsmRegister(Resources::newRegister());
+    return AsmRegister(compileCounters::newRegister());
 }
 
 // The play word in force before the program's first play, when the plays do

@@ -1,20 +1,22 @@
 // Cache planning: the choice between preloading every wave and streaming
-// waves through the cache, the preload loads, the start synchronisation node
-// and the walk that gives loads their cache regions.
+// waves through the cache, the preload loads, the start synchronisation
+// node, and the order of the planning steps.
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "frontend/Resources.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 
-#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace velora {
 
@@ -27,10 +29,6 @@ bool isLundeBOrC(AwgDeviceType kind)
 
 void PrefetchPlanner::planCache()
 {
-    // Wave plans come with the analysis of plays and loads; refuse them here
-    // too, because the waveform stage goes on after a refused analysis.
-    rejectWaves(root);
-
     if (isLundeBOrC(config->deviceType) && getWaveMemoryExtent() > deviceConstants->waveMemorySize) {
         throw VLAWGCompilerException(ErrorMessages::text(msg::kWaveMemoryFull));
     }
@@ -50,11 +48,18 @@ void PrefetchPlanner::planCache()
             }
         }
     }
-    // Cache mode, load hoisting and the propagation of play configurations
-    // only matter to programs that play or load waves, which were refused
-    // above: in a graph without them every wave fits and nothing is played.
+    if (!preloadAll) {
+        const bool alignedAcrossDevices = config->channelGrouping > 1 && config->deviceType == AwgDeviceType::VESKA;
+        if (warning) {
+            warning(ErrorMessages::text(alignedAcrossDevices ? msg::kCacheFullLoadNotAligned : msg::kCacheFullGaplessNotGuaranteed));
+        }
+        hoistLoads(root);
+    }
+    hoistLoadsAboveSync(root);
 
     root->currentCwvf = root->config;
+    propagatePlayConfig(root);
+    forgetLoadsOfWaves();
     planNode(root, cache);
 }
 
@@ -63,6 +68,26 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
     if (!start || !start->next) {
         return start;
     }
+    // The loads that the analysis made for single plays, by wave, in the
+    // order of a walk below start: one walk for all waves.
+    std::unordered_map<std::string, std::vector<NodePtr>> loadsByWave;
+    std::vector<NodePtr> stack{start->next};
+    while (!stack.empty()) {
+        NodePtr node = std::move(stack.back());
+        stack.pop_back();
+        if (!node) {
+            continue;
+        }
+        if (node->type == eLOAD) {
+            if (const auto wave = node->getWave()) {
+                loadsByWave[*wave].push_back(node);
+            }
+        }
+        stack.push_back(node->next);
+        stack.insert(stack.end(), node->branches.begin(), node->branches.end());
+        stack.push_back(node->loop);
+    }
+
     const int32_t device = config->deviceIndex;
     NodePtr current = start;
     for (const auto& wave : getUsedWaveforms(static_cast<uint64_t>(device))) {
@@ -74,36 +99,27 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
         load->deviceIndex = device;
         NodeInfo& loadInfo = info(load);
         if (config->devicePropsFlag) {
-            loadInfo.waveAddressReg = AsmRegister(Resources::newRegister());
+            loadInfo.waveAddressReg = AsmRegister(compileCounters::newRegister());
             loadInfo.resident = wave->resident;
         } else {
-            loadInfo.cachePositionReg = AsmRegister(Resources::newRegister());
+            loadInfo.cachePositionReg = AsmRegister(compileCounters::newRegister());
         }
         insertBefore(current->next, load);
         current = load;
 
-        // The loads that the analysis made for single plays of this wave
-        // give their plays to the preload and leave the graph.
-        std::deque<NodePtr> stack{load->next};
-        while (!stack.empty()) {
-            NodePtr node = std::move(stack.back());
-            stack.pop_back();
-            if (!node) {
-                continue;
-            }
-            const auto nodeWave = node->getWave();
-            if (node->type == eLOAD && nodeWave && *nodeWave == wave->name) {
-                for (const auto& weakPlay : node->play) {
-                    load->play.push_back(weakPlay);
-                    if (auto play = weakPlay.lock()) {
-                        attachPlayToLoad(play, load, config->devicePropsFlag);
-                    }
+        // The wave's loads give their plays to the preload and leave.
+        const auto found = loadsByWave.find(wave->name);
+        if (found == loadsByWave.end()) {
+            continue;
+        }
+        for (const NodePtr& replaced : found->second) {
+            for (const auto& weakPlay : replaced->play) {
+                load->play.push_back(weakPlay);
+                if (auto play = weakPlay.lock()) {
+                    attachPlayToLoad(play, load, config->devicePropsFlag);
                 }
-                AsmOptimizer::replaceChild(node->parent.lock(), node, node->next);
             }
-            stack.push_back(node->next);
-            stack.insert(stack.end(), node->branches.begin(), node->branches.end());
-            stack.push_back(node->loop);
+            replaceChild(replaced->parent.lock(), replaced, replaced->next);
         }
     }
     return current;
@@ -121,42 +137,6 @@ PrefetchPlanner::NodePtr PrefetchPlanner::makeStartSyncNode(const Node& start) c
         return nullptr;
     }
     return std::make_shared<Node>(type, start.asmId, config->channelGrouping);
-}
-
-void PrefetchPlanner::planNode(const NodePtr& start, const std::shared_ptr<Cache>& view)
-{
-    for (NodePtr node = start; node; node = node->next) {
-        switch (node->type) {
-        case eLOAD:
-            if (node->getWave()) {
-                throwWavesNotPlanned();
-            }
-            break;
-        case ePLAY:
-        case eTABLE:
-            throwWavesNotPlanned();
-        case eBRANCH:
-            for (const auto& entry : node->branches) {
-                planNode(entry, view->clone());
-            }
-            break;
-        case eLOOP:
-            if (node->loop) {
-                planNode(node->loop, view->clone());
-            }
-            break;
-        case eLOCK:
-        case eUNLOCK:
-            // Lock and unlock nodes always name a wave; one without leaves
-            // the table alone.
-            if (const auto wave = node->getWave()) {
-                lockedWaves[*wave] = node->type == eLOCK;
-            }
-            break;
-        default:
-            break;
-        }
-    }
 }
 
 }  // namespace velora

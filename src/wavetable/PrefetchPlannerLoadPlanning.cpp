@@ -4,14 +4,15 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "support/AWGCompilerConfig.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "frontend/Resources.hpp"
+#include "image/WaveformIR.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "wavetable/LoadPlanningWalk.hpp"
 #include "wavetable/PlannerGraphWalks.hpp"
-#include "image/WaveformIR.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ PrefetchPlanner::NodePtr PrefetchPlanner::createLoad(const NodePtr& node)
     if ((node->type != ePLAY && node->type != eTABLE) || !node->loadNode.expired() || node->config.dummy) {
         return nullptr;
     }
-    const AsmRegister reg(Resources::newRegister());
+    const AsmRegister reg(compileCounters::newRegister());
     auto load = std::make_shared<Node>(eLOAD, node->asmId, config->channelGrouping);
     load->deviceIndex = config->deviceIndex;
     load->wavesPerDev = node->wavesPerDev;
@@ -107,7 +108,7 @@ bool PrefetchPlanner::mergeLoads(const NodePtr& oldLoad, const NodePtr& newLoad)
         }
     }
     const bool removed = isLinked(*oldLoad);
-    AsmOptimizer::removeNode(oldLoad);
+    removeNode(oldLoad);
     return removed;
 }
 
@@ -121,7 +122,7 @@ void PrefetchPlanner::pruneBranch(const NodePtr& branch, LoadPlanningWalk& walk)
     }
     if (entries.empty()) {
         if (NodePtr parent = branch->parent.lock()) {
-            AsmOptimizer::replaceChild(parent, branch, branch->next);
+            replaceChild(parent, branch, branch->next);
             walk.push(branch->next);
         }
         return;
@@ -152,7 +153,7 @@ void PrefetchPlanner::moveLoadToLock(const NodePtr& lock)
     NodePtr load;
     for (NodePtr play = findNextPlay(lock->next, wave); play; play = findNextPlay(play->next, wave)) {
         if (NodePtr old = play->loadNode.lock()) {
-            AsmOptimizer::removeNode(old);
+            removeNode(old);
         }
         if (!load) {
             load = createLoad(play);

@@ -5,9 +5,10 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "frontend/CompileCounters.hpp"
 #include "frontend/Resources.hpp"
-#include "support/DeviceConstants.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ void PrefetchPlanner::planSegments(const NodePtr& start)
         if (segments > 1) {
             NodeInfo& playInfo = info(node);
             playInfo.segmentCount = segments;
-            playInfo.waveAddressReg = AsmRegister(Resources::newRegister());
+            playInfo.waveAddressReg = AsmRegister(compileCounters::newRegister());
             if (const NodePtr load = node->loadNode.lock()) {
                 info(load).segmentCount = segments;
             }

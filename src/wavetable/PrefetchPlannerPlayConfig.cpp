@@ -13,9 +13,6 @@
 namespace velora {
 
 namespace {
-constexpr int kPrecompAfterBranch = 195;
-constexpr int kPrecompAfterLoop = 196;
-
 const PlayConfig kUnsetConfig{};
 
 bool isUnset(const PlayConfig& config)
@@ -135,7 +132,7 @@ void PrefetchPlanner::propagateAtBranch(Node& branch, PlayConfig& current, int32
     current = allEqual ? candidate : kUnsetConfig;
     branch.config = current;
     if (!consistent && !chainIgnoresPrecompFlags(branch.next)) {
-        throw VLAWGCompilerException(ErrorMessages::format(kPrecompAfterBranch));
+        throw VLAWGCompilerException(ErrorMessages::format(msg::kPrecompFlagsDifferInBranches));
     }
     precomp = endPrecomp;
     branch.defaultPrecompFlags = endPrecomp;
@@ -159,7 +156,7 @@ void PrefetchPlanner::propagateAtLoop(Node& loop, PlayConfig& current, int32_t& 
     if (end.defaultPrecompFlags != precomp) {
         // A second round starts with other flags than the first.
         if (!chainIgnoresPrecompFlags(loop.loop) || !chainIgnoresPrecompFlags(loop.next)) {
-            throw VLAWGCompilerException(ErrorMessages::format(kPrecompAfterLoop));
+            throw VLAWGCompilerException(ErrorMessages::format(msg::kPrecompFlagsUnknownAfterLoop));
         }
         precomp = end.defaultPrecompFlags;
     }

@@ -81,64 +81,23 @@ void PrefetchPlanner::printTree(const NodePtr& node, int32_t indent, std::ostrea
     printChain(start, indent, out);
 }
 
+int32_t PrefetchPlanner::printedRegister(const NodeInfo& info) const
+{
+    return (config->devicePropsFlag ? info.waveAddressReg : info.cachePositionReg).number();
+}
+
 void PrefetchPlanner::printChain(const NodePtr& first, int32_t indent, std::ostream& out) const
 {
-    const bool preload = config->devicePropsFlag;
-    auto registerOf = [preload](const NodeInfo& info) {
-        return (preload ? info.waveAddressReg : info.cachePositionReg).number();
-    };
-
     for (NodePtr n = first; n; n = n->next) {
         out << "[" << std::hex << std::setw(8) << dec(n->config.suppress) << "]" << std::setw(indent) << "";
-        const bool hasWave = n->getWave().has_value();
         switch (n->type) {
         case eLOAD:
-            if (!hasWave) {
-                out << "load asmID " << n->asmId << "\n";
-                break;
-            }
-            {
-                const NodeInfo& info = existingInfo(n);
-                out << "load " << waveName(*n) << " (" << info.segmentCount << ")";
-                if (info.cacheRegion) {
-                    out << " @ " << dec(info.cacheRegion->position);
-                }
-                out << " with R" << registerOf(info) << " asmID " << n->asmId;
-                if (!n->play.empty()) {
-                    out << " pointing to asmID ";
-                    for (const auto& weakPlay : n->play) {
-                        if (const auto play = weakPlay.lock()) {
-                            out << play->asmId << " ";
-                        }
-                    }
-                }
-                out << "(" << dec(getMemoryDemand(n)) << "," << dec(info.freeCache) << ")\n";
-            }
+            printLoadLine(n, out);
             break;
         case ePLAY:
-        case eTABLE: {
-            const bool table = n->type == eTABLE;
-            if (!hasWave) {
-                out << (table ? "table\n" : "play\n");
-                break;
-            }
-            const NodeInfo& info = existingInfo(n);
-            out << (table ? "table " : "play ") << waveName(*n) << " (" << info.segmentCount << ")";
-            if (info.cacheRegion) {
-                out << " @ " << dec(info.cacheRegion->position);
-            }
-            if (const auto load = n->loadNode.lock()) {
-                const auto loadInfo = nodeInfo.find(load);
-                if (loadInfo != nodeInfo.end() && loadInfo->second.cacheRegion) {
-                    out << " @ " << dec(loadInfo->second.cacheRegion->position);
-                }
-                out << " (load-asmID " << load->asmId << ")";
-            }
-            out << " with R" << (table ? info.cachePositionReg.number() : registerOf(info)) << " asmID "
-                << n->asmId << " rate " << n->config.rate << " globalRate " << n->globalRate << " precompFlags "
-                << dec(n->config.precompFlags) << "\n";
+        case eTABLE:
+            printPlayLine(n, out);
             break;
-        }
         case eBRANCH:
             for (std::size_t i = 0; i < n->branches.size(); ++i) {
                 if (!n->branches[i]) {
@@ -157,44 +116,102 @@ void PrefetchPlanner::printChain(const NodePtr& first, int32_t indent, std::ostr
                 printChain(n->loop, indent + 2, out);
             }
             break;
-        case eSETVAR:
-            out << "setvar " << " R" << n->indexOffsetReg.number() << " asmID " << n->asmId << "\n";
-            break;
-        case eRATE:
-            out << "rate " << n->globalRate << "\n";
-            break;
-        case eLOCK:
-            out << "lock " << waveName(*n) << "\n";
-            break;
-        case eUNLOCK:
-            out << "unlock " << waveName(*n) << "\n";
-            break;
-        case eSYNC_BRENLO:
-            out << "sync_brenlo\n";
-            break;
-        case eDUMMYPLAY:
-            out << "dummyPlay asmID " << n->asmId << "\n";
-            break;
-        case eSETPRECOMP:
-            out << "setPrecomp " << dec(n->config.precompFlags) << "\n";
-            break;
-        case eSYNC_DASTRO:
-            out << "sync_dastro asmID " << n->asmId << "\n";
-            break;
-        case ePLAINLOAD:
-            if (hasWave) {
-                out << "plainload " << waveName(*n) << " (" << existingInfo(n).segmentCount << ")"
-                    << " with R" << registerOf(existingInfo(n)) << " asmID " << n->asmId << "\n";
-            } else {
-                out << "plainload asmID " << n->asmId << "\n";
-            }
-            break;
-        case eAWG_READY:
-            out << "awg_ready asmID " << n->asmId << "\n";
-            break;
         default:
-            return;
+            if (!printOtherLine(n, out)) {
+                return;
+            }
         }
+    }
+}
+
+void PrefetchPlanner::printLoadLine(const NodePtr& n, std::ostream& out) const
+{
+    if (!n->getWave()) {
+        out << "load asmID " << n->asmId << "\n";
+        return;
+    }
+    const NodeInfo& info = existingInfo(n);
+    out << "load " << waveName(*n) << " (" << info.segmentCount << ")";
+    if (info.cacheRegion) {
+        out << " @ " << dec(info.cacheRegion->position);
+    }
+    out << " with R" << printedRegister(info) << " asmID " << n->asmId;
+    if (!n->play.empty()) {
+        out << " pointing to asmID ";
+        for (const auto& weakPlay : n->play) {
+            if (const auto play = weakPlay.lock()) {
+                out << play->asmId << " ";
+            }
+        }
+    }
+    out << "(" << dec(getMemoryDemand(n)) << "," << dec(info.freeCache) << ")\n";
+}
+
+void PrefetchPlanner::printPlayLine(const NodePtr& n, std::ostream& out) const
+{
+    const bool table = n->type == eTABLE;
+    if (!n->getWave()) {
+        out << (table ? "table\n" : "play\n");
+        return;
+    }
+    const NodeInfo& info = existingInfo(n);
+    out << (table ? "table " : "play ") << waveName(*n) << " (" << info.segmentCount << ")";
+    if (info.cacheRegion) {
+        out << " @ " << dec(info.cacheRegion->position);
+    }
+    if (const auto load = n->loadNode.lock()) {
+        const auto loadInfo = nodeInfo.find(load);
+        if (loadInfo != nodeInfo.end() && loadInfo->second.cacheRegion) {
+            out << " @ " << dec(loadInfo->second.cacheRegion->position);
+        }
+        out << " (load-asmID " << load->asmId << ")";
+    }
+    out << " with R" << (table ? info.cachePositionReg.number() : printedRegister(info)) << " asmID " << n->asmId
+        << " rate " << n->config.rate << " globalRate " << n->globalRate << " precompFlags "
+        << dec(n->config.precompFlags) << "\n";
+}
+
+bool PrefetchPlanner::printOtherLine(const NodePtr& n, std::ostream& out) const
+{
+    switch (n->type) {
+    case eSETVAR:
+        out << "setvar " << " R" << n->indexOffsetReg.number() << " asmID " << n->asmId << "\n";
+        return true;
+    case eRATE:
+        out << "rate " << n->globalRate << "\n";
+        return true;
+    case eLOCK:
+        out << "lock " << waveName(*n) << "\n";
+        return true;
+    case eUNLOCK:
+        out << "unlock " << waveName(*n) << "\n";
+        return true;
+    case eSYNC_BRENLO:
+        out << "sync_brenlo\n";
+        return true;
+    case eDUMMYPLAY:
+        out << "dummyPlay asmID " << n->asmId << "\n";
+        return true;
+    case eSETPRECOMP:
+        out << "setPrecomp " << dec(n->config.precompFlags) << "\n";
+        return true;
+    case eSYNC_DASTRO:
+        out << "sync_dastro asmID " << n->asmId << "\n";
+        return true;
+    case ePLAINLOAD:
+        if (n->getWave()) {
+            const NodeInfo& info = existingInfo(n);
+            out << "plainload " << waveName(*n) << " (" << info.segmentCount << ")"
+                << " with R" << printedRegister(info) << " asmID " << n->asmId << "\n";
+        } else {
+            out << "plainload asmID " << n->asmId << "\n";
+        }
+        return true;
+    case eAWG_READY:
+        out << "awg_ready asmID " << n->asmId << "\n";
+        return true;
+    default:
+        return false;
     }
 }
 

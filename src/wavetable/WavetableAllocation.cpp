@@ -87,51 +87,41 @@ void WavetableIR::allocateWaveformsForFifo()
     FifoPlacement placement(*deviceConstants, endAddress);
     const uint32_t page = deviceConstants->pageSize;
 
-    for (const auto& wave : usedWaveforms) {
-        if (wave->allocationSize == 0 || !wave->fixedAllocation) {
-            continue;
-        }
-        const uint32_t size = wave->allocationSize;
-        std::optional<FifoPlacement::Block> block;
-        if (size < page) {
-            block = placement.placePacked(size);
-        }
-        if (!block) {
-            block = placement.placeReserved(size);
-        }
-        if (!block) {
-            throw WavetableException(
-                "Waveform allocation error: Waveforms requiring fixed allocation exceed cache memory size");
-        }
-        placement.markFixed(*block);
-        wave->globalAddress = block->start;
-        wave->resident = block->paged;
-    }
-
-    for (const auto& wave : usedWaveforms) {
-        if (wave->allocationSize == 0 || wave->fixedAllocation) {
-            continue;
-        }
-        const uint32_t size = wave->allocationSize;
-        std::optional<FifoPlacement::Block> block;
-        if (size < page) {
-            block = placement.placePacked(size);
-        }
-        if (!block) {
-            block = placement.placeReserved(size);
-        }
-        if (!block) {
-            block = placement.placeStreamed(size);
-            if (block) {
-                block->paged = false;
+    // Waves that need a fixed place go first and only where they stay; the
+    // rest may also be streamed through the cache.
+    auto placeWaves = [&](bool fixed) {
+        for (const auto& wave : usedWaveforms) {
+            if (wave->allocationSize == 0 || wave->fixedAllocation != fixed) {
+                continue;
             }
+            const uint32_t size = wave->allocationSize;
+            std::optional<FifoPlacement::Block> block;
+            if (size < page) {
+                block = placement.placePacked(size);
+            }
+            if (!block) {
+                block = placement.placeReserved(size);
+            }
+            if (!block && !fixed) {
+                block = placement.placeStreamed(size);
+                if (block) {
+                    block->paged = false;
+                }
+            }
+            if (!block) {
+                throw WavetableException(
+                    fixed ? "Waveform allocation error: Waveforms requiring fixed allocation exceed cache memory size"
+                          : "Waveform allocation error: Out of memory");
+            }
+            if (fixed) {
+                placement.markFixed(*block);
+            }
+            wave->globalAddress = block->start;
+            wave->resident = block->paged;
         }
-        if (!block) {
-            throw WavetableException("Waveform allocation error: Out of memory");
-        }
-        wave->globalAddress = block->start;
-        wave->resident = block->paged;
-    }
+    };
+    placeWaves(true);
+    placeWaves(false);
 
     if (!placement.getBlocks().empty()) {
         endAddress = placement.getBlocks().back().end;

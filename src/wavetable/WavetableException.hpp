@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageException.hpp"
+
 #include <exception>
 #include <string>
 
@@ -7,17 +9,9 @@ namespace velora {
 
 // Failures of the wave tables; the code generator reports the text as an error
 // at the line being evaluated.
-class WavetableException : public std::exception {
+class WavetableException : public MessageException {
 public:
-    explicit WavetableException(std::string message) : message_(std::move(message)) {}
-
-    const char* what() const noexcept override
-    {
-        return message_.empty() ? "Wavetable Exception" : message_.c_str();
-    }
-
-private:
-    std::string message_;
+    explicit WavetableException(std::string message) : MessageException(std::move(message), "Wavetable Exception") {}
 };
 
 }  // namespace velora

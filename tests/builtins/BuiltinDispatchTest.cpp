@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Twice on one line: one warning, one error.
         ReportCase{"getTrigger(); getTrigger();", AwgDeviceType::MELKA,
                    {"W 1: function 'getTrigger' is deprecated, please use 'getDigTrigger' or 'getAnaTrigger'",
-                    "E 1: " + notAvailable("getTrigger")}},
+                    "E 1: function 'getTrigger' expects (const) as argument"}},
         ReportCase{"setUser(1, 2);", AwgDeviceType::LUNDEC_SG,
                    {"W 1: function 'setUser' is deprecated, please use 'setUserReg'", "E 1: " + notAvailable("setUser")}},
         // The device check comes before any argument is looked at.

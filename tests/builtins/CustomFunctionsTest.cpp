@@ -1,3 +1,5 @@
+#include "DirectBuiltins.hpp"
+
 #include "builtins/CustomFunctions.hpp"
 
 #include "asm/AsmCommands.hpp"
@@ -18,26 +20,7 @@ using namespace velora;
 
 namespace {
 
-// The built-ins of one AWG kind, without a compiler around them.
-struct Builtins {
-    explicit Builtins(AwgDeviceType kind) : constants(getDeviceConstants(kind))
-    {
-        config.deviceType = kind;
-        front = std::make_shared<WavetableFront>(constants, 0, 0, boost::filesystem::path());
-        auto warn = [this](const std::string& text) { warnings.push_back(text); };
-        asmCommands = std::make_shared<AsmCommands>(config, front, warn);
-        generator = std::make_shared<WaveformGenerator>(front, warn);
-        functions = std::make_unique<CustomFunctions>(config, constants, front, generator, asmCommands, warn);
-    }
-
-    AWGCompilerConfig config;
-    DeviceConstants constants;
-    std::shared_ptr<WavetableFront> front;
-    std::shared_ptr<AsmCommands> asmCommands;
-    std::shared_ptr<WaveformGenerator> generator;
-    std::unique_ptr<CustomFunctions> functions;
-    std::vector<std::string> warnings;
-};
+using Builtins = builtinstest::DirectBuiltins;
 
 TEST(AppendSync, FollowsTheDeviceGeneration)
 {

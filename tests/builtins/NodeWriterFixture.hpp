@@ -6,12 +6,12 @@
 #include "../asm/AsmListFixture.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/InstrumentNodes.hpp"
 #include "builtins/NodeWriter.hpp"
-#include "asm/EvalResults.hpp"
-#include "support/AWGCompilerConfig.hpp"
 #include "frontend/GlobalResources.hpp"
+#include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableFront.hpp"
 

@@ -4,6 +4,8 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "codegen/WriteFile.hpp"
+#include "frontend/Value.hpp"
+#include "image/Signal.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/PrefetchPlanner.hpp"
 #include "wavetable/WavetableIR.hpp"
@@ -147,9 +149,13 @@ TEST_F(CompilerWaveStage, ReparsingReplacesTheWaveTableForTheCaller)
     EXPECT_EQ(table, returned);
 }
 
-TEST_F(CompilerWaveStage, APlayedWaveIsAClearCompileErrorAndNothingIsGenerated)
+TEST_F(CompilerWaveStage, APlayedWaveIsPlannedButItsInstructionsAreRefusedClearly)
 {
+    auto wave = front->addGeneratedWaveform(Signal(std::vector<double>(64, 0.5), 1), "rect", {Value(1)});
+    wave->load = true;  // as the play built-ins mark it
     auto play = std::make_shared<Node>(ePLAY, 0, 1);
+    play->setWave(wave->name, 0);
+    play->deviceIndex = 0;
     auto table = emptyTable();
     try {
         runStage(table, {play});
@@ -157,9 +163,6 @@ TEST_F(CompilerWaveStage, APlayedWaveIsAClearCompileErrorAndNothingIsGenerated)
     } catch (const CompilerException& e) {
         EXPECT_STREQ(e.what(), PrefetchPlanner::kWavesNotPlannedText);
     }
-    // Cache planning refuses it; the report has it once.
-    EXPECT_THAT(report(), ElementsAre(std::string("E 0: ") + PrefetchPlanner::kWavesNotPlannedText));
-    EXPECT_TRUE(compiler().errorFlag);
 }
 
 TEST_F(CompilerWaveStage, AGraphNodeWithoutItsEntryFailsGenerationWithoutAMessage)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "frontend/Resources.hpp"
+#include "image/WaveformFront.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavegen/WaveformGenerator.hpp"
-#include "image/WaveformFront.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <gtest/gtest.h>

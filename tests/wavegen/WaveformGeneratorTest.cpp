@@ -1,7 +1,7 @@
 #include "GeneratorFixture.hpp"
 
-#include "support/CancelCallback.hpp"
 #include "asm/EvalResults.hpp"
+#include "support/CancelCallback.hpp"
 
 #include <gmock/gmock.h>
 
@@ -106,8 +106,12 @@ TEST_F(Generator, ArgumentHelpersRefuseWhatIsNoNumberOrOutOfRange)
         {"zeros", {Value(3e9)}, {"argument 1 (length) of zeros must be positive", 1}},
         {"zeros", {Value(-3e9)}, {"argument 1 (length) of zeros out of range, negative overflow", 1}},
         {"zeros", {Value(-0.5 - 1.0)}, {"argument 1 (length) of zeros must be positive", 1}},
-        {"sine", {Value(int32_t{4}), Value("a"), Value(0.0), Value(1.0)}, {"argument 2 (amplitude) of sine must be a const"}},
-        {"sine", {Value(int32_t{4}), Value(0.0), Value("p")}, {"argument 3 (number of periods) of sine must be a const"}},
+        {"sine",
+         {Value(int32_t{4}), Value("a"), Value(0.0), Value(1.0)},
+         {"argument 2 (amplitude) of sine must be a const"}},
+        {"sine",
+         {Value(int32_t{4}), Value(0.0), Value("p")},
+         {"argument 3 (number of periods) of sine must be a const"}},
         {"ones", {}, {"function 'ones' expects 1 argument(s), 0 argument(s) given"}},
     };
     for (const Case& c : cases) {
@@ -128,7 +132,8 @@ TEST_F(Generator, AnAmplitudeBeyondOneWarnsAndIsUsedAsGiven)
     EXPECT_EQ(samples("rect", {Value(int32_t{1}), Value(1.5)}).front(), 1.5);
     EXPECT_EQ(samples("rect", {Value(int32_t{1}), Value(-1.0)}).front(), -1.0);
     EXPECT_TRUE(std::isnan(samples("rect", {Value(int32_t{1}), Value(std::nan(""))}).front()));
-    EXPECT_THAT(warnings, ElementsAre("rect has a higher amplitude than 1.0, waveform amplitude will be limited to 1.0"));
+    EXPECT_THAT(warnings,
+                ElementsAre("rect has a higher amplitude than 1.0, waveform amplitude will be limited to 1.0"));
 }
 
 TEST_F(Generator, AddZerosMakesOneLoadedWavePerLength)
@@ -183,9 +188,10 @@ TEST_F(Generator, ALengthThatCannotFitTheImageIsRefusedBeforeAllocating)
     EXPECT_EQ(refusal("placeholder", {Value(int32_t{33})}).argument, 1);
     EXPECT_EQ(refusal("marker", {Value(int32_t{33}), Value(int32_t{1})}).argument, 1);
     EXPECT_EQ(refusal("randomGauss", {Value(int32_t{33}), Value(0.0), Value(1.0)}).argument, 1);
-    EXPECT_EQ(refusal("lfsrGaloisMarker", {Value(int32_t{33}), Value(int32_t{1}), Value(int32_t{12}), Value(int32_t{1})})
-                  .argument,
-              1);
+    EXPECT_EQ(
+        refusal("lfsrGaloisMarker", {Value(int32_t{33}), Value(int32_t{1}), Value(int32_t{12}), Value(int32_t{1})})
+            .argument,
+        1);
     // The largest length a program can write, with a real target's limit.
     generator.setImageSizeLimit(0x10000000);
     EXPECT_EQ(refusal("sine", {Value(std::numeric_limits<int32_t>::max()), Value(0.0), Value(1.0)}).argument, 1);

@@ -1,8 +1,8 @@
+#include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/Cache.hpp"
 #include "wavetable/CacheException.hpp"
-#include "image/WaveformIR.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "codegen/GraphLinks.hpp"
+#include "asm/GraphLinks.hpp"
 #include "frontend/Value.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"

@@ -81,37 +81,6 @@ TEST_F(PrefetchPlannerCachePlanningTest, WithoutWavesEverythingFitsSoNoCacheMode
     EXPECT_EQ(root->currentCwvf, root->config);
 }
 
-TEST_F(PrefetchPlannerCachePlanningTest, PlaysAndWavesAreRefusedClearly)
-{
-    const std::string w = addWave(64);
-    auto dummy = node(ePLAY);
-    dummy->config.dummy = true;
-    const std::vector<std::pair<std::string, NodePtr>> graphs = {
-        {"play", waveNode(ePLAY, w)},
-        {"dummy play without a wave", dummy},
-        {"table", node(eTABLE)},
-        {"load of a wave", waveNode(eLOAD, w)},
-        {"plain load", waveNode(ePLAINLOAD, w)},
-        {"lock", waveNode(eLOCK, w)},
-    };
-    for (const auto& [what, wavy] : graphs) {
-        SCOPED_TRACE(what);
-        // Hidden in a loop body inside a branch.
-        auto loop = node(eLOOP);
-        loop->loop = wavy;
-        auto branch = node(eBRANCH);
-        branch->branches = {nullptr, loop};
-        auto& plan = planner(chain({node(eLOAD), branch}));
-        plan.analyzeGraph();
-        try {
-            plan.planCache();
-            ADD_FAILURE() << "not refused";
-        } catch (const VLAWGCompilerException& e) {
-            EXPECT_EQ(textOf(e), PrefetchPlanner::kWavesNotPlannedText);
-        }
-    }
-}
-
 TEST_F(PrefetchPlannerCachePlanningTest, LundeBAndCRefuseUsedWavesBeyondTheWaveMemory)
 {
     for (AwgDeviceType kind : {AwgDeviceType::LUNDEB, AwgDeviceType::LUNDEA}) {

@@ -1,4 +1,4 @@
-#include "codegen/GraphLinks.hpp"
+#include "asm/GraphLinks.hpp"
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"

@@ -1,7 +1,7 @@
-#include "codegen/NodeChain.hpp"
+#include "asm/NodeChain.hpp"
 
 #include "asm/Node.hpp"
-#include "codegen/GraphLinks.hpp"
+#include "asm/GraphLinks.hpp"
 
 namespace velora {
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "frontend/AsmRegister.hpp"
+#include "frontend/EvalResultValue.hpp"
+#include "support/AwgDeviceType.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class Resources;
+
+// What the built-in bodies ask of their arguments and of the predefined
+// constants, in one place so that every built-in reads them alike.
+namespace builtins {
+
+// A const or cvar: its Value is known while compiling.
+inline bool isConstant(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
+}
+
+// A const or cvar parameter of a user function whose body is checked before
+// any call binds it: its Value is a stand-in 0, not what the caller passes.
+inline bool isUnboundParameter(const EvalResultValue& argument)
+{
+    return argument.valueKind == ValueKind::eARG;
+}
+
+// Error 66 naming the built-in when it was given any argument.
+void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name);
+
+// Error 62 naming the built-in unless it was given exactly one constant.
+void requireOneConstant(const std::vector<EvalResultValue>& arguments, const char* name);
+
+// The next register of the compile; never given back.
+AsmRegister freshRegister();
+
+// The integer of a predefined constant, looked up through the call's scope so
+// that the compile's AWG kind decides its value.
+int32_t predefinedInt(Resources& scope, const std::string& name);
+
+// MELKA and MELKD wait on a trigger by loading its bit mask and a wtrig; the
+// other kinds wait with a store to the trigger input's own address.
+inline bool waitsOnTriggerMasks(AwgDeviceType kind)
+{
+    return kind == AwgDeviceType::MELKA || kind == AwgDeviceType::MELKD;
+}
+
+}  // namespace builtins
+}  // namespace velora

@@ -1,0 +1,128 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <cmath>
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isConstant;
+
+namespace {
+
+// The generator's registers on the instrument.
+constexpr uint32_t kSeedAddress = 116;
+constexpr uint32_t kRangeLowerAddress = 117;
+constexpr uint32_t kRangeCountAddress = 118;
+constexpr uint32_t kNextValueAddress = 119;
+
+constexpr double kLargestSeed = 65535;
+constexpr int32_t kLargestRangeBound = 65534;
+
+// The seed as the generator will get it, refused where the generator would
+// stall (0) or could not hold it.
+int32_t checkedSeed(const Value& value)
+{
+    const double seed = value.toDouble();
+    // NaN is no seed either; it would otherwise pass every comparison.
+    if (std::isnan(seed) || seed < 0) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kPrngSeedNotPositive), 0);
+    }
+    // Checked after truncation: 0.5 reaches the generator as 0.
+    if (std::trunc(seed) == 0) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kPrngSeedZero), 0);
+    }
+    if (seed > kLargestSeed) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kPrngSeedTooLarge), 0);
+    }
+    return value.toInt();
+}
+
+// Names the bound at fault by its place in the call: 0 lower, 1 upper.
+void checkRangeBounds(int32_t lower, int32_t upper)
+{
+    const int64_t outside = lower < 0                    ? 0
+                            : upper < 0                  ? 1
+                            : lower > kLargestRangeBound ? 0
+                            : upper > kLargestRangeBound ? 1
+                                                         : CustomFunctionsValueException::kNoArgument;
+    if (outside != CustomFunctionsValueException::kNoArgument) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kSetPrngRangeArguments), outside);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const EvalResultValue& seed = arguments.front();
+    if (seed.varType == VarType::eVAR) {
+        // A seed known only at run time is the program's own responsibility.
+        result->addAsm(asmCommands_->SUSER(seed.reg, kSeedAddress));
+        return result;
+    }
+    if (!isConstant(seed)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
+    }
+    if (builtins::isUnboundParameter(seed)) {
+        // Checked when a call gives the parameter its value.
+        return result;
+    }
+    const AsmRegister r = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r, kR0, checkedSeed(seed.value)));
+    result->addAsm(asmCommands_->SUSER(r, kSeedAddress));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<EvalResultValue>& arguments,
+                                                           std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() != 2) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    // Only numbers known while compiling: a string or a wave has no bound.
+    if (!isConstant(arguments[0]) || !isConstant(arguments[1])) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
+    }
+    if (builtins::isUnboundParameter(arguments[0]) || builtins::isUnboundParameter(arguments[1])) {
+        // Checked when a call gives the parameters their values: the
+        // stand-in 0 could make a sound range look reversed.
+        return result;
+    }
+    const int32_t lower = arguments[0].value.toInt();
+    const int32_t upper = arguments[1].value.toInt();
+    checkRangeBounds(lower, upper);
+    if (lower > upper) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
+    }
+    // The generator takes the lower bound and the number of values.
+    const AsmRegister r = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r, kR0, lower));
+    result->addAsm(asmCommands_->SUSER(r, kRangeLowerAddress));
+    result->addAsmList(asmCommands_->ADDI(r, kR0, upper - lower + 1));
+    result->addAsm(asmCommands_->SUSER(r, kRangeCountAddress));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getPRNGValue(const std::vector<EvalResultValue>& arguments,
+                                                           std::shared_ptr<Resources> /*scope*/)
+{
+    builtins::refuseArguments(arguments, "getPRNGValue");
+    auto result = std::make_shared<EvalResults>();
+    const AsmRegister r = freshRegister();
+    result->addAsm(asmCommands_->LUSER(r, kNextValueAddress));
+    result->setRegister(VarType::eVAR, r);
+    return result;
+}
+
+}  // namespace velora

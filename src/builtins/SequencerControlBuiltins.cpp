@@ -1,0 +1,154 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "frontend/Resources.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+#include <cstdint>
+#include <random>
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isConstant;
+using builtins::refuseArguments;
+
+namespace {
+
+// Where resetRTLoggerTimestamp stores: MELKD has the logger at an address of
+// its own.
+constexpr uint32_t kLoggerResetAddressMelkd = 98;
+constexpr uint32_t kLoggerResetAddress = 109;
+
+// A result whose only code is the placeholder and whose Node link is the
+// placeholder's node, so that the planner finds it in the graph.
+std::shared_ptr<EvalResults> placeholderResult(const Asm& placeholder)
+{
+    auto result = std::make_shared<EvalResults>();
+    result->node = placeholder.node;
+    result->addAsm(placeholder);
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::lock(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> /*scope*/)
+{
+    return lockOrUnlock(arguments, true);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::unlock(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> /*scope*/)
+{
+    return lockOrUnlock(arguments, false);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::lockOrUnlock(const std::vector<EvalResultValue>& arguments,
+                                                           bool locking)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(
+            ErrorMessages::text(locking ? msg::kLockExpectsOneArgument : msg::kUnlockExpectsOneArgument));
+    }
+    // A wave variable only: a string that happens to name a wave is refused.
+    if (arguments.front().varType != VarType::eWAVE) {
+        throw CustomFunctionsException(
+            ErrorMessages::text(locking ? msg::kLockOnlyWaves : msg::kUnlockOnlyWaves));
+    }
+    const std::string name = arguments.front().value.toString();
+    const std::shared_ptr<WaveformFront> wave = wavetableFront_->getWaveform(name);
+    if (!wave) {
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kWaveformDoesNotExist, name), 0);
+    }
+    return placeholderResult(locking ? asmCommands_->placeholderLock(*wave, config_->deviceIndex)
+                                     : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex));
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::sync(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope)
+{
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    refuseArguments(arguments, "sync");
+    return appendSync(result, scope);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::setID(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
+    }
+    const EvalResultValue& id = arguments.front();
+    auto result = std::make_shared<EvalResults>();
+    if (id.varType == VarType::eVAR) {
+        result->addAsm(asmCommands_->SDI(id.reg));
+    } else if (isConstant(id)) {
+        const AsmRegister r1 = freshRegister();
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, id.value.toInt()));
+        result->addAsm(asmCommands_->SDI(r1));
+    } else {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
+    }
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::setRate(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsOneConst));
+    }
+    if (!isConstant(arguments.front())) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsConst));
+    }
+    // The planner checks the rate against the plays it reaches.
+    return placeholderResult(asmCommands_->placeholderRate(arguments.front().value.toInt()));
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::setPrecompClear(const std::vector<EvalResultValue>& arguments,
+                                                              std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsOneConst));
+    }
+    if (!isConstant(arguments.front())) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsConst));
+    }
+    const uint32_t clear = arguments.front().value.toInt() != 0 ? 1 : 0;
+    return placeholderResult(asmCommands_->placeholderSetPrecomp(clear));
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::randomSeed(const std::vector<EvalResultValue>& arguments,
+                                                         std::shared_ptr<Resources> /*scope*/)
+{
+    if (!arguments.empty()) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionArgumentsGiven, "randomSeed", 0, arguments.size()));
+    }
+    // From here on the random waveform functions differ from compile to
+    // compile.
+    std::random_device source;
+    const uint64_t high = source();
+    const uint64_t low = source();
+    Resources::randomEngine().seed((high << 32) | (low & 0xffffffffu));
+    return std::make_shared<EvalResults>();
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
+                                                                     std::shared_ptr<Resources> /*scope*/)
+{
+    refuseArguments(arguments, "resetRTLoggerTimestamp");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const uint32_t address =
+        config_->deviceType == AwgDeviceType::MELKD ? kLoggerResetAddressMelkd : kLoggerResetAddress;
+    result->addAsm(asmCommands_->ST(kR0, address));
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,60 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "frontend/Resources.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isConstant;
+using builtins::predefinedInt;
+
+namespace {
+
+// The sequencer's timer: a store to the reference address restarts the count
+// of cycles, one to the target address raises AWG_TIME_TRIGGER when the count
+// reaches it.
+constexpr uint32_t kTimeReferenceAddress = 28;
+constexpr uint32_t kTargetTimeAddress = 29;
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::now(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> /*scope*/)
+{
+    builtins::refuseArguments(arguments, "now");
+    auto result = std::make_shared<EvalResults>();
+    result->addAsm(asmCommands_->SUSER(kR0, kTimeReferenceAddress));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::at(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
+    }
+    const EvalResultValue& time = arguments.front();
+    if (time.valueKind == ValueKind::eBOOL) {
+        warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "at"));
+    }
+    auto result = std::make_shared<EvalResults>();
+    if (time.varType == VarType::eVAR) {
+        result->addAsm(asmCommands_->SUSER(time.reg, kTargetTimeAddress));
+    } else if (isConstant(time)) {
+        const AsmRegister r1 = freshRegister();
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, time.value.toInt()));
+        result->addAsm(asmCommands_->SUSER(r1, kTargetTimeAddress));
+    } else {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
+    }
+    const AsmRegister trigger = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(trigger, kR0, predefinedInt(*scope, "AWG_TIME_TRIGGER")));
+    result->addAsm(asmCommands_->WTRIG(trigger, trigger));
+    return result;
+}
+
+}  // namespace velora

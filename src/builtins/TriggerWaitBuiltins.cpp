@@ -1,0 +1,266 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/ChannelGrouping.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <string>
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isConstant;
+using builtins::isUnboundParameter;
+using builtins::predefinedInt;
+using builtins::requireOneConstant;
+using builtins::refuseArguments;
+using builtins::waitsOnTriggerMasks;
+
+namespace {
+
+bool inRange(int32_t n, int32_t first, int32_t last)
+{
+    return n >= first && n <= last;
+}
+
+// Error 63 unless there are exactly two constants.
+void requireTwoConstants(const std::vector<EvalResultValue>& arguments, const char* name)
+{
+    if (arguments.size() != 2 || !isConstant(arguments[0]) || !isConstant(arguments[1])) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstConst, name));
+    }
+}
+
+std::string indexedName(const char* prefix, int32_t n, const char* suffix = "")
+{
+    return prefix + std::to_string(n) + suffix;
+}
+
+}  // namespace
+
+void CustomFunctions::appendWaitUntilSet(EvalResults& result, int32_t mask) const
+{
+    const AsmRegister r1 = freshRegister();
+    result.addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    result.addAsm(asmCommands_->WTRIG(r1, r1));
+}
+
+void CustomFunctions::appendWaitOnInput(EvalResults& result, Resources& scope, const std::string& indexName) const
+{
+    result.addAsm(asmCommands_->clearTrigger(predefinedInt(scope, indexName)));
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitTrigger(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> /*scope*/)
+{
+    requireTwoConstants(arguments, "waitTrigger");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const int32_t mask = arguments[0].value.toInt();
+    const int32_t state = arguments[1].value.toInt();
+    if (state == mask) {
+        appendWaitUntilSet(*result, mask);
+        return result;
+    }
+    const AsmRegister r1 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    const AsmRegister r2 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, state));
+    result->addAsm(asmCommands_->WTRIG(r1, r2));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                                             std::shared_ptr<Resources> scope)
+{
+    requireTwoConstants(arguments, "waitAnaTrigger");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const int32_t input = arguments[0].value.toInt();
+    if (!inRange(input, 1, 2)) {
+        if (isUnboundParameter(arguments[0])) {
+            return result;
+        }
+        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "waitAnaTrigger", "1 or 2"));
+    }
+    const int32_t mask = predefinedInt(*scope, indexedName("AWG_ANA_TRIGGER", input));
+    const AsmRegister r1 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    const AsmRegister r2 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, arguments[1].value.toBool() ? mask : 0));
+    result->addAsm(asmCommands_->WTRIG(r1, r2));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                             std::shared_ptr<Resources> scope)
+{
+    const bool masks = waitsOnTriggerMasks(config_->deviceType);
+    // MELKA and MELKD also take the state to wait for.
+    if (masks) {
+        requireTwoConstants(arguments, "waitDigTrigger");
+    } else {
+        requireOneConstant(arguments, "waitDigTrigger");
+    }
+    const EvalResultValue& inputArgument = arguments.front();
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const int32_t input = inputArgument.value.toInt();
+    if (!inRange(input, 1, 2)) {
+        // A parameter is checked when a call gives it its value.
+        if (isUnboundParameter(inputArgument)) {
+            return result;
+        }
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kIndexMustBe, "waitDigTrigger", masks ? "1 or 2" : "either 1 or 2"));
+    }
+    if (!masks) {
+        appendWaitOnInput(*result, *scope, indexedName("AWG_DIG_TRIGGER", input, "_INDEX"));
+        return result;
+    }
+    const int32_t mask = predefinedInt(*scope, indexedName("AWG_DIG_TRIGGER", input));
+    const AsmRegister r1 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    result->addAsm(asmCommands_->WTRIG(r1, arguments[1].value.toBool() ? r1 : kR0));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
+                                                             std::shared_ptr<Resources> scope)
+{
+    // Claimed before the arguments are looked at: a refused call still marks
+    // the program as DIO triggered.
+    claimExternalTriggering(kDioTriggering);
+    refuseArguments(arguments, "waitDIOTrigger");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (waitsOnTriggerMasks(config_->deviceType)) {
+        appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
+    } else {
+        appendWaitOnInput(*result, *scope, "AWG_MAP_TRIGGER_INDEX");
+    }
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
+                                                                std::shared_ptr<Resources> scope)
+{
+    claimExternalTriggering(kTandemTriggering);
+    refuseArguments(arguments, "waitTandemTrigger");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (waitsOnTriggerMasks(config_->deviceType)) {
+        appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
+    } else if (config_->deviceType == AwgDeviceType::VESKA) {
+        // VESKA receives Tandem triggers on the input that DIO uses elsewhere.
+        appendWaitOnInput(*result, *scope, "AWG_MAP_TRIGGER_INDEX");
+    } else {
+        appendWaitOnInput(*result, *scope, "AWG_TANDEM_TRIGGER_INDEX");
+    }
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitCntTrigger(const std::vector<EvalResultValue>& arguments,
+                                                             std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "waitCntTrigger"));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    requireOneConstant(arguments, "waitCntTrigger");
+    const int32_t counter = arguments.front().value.toInt();
+    if (!inRange(counter, 0, 1)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "waitCntTrigger", "either 0 or 1"));
+    }
+    appendWaitOnInput(*result, *scope, indexedName("AWG_CNT_TRIGGER", counter, "_INDEX"));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
+                                                                  std::shared_ptr<Resources> scope)
+{
+    refuseArguments(arguments, "waitQAResultTrigger");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_DEMOD_TRIGGER2"));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                                std::shared_ptr<Resources> scope)
+{
+    if (arguments.empty() || arguments.size() > 2) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
+    }
+    if (arguments.size() == 2) {
+        warningCallback_("second argument to waitDemodOscPhase is deprecated and will be ignored");
+    }
+    if (!isConstant(arguments.front())) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const int32_t demodulator = arguments.front().value.toInt();
+    if (!inRange(demodulator, 1, 8)) {
+        if (isUnboundParameter(arguments.front())) {
+            return result;
+        }
+        throw CustomFunctionsValueException(
+            ErrorMessages::format(msg::kIndexMustBe, "waitDemodOscPhase", "between 1 and 8"), 0);
+    }
+    appendWaitUntilSet(*result, predefinedInt(*scope, indexedName("AWG_DEMOD_TRIGGER", demodulator)));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitDemodSample(const std::vector<EvalResultValue>& arguments,
+                                                              std::shared_ptr<Resources> scope)
+{
+    requireOneConstant(arguments, "waitDemodSample");
+    const EvalResultValue& argument = arguments.front();
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const int32_t demodulator = argument.value.toInt();
+    if (!inRange(demodulator, 1, 8)) {
+        if (isUnboundParameter(argument)) {
+            return result;
+        }
+        throw CustomFunctionsValueException(
+            ErrorMessages::format(msg::kIndexMustBe, "waitDemodSample", "between 1 and 8"), 0);
+    }
+    const int32_t mask = predefinedInt(*scope, indexedName("AWG_DEMODRATE_TRIGGER", demodulator));
+    const AsmRegister r1 = freshRegister();
+    const AsmRegister r2 = freshRegister();
+    const AsmRegister r3 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, mask));
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, mask));
+    result->addAsmList(asmCommands_->ADDI(r3, kR0, 0));
+    // A new sample is one rise and fall of the input.
+    result->addAsm(asmCommands_->WTRIG(r1, r2));
+    result->addAsm(asmCommands_->WTRIG(r1, r3));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                               std::shared_ptr<Resources> scope)
+{
+    if (config_->channelGrouping > 1) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kNotInChannelGrouping, "waitSineOscPhase", channelGroupingToString(*config_)));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (config_->deviceType != AwgDeviceType::VESKA) {
+        // One sine generator per sequencer: it has no number.
+        refuseArguments(arguments, "waitSineOscPhase");
+        appendWaitOnInput(*result, *scope, "AWG_DEMOD_TRIGGER1_INDEX");
+        return result;
+    }
+    requireOneConstant(arguments, "waitSineOscPhase");
+    const EvalResultValue& argument = arguments.front();
+    const int32_t generator = argument.value.toInt();
+    if (!inRange(generator, 1, 2)) {
+        if (isUnboundParameter(argument)) {
+            return result;
+        }
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kIndexMustBe, "waitSineOscPhase", "1 or 2"), 0);
+    }
+    appendWaitOnInput(*result, *scope, indexedName("AWG_DEMOD_TRIGGER", generator, "_INDEX"));
+    return result;
+}
+
+}  // namespace velora

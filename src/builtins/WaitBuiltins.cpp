@@ -1,0 +1,136 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "frontend/Resources.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isConstant;
+using builtins::predefinedInt;
+using builtins::refuseArguments;
+using builtins::waitsOnTriggerMasks;
+
+namespace {
+
+// Where the cycle count of a wait goes: the timer of the MELKA and MELKD
+// sequencers, which raises AWG_WAIT_TRIGGER when it runs out, or the wait
+// counter of the other kinds, whose store itself waits.
+constexpr uint32_t kWaitTimerAddress = 26;
+constexpr uint32_t kWaitCyclesAddress = 105;
+constexpr uint32_t kTimestampWaitAddress = 27;
+
+// A count of cycles as the register holds it: 32 bits without sign, written
+// as the int of the same bits.
+int32_t registerBits(int64_t count)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(count));
+}
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
+    }
+    const EvalResultValue& cycles = arguments.front();
+    if (cycles.valueKind == ValueKind::eBOOL) {
+        warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "wait"));
+    } else if (builtins::isUnboundParameter(cycles)) {
+        return std::make_shared<EvalResults>(VarType::eVOID);
+    }
+    if (cycles.varType == VarType::eVAR) {
+        auto result = std::make_shared<EvalResults>(VarType::eVOID);
+        if (!waitsOnTriggerMasks(config_->deviceType)) {
+            result->addAsm(asmCommands_->SUSER(cycles.reg, kWaitCyclesAddress));
+            return result;
+        }
+        // The count at run time is the user's: the timer sequence's own
+        // cycles are not taken off.
+        const AsmRegister trigger = freshRegister();
+        result->addAsmList(asmCommands_->ADDI(trigger, kR0, predefinedInt(*scope, "AWG_WAIT_TRIGGER")));
+        result->addAsm(asmCommands_->SUSER(cycles.reg, kWaitTimerAddress));
+        result->addAsm(asmCommands_->WTRIG(trigger, trigger));
+        return result;
+    }
+    if (!isConstant(cycles)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
+    }
+    return waitConstantCycles(cycles, *scope);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResultValue& cycles, Resources& scope)
+{
+    const double x = cycles.value.toDouble();
+    // NaN compares false with everything: refuse it here rather than store
+    // whatever integer it would truncate to.
+    if (std::isnan(x) || x < 0) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kWaitExpectsPositive), 0);
+    }
+    // Fails for counts the 32-bit register cannot hold, on every kind alike.
+    const int32_t count = cycles.value.toInt();
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (!waitsOnTriggerMasks(config_->deviceType)) {
+        const AsmRegister r1 = freshRegister();
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, count));
+        result->addAsm(asmCommands_->SUSER(r1, kWaitCyclesAddress));
+        return result;
+    }
+    const uint32_t overhead = deviceConstants_->waitOverhead;
+    if (x <= overhead) {
+        // Shorter than the timer sequence itself: wait with nops.
+        for (int32_t i = 0; i < count; ++i) {
+            result->addAsm(asmCommands_->NOP());
+        }
+        return result;
+    }
+    // In 64 bits: counts from 2^31 on are held by toInt as negative ints, and
+    // taking the overhead off them must not overflow.
+    const int64_t timerCount = static_cast<int64_t>(std::trunc(x)) - overhead;
+    const AsmRegister r1 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, predefinedInt(scope, "AWG_WAIT_TRIGGER")));
+    const AsmRegister r2 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r2, kR0, registerBits(timerCount)));
+    result->addAsm(asmCommands_->SUSER(r2, kWaitTimerAddress));
+    result->addAsm(asmCommands_->WTRIG(r1, r1));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitWave(const std::vector<EvalResultValue>& arguments,
+                                                       std::shared_ptr<Resources> /*scope*/)
+{
+    refuseArguments(arguments, "waitWave");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    result->addAsm(asmCommands_->WWVF());
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
+                                                                 std::shared_ptr<Resources> /*scope*/)
+{
+    refuseArguments(arguments, "waitPlayQueueEmpty");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    result->addAsm(asmCommands_->WPRF());
+    return result;
+}
+
+// Takes whatever it is given: the arguments are neither counted nor read.
+std::shared_ptr<EvalResults> CustomFunctions::waitTimestamp(const std::vector<EvalResultValue>& /*arguments*/,
+                                                            std::shared_ptr<Resources> /*scope*/)
+{
+    auto result = std::make_shared<EvalResults>();
+    result->addAsm(asmCommands_->ST(kR0, kTimestampWaitAddress));
+    return result;
+}
+
+}  // namespace velora
