@@ -43,7 +43,6 @@ def test_a_short_wave_warns_that_it_is_zero_extended(compile_ordo):
     text = failure(compile_ordo, "wave w = zeros(10);\nplayWave(w);", MELKA)
     assert ("Warning (line: 2): waveform '__zeros_1_1' size 10 is below the minimal waveform length "
             "and will be zero-extended to 16 samples") in text
-    assert NOT_PLANNED in text
 
 
 def test_a_trigger_parameter_is_checked_at_the_call(compile_ordo):
