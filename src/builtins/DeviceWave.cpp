@@ -78,13 +78,8 @@ std::shared_ptr<WaveformFront> CustomFunctions::generateDeviceWave(const std::st
     WaveformGenerator& generator = *waveformGenerator_;
     WaveformGenerator::GeneratorFunction function = [&generator, grow, interleaveToOne](
                                                         const std::vector<Value>& values) {
-        // PENDING: the generator's grow and interleave functions.
-        (void)generator;
-        (void)grow;
-        (void)interleaveToOne;
-        (void)values;
-        throw WaveformGeneratorException("combining waves is not available yet");
-        return Signal();
+        return grow ? generator.grow(values) : interleaveToOne ? generator.interleave(values)
+                                                                : generator.interleaveWaves(values);
     };
     if (!keepPrivate) {
         return generator.callCached(generatorName, arguments, function);

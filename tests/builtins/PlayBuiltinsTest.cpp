@@ -66,7 +66,52 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{{number(1), number(2), wave("w")}, 0x3FFC, 1},
                       // The filler of channel 2 is the second entry.
                       PlayCase{{wave("w2")}, 0x3EFE, 3},
-                      PlayCase{{number(1), wave(""), number(2), wave("w")}, 0x3EFF, 2}));
+                      PlayCase{{number(1), wave(""), number(2), wave("w")}, 0x3EFF, 2},
+                      // Two waves: the core plays one wave of both.
+                      PlayCase{{number(1), wave("w1"), number(2), wave("w")}, 0x3EFE, 3},
+                      PlayCase{{number(1), wave("w1"), number(1), wave("w")}, 0x3F7E, 3}));
+
+TEST(PlayWave, TwoWavesPlayOneGeneratedWaveSharedByEqualCalls)
+{
+    PlayHarness melka(AwgDeviceType::MELKA);
+    melka.addWave("w1", 64);
+    melka.addWave("w2", 32);
+    const Placeholder first(melka.call("playWave", {number(1), wave("w1"), number(2), wave("w2")}));
+    const auto both = melka.front->findGeneratedWaveform("playWave", {Value("w1"), Value("w2"), Value(int32_t{0})});
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->getChannels(), 2u);
+    EXPECT_EQ(both->signal.length, 64u);
+    EXPECT_THAT(first.node->wavesPerDev, ElementsAre(std::optional<std::string>(both->name)));
+    EXPECT_TRUE(both->load);
+
+    const Placeholder again(melka.call("playWave", {number(1), wave("w1"), number(2), wave("w2")}));
+    EXPECT_EQ(again.node->wavesPerDev, first.node->wavesPerDev);
+    EXPECT_EQ(both->useCount, 2);
+}
+
+// Every core of a group plays as long as the longest wave; the waves of the
+// other cores stay out of the program's wave table.
+TEST(PlayWave, TheWavesOfAGroupAreGrownToTheLongest)
+{
+    PlayHarness first({AwgDeviceType::VESKA, 2, 0});
+    first.addWave("short", 32);
+    first.addWave("long", 64);
+    const Placeholder own(first.call("playWave", {number(1), wave("short"), number(3), wave("long")}));
+    const auto grown = first.front->findGeneratedWaveform("playWave", {Value("short"), Value(int32_t{64})});
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->signal.length, 64u);
+    EXPECT_THAT(own.node->wavesPerDev, ElementsAre(std::optional<std::string>(grown->name), named("long")));
+    EXPECT_EQ(own.node->length, 64);
+
+    PlayHarness second({AwgDeviceType::VESKA, 2, 0});
+    second.addWave("short", 32);
+    second.addWave("long", 64);
+    const Placeholder other(second.call("playWave", {number(1), wave("long"), number(3), wave("short")}));
+    ASSERT_EQ(other.node->wavesPerDev.size(), 2u);
+    EXPECT_EQ(other.node->wavesPerDev[0], named("long"));
+    ASSERT_TRUE(other.node->wavesPerDev[1]);
+    EXPECT_FALSE(second.front->getWaveform(other.node->wavesPerDev[1]));
+}
 
 TEST(PlayWave, AShortWaveWarnsAndPlaysItsOwnLength)
 {
