@@ -65,7 +65,8 @@ std::size_t PlayArguments::parseWaves(const std::vector<EvalResultValue>& argume
     }
 
     arguments_ = &arguments;
-    const std::size_t count = isWaveArgument(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
+    const std::size_t count =
+        isWaveArgument(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
     arguments_ = nullptr;
     if (count > static_cast<std::size_t>(std::max<int16_t>(totalChannels_, 0))) {
         refuseArgument(ErrorMessages::format(msg::kTooManyChannels, functionName_, totalChannels_, count), 0);

@@ -189,19 +189,22 @@ TEST_P(PlayErrors, RefuseTheCall)
 INSTANTIATE_TEST_SUITE_P(
     PlayBuiltins, PlayErrors,
     ::testing::Values(
-        ErrorCase{AwgDeviceType::MELKA, "playWave", {}, "function 'playWave' expects at least 1 argument(s), 0 arguments given"},
+        ErrorCase{AwgDeviceType::MELKA, "playWave", {},
+                  "function 'playWave' expects at least 1 argument(s), 0 arguments given"},
         ErrorCase{AwgDeviceType::MELKA, "playWave", {wave("w"), runtimeVar()},
                   "playWave sample rate can only be described with a const, not with a var"},
         ErrorCase{AwgDeviceType::VESKA, "prefetch", {wave("w"), runtimeVar()},
                   "prefetch sample rate can only be described with a const, not with a var"},
-        ErrorCase{AwgDeviceType::VESKA, "playWaveDigTrigger", {number(3), wave("w")}, "'playWaveDigTrigger' index must be 1 or 2"},
+        ErrorCase{AwgDeviceType::VESKA, "playWaveDigTrigger", {number(3), wave("w")},
+                  "'playWaveDigTrigger' index must be 1 or 2"},
         ErrorCase{AwgDeviceType::VESKA, "playWaveDigTrigger", {runtimeVar(), wave("w")},
                   "function 'playWaveDigTrigger' expects (const) as argument"},
         ErrorCase{AwgDeviceType::VESKA, "playWaveDigTrigger", {number(1), wave("w")},
                   "minimal waveform length for playWaveDigTrigger() command is 128 samples"},
         ErrorCase{AwgDeviceType::MELKA, "playWaveDigTrigger", {number(1), wave("w")},
                   "function 'playWaveDigTrigger' not supported on MELKA devices"},
-        ErrorCase{AwgDeviceType::LUNDEA, "prefetch", {wave("w")}, "function 'prefetch' not supported on LUNDEA devices"}));
+        ErrorCase{AwgDeviceType::LUNDEA, "prefetch", {wave("w")},
+                  "function 'prefetch' not supported on LUNDEA devices"}));
 
 TEST(PlayWaveDigTrigger, CountsPositionsInTheCallAsWritten)
 {
@@ -242,6 +245,25 @@ TEST(Prefetch, EmitsOnePlainLoadOfTheWave)
     EXPECT_THAT(load.node->wavesPerDev, ElementsAre(named("w")));
     EXPECT_FALSE(load.node->next);
     EXPECT_TRUE(w->load);
+}
+
+TEST(Prefetch, NothingForACoreWithoutWaveAndRefusedWithoutPreload)
+{
+    PlayHarness second({AwgDeviceType::VESKA, 2, 1});
+    second.addWave("w", 48);
+    const auto nothing = second.call("prefetch", {number(1), wave("w")});
+    EXPECT_TRUE(nothing->code.empty());
+    EXPECT_FALSE(nothing->node);
+
+    PlayHarness veska(AwgDeviceType::VESKA);
+    veska.addWave("w", 48);
+    veska.config.devicePropsFlag = false;
+    try {
+        veska.call("prefetch", {wave("w")});
+        FAIL() << "accepted";
+    } catch (const CustomFunctionsException& e) {
+        EXPECT_STREQ(e.what(), "explicit prefetch is not supported on this HW type");
+    }
 }
 
 // Two cores, this program for the second: when it plays nothing, it waits
