@@ -181,7 +181,7 @@ std::string PlayArguments::waveName(std::size_t position, const char* expected) 
         argument.varType != VarType::eCVAR && argument.varType != VarType::eCONST) {
         // A run-time value (or none) cannot name a wave.
         refuseArgument(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType), functionName_,
-                                             position + 1, expected),
+                                             firstArgumentNumber_ + position + 1, expected),
                        position);
     }
     return nameOf(argument);

@@ -51,6 +51,10 @@ public:
     // comes from a CSV file.
     std::shared_ptr<WaveformFront> getWaveform(const std::string& name, std::size_t position) const;
 
+    // The list given to parseWaves starts at this argument of the call, so
+    // that messages count arguments as the call is written.
+    void setFirstArgumentNumber(std::size_t number) { firstArgumentNumber_ = number; }
+
     // The call's arguments include a parameter of the enclosing user function
     // that has no value yet: the waves cannot be worked out.
     bool hasParameter() const { return parameterFlag_; }
@@ -74,6 +78,7 @@ private:
     int16_t totalChannels_;
     std::vector<std::vector<WaveAssignment>> deviceLists_;
     bool parameterFlag_ = false;
+    std::size_t firstArgumentNumber_ = 0;
     // The list being parsed, during parseWaves only.
     const std::vector<EvalResultValue>* arguments_ = nullptr;
 };

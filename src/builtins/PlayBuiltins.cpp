@@ -121,6 +121,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveImpl(const std::vector<Eva
                                                      arguments.end());
 
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
+    playArguments.setFirstArgumentNumber(firstWave);
     int32_t rate = -1;
     try {
         const std::size_t waveEnd = playArguments.parseWaves(waveArguments);
