@@ -55,9 +55,10 @@ SameShapeWaves collectSameShape(const WaveformGenerator& generator, const std::s
     return in;
 }
 
+// Without a branch, so that the sample loops vectorise.
 bool outOfUnitRange(double value)
 {
-    return value > 1.0 || value < -1.0;
+    return (value > 1.0) | (value < -1.0);
 }
 
 // Samples of a wave that take part; a reserve-only one gets its zeros first.
@@ -65,6 +66,46 @@ std::size_t readableSamples(Signal& signal)
 {
     signal.resizeToLength();
     return std::min(signal.data.size(), signal.marker.size());
+}
+
+struct Combined {
+    std::vector<double> data;
+    std::vector<uint8_t> marker;
+    bool overrange = false;  // some partial result left -1.0..1.0
+};
+
+// Folds the waves' samples into one, each sample starting from `first` and
+// taking the waves in argument order; a sample that a wave lacks is either
+// left as it is or set to zero. Samples and marker bytes go in loops of
+// their own, since a byte store could alias a sample and hold the sample
+// loop back.
+template <typename ValueStep, typename MarkerStep>
+Combined combineSamples(const SameShapeWaves& in, double first, uint8_t firstMarker, bool zeroWhereLacking,
+                        ValueStep valueStep, MarkerStep markerStep)
+{
+    const std::size_t total = static_cast<std::size_t>(in.channels) * in.maxLength;
+    Combined out{std::vector<double>(total, first), std::vector<uint8_t>(total, firstMarker)};
+    double* values = out.data.data();
+    uint8_t* markers = out.marker.data();
+    bool overrange = false;
+    for (const auto& wave : in.waves) {
+        const std::size_t n = std::min(total, readableSamples(wave->signal));
+        const double* samples = wave->signal.data.data();
+        for (std::size_t j = 0; j < n; ++j) {
+            values[j] = valueStep(values[j], samples[j]);
+            overrange |= outOfUnitRange(values[j]);
+        }
+        const uint8_t* bytes = wave->signal.marker.data();
+        for (std::size_t j = 0; j < n; ++j) {
+            markers[j] = markerStep(markers[j], bytes[j]);
+        }
+        if (zeroWhereLacking) {
+            std::fill(values + n, values + total, 0.0);
+            std::fill(markers + n, markers + total, uint8_t{0});
+        }
+    }
+    out.overrange = overrange;
+    return out;
 }
 
 }  // namespace
@@ -76,57 +117,33 @@ Signal WaveformGenerator::add(const std::vector<Value>& args)
     if (in.allReserveOnly) {
         return Signal(in.maxLength, std::move(in.markerBits), ReserveOnly{});
     }
-    const std::size_t total = static_cast<std::size_t>(in.channels) * in.maxLength;
-    std::vector<double> data(total, 0.0);
-    std::vector<uint8_t> marker(total, 0);
-    bool overrange = false;
-    // Wave by wave, so every partial sum is checked in argument order.
-    for (const auto& wave : in.waves) {
-        Signal& signal = wave->signal;
-        const std::size_t n = std::min(total, readableSamples(signal));
-        for (std::size_t j = 0; j < n; ++j) {
-            data[j] += signal.data[j];
-            marker[j] |= signal.marker[j];
-            overrange = overrange || outOfUnitRange(data[j]);
-        }
-    }
-    if (overrange) {
+    Combined sum = combineSamples(
+        in, 0.0, 0, false, [](double value, double sample) { return value + sample; },
+        [](uint8_t marker, uint8_t bits) { return static_cast<uint8_t>(marker | bits); });
+    if (sum.overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "add"));
     }
-    markChannels(in.markerBits, marker);
-    return Signal(std::move(data), std::move(marker), std::move(in.markerBits));
+    markChannels(in.markerBits, sum.marker);
+    return Signal(std::move(sum.data), std::move(sum.marker), std::move(in.markerBits));
 }
 
-// A frame that any wave lacks is 0 with marker 0. Marker bytes combine bit
-// by bit: a line is set only where every wave sets it.
+// A frame that any wave lacks is 0 with marker 0; the following waves still
+// multiply that 0. Marker bytes combine bit by bit: a line is set only where
+// every wave sets it.
 Signal WaveformGenerator::multiply(const std::vector<Value>& args)
 {
     SameShapeWaves in = collectSameShape(*this, "multiply", args);
     if (in.allReserveOnly) {
         return Signal(in.maxLength, std::move(in.markerBits), ReserveOnly{});
     }
-    const std::size_t total = static_cast<std::size_t>(in.channels) * in.maxLength;
-    std::vector<double> data(total, 1.0);
-    std::vector<uint8_t> marker(total, 0xFF);
-    bool overrange = false;
-    for (const auto& wave : in.waves) {
-        Signal& signal = wave->signal;
-        const std::size_t n = std::min(total, readableSamples(signal));
-        for (std::size_t j = 0; j < n; ++j) {
-            data[j] *= signal.data[j];
-            marker[j] &= signal.marker[j];
-            overrange = overrange || outOfUnitRange(data[j]);
-        }
-        // Later waves still multiply the zeros, as the product is taken in
-        // argument order.
-        std::fill(data.begin() + static_cast<std::ptrdiff_t>(n), data.end(), 0.0);
-        std::fill(marker.begin() + static_cast<std::ptrdiff_t>(n), marker.end(), 0);
-    }
-    if (overrange) {
+    Combined product = combineSamples(
+        in, 1.0, 0xFF, true, [](double value, double sample) { return value * sample; },
+        [](uint8_t marker, uint8_t bits) { return static_cast<uint8_t>(marker & bits); });
+    if (product.overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "multiply"));
     }
-    markChannels(in.markerBits, marker);
-    return Signal(std::move(data), std::move(marker), std::move(in.markerBits));
+    markChannels(in.markerBits, product.marker);
+    return Signal(std::move(product.data), std::move(product.marker), std::move(in.markerBits));
 }
 
 Signal WaveformGenerator::scale(const std::vector<Value>& args)
@@ -146,7 +163,7 @@ Signal WaveformGenerator::scale(const std::vector<Value>& args)
     bool overrange = false;
     for (std::size_t i = 0; i < n; ++i) {
         data[i] = factor * signal.data[i];
-        overrange = overrange || outOfUnitRange(data[i]);
+        overrange |= outOfUnitRange(data[i]);
     }
     if (overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "scale"));
