@@ -54,6 +54,7 @@ def test_builtin_gives_its_words(compile_ordo, program, device, expected):
     ("startQA(1, 1, 0, -1);", LUNDEA, "invalid value for argument 4 of function startQA"),
     ("startQAMonitor(-1);", MELKD, "invalid value for argument 1 of function startQAMonitor"),
     ("getFeedback(0);", LUNDEC, "Invalid Feedback data_type provided"),
+    ("playZero(200000);", MELKA, "function 'playZero' expects argument 1 to be less than 131072"),
 ])
 def test_refused_call_fails_the_compile(compile_ordo, program, device, message):
     with pytest.raises(RuntimeError) as raised:
