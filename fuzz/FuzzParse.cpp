@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         velora::OrdoParser::printAst(dump, copy, "");
     } catch (const velora::CompilerException&) {
         // A syntax error: the expected way for most inputs to end.
-    } catch (const std::out_of_range&) {
-        // A binary constant of more than 64 significant digits.
     }
     return 0;
 }

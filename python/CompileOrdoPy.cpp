@@ -1,8 +1,11 @@
 #include "CompileOrdoPy.hpp"
 
+#include "PendingSignalCheck.hpp"
+
 #include "driver/CompileOrdo.hpp"
 #include "driver/CompileOrdoSpan.hpp"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -87,9 +90,18 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
         const std::string kwargsJson = json.attr("dumps")(kwargs).cast<std::string>();
 
         CompileOrdoResult result;
-        {
+        const auto signals = std::make_shared<PendingSignalCheck>();
+        try {
             py::gil_scoped_release release;
-            result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson);
+            result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson, signals);
+        } catch (...) {
+            // A compile stopped by a signal may fail for that reason alone.
+            if (!signals->raised()) {
+                throw;
+            }
+        }
+        if (signals->raised()) {
+            signals->rethrow();
         }
         py::object extra = json.attr("loads")(py::str(result.extra));
         return py::make_tuple(py::bytes(result.elf), std::move(extra));

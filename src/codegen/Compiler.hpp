@@ -133,6 +133,10 @@ public:
     Result evalOr(const Result& left, const Result& right, const Scope& scope);
     Result evalLogicalAnd(const Result& left, const Result& right, const Scope& scope);
     Result evalLogicalOr(const Result& left, const Result& right, const Scope& scope);
+    // && or || whose left operand decides it at compile time: the left
+    // truth, with the right operand only a dry run. Null when the operator
+    // needs its right operand.
+    Result shortCircuit(const ExpressionPtr& node, const Result& left, const Scope& scope);
     Result evalNot(const ExpressionPtr& node, const Scope& scope);
     Result evalInvert(const ExpressionPtr& node, const Scope& scope);
     Result evalIncrement(const Result& left, const Result& right, const Scope& scope);
@@ -167,9 +171,16 @@ public:
     bool stopUnrolling() const { return errorFlag; }
     // Runs one unrolled pass of a loop body in a fresh child of loopScope and
     // appends its code and graph nodes; true when the loop ends with it (the
-    // body returned, or the program has an error).
-    bool unrollPass(const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,
+    // body returned, or the program has an error). A pass beyond the
+    // compile's budget is not run: it is an error at loopLine, the line of
+    // the loop's condition or count.
+    bool unrollPass(int loopLine, const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,
                     NodeChain& passes, Result& body);
+    // Unrolled passes of all loops of one compile, nested ones included, may
+    // number this many times the per-loop limit: each loop stays within its
+    // limit, but loops inside loops would otherwise multiply without bound.
+    static constexpr int64_t kUnrollBudgetFactor = 100;
+    int64_t unrollBudget() const;
     Result evalFor(const ExpressionPtr& node, const Scope& scope);
     Result evalWhile(const ExpressionPtr& node, const Scope& scope);
     Result evalDoWhile(const ExpressionPtr& node, const Scope& scope);
@@ -250,6 +261,7 @@ public:
     bool inCallExpansion = false;
     bool definingFunction = false;
     uint64_t evalDepth = 0;
+    int64_t unrolledPasses = 0;
     uint32_t tableEntryMask = 0;
     bool tableEntryFlag = false;
     bool deviceSampleRateUsed = false;

@@ -3,14 +3,19 @@
 // && and || are the bitwise & and | of two 0/1 truths; there is no
 // short-circuit at run time. A compile-time truth that decides the result
 // alone (false for &, true for |) makes the result compile-time, but the
-// other operand's records are still kept for their effects.
+// other operand's records are still kept for their effects. Only a left
+// operand that decides && or || at compile time cuts the right one off, as
+// in C: the right operand is then a dry run that reports its errors and
+// leaves neither code nor effects.
 
 #include "codegen/Compiler.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "codegen/DryRunGuard.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "frontend/VarTypeException.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -134,6 +139,38 @@ Compiler::Result Compiler::evalLogicalOr(const Result& left, const Result& right
     const Result leftTruth = logicOperands(left, scope);
     const Result rightTruth = logicOperands(right, scope);
     return evalOr(leftTruth, rightTruth, scope);
+}
+
+Compiler::Result Compiler::shortCircuit(const ExpressionPtr& node, const Result& left, const Scope& scope)
+{
+    const ExpressionOperator op = node->op;
+    const ExpressionPtr rightNode = node->children.size() > 1 ? node->children[1] : nullptr;
+    const bool isAnd = op == ExpressionOperator::eLOGICALAND;
+    if ((!isAnd && op != ExpressionOperator::eLOGICALOR) || !left || left->valueCount() != 1 ||
+        !(isCompileTime(*left) || left->isVarType(VarType::eSTRING))) {
+        return nullptr;
+    }
+    const Result truth = logicOperands(left, scope);
+    if (truth->valueCount() != 1 || truth->getValue().toBool() == isAnd) {
+        return nullptr;
+    }
+    Result right;
+    {
+        DryRunGuard dryRun(*scope, true);
+        right = rightNode ? evaluate(rightNode, scope) : std::make_shared<EvalResults>();
+    }
+    if (!right) {
+        return std::make_shared<EvalResults>();
+    }
+    try {
+        combineVarTypes(left->getVarType(), right->getVarType());
+    } catch (const VarTypeException& e) {
+        error(e.what(), node->line);
+        return std::make_shared<EvalResults>();
+    }
+    truth->setKindValue(truth->getVarType(), ValueKind::eBOOL, truth->getValue());
+    truth->text = left->text + " " + Expression::operatorName(op) + " " + right->text;
+    return truth;
 }
 
 Compiler::Result Compiler::evalNot(const ExpressionPtr& node, const Scope& scope)

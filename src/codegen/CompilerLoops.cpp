@@ -21,6 +21,8 @@
 #include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <algorithm>
+
 namespace velora {
 
 namespace {
@@ -63,6 +65,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
     };
 
     if (isUnrollCondition(*condition)) {
+        const int loopLine = messageLine(conditionNode);
         // The initializer ran once, before the first pass; the increment runs
         // after each pass and never before the first one.
         result->addAsmList(initializer->code);
@@ -70,7 +73,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
         Result increment;
         Result body;
         for (int64_t pass = 0; holds(*condition); ++pass) {
-            if (unrollPass(bodyNode, forScope, *result, passes, body)) {
+            if (unrollPass(loopLine, bodyNode, forScope, *result, passes, body)) {
                 break;
             }
             increment = evaluate(incrementNode, forScope);
@@ -169,11 +172,12 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
         return result;
     }
 
+    const int loopLine = messageLine(conditionNode);
     NodeChain passes;
     Result body;
     auto holdsAsInt = [](const EvalResults& test) { return !test.values.empty() && test.getValue().toInt() != 0; };
     for (int64_t pass = 0; holdsAsInt(*condition); ++pass) {
-        if (unrollPass(bodyNode, whileScope, *result, passes, body)) {
+        if (unrollPass(loopLine, bodyNode, whileScope, *result, passes, body)) {
             break;
         }
         condition = evaluate(conditionNode, whileScope);
@@ -244,6 +248,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         return result;
     }
 
+    const int loopLine = messageLine(conditionNode);
     NodeChain passes(body ? body->node : nullptr);
     auto finish = [&] {
         result->node = passes.head();
@@ -260,7 +265,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
         return finish();
     }
     for (int64_t pass = 0; holds(*condition); ++pass) {
-        if (unrollPass(bodyNode, doScope, *result, passes, body)) {
+        if (unrollPass(loopLine, bodyNode, doScope, *result, passes, body)) {
             break;
         }
         condition = evaluate(conditionNode, doScope);
@@ -276,10 +281,30 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
     return finish();
 }
 
-bool Compiler::unrollPass(const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,
+int64_t Compiler::unrollBudget() const
+{
+    return kUnrollBudgetFactor * std::max<int64_t>(config->maxUnroll, 1);
+}
+
+bool Compiler::unrollPass(int loopLine, const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,
                           NodeChain& passes, Result& body)
 {
-    body = evaluate(bodyNode, loopScope->createChild("unroll"));
+    if (unrolledPasses >= unrollBudget()) {
+        // Reported once: the loops around this one stop on the same count.
+        if (unrolledPasses++ == unrollBudget()) {
+            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), loopLine);
+        }
+        body = nullptr;
+        return true;
+    }
+    ++unrolledPasses;
+    const Scope passScope = loopScope->createChild("unroll");
+    body = evaluate(bodyNode, passScope);
+    if (!(config->debugFlags & AWGCompilerConfig::kDumpScopeTree)) {
+        // Only the scope-tree dump would still read a finished pass's scope;
+        // keeping them all would grow memory with every pass.
+        loopScope->releaseChild(passScope);
+    }
     if (body) {
         result.addAsmList(body->code);
         passes.append(body->node);

@@ -41,6 +41,9 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
     }
 
     const Result left = leftNode ? evaluate(leftNode, scope) : std::make_shared<EvalResults>();
+    if (Result decided = shortCircuit(node, left, scope)) {
+        return decided;
+    }
     const Result right = rightNode ? evaluate(rightNode, scope) : std::make_shared<EvalResults>();
     if (!left || !right) {
         return result;

@@ -88,6 +88,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
 void Compiler::startCompile()
 {
     errorFlag = false;
+    unrolledPasses = 0;
     messages.clear();
     if (config->deviceIndex >= config->channelGrouping) {
         throw CompilerException(

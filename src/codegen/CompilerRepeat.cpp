@@ -23,10 +23,11 @@ namespace velora {
 Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& scope)
 {
     auto result = std::make_shared<EvalResults>();
+    const ExpressionPtr countNode = childAt(node, 0);
     const ExpressionPtr bodyNode = childAt(node, 1);
 
     const Scope repeatScope = scope->createChild("repeat");
-    const Result count = evaluate(childAt(node, 0), repeatScope);
+    const Result count = evaluate(countNode, repeatScope);
     if (!count) {
         error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "repeat"), -1);
         return result;
@@ -78,7 +79,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
         NodeChain passes;
         Result pass;
         for (int32_t i = 0; i < repetitions; ++i) {
-            if (unrollPass(bodyNode, repeatScope, *result, passes, pass)) {
+            if (unrollPass(messageLine(countNode), bodyNode, repeatScope, *result, passes, pass)) {
                 break;
             }
         }

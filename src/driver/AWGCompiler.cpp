@@ -2,11 +2,18 @@
 
 #include "driver/AWGCompilerImpl.hpp"
 
+#include <utility>
+
 namespace velora {
 
 AWGCompiler::AWGCompiler(const AWGCompilerConfig& config) : impl(std::make_unique<AWGCompilerImpl>(config)) {}
 
 AWGCompiler::~AWGCompiler() = default;
+
+void AWGCompiler::setCancelCallback(std::weak_ptr<CancelCallback> callback)
+{
+    impl->setCancelCallback(std::move(callback));
+}
 
 void AWGCompiler::loadWaveFiles(const std::vector<std::string>& paths)
 {

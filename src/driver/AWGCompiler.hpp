@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CancelCallback.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ public:
     AWGCompiler(const AWGCompiler&) = delete;
     AWGCompiler& operator=(const AWGCompiler&) = delete;
 
+    // A host's way to stop the work early; see AWGCompilerImpl.
+    void setCancelCallback(std::weak_ptr<CancelCallback> callback);
     void loadWaveFiles(const std::vector<std::string>& paths);
     void compile(const std::string& code);
     std::string getReport() const;

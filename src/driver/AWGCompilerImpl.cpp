@@ -10,6 +10,7 @@
 #include "wavetable/WavetableIR.hpp"
 
 #include <iostream>
+#include <utility>
 
 namespace velora {
 
@@ -21,6 +22,12 @@ AWGCompilerImpl::AWGCompilerImpl(const AWGCompilerConfig& config)
       compiler(config, constants, front),
       assembler(constants)
 {
+}
+
+void AWGCompilerImpl::setCancelCallback(std::weak_ptr<CancelCallback> callback)
+{
+    cancel = callback;
+    compiler.setCancelCallback(std::move(callback));
 }
 
 void AWGCompilerImpl::checkFifoPlayMode() const

@@ -28,10 +28,14 @@ public:
     // The configuration must outlive the driver.
     explicit AWGCompilerImpl(const AWGCompilerConfig& config);
 
+    // Asked between wave files and throughout the compile whether to stop;
+    // a stopped compile's results are incomplete and meant to be dropped.
+    void setCancelCallback(std::weak_ptr<CancelCallback> callback);
+
     // Registers the waves of the given files and folders with the front
     // table: CSV and text waves to be read on first use, raw 16-bit waves
-    // read now. Throws VLAWGCompilerException for a raw file that cannot be
-    // read.
+    // read now. Throws VLAWGCompilerException, naming the path and the
+    // reason, for a folder or raw file that cannot be read.
     void loadWaveFiles(const std::vector<std::string>& paths);
 
     // Throws VLAWGCompilerException when the program does not compile or
@@ -70,7 +74,8 @@ private:
     std::vector<CompilerMessage> messages;
     AWGAssembler assembler;
     std::vector<std::string> waveFileNames;
-    // Host hooks; nothing in this system attaches them.
+    // Host hooks: the Python binding attaches the cancel hook; nothing
+    // attaches a progress observer.
     std::weak_ptr<CancelCallback> cancel;
     std::weak_ptr<ProgressCallback> progress;
 };

@@ -25,10 +25,12 @@ void padToWords(std::string& image)
 }
 
 CompileOrdoResult compileOrdo(const std::string& code, const std::string& devtype, const std::string& optionsText,
-                              uint64_t index, const std::string& kwargsJson)
+                              uint64_t index, const std::string& kwargsJson,
+                              const std::shared_ptr<CancelCallback>& cancel)
 {
     const CompileSettings settings = makeCompileSettings(devtype, optionsText, index, kwargsJson);
     AWGCompiler driver(settings.config);
+    driver.setCancelCallback(cancel);
     CompileOrdoResult result;
     try {
         driver.loadWaveFiles(settings.waveList);

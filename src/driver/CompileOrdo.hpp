@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/CancelCallback.hpp"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace velora {
@@ -15,10 +18,13 @@ struct CompileOrdoResult {
 // The compile entry behind compile_ordo: checks the keyword settings (a JSON
 // object text), compiles `code` for the device and AWG core and writes the
 // image. Bad settings and failed compiles throw velora::Exception (a failed
-// compile as "Compilation failed: " and the report); an index beyond a
-// 32-bit int throws gsl::narrowing_error; other failures pass through.
+// compile as "Compilation failed: " and the report); other failures pass
+// through.
+// `cancel`, when given, is asked throughout whether to stop; after it said
+// so, the result or failure is incomplete and the caller drops it.
 CompileOrdoResult compileOrdo(const std::string& code, const std::string& devtype, const std::string& optionsText,
-                              uint64_t index, const std::string& kwargsJson);
+                              uint64_t index, const std::string& kwargsJson,
+                              const std::shared_ptr<CancelCallback>& cancel = nullptr);
 
 // The compact JSON of the report and the image limit.
 std::string makeExtraJson(const std::string& report, uint64_t maxElfSize);

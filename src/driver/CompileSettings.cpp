@@ -10,8 +10,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
-#include <gsl/narrow>
 
+#include <cmath>
+#include <limits>
 #include <locale>
 
 namespace velora {
@@ -21,6 +22,16 @@ namespace {
 [[noreturn]] void throwInvalidArgument(const std::string& text)
 {
     VELORA_THROW(Exception(apiErrorInvalidArgument, text));
+}
+
+// A NUL would end the text wherever it reaches a C string (a file name, an
+// error message), so that the text meant would not be the text used.
+const std::string& withoutNul(const std::string& text, const char* what)
+{
+    if (text.find('\0') != std::string::npos) {
+        throwInvalidArgument(std::string("'") + what + "' must not contain a null character.");
+    }
+    return text;
 }
 
 std::string toUpper(std::string text)
@@ -71,8 +82,9 @@ double parseSampleRate(const boost::json::object& keywords, const DeviceType& de
             throwInvalidArgument("'samplerate' is mandatory for VESKA.");
         }
         // An integer such as 2400000000 is refused: the rate must be written
-        // as a floating-point number.
-        if (!value->is_double()) {
+        // as a floating-point number. So is a rate that no clock can have:
+        // zero, negative or too small to be a normal number.
+        if (!value->is_double() || !std::isnormal(value->get_double()) || value->get_double() < 0.0) {
             throwInvalidArgument("'samplerate' must be a floating point value.");
         }
         return value->get_double();
@@ -100,7 +112,7 @@ void parseWaveList(const boost::json::object& keywords, bool wavePathGiven, Comp
     if (!value->is_string()) {
         throwInvalidArgument("'waveforms' must be a string.");
     }
-    const std::string names(value->get_string());
+    const std::string names = withoutNul(std::string(value->get_string()), "waveforms");
     if (names.empty()) {
         return;
     }
@@ -124,8 +136,8 @@ CompileSettings makeCompileSettings(const std::string& devtype, const std::strin
 {
     const boost::json::object keywords = parseKeywords(kwargsJson);
     const SequencerChoice sequencer = parseSequencer(keywords);
-    const std::string upperOptions = toUpper(optionsText);
-    const DeviceType device(toUpper(devtype), upperOptions);
+    const std::string upperOptions = toUpper(withoutNul(optionsText, "options"));
+    const DeviceType device(toUpper(withoutNul(devtype, "devtype")), upperOptions);
     const AwgDeviceProps props = makeAwgDeviceProps(device, sequencer);
 
     CompileSettings settings;
@@ -136,17 +148,20 @@ CompileSettings makeCompileSettings(const std::string& devtype, const std::strin
         if (!value->is_string()) {
             throwInvalidArgument("'filename' must be a valid string.");
         }
-        settings.elfFileName = std::string(value->get_string());
+        settings.elfFileName = withoutNul(std::string(value->get_string()), "filename");
     }
     const boost::json::value* wavePath = keywords.if_contains("wavepath");
     if (wavePath != nullptr) {
         if (!wavePath->is_string()) {
             throwInvalidArgument("'wavepath' must be a string.");
         }
-        settings.waveFolder = boost::filesystem::path(std::string(wavePath->get_string()));
+        settings.waveFolder = boost::filesystem::path(withoutNul(std::string(wavePath->get_string()), "wavepath"));
     }
     parseWaveList(keywords, wavePath != nullptr, settings);
-    const int32_t awgIndex = gsl::narrow<int32_t>(index);
+    if (index > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+        throwInvalidArgument("'index' must be between 0 and 2147483647.");
+    }
+    const auto awgIndex = static_cast<int32_t>(index);
 
     AWGCompilerConfig& config = settings.config;
     config.deviceType = props.kind;

@@ -29,8 +29,9 @@ boost::filesystem::path defaultWaveFolder();
 // Checks the keyword settings (a JSON object text), works out the AWG kind
 // of the device type, options and sequencer, and fills the settings. Keyword
 // errors throw velora::Exception with code 0x801F, the first failing check
-// winning; an index beyond a 32-bit int throws gsl::narrowing_error; the
-// device model's own errors pass through.
+// winning; so do a NUL in the device type, the options or a path or file
+// name, and an index beyond a 32-bit int; the device model's own errors pass
+// through.
 CompileSettings makeCompileSettings(const std::string& devtype, const std::string& optionsText, uint64_t index,
                                     const std::string& kwargsJson);
 

@@ -2,8 +2,17 @@
 
 #include "image/SamplePacking.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/Exception.hpp"
 
+#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace velora {
 
@@ -30,18 +39,47 @@ bool isInsideFolder(const fs::path& entry, const fs::path& folder)
     return fs::equivalent(entry.parent_path(), folder, error) && !error;
 }
 
+[[noreturn]] void cannotRead(const char* what, const std::string& path, const std::string& reason)
+{
+    VELORA_THROW(VLAWGCompilerException(std::string(what) + " '" + path + "' cannot be read: " + reason));
+}
+
+// Depth first in listing order: a sub-folder is walked where it is listed.
 void collectFolder(const fs::path& folder, const fs::path& cacheDir, std::vector<std::string>& files)
 {
-    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
+    boost::system::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::directory_entry& entry = *it;
-        if (isInsideFolder(entry.path(), cacheDir)) {
-            continue;
-        }
-        if (fs::is_regular_file(entry.status())) {
+        boost::system::error_code statusError;
+        if (fs::is_directory(entry.symlink_status(statusError))) {
+            collectFolder(entry.path(), cacheDir, files);
+        } else if (!isInsideFolder(entry.path(), cacheDir) && fs::is_regular_file(entry.status(statusError))) {
             files.push_back(entry.path().string());
         }
     }
+    if (error) {
+        cannotRead("waveform folder", folder.string(), error.message());
+    }
 }
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -56,11 +94,54 @@ std::vector<std::string> collectWaveFiles(const std::vector<std::string>& paths,
             collectFolder(path, cacheDir, files);
         } else if (error || !fs::exists(status)) {
             warnings << "Warning: " << ErrorMessages::format(msg::kWaveformDoesNotExist, path) << "\n";
+        } else if (!fs::is_regular_file(status)) {
+            // A FIFO would block the compile, a device feed it without end.
+            cannotRead("waveform file", path, "not a regular file");
         } else {
             files.push_back(path);
         }
     }
     return files;
+}
+
+std::string readRawWaveFile(const std::string& path, uint64_t maxBytes)
+{
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        cannotRead("waveform file", path, std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        cannotRead("waveform file", path, std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        cannotRead("waveform file", path, "not a regular file");
+    }
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > maxBytes) {
+        cannotRead("waveform file", path,
+                   "its " + std::to_string(size) + " bytes are more than the largest image the target accepts (" +
+                       std::to_string(maxBytes) + " bytes)");
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            cannotRead("waveform file", path, std::strerror(errno));
+        }
+        if (got == 0) {
+            // The file shrank meanwhile.
+            bytes.resize(done);
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
 }
 
 Signal decodeRawWave(const std::string& bytes)

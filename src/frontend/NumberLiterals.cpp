@@ -1,8 +1,11 @@
 #include "frontend/NumberLiterals.hpp"
 
+#include "support/ShortenedText.hpp"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace velora {
@@ -33,11 +36,24 @@ double binaryLiteralValue(const char* digits)
     return static_cast<double>(value);
 }
 
+bool binaryLiteralFits(const char* digits)
+{
+    while (*digits == '0') {
+        ++digits;
+    }
+    return std::strlen(digits) <= 64;
+}
+
+std::string binaryLiteralTooLong(const char* literal)
+{
+    return "binary literal " + shortenedText(literal) + " is too long: it has more than 64 significant digits";
+}
+
 double decimalLiteralValue(const char* digits)
 {
-    const uint64_t value = unsignedDigits(digits, 10);
-    const uint64_t saturated = value > static_cast<uint64_t>(INT64_MAX) ? static_cast<uint64_t>(INT64_MAX) : value;
-    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(saturated)));
+    // As hexadecimal digits are: 3000000000 and 0xB2D05E00 are the same
+    // number, the one a 32-bit register holds as -1294967296.
+    return static_cast<double>(static_cast<uint32_t>(unsignedDigits(digits, 10)));
 }
 
 double realLiteralValue(const char* text)

@@ -6,7 +6,9 @@
 #include "OrdoGrammar.hpp"
 #include "OrdoScanner.hpp"
 
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace velora {
@@ -27,7 +29,16 @@ public:
     ScannerSession(const ScannerSession&) = delete;
     ScannerSession& operator=(const ScannerSession&) = delete;
 
-    void scan(const std::string& text) { buffer_ = ordo_scan_string(text.c_str(), scanner_); }
+    // The whole text, NUL bytes included: a NUL is an unexpected character
+    // where it stands rather than the end of the program.
+    void scan(const std::string& text)
+    {
+        // The scanner adds two bytes and counts in int.
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) - 2) {
+            throw std::length_error("the program text is longer than the scanner can take");
+        }
+        buffer_ = ordo_scan_bytes(text.data(), static_cast<int>(text.size()), scanner_);
+    }
     yyscan_t scanner() const { return scanner_; }
 
 private:

@@ -5,6 +5,7 @@
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <iterator>
 #include <utility>
 
 namespace velora {
@@ -37,6 +38,17 @@ std::shared_ptr<Resources> Resources::createChild(const std::string& suffix)
     auto child = std::make_shared<Resources>(name + ":" + suffix, self);
     children.push_back(child);
     return child;
+}
+
+void Resources::releaseChild(const std::shared_ptr<Resources>& child)
+{
+    // The child is almost always the newest one.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it == child) {
+            children.erase(std::next(it).base());
+            return;
+        }
+    }
 }
 
 void Resources::setParent(const std::shared_ptr<Resources>& newParent)

@@ -67,6 +67,8 @@ public:
 
     // Tree
     std::shared_ptr<Resources> createChild(const std::string& suffix);
+    // Lets go of a child that nothing will look up again.
+    void releaseChild(const std::shared_ptr<Resources>& child);
     void setParent(const std::shared_ptr<Resources>& newParent);
     void setScopeKind(ScopeKind newKind);
 

@@ -10,20 +10,25 @@ namespace velora {
 
 namespace {
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
+// var, const and cvar parameters accept each other's arguments. Built in
+// one pass: rewriting in place would move the rest of a long signature for
+// every name.
+std::string normalizedSignature(const std::string& signature)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    std::string normalized;
+    normalized.reserve(signature.size());
+    for (std::size_t at = 0; at < signature.size();) {
+        if (signature.compare(at, 4, "cvar") == 0) {
+            normalized += "var";
+            at += 4;
+        } else if (signature.compare(at, 5, "const") == 0) {
+            normalized += "var";
+            at += 5;
+        } else {
+            normalized += signature[at++];
+        }
     }
-}
-
-// var, const and cvar parameters accept each other's arguments.
-std::string normalizedSignature(std::string signature)
-{
-    replaceAll(signature, "cvar", "const");
-    replaceAll(signature, "const", "var");
-    return signature;
+    return normalized;
 }
 
 }  // namespace

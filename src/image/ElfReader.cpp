@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace velora {
 
@@ -35,12 +36,17 @@ bool isElfFile(const std::string& path)
     return in.gcount() == sizeof head && std::equal(head, head + 4, kMagic);
 }
 
+// A file without the magic is not read beyond it.
 ElfReader::ElfReader(const std::string& path)
+    : ElfReader(isElfFile(path) ? readWholeFile(path) : std::vector<char>(), path)
 {
-    if (!isElfFile(path)) {
-        throw ElfException("'" + path + "' is not a valid ELF file");
+}
+
+ElfReader::ElfReader(std::vector<char> bytes, const std::string& name) : file_(std::move(bytes))
+{
+    if (file_.size() < sizeof kMagic || !std::equal(kMagic, kMagic + sizeof kMagic, file_.begin())) {
+        throw ElfException("'" + name + "' is not a valid ELF file");
     }
-    file_ = readWholeFile(path);
     if (file_.size() > EI_DATA) {
         header_.fileClass = static_cast<uint8_t>(file_[EI_CLASS]);
         header_.encoding = static_cast<uint8_t>(file_[EI_DATA]);

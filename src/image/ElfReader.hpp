@@ -60,6 +60,8 @@ bool isElfFile(const std::string& path);
 class ElfReader {
 public:
     explicit ElfReader(const std::string& path);
+    // The image in `bytes`, read by the caller; `name` is for messages.
+    ElfReader(std::vector<char> bytes, const std::string& name);
     ElfReader(const ElfReader&) = delete;
     ElfReader& operator=(const ElfReader&) = delete;
 

@@ -1,24 +1,29 @@
 #include "image/WaveDiskCache.hpp"
 
+#include "image/BoundedTextIArchive.hpp"
 #include "image/ElfReader.hpp"
 #include "image/ElfWriter.hpp"
 #include "image/FileDigest.hpp"
+#include "image/NoFollowFile.hpp"
 #include "support/Logging.hpp"
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
-#include <chrono>
+#include <optional>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <limits>
 #include <new>
+#include <sstream>
+#include <stdexcept>
 
 namespace velora {
 
@@ -34,13 +39,26 @@ constexpr char kFormatTag[] = "3";
 constexpr char kPrefix[] = "csv";
 constexpr char kSuffix[] = ".wave";
 
+// Seconds since 1970-01-01 UTC, as the cache files' own times are read.
 int64_t lastWriteSeconds(const fs::path& path)
 {
-    const auto time = fs::last_write_time(path);  // throws when the file is gone
-    return std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw std::runtime_error("cannot read the last-write time of " + path.string());
+    }
+    return static_cast<int64_t>(info.st_mtim.tv_sec);
 }
 
 std::string text(std::string_view bytes) { return std::string(bytes); }
+
+// a + b, or nothing when the sum passes 64 bits.
+std::optional<uint64_t> checkedSum(uint64_t a, uint64_t b)
+{
+    if (b > std::numeric_limits<uint64_t>::max() - a) {
+        return std::nullopt;
+    }
+    return a + b;
+}
 
 }  // namespace
 
@@ -88,11 +106,12 @@ std::vector<uint32_t> WaveDiskCache::fileDigest(const std::string& sourceName) c
 
 std::unique_ptr<ElfReader> WaveDiskCache::openUsable(const std::string& cachePath) const
 {
-    if (!isElfFile(cachePath)) {
+    std::optional<RegularFileContent> file = readRegularFileNoFollow(cachePath);
+    if (!file) {
         return nullptr;
     }
     try {
-        auto reader = std::make_unique<ElfReader>(cachePath);
+        auto reader = std::make_unique<ElfReader>(std::move(file->bytes), cachePath);
         if (reader->getSection(".format").bytes() != kFormatTag) {
             return nullptr;
         }
@@ -100,7 +119,7 @@ std::unique_ptr<ElfReader> WaveDiskCache::openUsable(const std::string& cachePat
         // which for a shared content digest may be another file than the one
         // being looked up.
         const std::string source = text(reader->getSection(".file_name").bytes());
-        if (lastWriteSeconds(cachePath) < lastWriteSeconds(source)) {
+        if (file->lastWriteSeconds < lastWriteSeconds(source)) {
             return nullptr;
         }
         // A damaged or foreign file must not hand out a wave without channels
@@ -175,7 +194,11 @@ void WaveDiskCache::store(const std::string& sourceName, std::vector<uint32_t> d
         index_.erase(old);
     }
     const uint64_t size = 2 * static_cast<uint64_t>(data.size());
-    totalSize_ += size;
+    const std::optional<uint64_t> total = checkedSum(totalSize_, size);
+    if (!total) {
+        return;
+    }
+    totalSize_ = *total;
     if (totalSize_ > sizeLimit_ && !evict()) {
         totalSize_ -= size;
         return;
@@ -192,7 +215,10 @@ void WaveDiskCache::store(const std::string& sourceName, std::vector<uint32_t> d
     writer.addSection(marker.data(), marker.size(), ".marker");
     writer.addSection(std::to_string(playConfig), ".config");
     // A file that could not be written is found missing at its next lookup.
-    (void)writer.writeFile(path.string());
+    std::string image;
+    if (writer.write(image)) {
+        (void)writeRegularFileNoFollow(path, image);
+    }
 
     CacheEntry entry;
     entry.sourceName = sourceName;
@@ -230,17 +256,19 @@ void WaveDiskCache::loadIndex()
     if (!enabled_) {
         return;
     }
-    std::ifstream in(indexFile_);
-    if (in.is_open()) {
+    if (const std::optional<RegularFileContent> file = readRegularFileNoFollow(indexFile_)) {
         try {
-            boost::archive::text_iarchive archive(in);
+            std::istringstream in(std::string(file->bytes.begin(), file->bytes.end()));
+            // No length in the index can exceed the index itself.
+            BoundedTextIArchive archive(in, file->bytes.size());
             archive >> index_;
             for (auto& [digest, entry] : index_) {
-                if (digest.size() != kDigestWords) {
+                const std::optional<uint64_t> total = checkedSum(totalSize_, entry.size);
+                if (digest.size() != kDigestWords || !total) {
                     throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
                 }
                 entry.inUse = false;
-                totalSize_ += entry.size;
+                totalSize_ = *total;
             }
         } catch (const std::exception&) {
             // Whatever the archive made of a damaged or foreign index.
@@ -259,11 +287,12 @@ void WaveDiskCache::saveIndex()
         return;
     }
     try {
-        std::ofstream out(indexFile_, std::ios::trunc);
-        if (out.is_open()) {
+        std::ostringstream out;
+        {
             boost::archive::text_oarchive archive(out);
             archive << index_;
         }
+        (void)writeRegularFileNoFollow(indexFile_, out.str());
     } catch (const std::bad_alloc&) {
         enabled_ = false;
     } catch (const boost::archive::archive_exception&) {

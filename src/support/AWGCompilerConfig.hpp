@@ -47,7 +47,8 @@ struct AWGCompilerConfig {
     // Devices (AWG cores) one program drives; on VESKA 1 "4x2", 2 "2x4", 4 "1x8".
     int32_t channelGrouping = 1;
     int32_t awgIndex = 0;
-    // The largest image the target accepts, in bytes; 0 sets no bound.
+    // The largest image the target accepts, in bytes; 0 sets no bound. No
+    // generated wave and no raw wave file may be larger.
     uint64_t maxElfSize = 0;
     // Which of the channelGrouping devices this program is for.
     int32_t deviceIndex = 0;

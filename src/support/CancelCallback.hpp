@@ -3,7 +3,8 @@
 namespace velora {
 
 // A host's way to stop a long compile. Held weakly by the compiler and the
-// components it drives; nothing in this system installs one.
+// components it drives; the Python binding installs one so that Ctrl-C
+// stops a compile.
 class CancelCallback {
 public:
     virtual ~CancelCallback() = default;

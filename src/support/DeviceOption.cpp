@@ -1,6 +1,7 @@
 #include "support/DeviceOption.hpp"
 
 #include "support/Exception.hpp"
+#include "support/ShortenedText.hpp"
 
 #include <array>
 #include <string_view>
@@ -48,7 +49,7 @@ DeviceOption toDeviceOption(const std::string& name)
     const auto& map = optionsByName();
     const auto found = map.find(name);
     if (found == map.end()) {
-        VELORA_THROW(Exception("Unknown device option '" + name + "'."));
+        VELORA_THROW(Exception("Unknown device option '" + shortenedText(name) + "'."));
     }
     return found->second;
 }

@@ -356,6 +356,46 @@ TEST_F(Loops, UnrolledLoopsStopOnceTheProgramHasAnError)
     }
 }
 
+// Each loop stays within the per-loop limit, but together their passes are
+// bounded per compile: 100 times the limit. The error names the loop whose
+// pass goes over the budget.
+TEST_F(Loops, NestedUnrolledLoopsShareOneBudgetOfPasses)
+{
+    config.maxUnroll = 4;  // 5 passes per loop, 400 passes per compile
+    struct Case {
+        const char* source;
+        const char* failure;  // empty: compiles
+    };
+    const std::string tooMany =
+        "too many iterations to unroll this loop, use a const variable for infinite loop or a var variable for "
+        "this many iterations";
+    const Case cases[] = {
+        // 5 + 25 + 125 passes
+        {"cvar i; cvar j; cvar k;\nfor (i = 0; i < 5; i++) {\n  for (j = 0; j < 5; j++) {\n"
+         "    for (k = 0; k < 5; k++) { }\n  }\n}\n",
+         ""},
+        // 5 + 25 + 125 + 625 passes: the third loop's 401st pass crosses the budget
+        {"cvar i; cvar j; cvar k; cvar m;\nfor (i = 0; i < 5; i++) {\n  for (j = 0; j < 5; j++) {\n"
+         "    for (k = 0; k < 5; k++) {\n      for (m = 0; m < 5; m++) { }\n    }\n  }\n}\n",
+         "E 4: "},
+        // an empty repeat body unrolls after a trial run of it: 4 + 24 + 124 + 624 passes
+        {"repeat (4) {\n  repeat (4) {\n    repeat (4) {\n      repeat (4) { }\n    }\n  }\n}\n", "E 4: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        if (std::string(c.failure).empty()) {
+            compile(c.source);
+            EXPECT_THAT(report(), IsEmpty());
+        } else {
+            EXPECT_EQ(compileFailure(c.source), "Compiler error while evaluating sequence");
+            EXPECT_THAT(report(), ElementsAre(c.failure + tooMany));
+        }
+    }
+    // The budget belongs to one compile: the next starts afresh.
+    compile(cases[0].source);
+    EXPECT_THAT(report(), IsEmpty());
+}
+
 TEST_F(Loops, AnUnrolledForEvaluatesItsInitializerOnceAndKeepsItsCode)
 {
     // j starts at 5: five passes.

@@ -14,6 +14,7 @@ using namespace velora;
 using namespace velora::compilertest;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -161,6 +162,9 @@ const CodeCase kLogic[] = {
      {"addi R1, R0, 1", "addi R3, R0, 0", "brz R1, bool0", "addi R3, R0, 1", "bool0:", "addi R2, R3, 0"}},
     {"var x = 1;\nvar y = x || (1 == 1);",
      {"addi R1, R0, 1", "addi R3, R0, 0", "brz R1, bool0", "addi R3, R0, 1", "bool0:", "addi R2, R0, 1"}},
+    // A left operand that decides at compile time leaves the right one no code.
+    {"var x = 1;\nvar y = (1 == 0) && (x++ > 0);", {"addi R1, R0, 1", "addi R2, R0, 0"}},
+    {"var x = 1;\nvar y = 1 || x++;", {"addi R1, R0, 1", "addi R2, R0, 1"}},
     {"var x = 1;\nvar y = !x;",
      {"addi R1, R0, 1", "addi R3, R0, 0", "brz R1, nzero0", "jmp end1", "nzero0:", "addi R3, R0, 1", "end1:",
       "addi R2, R3, 0"}},
@@ -313,6 +317,26 @@ TEST_F(OperatorCode, ImmediatesBeyond32BitsWrapWithAWarningWhereTheResultStaysEx
     EXPECT_THAT(code("var x = 1;\nvar y = x - -2147483648;"),
                 ElementsAre("addi R1, R0, 1", "addi R3, R1, 0", "addiu R3, R3, 524288", "addi R2, R3, 0"));
     EXPECT_THAT(report(), ElementsAre("W 2: value 2147483648 is out of range for 32 bits"));
+}
+
+// x == c with c above the 32-bit integers but within 32 bits: -c has no
+// 32-bit form, so c is loaded into a register of its own.
+TEST_F(OperatorCode, AnEqualityWithAConstantBetween2To31And2To32LoadsTheConstant)
+{
+    // The constant is too wide for one addi: 3000000000 = (732421 << 12) + 3584.
+    const std::vector<std::string> special = {"addi R1, R0, 1",       "addi R3, R1, 0", "addi R4, R0, 3584",
+                                              "addiu R4, R4, 732421", "subr R3, R4",    "addi R5, R0, 1",
+                                              "brz R3, true0",        "addi R5, R0, 0", "true0:",
+                                              "addi R2, R5, 0"};
+    for (const char* constant : {"3000000000", "0xB2D05E00", "3e9"}) {
+        SCOPED_TRACE(constant);
+        EXPECT_EQ(code(std::string("var x = 1;\nvar y = x == ") + constant + ";"), special);
+        EXPECT_THAT(report(), IsEmpty());
+    }
+    // 2^32 - 1 is -1 in 32 bits: its negation fits.
+    EXPECT_THAT(code("var x = 1;\nvar y = x == 4294967295;"),
+                ElementsAre("addi R1, R0, 1", "addi R3, R1, 1", "addi R4, R0, 1", "brz R3, true0", "addi R4, R0, 0",
+                            "true0:", "addi R2, R4, 0"));
 }
 
 TEST_F(OperatorCode, AnEqualityWithTheLowest32BitIntegerWrapsWithAWarning)

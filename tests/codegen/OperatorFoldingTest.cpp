@@ -175,6 +175,17 @@ const FoldCase kBitwiseAndLogic[] = {
     {"true && false;", "const int 0 bool", {}},
     {"false || true;", "const int 1 bool", {}},
     {"(1 == 1) && (2 > 1);", "cvar int 1 bool", {}},
+    // A left operand that decides && or || cuts the right one off: a dry
+    // run that only reports its errors.
+    {"cvar c = 3;\nconst s = 0 && c++;\nc;", "cvar double 3", {}},
+    {"cvar c = 3;\n(1 == 1) || c++;\nc;", "cvar double 3", {}},
+    {"cvar c = 3;\n\"\" && c++;\nc;", "cvar double 3", {}},
+    {"cvar c = 3;\n1 && c++;\nc;", "cvar double 4", {}},
+    {"cvar c = 3;\n0 || c++;\nc;", "cvar double 4", {}},
+    {"cvar c = 3;\n0 && c++;", "const int 0 bool", {}},
+    {"cvar c = 0;\nc || 1;", "cvar int 1", {}},
+    {"cvar c = 1;\nc || 0;", "cvar int 1 bool", {}},
+    {"0 && 'a' - 1;", "const int 0 bool", {"E 1: can't subtract variables of type string and const"}},
     {"1 ^ 2;", "const empty", {"E 1: XOR operations are not supported"}},
     {"'a' & 1;", "nothing", {"E 1: can't apply bitwise AND on a string and a const variable"}},
     {"'a' | 1;", "nothing", {"E 1: can't apply bitwise OR on a string and a const variable"}},

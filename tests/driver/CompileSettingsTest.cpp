@@ -2,7 +2,6 @@
 
 #include "support/Exception.hpp"
 
-#include <gsl/narrow>
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -68,12 +67,39 @@ TEST(CompileSettings, NullWaveformsTakeTheDefaultFolderOnlyWhenItExists)
     EXPECT_EQ(settings.waveFolder, folder);
 }
 
+// The text of a refused setting, empty when it is accepted.
+std::string refusal(const std::string& devtype, const std::string& options, uint64_t index, const std::string& json)
+{
+    try {
+        makeCompileSettings(devtype, options, index, json);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code().value(), 0x801F);
+        return e.message();
+    }
+    return "";
+}
+
 TEST(CompileSettings, IndexMustFitASignedThirtyTwoBitInt)
 {
     EXPECT_EQ(makeCompileSettings("MELKA", "", 0x7FFFFFFF, "{}").config.awgIndex, 0x7FFFFFFF);
-    EXPECT_THROW(makeCompileSettings("MELKA", "", 0x80000000u, "{}"), gsl::narrowing_error);
+    EXPECT_EQ(refusal("MELKA", "", 0x80000000u, "{}"), "'index' must be between 0 and 2147483647.");
+    EXPECT_EQ(refusal("MELKA", "", UINT64_MAX, "{}"), "'index' must be between 0 and 2147483647.");
     // The keyword checks come first.
-    EXPECT_THROW(makeCompileSettings("MELKA", "", 0x80000000u, R"({"filename": 1})"), Exception);
+    EXPECT_EQ(refusal("MELKA", "", 0x80000000u, R"({"filename": 1})"), "'filename' must be a valid string.");
+}
+
+// A NUL would cut the text wherever it reaches a C string: a path would name
+// another file, a message would lose its end.
+TEST(CompileSettings, NulCharactersAreRefusedInNamesAndPaths)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(refusal("MEL\0KA"s, "", 0, "{}"), "'devtype' must not contain a null character.");
+    EXPECT_EQ(refusal("MELKA", "ME\n\0XYZ"s, 0, "{}"), "'options' must not contain a null character.");
+    EXPECT_EQ(refusal("MELKA", "", 0, R"({"filename": "a\u0000b"})"), "'filename' must not contain a null character.");
+    EXPECT_EQ(refusal("MELKA", "", 0, R"({"wavepath": "/tmp\u0000/x"})"),
+              "'wavepath' must not contain a null character.");
+    EXPECT_EQ(refusal("MELKA", "", 0, R"({"waveforms": "a.csv;\u0000"})"),
+              "'waveforms' must not contain a null character.");
 }
 
 TEST(CompileSettings, KeywordErrorsCarryTheInvalidArgumentCode)

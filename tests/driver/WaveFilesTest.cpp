@@ -1,11 +1,19 @@
 #include "driver/WaveFiles.hpp"
 
+#include "support/Exception.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace velora {
@@ -76,6 +84,105 @@ TEST_F(WaveFolder, FoldersAreWalkedWithoutTheCacheFolderItself)
     EXPECT_EQ(warnings.str(), "");
 
     EXPECT_EQ(collectWaveFiles({root.string()}, "", warnings).size(), 4u);
+}
+
+// The message of the exception `read` throws; empty when it throws none.
+std::string failure(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return "";
+}
+
+// failure() with the rights of an ordinary user: as root, in a child process
+// that gives them up, since root reads every folder.
+std::string failureAsOrdinaryUser(const std::function<void()>& read)
+{
+    if (::geteuid() != 0) {
+        return failure(read);
+    }
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return "";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const std::string text = ::setuid(65534) == 0 ? failure(read) : "setuid failed";
+        const ssize_t written = ::write(pipeEnds[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char block[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], block, sizeof block)) > 0;) {
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return text;
+}
+
+TEST_F(WaveFolder, AFolderThatCannotBeListedIsNamedWithTheReason)
+{
+    fs::create_directories(root / "sub" / "locked");
+    fs::permissions(root / "sub" / "locked", fs::no_perms);
+    std::ostringstream warnings;
+    EXPECT_EQ(failureAsOrdinaryUser([&] { collectWaveFiles({root.string()}, "", warnings); }),
+              "waveform folder '" + (root / "sub" / "locked").string() + "' cannot be read: Permission denied");
+    fs::permissions(root / "sub" / "locked", fs::owner_all);
+}
+
+TEST_F(WaveFolder, OnlyRegularFilesAreTakenAndLinkedFoldersAreNotEntered)
+{
+    // A link back up the tree would otherwise be walked without end.
+    fs::create_directory_symlink(root, root / "sub" / "up");
+    fs::create_symlink("/dev/zero", root / "zero.bin");
+    ASSERT_EQ(::mkfifo((root / "fifo.csv").c_str(), 0600), 0);
+    fs::create_symlink(root / "a.csv", root / "sub" / "linked.csv");
+
+    std::ostringstream warnings;
+    std::vector<std::string> files = collectWaveFiles({root.string()}, root / "cache", warnings);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{(root / "a.csv").string(), (root / "cache/deeper/kept.csv").string(),
+                                              (root / "sub/b.wave").string(), (root / "sub/linked.csv").string()}));
+
+    // Named outright, they are refused.
+    for (const char* name : {"zero.bin", "fifo.csv"}) {
+        const std::string path = (root / name).string();
+        EXPECT_EQ(failure([&] { collectWaveFiles({path}, "", warnings); }),
+                  "waveform file '" + path + "' cannot be read: not a regular file");
+    }
+    EXPECT_EQ(warnings.str(), "");
+}
+
+TEST_F(WaveFolder, RawFilesAreReadOnlyWhenRegularAndWithinTheLimit)
+{
+    std::ofstream(root / "w.bin", std::ios::binary) << std::string("\x01\x02\x03\x04\x05", 5);
+    const std::string path = (root / "w.bin").string();
+    EXPECT_EQ(readRawWaveFile(path, 5), std::string("\x01\x02\x03\x04\x05", 5));
+    EXPECT_EQ(failure([&] { readRawWaveFile(path, 4); }),
+              "waveform file '" + path +
+                  "' cannot be read: its 5 bytes are more than the largest image the target accepts (4 bytes)");
+
+    // Neither a device nor a FIFO is read: one would never end, the other
+    // would wait for a writer.
+    fs::create_symlink("/dev/zero", root / "zero.bin");
+    ASSERT_EQ(::mkfifo((root / "fifo.bin").c_str(), 0600), 0);
+    for (const char* name : {"zero.bin", "fifo.bin"}) {
+        const std::string special = (root / name).string();
+        EXPECT_EQ(failure([&] { readRawWaveFile(special, UINT64_MAX); }),
+                  "waveform file '" + special + "' cannot be read: not a regular file");
+    }
+    const std::string missing = (root / "gone.bin").string();
+    EXPECT_EQ(failure([&] { readRawWaveFile(missing, UINT64_MAX); }),
+              "waveform file '" + missing + "' cannot be read: No such file or directory");
 }
 
 TEST_F(WaveFolder, MissingEntriesWarnAndFilesKeepTheirOrder)

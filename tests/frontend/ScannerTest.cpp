@@ -43,7 +43,7 @@ std::string scanAll(const std::string& text)
     });
     yyscan_t scanner = nullptr;
     EXPECT_EQ(ordolex_init_extra(&context, &scanner), 0);
-    YY_BUFFER_STATE buffer = ordo_scan_string(text.c_str(), scanner);
+    YY_BUFFER_STATE buffer = ordo_scan_bytes(text.data(), static_cast<int>(text.size()), scanner);
     ORDOSTYPE value{};
     for (int token = ordolex(&value, scanner); token != 0; token = ordolex(&value, scanner)) {
         out << ' ';
@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"0b101 0B0", "CONSTANT=5@1 CONSTANT=0@1"},
                       ScanCase{"007 7 0", "CONSTANT=7@1 CONSTANT=7@1 CONSTANT=0@1"},
                       ScanCase{"2147483647 0xFFFFFFFF", "CONSTANT=2147483647@1 CONSTANT=4294967295@1"},
+                      ScanCase{"3000000000 4294967296", "CONSTANT=3000000000@1 CONSTANT=0@1"},
                       ScanCase{"5. .5 1e5 1E-2 2.5e+1", "CONSTANT=5@1 CONSTANT=0.5@1 CONSTANT=100000@1 "
                                                          "CONSTANT=0.01@1 CONSTANT=25@1"},
                       // A number runs into the letters that follow it only as far as it can.
@@ -157,26 +158,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"a\t\v\fb", "IDENTIFIER=a@1 IDENTIFIER=b@1"},
                       ScanCase{"a\0b", "IDENTIFIER=a@1"}));
 
-TEST(ScannerNumbers, BinaryConstantBeyondSixtyFourBitsIsAStandardRangeError)
+// A NUL byte neither ends the program nor hides inside a literal.
+TEST(ScannerNul, ANulByteIsAnUnexpectedCharacterWhereItStands)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(scanAll("a\0b\nc"s), "IDENTIFIER=a@1 !Unexpected character@1 IDENTIFIER=b@1 IDENTIFIER=c@2");
+    EXPECT_EQ(scanAll("\n\"x\0\""s), "!Unexpected character@2 IDENTIFIER=x@2 !Unexpected character@2 "
+                                         "!Unexpected character@2");
+    EXPECT_EQ(scanAll("'\\\0'"s), "!Unexpected character@1 !Unexpected character@1 !Unexpected character@1 "
+                                   "!Unexpected character@1");
+    // Inside a comment it is skipped like any other byte.
+    EXPECT_EQ(scanAll("// \0\nq"s), "IDENTIFIER=q@2");
+}
+
+TEST(ScannerNumbers, BinaryConstantBeyondSixtyFourBitsIsAnErrorAtItsLine)
 {
     const std::string digits(65, '1');
-    ParserContext context;
-    std::vector<std::string> lines;
-    // Thrown from the middle of an expression, so the parser has nodes to release.
-    const std::string program = "x = 1 + (2 * 0b" + digits + ");";
-    try {
-        OrdoParser::parse(context, program, lines);
-        FAIL() << "no exception";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "stoull argument out of range");
-    }
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(scanAll("\n0b" + digits + " x"),
+              "!binary literal 0b" + digits.substr(0, 62) + "... is too long: it has more than 64 significant digits@2 "
+              "CONSTANT=0@2 IDENTIFIER=x@2");
+    EXPECT_EQ(scanAll("0b1" + std::string(63, '0')), "CONSTANT=9.2233720368547758e+18@1");
 
     // Leading zeros are not significant, and a comment converts nothing.
     EXPECT_EQ(scanAll("0b" + std::string(100, '0') + "11"), "CONSTANT=3@1");
     EXPECT_EQ(scanAll("// 0b" + digits), "");
-    // The context is reset by the next parse.
-    EXPECT_EQ(OrdoParser::parse(context, "x;", lines)->text, "x");
+
+    // In the middle of an expression the parse goes on past it.
+    ParserContext context;
+    int reports = 0;
+    context.setErrorCallback([&](int, const std::string&) { ++reports; });
+    std::vector<std::string> lines;
+    EXPECT_EQ(OrdoParser::parse(context, "x = 1 + (2 * 0b" + digits + ");", lines)->kind, ExpressionKind::eOPERATOR);
+    EXPECT_EQ(reports, 1);
 }
 
 TEST(ScannerContext, ReportWithoutCallbackNeitherThrowsNorSetsTheErrorFlag)

@@ -397,6 +397,82 @@ TEST_F(WaveDiskCacheTest, IndexWithKeysThatAreNotDigestsIsDamaged)
     EXPECT_EQ(cache.totalSize(), 0u);
 }
 
+// Whoever can write the cache folder must not make the cache read or write
+// another file through a link named like one of its own.
+TEST_F(WaveDiskCacheTest, LinksInTheCacheFolderAreNeitherReadNorWrittenThrough)
+{
+    const std::string a = source("a.csv", "a");
+    const std::string victim = folder.write("victim.txt", "precious");
+    const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(fileSha1Words(a)) + ".wave");
+    fs::create_directories(cacheDir());
+    fs::create_symlink(victim, cacheDir() / "index");
+    fs::create_symlink(victim, cacheFile);
+    {
+        WaveDiskCache cache = open(1000);
+        EXPECT_TRUE(cache.index().empty());
+        store(cache, a, oneChannel(4));
+    }
+    EXPECT_EQ(ImageTestFolder::read(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(cacheDir() / "index"));
+    EXPECT_FALSE(fs::is_symlink(cacheFile));
+    EXPECT_EQ(open(1000).loadCacheFile(fileSha1Words(a)).data.size(), 4u);
+
+    // A link to a good cache file elsewhere is no hit either.
+    const fs::path elsewhere = folder.path() / "elsewhere.wave";
+    fs::rename(cacheFile, elsewhere);
+    fs::create_symlink(elsewhere, cacheFile);
+    WaveDiskCache cache = open(1000);
+    EXPECT_TRUE(cache.loadCacheFile(fileSha1Words(a)).data.empty());
+    EXPECT_TRUE(fs::exists(elsewhere));
+}
+
+// The index names its lengths before their contents: no length may make the
+// cache allocate more than the index itself could hold.
+TEST_F(WaveDiskCacheTest, IndexLengthsBeyondTheIndexSizeMakeItDamaged)
+{
+    fs::create_directories(cacheDir());
+    for (const char* index : {
+             // a source name of 4000000000 characters
+             "22 serialization::archive 19 0 0 1 0 0 0 5 0 1 2 3 4 5 0 0 4000000000 SRC 4 PATH 10 7 5 0 1 2 3 4 5",
+             // a digest of 2^40 words as key, and as field
+             "22 serialization::archive 19 0 0 1 0 0 0 1099511627776 0 1 2 3 4 5 0 0 3 SRC 4 PATH 10 7 5 0 1 2 3 4 5",
+             "22 serialization::archive 19 0 0 1 0 0 0 5 0 1 2 3 4 5 0 0 3 SRC 4 PATH 10 7 1099511627776 0 1 2 3 4 5",
+             // a map of 2^62 entries
+             "22 serialization::archive 19 0 0 4611686018427387904 0 0 0 5 0 1 2 3 4 5 0 0 3 SRC 4 PATH 10 7 5 0 1",
+         }) {
+        SCOPED_TRACE(index);
+        std::ofstream(cacheDir() / "index") << index;
+        WaveDiskCache cache = open(1000);
+        EXPECT_TRUE(cache.enabled());
+        EXPECT_TRUE(cache.index().empty());
+        EXPECT_FALSE(fs::exists(cacheDir() / "index"));
+    }
+    // The same index with honest lengths is read.
+    std::ofstream(cacheDir() / "index")
+        << "22 serialization::archive 19 0 0 1 0 0 0 5 0 1 2 3 4 5 0 0 3 SRC 4 PATH 10 7 5 0 1 2 3 4 5";
+    EXPECT_EQ(open(1000).index().size(), 1u);
+}
+
+TEST_F(WaveDiskCacheTest, EntrySizesThatOverflowTheTotalMakeTheIndexDamaged)
+{
+    fs::create_directories(cacheDir());
+    WaveDiskCache::Index crafted;
+    for (uint32_t first : {1u, 2u}) {
+        WaveDiskCache::CacheEntry& entry = crafted[{first, 2, 3, 4, 5}];
+        entry.digest = {first, 2, 3, 4, 5};
+        entry.size = uint64_t{1} << 63;
+    }
+    {
+        std::ofstream out(cacheDir() / "index");
+        boost::archive::text_oarchive archive(out);
+        archive << crafted;
+    }
+    // Summed in 64 bits, the two sizes would make a total of 0.
+    WaveDiskCache cache = open(1000);
+    EXPECT_TRUE(cache.index().empty());
+    EXPECT_EQ(cache.totalSize(), 0u);
+}
+
 TEST(WaveDiskCacheNames, OnlyDigestNamedWaveFilesAreCacheFiles)
 {
     const std::string hex(40, 'a');

@@ -22,6 +22,11 @@ VESKA_RATE = {"samplerate": 2.4e9}
     ("VESKA4", {"samplerate": None}, "'samplerate' must be a floating point value."),
     ("VESKA8", {"samplerate": 2400000000}, "'samplerate' must be a floating point value."),
     ("VESKA8", {"samplerate": "2.4e9"}, "'samplerate' must be a floating point value."),
+    # No clock runs at these rates.
+    ("VESKA8", {"samplerate": 0.0}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": -0.0}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": -2.4e9}, "'samplerate' must be a floating point value."),
+    ("VESKA8", {"samplerate": 5e-324}, "'samplerate' must be a floating point value."),
     ("LUNDEB4", {"samplerate": 2.0e9}, "'samplerate' is relevant for VESKA only."),
     ("MELKA", {"samplerate": 0}, "'samplerate' is relevant for VESKA only."),
     ("MELKA", {"filename": 1}, "'filename' must be a valid string."),
@@ -34,6 +39,12 @@ VESKA_RATE = {"samplerate": 2.4e9}
     ("VESKA8", {"filename": 1}, "'samplerate' is mandatory for VESKA."),
     ("MELKA", {"filename": 1, "wavepath": 1, "waveforms": 1}, "'filename' must be a valid string."),
     ("MELKA", {"wavepath": 1, "waveforms": 1}, "'wavepath' must be a string."),
+    # A NUL would cut a path or a name where it reaches the file system.
+    ("MELKA", {"wavepath": "\x00"}, "'wavepath' must not contain a null character."),
+    ("MELKA", {"wavepath": "/tmp/\x00/", "waveforms": None}, "'wavepath' must not contain a null character."),
+    ("MELKA", {"waveforms": "a.csv;b\x00.csv"}, "'waveforms' must not contain a null character."),
+    ("MELKA", {"filename": "out\x00put"}, "'filename' must not contain a null character."),
+    ("MEL\x00KA", {}, "'devtype' must not contain a null character."),
 ])
 def test_keyword_checks(compile_ordo, devtype, kwargs, message):
     with pytest.raises(RuntimeError) as error:
@@ -44,6 +55,30 @@ def test_keyword_checks(compile_ordo, devtype, kwargs, message):
 def test_unknown_device_option(compile_ordo):
     with pytest.raises(RuntimeError, match="XYZ"):
         compile_ordo("", "MELKA", "ME\nXYZ")
+    # A long name is shortened, also where it would cut a character in two.
+    for name, shown in (("X" * 10_000_000, "X" * 64), ("X" + "\u00e9" * 100, "X" + "\u00e9" * 31)):
+        with pytest.raises(RuntimeError) as error:
+            compile_ordo("", "MELKA", "ME\n" + name)
+        assert str(error.value) == f"Unknown device option '{shown}...'."
+    for options in ("ME\nXY\x00Z", ["ME", "XY\x00Z"]):
+        with pytest.raises(RuntimeError) as error:
+            compile_ordo("", "MELKA", options)
+        assert str(error.value) == "'options' must not contain a null character."
+
+
+def test_a_binary_literal_beyond_64_bits_is_an_error_at_its_line(compile_ordo):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo("var a = 1;\nvar b = 0b" + "1" * 65 + ";\n", "MELKA")
+    assert str(error.value) == ("Compilation failed: Compiler Error (line: 2): binary literal 0b" + "1" * 62 +
+                                "... is too long: it has more than 64 significant digits\n")
+
+
+def test_a_nul_in_the_program_is_an_error_at_its_line(compile_ordo):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo("var a = 1;\nvar b = 2;\x00\nvar c = 3;\n", "MELKA")
+    assert str(error.value) == "Compilation failed: Compiler Error (line: 2): Unexpected character\n"
+    # Inside a comment it is skipped like any other byte.
+    compile_ordo("var a = 1; // \x00\nvar c = 3;\n", "MELKA")
 
 
 @pytest.mark.parametrize("args, kwargs", [
@@ -63,9 +98,10 @@ def test_arguments_of_the_wrong_type(compile_ordo, args, kwargs):
 
 
 def test_index_beyond_a_32_bit_int(compile_ordo):
-    with pytest.raises(RuntimeError) as error:
-        compile_ordo("", "MELKA", index=2 ** 31)
-    assert str(error.value) == "narrowing_error"
+    for index in (2 ** 31, 2 ** 64 - 1):
+        with pytest.raises(RuntimeError) as error:
+            compile_ordo("", "MELKA", index=index)
+        assert str(error.value) == "'index' must be between 0 and 2147483647."
 
 
 def test_options_must_be_text_or_texts(compile_ordo):
