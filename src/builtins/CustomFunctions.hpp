@@ -9,6 +9,7 @@
 #include "support/NodeMapEntry.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -24,6 +25,7 @@ namespace velora {
 class AsmCommands;
 class Resources;
 class StaticResources;
+class WaveformFront;
 class WaveformGenerator;
 class WavetableFront;
 struct AWGCompilerConfig;
@@ -96,6 +98,13 @@ public:
     std::shared_ptr<EvalResults> storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
                                                    std::uint32_t highAddress, std::shared_ptr<EvalResults> result,
                                                    const std::shared_ptr<Resources>& scope);
+    // Records the node at path as written by the program's own stores; a
+    // path that the compile's node map lacks is left out without a message.
+    void recordCustomNode(const std::string& path);
+
+    // Whether a phase-reset mask selects only oscillators of the AWG cores
+    // this sequencer drives (VESKA).
+    bool isOscMaskAllowed(std::int32_t mask);
 
     // The compile's predefined constants; set by the compiler before evaluation.
     std::shared_ptr<StaticResources> staticResources;
@@ -130,6 +139,64 @@ private:
                                         std::shared_ptr<Resources> scope);
     std::shared_ptr<EvalResults> setDouble(const std::vector<EvalResultValue>& arguments,
                                            std::shared_ptr<Resources> scope);
+
+    // Oscillators and sine generators.
+    std::shared_ptr<EvalResults> resetOscPhase(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setSinePhase(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> incrementSinePhase(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setOscFreq(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> configFreqSweep(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setSweepStep(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
+                                                    const std::shared_ptr<Resources>& scope);
+    std::shared_ptr<EvalResults> resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
+                                                    const std::shared_ptr<Resources>& scope);
+    std::int32_t defaultOscMask();
+    std::shared_ptr<EvalResults> sinePhase(const std::vector<EvalResultValue>& arguments, const char* name,
+                                           std::uint32_t storeBase);
+    void checkOscillatorIndex(const EvalResultValue& oscillator, const char* name) const;
+    std::string oscillatorFrequencyPath(std::int32_t oscillator) const;
+
+    // Registers, DIO and counters.
+    std::shared_ptr<EvalResults> setDIO(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getDIO(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getDIOTriggered(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getCnt(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setUserReg(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getUserReg(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getSweeperLength(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> readDioWord(const std::vector<EvalResultValue>& arguments, const char* name,
+                                             bool triggered);
+    std::shared_ptr<EvalResults> setWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+                                                   const std::vector<EvalResultValue>& playArguments);
+    // A user-register number that ld and st can address; error `message`
+    // (argument 0) otherwise.
+    std::int32_t userRegisterNumber(const EvalResultValue& argument, int message) const;
+
+    // The wave that the current AWG core plays for a play's waves of its
+    // channels, at least minLength long, with at most channelsAllowed
+    // channels. interleaveToOne: the waves one after another in one channel
+    // (aux play); keepPrivate: a wave made here stays out of the program's
+    // wave table (the other cores of a group).
+    std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves,
+                                                  std::int32_t channelsAllowed, bool interleaveToOne,
+                                                  const std::string& functionName, std::int32_t minLength,
+                                                  bool keepPrivate);
 
     // Messages into the listing.
     std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,

@@ -57,8 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"getTrigger(); getTrigger();", AwgDeviceType::MELKA,
                    {"W 1: function 'getTrigger' is deprecated, please use 'getDigTrigger' or 'getAnaTrigger'",
                     "E 1: function 'getTrigger' expects (const) as argument"}},
-        ReportCase{"setUser(1, 2);", AwgDeviceType::LUNDEC_SG,
-                   {"W 1: function 'setUser' is deprecated, please use 'setUserReg'", "E 1: " + notAvailable("setUser")}},
+        // The deprecated name runs its replacement's body, which speaks as that.
+        ReportCase{"setUser(1);", AwgDeviceType::LUNDEC_SG,
+                   {"W 1: function 'setUser' is deprecated, please use 'setUserReg'",
+                    "E 1: setUserReg expects exactly two arguments"}},
         // The device check comes before any argument is looked at.
         ReportCase{"var v = 1;\ngetAnaTrigger(v, 'x', 3);", AwgDeviceType::VESKA,
                    {"E 2: function 'getAnaTrigger' not supported on VESKA devices"}},
