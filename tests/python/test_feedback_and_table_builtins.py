@@ -40,6 +40,9 @@ def body_words(compile_ordo, program, device):
     ("playWaveTandem(TANDEM_DATA_RAW, 5);", VESKA, [0x41000005, 0xF610006F, 0xFC000400]),
     ("executeTableEntry(5);", VESKA, [0xFC000005]),
     ("executeTableEntry(QA_DATA_PROCESSED);", LUNDEC, [0xFC010000]),
+    # A play of 32 samples without a wave; playHold sets the hold bit.
+    ("playHold(32);", VESKA, [0x31000020]),
+    ("playZero(32);", VESKA, [0x30000020]),
     ("startQA();", MELKD, [0x41000000, 0xF6100021, 0x41000010, 0x51103FF0, 0xF6100022, 0x41000000, 0xF6100022]),
 ])
 def test_builtin_gives_its_words(compile_ordo, program, device, expected):
