@@ -1,5 +1,7 @@
 #include "asm/EvalResults.hpp"
 
+#include "asm/Node.hpp"
+
 #include <iterator>
 #include <utility>
 
@@ -107,6 +109,15 @@ bool EvalResults::isVarTypeOneOf(VarType first, VarType second) const
 {
     const VarType type = getVarType();
     return type == first || type == second;
+}
+
+void EvalResults::linkNode(const std::shared_ptr<Node>& linked)
+{
+    if (node) {
+        node->next = linked;
+    } else {
+        node = linked;
+    }
 }
 
 }  // namespace velora

@@ -42,6 +42,9 @@ struct EvalResults {
     // Appends the code of another result: moved when nobody else holds that
     // result (its code is then empty), copied otherwise.
     void takeAsmList(const std::shared_ptr<EvalResults>& from);
+    // The node becomes the result's node, or, when it has one, that node's
+    // next link: an indexed play links its play node behind its setvar node.
+    void linkNode(const std::shared_ptr<Node>& linked);
 
     VarType getVarType() const;
     ValueKind getValueKind() const;

@@ -25,6 +25,7 @@ namespace velora {
 class AsmCommands;
 class Resources;
 class StaticResources;
+class PlayArguments;
 class WaveformFront;
 class WaveformGenerator;
 class WavetableFront;
@@ -106,6 +107,33 @@ public:
     // this sequencer drives (VESKA).
     bool isOscMaskAllowed(std::int32_t mask);
 
+    // The ways of the shared body of playWave and its kin.
+    enum class PlayMode { ePrefetch = 0, ePlay = 1, ePlayNow = 3, ePlayDigTrigger = 4 };
+
+    // Play helpers shared by the play built-ins (PlayLengths.cpp,
+    // DeviceWave.cpp).
+    //
+    // Warns (245) when the wave is shorter than `minimum`, else (229) when
+    // its length is no multiple of the play granularity; the wave is padded
+    // later, when it is placed. Nothing for no wave.
+    void checkWaveformLength(const std::shared_ptr<WaveformFront>& wave, int32_t minimum) const;
+    // n rounded up to the play granularity, with warning 230 when it changed.
+    int32_t alignPlayLength(int32_t n) const;
+    // n, or the minimum play length with warning 246 when n is below it.
+    int32_t checkMinPlayLength(int32_t n) const;
+    // The sequencer cycles that n samples take at the rate index.
+    int32_t playLengthToCycles(int32_t n, int32_t rate) const;
+    // A void result whose code waits `cycles` cycles.
+    std::shared_ptr<EvalResults> emitWaitCycles(int32_t cycles, const std::shared_ptr<Resources>& scope) const;
+    // The one wave a device plays for the waves of its play arguments (not
+    // the fillers): the wave itself, or a wave generated from them, at least
+    // `minimumLength` long. `interleaveToOne` folds several waves into one
+    // channel (aux play); `keepPrivate` keeps a generated wave out of the
+    // program's wave table (the waves of the other devices of the group).
+    std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves, int32_t channelsAllowed,
+                                                  bool interleaveToOne, const std::string& functionName,
+                                                  int32_t minimumLength, bool keepPrivate);
+
     // The compile's predefined constants; set by the compiler before evaluation.
     std::shared_ptr<StaticResources> staticResources;
     // The node map, the nodes the program uses and how, and the device
@@ -133,6 +161,23 @@ private:
     std::shared_ptr<EvalResults> callWaveformGenerator(const std::string& name,
                                                        const std::vector<EvalResultValue>& arguments,
                                                        std::shared_ptr<Resources> scope);
+
+    // Playing and prefetching waves (PlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playWave(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveNow(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> prefetch(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveImpl(const std::vector<EvalResultValue>& arguments,
+                                              const std::shared_ptr<Resources>& scope, PlayMode mode);
+    std::shared_ptr<EvalResults> emitPlay(PlayMode mode, const PlayArguments& waves, int32_t rate, uint32_t trigger,
+                                          const std::shared_ptr<Resources>& scope);
+    std::shared_ptr<WaveformFront> generateDeviceWave(const std::string& generatorName,
+                                                      const std::vector<Value>& arguments, bool interleaveToOne,
+                                                      bool keepPrivate);
 
     // Node writes.
     std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
@@ -187,16 +232,6 @@ private:
     // A user-register number that ld and st can address; error `message`
     // (argument 0) otherwise.
     std::int32_t userRegisterNumber(const EvalResultValue& argument, int message) const;
-
-    // The wave that the current AWG core plays for a play's waves of its
-    // channels, at least minLength long, with at most channelsAllowed
-    // channels. interleaveToOne: the waves one after another in one channel
-    // (aux play); keepPrivate: a wave made here stays out of the program's
-    // wave table (the other cores of a group).
-    std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves,
-                                                  std::int32_t channelsAllowed, bool interleaveToOne,
-                                                  const std::string& functionName, std::int32_t minLength,
-                                                  bool keepPrivate);
 
     // Messages into the listing.
     std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,
@@ -284,6 +319,49 @@ private:
                                             std::shared_ptr<Resources> scope);
     std::shared_ptr<EvalResults> resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
                                                         std::shared_ptr<Resources> scope);
+
+    // Feedback reads (FeedbackBuiltins.cpp).
+    std::shared_ptr<EvalResults> getFeedback(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getTandemData(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> readFeedback(const std::vector<EvalResultValue>& arguments,
+                                              const std::shared_ptr<Resources>& scope, const char* name);
+    // With exactly two arguments on the kinds that take one, the second
+    // stored to user register 111 for the instrument to read; otherwise the
+    // second argument is not read at all. Returns `result`.
+    std::shared_ptr<EvalResults> storeSecondArgument(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<EvalResults> result,
+                                                     const std::shared_ptr<Resources>& scope);
+
+    // Wave-table plays (TableEntryBuiltins.cpp, TablePlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> executeTableEntry(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveTandem(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+
+    // Plays without a wave (HoldZeroPlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playHold(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playZero(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWithoutWave(const std::vector<EvalResultValue>& arguments, const char* name,
+                                                 bool hold);
+
+    // The readout unit (ReadoutBuiltins.cpp).
+    std::shared_ptr<EvalResults> startQA(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> startQAMonitor(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> startQAResult(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getQAResult(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    // startWord then the trigger value alone to the readout trigger register.
+    std::shared_ptr<EvalResults> appendReadoutTrigger(std::shared_ptr<EvalResults> result, uint32_t startWord,
+                                                      uint32_t trigger) const;
 
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;

@@ -99,6 +99,7 @@ std::shared_ptr<EvalResults> CustomFunctions::tableEntryOfWaves(std::int32_t ind
                                                                 const std::vector<EvalResultValue>& playArguments)
 {
     PlayArguments play(*config_, wavetableFront_, warningCallback_, "setWaveDIO", false);
+    play.setFirstArgumentNumber(1);
     const std::size_t waveEnd = play.parseWaves(playArguments);
     const std::int32_t rate = parseTrailingRate(playArguments, waveEnd, "setWaveDIO", false);
     auto result = std::make_shared<EvalResults>(VarType::eVOID);

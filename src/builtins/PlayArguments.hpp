@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builtins/WaveAssignment.hpp"
 #include "frontend/EvalResultValue.hpp"
 
 #include <cstddef>
@@ -15,76 +16,88 @@ class WaveformFront;
 class WavetableFront;
 struct AWGCompilerConfig;
 
-// One wave of a play and the channels of its AWG core (device) it plays on.
-struct WaveAssignment {
-    // The argument as written: a string or wave naming the wave, or a filler
-    // (const -1) standing for a further channel of a multi-channel wave.
-    EvalResultValue wave;
-    // Device-local channel numbers, from 1, in the order given.
-    std::vector<std::int32_t> channels;
-};
-
-// The free-form argument list of a play built-in read into per-device wave
-// lists. Channels are numbered 1 to total over all devices of the group;
-// two forms are accepted: unnumbered, playWave(w1, w2), where the waves take
-// the channels in order, and numbered, playWave(1, w1, 2, w2) or
-// playWave(1, 2, w), where channel numbers precede each one-channel wave.
+// The wave part of a play built-in's arguments, read into one list of wave
+// assignments per device of the channel grouping.
 //
-// Refusals are CustomFunctionsException or CustomFunctionsValueException;
-// positions in the latter count within the list given to parseWaves.
+// The wave part is either unnumbered, `playWave(w1, w2)`: every argument is a
+// wave and the waves take the channels 1, 2, ... in order, a wave of n
+// channels taking n of them; or numbered, `playWave(1, w1, 2, 3, w2)`: groups
+// of channel numbers, each followed by the one-channel wave they play.
+// Channels are numbered over all devices of the group; channel c belongs to
+// device (c - 1) / channelsPerDevice.
+//
+// Refusals are CustomFunctionsValueException carrying the position of the
+// argument at fault in the list given to parseWaves (0-based), or
+// CustomFunctionsException where no argument is.
 class PlayArguments {
 public:
     using WarningCallback = std::function<void(const std::string&)>;
 
-    // aux: the auxiliary channels of the aux play built-ins instead of the
-    // two outputs of an AWG core.
+    // `aux`: the channels are the aux channels of a device.
     PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
                   WarningCallback warning, std::string functionName, bool aux);
 
-    // Reads the waves; returns the wave end, the position just past the last
-    // string or wave argument (the list's end when there is none). What
-    // follows it is the caller's (a rate, an offset, an index).
+    // Fills the device lists from the wave part and returns the wave end: the
+    // position just past the last string or wave argument, or the end of the
+    // list when there is none. What follows it is the tail (rate and the
+    // like), read by the built-in.
     std::size_t parseWaves(const std::vector<EvalResultValue>& arguments);
 
-    // The longest of all named waves in samples per channel; 0 for none.
-    // Only for a list without parameters.
-    std::int32_t maxWaveLength() const;
+    // The longest wave named for any device, in samples per channel; 0 when
+    // none is named. Only for a call without parameter arguments.
+    int32_t maxWaveLength() const;
 
-    // One list per device of the group, in argument order.
+    // The named wave of the program's wave table, its samples read when it
+    // comes from a CSV file.
+    std::shared_ptr<WaveformFront> getWaveform(const std::string& name, std::size_t position) const;
+
+    // The list given to parseWaves starts at this argument of the call, so
+    // that messages count arguments as the call is written.
+    void setFirstArgumentNumber(std::size_t number) { firstArgumentNumber_ = number; }
+
+    // The call's arguments include a parameter of the enclosing user function
+    // that has no value yet: the waves cannot be worked out.
+    bool hasParameter() const { return parameterFlag_; }
+    int16_t channelsPerDevice() const { return channelsPerDevice_; }
+    int16_t totalChannels() const { return totalChannels_; }
+    // Index = device.
     const std::vector<std::vector<WaveAssignment>>& deviceLists() const { return deviceLists_; }
-    // An argument is a parameter of the enclosing user function whose value
-    // is not known yet: the built-in then emits nothing.
-    bool hasParameter() const { return hasParameter_; }
 
 private:
-    std::size_t parseNumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end);
-    std::size_t parseUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t first,
-                                std::size_t end);
-    // Appends the argument to the channel's device; false for a channel
-    // (from 0 over all devices) beyond the group's.
-    bool assignChannel(std::int32_t channel, const EvalResultValue& argument);
-    std::shared_ptr<WaveformFront> getWaveform(const std::string& name, std::size_t position) const;
-    // The name of a wave argument; refused for a value that names nothing.
-    std::string waveName(const EvalResultValue& argument, std::size_t position) const;
+    std::size_t parseNumbered(std::size_t first, std::size_t end);
+    std::size_t parseUnnumbered(std::size_t first, std::size_t end);
+    bool assignChannel(int64_t channel, const EvalResultValue& argument);
+    // The name of a wave argument; an argument that can hold none is
+    // refused as a wrong argument type, `expected` naming what belongs there.
+    std::string waveName(std::size_t position, const char* expected) const;
 
     std::shared_ptr<WavetableFront> wavetable_;
     WarningCallback warning_;
     std::string functionName_;
-    std::int16_t channelsPerDevice_;
-    std::int16_t totalChannels_;
+    int16_t channelsPerDevice_;
+    int16_t totalChannels_;
     std::vector<std::vector<WaveAssignment>> deviceLists_;
-    bool hasParameter_ = false;
+    bool parameterFlag_ = false;
+    std::size_t firstArgumentNumber_ = 0;
+    // The list being parsed, during parseWaves only.
+    const std::vector<EvalResultValue>* arguments_ = nullptr;
 };
 
-// The rate index after the waves: the one argument at waveEnd, else -1 (5
-// for aux play). Two or more arguments after the waves are refused.
-std::int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
-                               const std::string& functionName, bool aux);
-// A rate argument at `position`: a const or cvar; aux play counts from 2 less.
-std::int32_t rateFromArgument(const EvalResultValue& argument, std::size_t position,
-                              const std::string& functionName, bool aux);
-// Two or more waves of which the first names nothing: the play skips the
-// device's first channel.
+// The rate of a play call: the one argument after the waves, if any; -1
+// (normal play) or 5 (aux play) when none is given. Two or more arguments
+// after the waves are refused.
+int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
+                          const std::string& functionName, bool aux);
+
+// A rate argument: a const or cvar; aux play counts its rates from 2.
+int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux);
+
+// The device plays nothing on its first channel and a one-channel wave on
+// its second: at least two waves, the first with an empty name.
 bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves);
+
+// The name of a wave argument: the text of a string, the wave a wave
+// variable holds.
+std::string nameOf(const EvalResultValue& argument);
 
 }  // namespace velora

@@ -12,11 +12,6 @@ using ::testing::Not;
 
 namespace {
 
-std::string notAvailable(const std::string& name)
-{
-    return "built-in function '" + name + "' is not available yet in this compiler";
-}
-
 class DispatchTable : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(DispatchTable, ReportsInOrder)
@@ -37,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ReportCase{"playWaveNow('w');", AwgDeviceType::LUNDEB,
                    {"E 1: function 'playWaveNow' not supported on LUNDEB devices"}},
-        ReportCase{"playWaveNow('w');", AwgDeviceType::MELKD, {"E 1: " + notAvailable("playWaveNow")}},
+        ReportCase{"playWaveNow('w');", AwgDeviceType::MELKD, {"E 1: waveform 'w' does not exist"}},
         ReportCase{"prefetchIndexed('w', 0, 16);", AwgDeviceType::MELKA,
                    {"E 1: function 'prefetchIndexed' not supported on MELKA devices"}},
         ReportCase{"prefetchIndexed('w', 0, 16);", AwgDeviceType::VESKA,

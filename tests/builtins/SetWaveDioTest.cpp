@@ -133,7 +133,7 @@ TEST(SetWaveDio, ErrorsOfTheWavesNameTheArgumentOfTheCall)
         {{constArgument(3), constArgument(1), constArgument(1), w}, "Channel 1 has been defined multiple times", 2},
         {{constArgument(3), constArgument(3), w}, "can't play channel 3, valid values for channel are from 1 to 2", 1},
         {{constArgument(3), constArgument(1), typedArgument(VarType::eVAR, Value(), 4)},
-         "setWaveDIO expects the name of the waveform as a string or wave", 2},
+         "invalid argument type var in function 'setWaveDIO'; expects argument '3' to be wave", 2},
         {{constArgument(3), w, w, w}, "can't play channel 3, valid values for channel are from 1 to 2", 3},
         // Channel numbers without a wave: the error stands past the last argument.
         {{constArgument(3), constArgument(1), constArgument(2)}, "no waveform found in function setWaveDIO", 3},
