@@ -78,6 +78,7 @@ void main() {
     "warnings": "var a = 1;\n;\nvar b = a;\nb = b + 3000000000;\n",
     "builtins": "const a = sqrt(16) + pow(2, 3) + round(2.5);\nvar t = a + log2(8);\ninfo(\"value\");\n",
     "builtin-errors": "var t = acos(1.0001);\nvar u = pow(2);\nplayWave(\"w\");\n",
+    "waves-and-waits": "wave w = gauss(64, 32, 8);\nwave z = zeros(32);\nconst len = 16;\nwait(len);\nsetTrigger(1);\nwaitTrigger(1, 1);\nvar t = now();\n",
     "type-error": "var a = 1;\nconst c = 3 + a;\nwhile (a) { break; }\n",
 }
 

@@ -230,27 +230,9 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
     try {
         switch (node->varType) {
         case VarType::eNOTYPE:
-            switch (scope->getVarType(name)) {
-            case VarType::eVAR:
-                if (required && !scope->dryRun) {
-                    scope->checkVarReadable(name);
-                }
-                result->setRegister(VarType::eVAR, AsmRegister(scope->getRegister(name)));
-                break;
-            case VarType::eCONST:
-                result->setValue(scope->getConst(name, required));
-                break;
-            case VarType::eCVAR:
-                result->setValue(scope->getCvar(name, required));
-                break;
-            case VarType::eSTRING:
-                result->setValue(scope->getString(name, required));
-                break;
-            case VarType::eWAVE:
-                result->setValue(scope->getWave(name, required));
-                break;
-            default:
-                break;
+            // A var in a dry run need not hold a value: its code never runs.
+            if (auto value = scope->read(name, required, required && !scope->dryRun)) {
+                result->setValue(*value);
             }
             break;
         case VarType::eVAR:

@@ -142,30 +142,41 @@ Resources::Variable* Resources::getVariable(const std::string& varName)
     return findVariable(NameKey(varName));
 }
 
-Resources::Variable* Resources::findVariable(const NameKey& key)
+Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent)
 {
     // A name found in a scope passed through a dry run is marked, so that
     // assignments through it do not keep their values; the predefined names
     // are marked by the scopes below the root only.
     bool dryBelow = false;
+    bool markedBelow = false;
     Resources* scope = this;
     std::shared_ptr<Resources> holder;
     while (true) {
         if (Variable* own = scope->findHere(key)) {
             own->viaDryRun = scope->dryRun || dryBelow;
+            if (dependent != nullptr) {
+                *dependent = markedBelow || scope->kind != ScopeKind::Plain;
+            }
             return own;
         }
         std::shared_ptr<Resources> up = scope->parent.lock();
         Variable* found = nullptr;
         if (!up) {
+            if (dependent != nullptr) {
+                *dependent = markedBelow;
+            }
             if (!scope->staticScope) {
                 return nullptr;
             }
             found = scope->staticScope->getVariable(key.name);
         } else if (!up->plainLookup) {
             found = up->getVariable(key.name);
+            if (dependent != nullptr) {
+                *dependent = isLoopOrBranchDependent(key.name);
+            }
         } else {
             dryBelow = dryBelow || scope->dryRun;
+            markedBelow = markedBelow || scope->kind != ScopeKind::Plain;
             holder = std::move(up);
             scope = holder.get();
             continue;
@@ -307,13 +318,48 @@ int Resources::getRegister(const std::string& varName)
     if (variable == nullptr) {
         fail(msg::kUninitializedVariable, varName);
     }
-    if (variable->reg.isValid() && variable->reg.number() != 0) {
-        return variable->reg.number();
+    return registerOf(*variable);
+}
+
+int Resources::registerOf(Variable& variable)
+{
+    if (variable.reg.isValid() && variable.reg.number() != 0) {
+        return variable.reg.number();
     }
     // Parameters copied into a fresh call scope get their register on first use.
     const int fresh = newRegister();
-    variable->reg = AsmRegister(fresh);
+    variable.reg = AsmRegister(fresh);
     return fresh;
+}
+
+std::optional<EvalResultValue> Resources::read(const std::string& varName, bool requireInit, bool checkVar)
+{
+    Variable* variable = getVariable(varName);
+    if (variable == nullptr) {
+        fail(msg::kUnknownVariable, varName);
+    }
+    switch (variable->type) {
+    case VarType::eVAR:
+        if (checkVar && !variable->initialized) {
+            fail(msg::kUninitializedVariable, varName);
+        }
+        return EvalResultValue{VarType::eVAR, ValueKind::eNONE, Value(), AsmRegister(registerOf(*variable))};
+    case VarType::eCONST:
+    case VarType::eCVAR:
+        if (requireInit && !variable->initialized) {
+            fail(msg::kUninitializedVariable, varName);
+        }
+        return EvalResultValue{variable->type, variable->valueKind, variable->value, AsmRegister(-1)};
+    case VarType::eSTRING:
+    case VarType::eWAVE:
+        if (requireInit && !variable->initialized) {
+            fail(msg::kUninitializedVariable, varName);
+        }
+        return EvalResultValue{variable->type, variable->valueKind, Value(variable->value.toString()),
+                               AsmRegister(-1)};
+    default:
+        return std::nullopt;
+    }
 }
 
 Resources::Variable& Resources::requireInitialized(const std::string& varName, bool requireInit)
@@ -366,14 +412,20 @@ EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
 template <typename Store>
 void Resources::assign(const std::string& varName, VarType type, Store store)
 {
-    Variable* variable = getVariable(varName);
+    // One walk finds the variable and whether a loop or branch lies on the
+    // way; a scope whose look-up adds to the plain one asks its own way.
+    bool dependent = false;
+    Variable* variable = plainLookup ? findVariable(NameKey(varName), &dependent) : getVariable(varName);
+    if (!plainLookup && variable != nullptr) {
+        dependent = isLoopOrBranchDependent(varName);
+    }
     if (variable == nullptr) {
         fail(msg::kUninitializedVariable, varName);
     }
     if (variable->type != type) {
         fail(msg::kCannotWriteTo, varTypeName(type), varTypeName(variable->type));
     }
-    if (isLoopOrBranchDependent(varName)) {
+    if (dependent) {
         fail(msg::kCannotModifyDependingOnVar, varTypeName(type));
     }
     store(*variable);

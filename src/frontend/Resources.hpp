@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -95,6 +96,12 @@ public:
     bool isDefinedHere(const std::string& name) const;
     bool isLoopOrBranchDependent(const std::string& name) const;
     VarType getVarType(const std::string& name);
+    // What reading the name gives, found in one look-up: a var's register
+    // (checked to hold a value when checkVar), or the value of a const,
+    // cvar, string or wave (checked to be initialized when requireInit);
+    // nothing for a name of another kind. Fails as getVarType and the
+    // getters do.
+    std::optional<EvalResultValue> read(const std::string& name, bool requireInit, bool checkVar);
     void checkVarReadable(const std::string& name);
     int getRegister(const std::string& name);
     EvalResultValue getConst(const std::string& name, bool requireInitialized = true);
@@ -177,7 +184,12 @@ protected:
     const Variable* findHere(const NameKey& key) const;
     // The innermost declaration from this scope up, then the predefined
     // names; as getVariable, for a hashed name.
-    Variable* findVariable(const NameKey& key);
+    // `dependent`, when given, tells whether a scope on the way up to the
+    // declaring one is a loop or a branch (see isLoopOrBranchDependent).
+    Variable* findVariable(const NameKey& key, bool* dependent = nullptr);
+    // The variable's register, given on first use to a parameter copied
+    // into a fresh call scope.
+    static int registerOf(Variable& variable);
     // Whether getVariable stands for the plain look-up; a scope that adds to
     // it is asked through getVariable when a look-up passes it.
     bool plainLookup = true;

@@ -418,3 +418,29 @@ TEST(ScopeDump, ListsTheTreeDepthFirstWithNamesSpellingThePath)
     b->printScopeTree();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), tree.global->toString() + a->toString());
 }
+
+// One look-up gives what the separate getters give, with their checks.
+TEST(Scopes, AReadGivesWhatTheGettersGive)
+{
+    ScopeTree tree;
+    tree.global->addVar("v", ValueKind::eNONE);
+    tree.global->addCvar("c", ValueKind::eNONE);
+    tree.global->addString("s", ValueKind::eNONE);
+    auto block = tree.global->createChild("block");
+
+    EXPECT_EQ(failureOf([&] { block->read("v", true, true); }), "tried to access uninitialized variable 'v'");
+    const auto var = block->read("v", true, false);
+    ASSERT_TRUE(var);
+    EXPECT_EQ(var->varType, VarType::eVAR);
+    EXPECT_EQ(var->reg.number(), block->getRegister("v"));
+
+    EXPECT_EQ(failureOf([&] { block->read("c", true, false); }), "tried to access uninitialized variable 'c'");
+    block->setCvar("c", 2.5, ValueKind::eNONE);
+    const auto cvar = block->read("c", true, false);
+    ASSERT_TRUE(cvar);
+    EXPECT_EQ(cvar->varType, VarType::eCVAR);
+    EXPECT_EQ(cvar->value, block->getCvar("c").value);
+    EXPECT_EQ(block->read("s", false, false)->value, Value(std::string()));
+    EXPECT_EQ(block->read("M_PI", true, true)->value, tree.global->getConst("M_PI").value);
+    EXPECT_EQ(failureOf([&] { block->read("nothing", true, true); }), "tried to access unknown variable 'nothing'");
+}
