@@ -303,8 +303,6 @@ Expression* ParserContext::appendStatement(Expression* list, Expression* item)
 
 Expression* ParserContext::setDeclarationType(Expression* list, Expression* typeNode, bool typeStillUsed)
 {
-    // A dropped type node stays in the tree, which releases it with the rest.
-    (void)typeStillUsed;
     if (list == nullptr) {
         list = defaultNode();
     }
@@ -315,12 +313,16 @@ Expression* ParserContext::setDeclarationType(Expression* list, Expression* type
     if (list->kind != ExpressionKind::eDECLLIST) {
         list->varType = typeNode->varType;
         list->line = line_;
-        return list;
-    }
-    for (const auto& child : list->children) {
-        if (child) {
-            setDeclarationType(child, typeNode, true);
+    } else {
+        for (const auto& child : list->children) {
+            if (child) {
+                setDeclarationType(child, typeNode, true);
+            }
         }
+    }
+    // A dropped type node goes back to the tree for the next node.
+    if (!typeStillUsed && typeNode != list) {
+        tree_->recycle(typeNode);
     }
     return list;
 }

@@ -38,6 +38,12 @@ void* SyntaxTree::nodeSlot()
 
 Expression* SyntaxTree::make()
 {
+    if (!recycled_.empty()) {
+        Expression* node = recycled_.back();
+        recycled_.pop_back();
+        *node = Expression();
+        return node;
+    }
     void* slot = nodeSlot();
     auto* node = new (slot) Expression();
     ++nodes_.back().count;
@@ -103,6 +109,13 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         list.capacity_ = static_cast<uint32_t>(capacity);
     }
     list.items_[list.size_++] = child;
+}
+
+void SyntaxTree::recycle(Expression* node)
+{
+    if (node != nullptr) {
+        recycled_.push_back(node);
+    }
 }
 
 std::shared_ptr<Expression> SyntaxTree::share(std::unique_ptr<SyntaxTree> tree, Expression* root)

@@ -24,6 +24,9 @@ public:
     Expression* copy(const Expression& node);
     // Appends to the node's children, growing them inside the arena.
     void append(Expression& parent, Expression* child);
+    // A node that nothing points at any more (a declaration's type keyword
+    // once its declarators have the type): the next make() reuses it.
+    void recycle(Expression* node);
 
     // The tree as a shared pointer to `root` that keeps the whole tree alive;
     // null for a null root.
@@ -45,6 +48,7 @@ private:
     Expression** pointers(std::size_t count);
 
     std::vector<NodeChunk> nodes_;
+    std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;
 };
 

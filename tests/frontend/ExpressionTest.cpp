@@ -161,3 +161,29 @@ TEST(ParserContextBuilders, FunctionTakesOverTheDeclaratorsParameters)
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+TEST(ParserContextBuilders, ADroppedTypeNodeMakesRoomForTheNextNode)
+{
+    ParserContext context;
+    Expression* type = context.makeVarType(VarType::eCONST);
+    Expression* variable = context.makeVariable("c");
+    context.setDeclarationType(variable, type, false);
+    EXPECT_EQ(variable->varType, VarType::eCONST);
+    // The type node's place is taken by the next node, fresh in every field.
+    Expression* next = context.makeNumber(2.0);
+    EXPECT_EQ(next, type);
+    EXPECT_EQ(next->kind, ExpressionKind::eVALUE);
+    EXPECT_EQ(next->varType, VarType::eNOTYPE);
+    EXPECT_EQ(next->number, 2.0);
+    // A type node still in use stays.
+    Expression* kept = context.makeVarType(VarType::eVAR);
+    context.setDeclarationType(context.makeVariable("v"), kept, true);
+    EXPECT_NE(context.makeVariable("w"), kept);
+    EXPECT_EQ(kept->varType, VarType::eVAR);
+}
+
+}  // namespace
+}  // namespace velora::test
