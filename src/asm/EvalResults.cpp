@@ -1,5 +1,7 @@
 #include "asm/EvalResults.hpp"
 
+#include "asm/Node.hpp"
+
 namespace velora {
 
 EvalResults::EvalResults(VarType type) : values{EvalResultValue{type, ValueKind::eNONE, Value(), AsmRegister(-1)}} {}
@@ -84,6 +86,15 @@ bool EvalResults::isVarTypeOneOf(VarType first, VarType second) const
 {
     const VarType type = getVarType();
     return type == first || type == second;
+}
+
+void EvalResults::linkNode(const std::shared_ptr<Node>& linked)
+{
+    if (node) {
+        node->next = linked;
+    } else {
+        node = linked;
+    }
 }
 
 }  // namespace velora

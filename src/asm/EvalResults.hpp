@@ -36,6 +36,9 @@ struct EvalResults {
 
     void addAsm(const Asm& entry);
     void addAsmList(const std::vector<Asm>& entries);
+    // The node becomes the result's node, or, when it has one, that node's
+    // next link: an indexed play links its play node behind its setvar node.
+    void linkNode(const std::shared_ptr<Node>& linked);
 
     VarType getVarType() const;
     ValueKind getValueKind() const;

@@ -9,6 +9,7 @@
 #include "support/NodeMapEntry.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -24,6 +25,8 @@ namespace velora {
 class AsmCommands;
 class Resources;
 class StaticResources;
+class PlayArguments;
+class WaveformFront;
 class WaveformGenerator;
 class WavetableFront;
 struct AWGCompilerConfig;
@@ -96,6 +99,40 @@ public:
     std::shared_ptr<EvalResults> storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
                                                    std::uint32_t highAddress, std::shared_ptr<EvalResults> result,
                                                    const std::shared_ptr<Resources>& scope);
+    // Records the node at path as written by the program's own stores; a
+    // path that the compile's node map lacks is left out without a message.
+    void recordCustomNode(const std::string& path);
+
+    // Whether a phase-reset mask selects only oscillators of the AWG cores
+    // this sequencer drives (VESKA).
+    bool isOscMaskAllowed(std::int32_t mask);
+
+    // The ways of the shared body of playWave and its kin.
+    enum class PlayMode { ePrefetch = 0, ePlay = 1, ePlayNow = 3, ePlayDigTrigger = 4 };
+
+    // Play helpers shared by the play built-ins (PlayLengths.cpp,
+    // DeviceWave.cpp).
+    //
+    // Warns (245) when the wave is shorter than `minimum`, else (229) when
+    // its length is no multiple of the play granularity; the wave is padded
+    // later, when it is placed. Nothing for no wave.
+    void checkWaveformLength(const std::shared_ptr<WaveformFront>& wave, int32_t minimum) const;
+    // n rounded up to the play granularity, with warning 230 when it changed.
+    int32_t alignPlayLength(int32_t n) const;
+    // n, or the minimum play length with warning 246 when n is below it.
+    int32_t checkMinPlayLength(int32_t n) const;
+    // The sequencer cycles that n samples take at the rate index.
+    int32_t playLengthToCycles(int32_t n, int32_t rate) const;
+    // A void result whose code waits `cycles` cycles.
+    std::shared_ptr<EvalResults> emitWaitCycles(int32_t cycles, const std::shared_ptr<Resources>& scope) const;
+    // The one wave a device plays for the waves of its play arguments (not
+    // the fillers): the wave itself, or a wave generated from them, at least
+    // `minimumLength` long. `interleaveToOne` folds several waves into one
+    // channel (aux play); `keepPrivate` keeps a generated wave out of the
+    // program's wave table (the waves of the other devices of the group).
+    std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves, int32_t channelsAllowed,
+                                                  bool interleaveToOne, const std::string& functionName,
+                                                  int32_t minimumLength, bool keepPrivate);
 
     // The compile's predefined constants; set by the compiler before evaluation.
     std::shared_ptr<StaticResources> staticResources;
@@ -125,11 +162,76 @@ private:
                                                        const std::vector<EvalResultValue>& arguments,
                                                        std::shared_ptr<Resources> scope);
 
+    // Playing and prefetching waves (PlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playWave(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveNow(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> prefetch(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveImpl(const std::vector<EvalResultValue>& arguments,
+                                              const std::shared_ptr<Resources>& scope, PlayMode mode);
+    std::shared_ptr<EvalResults> emitPlay(PlayMode mode, const PlayArguments& waves, int32_t rate, uint32_t trigger,
+                                          const std::shared_ptr<Resources>& scope);
+    std::shared_ptr<WaveformFront> generateDeviceWave(const std::string& generatorName,
+                                                      const std::vector<Value>& arguments, bool interleaveToOne,
+                                                      bool keepPrivate);
+
     // Node writes.
     std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
                                         std::shared_ptr<Resources> scope);
     std::shared_ptr<EvalResults> setDouble(const std::vector<EvalResultValue>& arguments,
                                            std::shared_ptr<Resources> scope);
+
+    // Oscillators and sine generators.
+    std::shared_ptr<EvalResults> resetOscPhase(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setSinePhase(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> incrementSinePhase(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setOscFreq(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> configFreqSweep(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setSweepStep(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
+                                                    const std::shared_ptr<Resources>& scope);
+    std::shared_ptr<EvalResults> resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
+                                                    const std::shared_ptr<Resources>& scope);
+    std::int32_t defaultOscMask();
+    std::shared_ptr<EvalResults> sinePhase(const std::vector<EvalResultValue>& arguments, const char* name,
+                                           std::uint32_t storeBase);
+    void checkOscillatorIndex(const EvalResultValue& oscillator, const char* name) const;
+    std::string oscillatorFrequencyPath(std::int32_t oscillator) const;
+
+    // Registers, DIO and counters.
+    std::shared_ptr<EvalResults> setDIO(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getDIO(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getDIOTriggered(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getCnt(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> setUserReg(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getUserReg(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getSweeperLength(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> readDioWord(const std::vector<EvalResultValue>& arguments, const char* name,
+                                             bool triggered);
+    std::shared_ptr<EvalResults> setWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+                                                   const std::vector<EvalResultValue>& playArguments);
+    // A user-register number that ld and st can address; error `message`
+    // (argument 0) otherwise.
+    std::int32_t userRegisterNumber(const EvalResultValue& argument, int message) const;
 
     // Messages into the listing.
     std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,

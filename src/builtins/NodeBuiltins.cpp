@@ -31,6 +31,17 @@ void CustomFunctions::addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode
     nodes.addUsedNode(entry, mode);
 }
 
+void CustomFunctions::recordCustomNode(const std::string& path)
+{
+    try {
+        addUsedNode(getNodeMapEntry(path), NodeAccessMode::eCUSTOM);
+    } catch (const CustomFunctionsValueException&) {
+        // Not every AWG kind's map lists every node these built-ins touch;
+        // their stores work all the same.
+    } catch (const CustomFunctionsException&) {
+    }
+}
+
 bool CustomFunctions::hasOption(const std::string& name)
 {
     return nodes.hasOption(name);

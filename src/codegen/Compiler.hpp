@@ -239,7 +239,7 @@ private:
 
     // compile() stages, in the order they run
     void startCompile();
-    std::shared_ptr<WavetableIR> makeWavetableIR() const;
+    std::shared_ptr<WavetableIR> makeWavetableIR();
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
     // The program list around the evaluated code; returns the load placeholder
     // that heads the play/load graph.

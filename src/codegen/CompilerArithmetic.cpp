@@ -125,11 +125,17 @@ Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, co
         return callWaveformGenerator("add", left, negated);
     }
     if (isWave(l) && isCompileTime(r)) {
+        if (isArgument(l)) {
+            return left;
+        }
         const int32_t length = wavetableFront->getWaveformLength(l.getValue().toString());
         const Result constant = constantWave(length, -r.getValue().toDouble());
         return callWaveformGenerator("add", left, constant);
     }
     if (isCompileTime(l) && isWave(r)) {
+        if (isArgument(r)) {
+            return right;
+        }
         const int32_t length = wavetableFront->getWaveformLength(r.getValue().toString());
         const Result negated = scaleWave(-1, right);
         const Result constant = constantWave(length, l.getValue().toDouble());

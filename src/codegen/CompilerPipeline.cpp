@@ -20,6 +20,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
@@ -102,9 +103,11 @@ void Compiler::startCompile()
     progress->report(0.0);
 }
 
-std::shared_ptr<WavetableIR> Compiler::makeWavetableIR() const
+// Evaluation is over once the planning table is made, and nothing reads the
+// front table's samples after it: they move rather than being held twice.
+std::shared_ptr<WavetableIR> Compiler::makeWavetableIR()
 {
-    return std::make_shared<WavetableIR>(*wavetableFront, *deviceConstants, config->waveBase,
+    return std::make_shared<WavetableIR>(std::move(*wavetableFront), *deviceConstants, config->waveBase,
                                          static_cast<uint64_t>(config->waveCacheSize), config->waveCacheDir,
                                          cancelCallback);
 }

@@ -30,16 +30,19 @@ std::int32_t degreesToPhase(float degrees)
     if (!std::isfinite(degrees)) {
         throw std::invalid_argument("cannot convert a non-finite angle to a phase");
     }
-    // Folding whole turns away first keeps the product inside 32 bits; the
-    // phase word wraps every 360 degrees anyway, and fmod is exact.
-    const float reduced = std::fmod(degrees, 360.0f);
     constexpr float wordsPerDegree = 23301.689453125f;
-    const float scaled = reduced * wordsPerDegree;
-    const auto r = static_cast<std::int32_t>(std::lround(scaled));
-    if (r == 0x400000) {
-        return r;
+    const float product = degrees * wordsPerDegree;
+    // Only the low 32 bits of the rounded product make the word. A float of
+    // 2^63 or more in magnitude is a multiple of 2^40, so its low bits are 0
+    // and need no conversion (which would not fit in 64 bits anyway).
+    constexpr float twoTo63 = 9223372036854775808.0f;
+    std::uint32_t bits = 0;
+    if (std::fabs(product) < twoTo63) {
+        bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(product)));
     }
-    const auto bits = static_cast<std::uint32_t>(r);
+    if (bits == 0x400000u) {
+        return static_cast<std::int32_t>(bits);
+    }
     return static_cast<std::int32_t>((bits & 0x400000u) != 0 ? bits | 0xFFC00000u : bits & 0x3FFFFFu);
 }
 

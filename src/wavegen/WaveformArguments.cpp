@@ -7,6 +7,7 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace velora {
 
@@ -77,13 +78,38 @@ std::shared_ptr<WaveformFront> WaveformGenerator::getWaveArg(const Value& arg, c
     if (arg.type() != ValueType::eSTRING) {
         throw WaveformGeneratorException(ErrorMessages::format(msg::kArgumentMustBeString, description, function));
     }
-    const std::string name = arg.toString();
+    return resolveWave(arg.toString(), number, function);
+}
+
+std::shared_ptr<WaveformFront> WaveformGenerator::resolveWave(const std::string& name, int64_t number,
+                                                              const std::string& function) const
+{
     if (!wavetableFront_->hasWaveform(name)) {
         throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownWaveformInOperation, function, name), number);
     }
     auto wave = wavetableFront_->getWaveform(name);
+    // `wave w;` names a wave that has no samples and no channel yet.
+    if (!wave->isDefined()) {
+        throw WaveformGeneratorValueException(ErrorMessages::text(msg::kUninitializedWaveform), number);
+    }
     wavetableFront_->loadWaveformFile(wave);
     return wave;
+}
+
+void WaveformGenerator::checkResultSize(const std::string& function, uint64_t channels, uint64_t frames) const
+{
+    constexpr uint64_t kMaxSamples = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    if (frames > kMaxSamples || (frames != 0 && channels > kMaxSamples / frames)) {
+        throw WaveformGeneratorException("the result of " + function + " would have " + std::to_string(frames) +
+                                         " samples per channel on " + std::to_string(channels) +
+                                         " channel(s), more than a waveform can hold");
+    }
+    const uint64_t samples = channels * frames;
+    if (samples * 2u > imageSizeLimit_) {
+        throw WaveformGeneratorException("the result of " + function + " would have " + std::to_string(samples) +
+                                         " samples, which do not fit into an image of " +
+                                         std::to_string(imageSizeLimit_) + " bytes");
+    }
 }
 
 // One call's arguments.

@@ -9,8 +9,7 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
 {
     using G = WaveformGenerator;
     // The order of registration is part of what users see: it is the order
-    // in which the language lists its waveform functions. The wave-arithmetic
-    // functions and the filter have no body yet.
+    // in which the language lists its waveform functions.
     static const std::vector<Registration> table{
         {"zeros", &G::zeros},
         {"ones", &G::ones},
@@ -36,15 +35,15 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
         {"rrc", &G::rrc},
         {"vect", &G::vect},
         {"placeholder", &G::placeholder},
-        {"join", nullptr},
-        {"add", nullptr},
-        {"interleave", nullptr},
-        {"scale", nullptr},
-        {"multiply", nullptr},
-        {"cut", nullptr},
-        {"flip", nullptr},
-        {"filter", nullptr},
-        {"circshift", nullptr},
+        {"join", &G::join},
+        {"add", &G::add},
+        {"interleave", &G::interleave},
+        {"scale", &G::scale},
+        {"multiply", &G::multiply},
+        {"cut", &G::cut},
+        {"flip", &G::flip},
+        {"filter", &G::filter},
+        {"circshift", &G::circshift},
     };
     return table;
 }
@@ -57,15 +56,8 @@ WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFr
 {
     for (const Registration& entry : registry()) {
         names_.emplace_back(entry.name);
-        if (entry.member != nullptr) {
-            const Member member = entry.member;
-            functions.emplace(entry.name, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
-        } else {
-            const std::string name = entry.name;
-            functions.emplace(entry.name, [name](const std::vector<Value>&) -> Signal {
-                throw WaveformGeneratorException("function '" + name + "' is not available yet");
-            });
-        }
+        const Member member = entry.member;
+        functions.emplace(entry.name, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
     }
 }
 

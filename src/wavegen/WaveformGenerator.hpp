@@ -77,6 +77,15 @@ public:
                                  const std::string& function) const;
     std::shared_ptr<WaveformFront> getWaveArg(const Value& arg, const std::string& description, int64_t number,
                                               const std::string& function) const;
+    // The wave a wave argument names (getWaveArg after its type check):
+    // message 90 when no wave has the name, 233 when the wave was declared
+    // but never given samples; a file wave is read.
+    std::shared_ptr<WaveformFront> resolveWave(const std::string& name, int64_t number,
+                                               const std::string& function) const;
+    // Refuses a result of more samples than a wave can hold (32 bits) or the
+    // image can take, before its samples are allocated.
+    void checkResultSize(const std::string& function, uint64_t channels, uint64_t frames) const;
+
     // A sample count: getNonNegativeIntArg, then refused when that many
     // samples could not fit into the image.
     int32_t getLengthArg(const Value& arg, const std::string& description, int64_t number,
@@ -84,11 +93,20 @@ public:
 
     void warn(const std::string& text) const;
 
+    // Generator functions that the play built-ins run through callCached
+    // under names of their own. grow makes a wave exactly `length` frames
+    // long (wave, length); interleaveWaves puts the channels of its waves
+    // side by side (waves..., optional minimum length); interleave does the
+    // same and reads the result as one channel.
+    Signal grow(const std::vector<Value>& args);
+    Signal interleaveWaves(const std::vector<Value>& args);
+    Signal interleave(const std::vector<Value>& args);
+
 private:
     using Member = Signal (WaveformGenerator::*)(const std::vector<Value>&);
     struct Registration {
         const char* name;
-        Member member;  // null: its function is not available yet
+        Member member;
     };
     static const std::vector<Registration>& registry();
 
@@ -127,6 +145,22 @@ private:
     Signal randomGauss(const std::vector<Value>& args);
     Signal randomUniform(const std::vector<Value>& args);
     Signal lfsrGaloisMarker(const std::vector<Value>& args);
+
+    // Wave arithmetic.
+    Signal add(const std::vector<Value>& args);
+    Signal multiply(const std::vector<Value>& args);
+    Signal scale(const std::vector<Value>& args);
+    Signal join(const std::vector<Value>& args);
+    Signal cut(const std::vector<Value>& args);
+    Signal flip(const std::vector<Value>& args);
+    Signal circshift(const std::vector<Value>& args);
+    static Signal interpolateFrames(int32_t frames, const std::vector<double>& previous,
+                                    const std::vector<uint8_t>& previousMarker, const std::vector<double>& next,
+                                    const std::vector<uint8_t>& nextMarker);
+    static Signal reverseSignal(const Signal& signal);
+
+    // Filter.
+    Signal filter(const std::vector<Value>& args);
 
     std::unordered_map<std::string, GeneratorFunction> functions;
     std::unordered_map<std::string, std::string> aliases;

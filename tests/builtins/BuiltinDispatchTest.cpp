@@ -12,11 +12,6 @@ using ::testing::Not;
 
 namespace {
 
-std::string notAvailable(const std::string& name)
-{
-    return "built-in function '" + name + "' is not available yet in this compiler";
-}
-
 class DispatchTable : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(DispatchTable, ReportsInOrder)
@@ -37,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ReportCase{"playWaveNow('w');", AwgDeviceType::LUNDEB,
                    {"E 1: function 'playWaveNow' not supported on LUNDEB devices"}},
-        ReportCase{"playWaveNow('w');", AwgDeviceType::MELKD, {"E 1: " + notAvailable("playWaveNow")}},
+        ReportCase{"playWaveNow('w');", AwgDeviceType::MELKD, {"E 1: waveform 'w' does not exist"}},
         ReportCase{"prefetchIndexed('w', 0, 16);", AwgDeviceType::MELKA,
                    {"E 1: function 'prefetchIndexed' not supported on MELKA devices"}},
         ReportCase{"prefetchIndexed('w', 0, 16);", AwgDeviceType::VESKA,
@@ -57,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"getTrigger(); getTrigger();", AwgDeviceType::MELKA,
                    {"W 1: function 'getTrigger' is deprecated, please use 'getDigTrigger' or 'getAnaTrigger'",
                     "E 1: function 'getTrigger' expects (const) as argument"}},
-        ReportCase{"setUser(1, 2);", AwgDeviceType::LUNDEC_SG,
-                   {"W 1: function 'setUser' is deprecated, please use 'setUserReg'", "E 1: " + notAvailable("setUser")}},
+        // The deprecated name runs its replacement's body, which speaks as that.
+        ReportCase{"setUser(1);", AwgDeviceType::LUNDEC_SG,
+                   {"W 1: function 'setUser' is deprecated, please use 'setUserReg'",
+                    "E 1: setUserReg expects exactly two arguments"}},
         // The device check comes before any argument is looked at.
         ReportCase{"var v = 1;\ngetAnaTrigger(v, 'x', 3);", AwgDeviceType::VESKA,
                    {"E 2: function 'getAnaTrigger' not supported on VESKA devices"}},

@@ -111,10 +111,11 @@ TEST_F(Declarations, StoringASampleChangesAnUnsharedWaveInPlace)
     auto wave = addWave();
     compile("wave w = \"" + wave->name + "\";\nw[3] = 0.5;\n");
     EXPECT_TRUE(report().empty());
-    EXPECT_EQ(wave->signal.data[3], 0.5);
-    EXPECT_EQ(wave->signal.marker[3], 0);
-    EXPECT_EQ(wave->signal.marker[4], 3);
     EXPECT_TRUE(wave->reuseBlocked);
+    const Signal& samples = table->getWaveform(wave->name)->signal;
+    EXPECT_EQ(samples.data[3], 0.5);
+    EXPECT_EQ(samples.marker[3], 0);
+    EXPECT_EQ(samples.marker[4], 3);
 }
 
 TEST_F(Declarations, StoringASampleOfASharedWaveChangesACopy)
@@ -124,7 +125,7 @@ TEST_F(Declarations, StoringASampleOfASharedWaveChangesACopy)
     compile("wave w = \"" + wave->name + "\";\nw[3] = 0.5;\ncvar x = w[3];\nw[4] = x;\n");
     // Reading w[3] after the store sees the copy.
     EXPECT_TRUE(report().empty());
-    EXPECT_EQ(wave->signal.data[3], 3.0);
+    EXPECT_EQ(table->getWaveform(wave->name)->signal.data[3], 3.0);
     EXPECT_EQ(wave->useCount, 1);
     EXPECT_FALSE(wave->reuseBlocked);
     // The copy is the newest wave of the table, and w's later store went there too.
@@ -135,9 +136,10 @@ TEST_F(Declarations, StoringASampleOfASharedWaveChangesACopy)
         }
     }
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->signal.data[3], 0.5);
-    EXPECT_EQ(copy->signal.data[4], 0.5);
     EXPECT_TRUE(copy->reuseBlocked);
+    const Signal& copied = table->getWaveform(copy->name)->signal;
+    EXPECT_EQ(copied.data[3], 0.5);
+    EXPECT_EQ(copied.data[4], 0.5);
 }
 
 TEST_F(Declarations, AnElementCannotTakeAWaveOrAString)

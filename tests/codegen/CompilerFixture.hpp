@@ -5,6 +5,7 @@
 #include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableFront.hpp"
+#include "wavetable/WavetableIR.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,9 @@ protected:
     // The instructions of a successful compile, one text line each.
     std::vector<std::string> compile(const std::string& source)
     {
-        auto [commands, table] = compiler().compile(source);
-        EXPECT_TRUE(table);
+        auto [commands, planned] = compiler().compile(source);
+        EXPECT_TRUE(planned);
+        table = planned;
         std::vector<std::string> lines;
         for (const auto& command : commands) {
             std::string line = command.toString(config.sourceLineComments);
@@ -78,6 +80,9 @@ protected:
     AWGCompilerConfig config;
     DeviceConstants constants;
     std::shared_ptr<WavetableFront> front;
+    // The planning table of the last successful compile: the samples moved
+    // there from the front table.
+    std::shared_ptr<WavetableIR> table;
 
 private:
     std::unique_ptr<Compiler> compiler_;

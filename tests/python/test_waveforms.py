@@ -77,7 +77,7 @@ def test_a_wave_changed_in_place_is_not_handed_out_again(compile_ordo):
     ("lfsrGaloisMarker(8, 3, 12, 1)", "2 (markerBit) value 3 must be 1 or 2"),
     ("placeholder(8, 1, 1, 1)", "function 'placeholder' expects 1 to 3 argument(s), 4 argument(s) given"),
     ('ones("x")', "argument 1 (length) of ones must be a const"),
-    ("scale(ones(8), 2)", "function 'scale' is not available yet"),
+    ("cut(ones(8), 2, 8)", "argument 3 (to) of cut is greater than the waveform length"),
     ("zeros(2000000000)",
      "argument 1 (length) of zeros is too large: 2000000000 samples do not fit into an image of 268435456 bytes"),
 ])

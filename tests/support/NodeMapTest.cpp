@@ -103,7 +103,7 @@ TEST(FindNodeMapEntry, ExactLookupReturnsACopy)
     EXPECT_FALSE(findNodeMapEntry(NodeMap{}, ""));
 }
 
-TEST(DegreesToPhase, WrapsModulo360)
+TEST(DegreesToPhase, KeepsTheLowBitsOfTheRoundedProduct)
 {
     const struct {
         float degrees;
@@ -120,11 +120,20 @@ TEST(DegreesToPhase, WrapsModulo360)
         {45.0f, 0x100000},
         {-360.0f, 0},
         {450.0f, 0x200000},
-        {540.0f, 0x400000},
-        // Far beyond the range where the unreduced product overflows 32 bits.
+        // Only exactly +180 degrees keeps bit 22 positive; 540 degrees sign-extends.
+        {540.0f, -4194304},
+        // The product is rounded once, not the angle first reduced.
+        {720.5f, 11652},
+        // Products beyond 32 bits keep their low bits.
         {92160.0f + 90.0f, 0x200000},
         {-3600090.0f, -0x200000},
-        {1e9f, -1864135},  // 280 degrees, i.e. -80
+        {1e9f, -0x200000},
+        // 0x100400000: its low 32 bits are exactly +180 degrees.
+        {184500.0f, 0x400000},
+        // Beyond 64 bits, or infinite, the product is a multiple of 2^32.
+        {1e30f, 0},
+        {-1e30f, 0},
+        {3.4e38f, 0},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.degrees);

@@ -85,9 +85,8 @@ TEST_F(Generator, RefusedCallsLeaveTheTableAsItWas)
     const auto counter = front->getManager().waveIndex;
     EXPECT_EQ(refusal("foo", {}), (Refusal{"calling unknown function 'foo'", 0}));
     EXPECT_EQ(refusal("zeros", {Value(int32_t{-1})}), (Refusal{"argument 1 (length) of zeros must be positive", 1}));
-    // The wave arithmetic and the filter are registered but have no body yet.
-    EXPECT_EQ(refusal("scale", {Value("w"), Value(2.0)}), (Refusal{"function 'scale' is not available yet"}));
-    EXPECT_EQ(refusal("filter", {}), (Refusal{"function 'filter' is not available yet"}));
+    EXPECT_EQ(refusal("scale", {Value("w"), Value(2.0)}), (Refusal{"tried to 'scale' the unknown waveform 'w'", 1}));
+    EXPECT_EQ(refusal("filter", {}), (Refusal{"function 'filter' expects 3 argument(s), 0 argument(s) given"}));
     EXPECT_EQ(front->getManager().waveforms.size(), waves);
     EXPECT_EQ(front->getManager().waveIndex, counter);
 }

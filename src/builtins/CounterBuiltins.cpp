@@ -1,0 +1,36 @@
+// getCnt: the value of one of the sequencer's pulse counters.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+std::shared_ptr<EvalResults> CustomFunctions::getCnt(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "getCnt"));
+    }
+    auto result = std::make_shared<EvalResults>();
+    const EvalResultValue& counter = arguments[0];
+    if (!builtins::isConstant(counter)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getCnt"));
+    }
+    // A parameter without value yet reads counter 0.
+    const std::int32_t n = counter.value.toInt();
+    if (!builtins::isUnboundParameter(counter) &&
+        (n < 0 || static_cast<std::uint32_t>(n) >= deviceConstants_->counterCount)) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kGetCntCounterOutOfRange), 0);
+    }
+    const AsmRegister r1 = builtins::freshRegister();
+    result->addAsm(asmCommands_->LCNT(r1, static_cast<std::uint32_t>(n)));
+    result->setRegister(VarType::eVAR, r1);
+    return result;
+}
+
+}  // namespace velora

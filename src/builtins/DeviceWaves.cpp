@@ -1,0 +1,95 @@
+// The one wave an AWG core plays for the waves a play call names for it.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "builtins/PlayArguments.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavegen/WaveformGenerator.hpp"
+#include "wavetable/WavetableException.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+#include <algorithm>
+
+namespace velora {
+
+namespace {
+
+// The generator name of a device wave: the cache key, with the arguments.
+constexpr const char* kPlayWaveGenerator = "playWave";
+constexpr const char* kInterleavedToOneGenerator = "playWaveI";
+
+}  // namespace
+
+std::shared_ptr<WaveformFront> CustomFunctions::makeDeviceWave(const std::vector<EvalResultValue>& waves,
+                                                               int32_t channelsAllowed, bool interleaveToOne,
+                                                               const std::string& functionName,
+                                                               int32_t minimumLength, bool keepPrivate)
+{
+    std::shared_ptr<WaveformFront> wave;
+    try {
+        std::vector<Value> generatorArguments;
+        std::string onlyName;
+        int32_t longest = 0;
+        for (const EvalResultValue& entry : waves) {
+            const std::string name = nameOf(entry);
+            if (name.empty()) {
+                continue;
+            }
+            longest = std::max(longest, wavetableFront_->getWaveformLength(name));
+            generatorArguments.push_back(entry.value);
+            onlyName = name;
+        }
+        if (generatorArguments.empty()) {
+            throw CustomFunctionsValueException(ErrorMessages::format(msg::kNoWaveformInFunction, functionName), 0);
+        }
+        generatorArguments.emplace_back(minimumLength > longest ? minimumLength : int32_t{0});
+
+        if (generatorArguments.size() == 2) {
+            wave = wavetableFront_->getWaveform(onlyName);
+            if (static_cast<int64_t>(wave->signal.length) < minimumLength) {
+                wave = generateDeviceWave(kPlayWaveGenerator, generatorArguments, false, keepPrivate);
+            }
+        } else {
+            wave = generateDeviceWave(interleaveToOne ? kInterleavedToOneGenerator : kPlayWaveGenerator,
+                                      generatorArguments, interleaveToOne, keepPrivate);
+        }
+    } catch (const WavetableException& e) {
+        throw CustomFunctionsValueException(e.what(), 0);
+    } catch (const WaveformGeneratorValueException& e) {
+        throw CustomFunctionsValueException(e.what(), e.argumentNumber);
+    } catch (const WaveformGeneratorException& e) {
+        throw CustomFunctionsValueException(e.what(), 0);
+    }
+    if (channelsAllowed < wave->getChannels()) {
+        throw CustomFunctionsValueException(
+            ErrorMessages::format(msg::kTooManyChannels, functionName, channelsAllowed, wave->getChannels()), 0);
+    }
+    return wave;
+}
+
+// One wave name and its minimum length grow that wave; several names are
+// interleaved into one wave of their channels, or folded into one channel.
+std::shared_ptr<WaveformFront> CustomFunctions::generateDeviceWave(const std::string& generatorName,
+                                                                   const std::vector<Value>& arguments,
+                                                                   bool interleaveToOne, bool keepPrivate)
+{
+    const bool grow = arguments.size() == 2;
+    WaveformGenerator& generator = *waveformGenerator_;
+    WaveformGenerator::GeneratorFunction function = [&generator, grow, interleaveToOne](
+                                                        const std::vector<Value>& values) {
+        return grow ? generator.grow(values) : interleaveToOne ? generator.interleave(values)
+                                                                : generator.interleaveWaves(values);
+    };
+    if (!keepPrivate) {
+        return generator.callCached(generatorName, arguments, function);
+    }
+    // The other devices' waves stay out of the program's table, in a table
+    // of their own with the same reuse.
+    if (auto earlier = localWavetableFront_->findGeneratedWaveform(generatorName, arguments)) {
+        return earlier;
+    }
+    return localWavetableFront_->addGeneratedWaveform(function(arguments), generatorName, arguments);
+}
+
+}  // namespace velora

@@ -1,0 +1,142 @@
+// The digital I/O built-ins: setDIO, getDIO, getDIOTriggered, and setWaveDIO,
+// which gives a wave to an entry of the table that DIO-triggered plays run.
+// Each one makes the program a user of DIO triggering, which excludes Tandem
+// triggering for the rest of the compile.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "builtins/PlayArguments.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+namespace velora {
+
+std::shared_ptr<EvalResults> CustomFunctions::setDIO(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> /*scope*/)
+{
+    claimExternalTriggering(kDioTriggering);
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setDIO"));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const EvalResultValue& value = arguments[0];
+    if (value.varType == VarType::eVAR) {
+        result->addAsm(asmCommands_->SDIO(value.reg));
+    } else if (builtins::isConstant(value)) {
+        const AsmRegister r1 = builtins::freshRegister();
+        result->addAsmList(asmCommands_->addi32(r1, kR0, value.value.toInt()));
+        result->addAsm(asmCommands_->SDIO(r1));
+    } else {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setDIO"));
+    }
+    recordCustomNode("_/dios/0/output");
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getDIO(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> /*scope*/)
+{
+    return readDioWord(arguments, "getDIO", false);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getDIOTriggered(const std::vector<EvalResultValue>& arguments,
+                                                              std::shared_ptr<Resources> /*scope*/)
+{
+    return readDioWord(arguments, "getDIOTriggered", true);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::readDioWord(const std::vector<EvalResultValue>& arguments,
+                                                          const char* name, bool triggered)
+{
+    claimExternalTriggering(kDioTriggering);
+    builtins::refuseArguments(arguments, name);
+    auto result = std::make_shared<EvalResults>();
+    const AsmRegister r1 = builtins::freshRegister();
+    result->addAsm(triggered ? asmCommands_->LDIOTRIG(r1) : asmCommands_->LDIO(r1));
+    result->setRegister(VarType::eVAR, r1);
+    return result;
+}
+
+// DIO claim and device check come from the registry row. The table entry
+// becomes a placeholder; the wave planner writes the entry.
+std::shared_ptr<EvalResults> CustomFunctions::setWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                                         std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() < 2) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "setWaveDIO", 2, arguments.size()));
+    }
+    const EvalResultValue& tableIndex = arguments.front();
+    if (!builtins::isConstant(tableIndex)) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetWaveDioFirstNotConst));
+    }
+    const std::int32_t index = tableIndex.value.toInt();
+    // The bits below the Tandem data sources select a table entry; the
+    // planner would write any other index over another entry.
+    const std::int64_t tableSize = std::int64_t{1} << deviceConstants_->tandemDataShift;
+    if (!builtins::isUnboundParameter(tableIndex) && (index < 0 || index >= tableSize)) {
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kInvalidArgumentValue, 0, "setWaveDIO"), 0);
+    }
+    const std::vector<EvalResultValue> playArguments(arguments.begin() + 1, arguments.end());
+    try {
+        return tableEntryOfWaves(index, builtins::isUnboundParameter(tableIndex), playArguments);
+    } catch (CustomFunctionsValueException& e) {
+        // The play arguments count from the call's second argument.
+        if (e.argumentNumber != CustomFunctionsValueException::kNoArgument) {
+            ++e.argumentNumber;
+        }
+        throw;
+    }
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+                                                                const std::vector<EvalResultValue>& playArguments)
+{
+    PlayArguments play(*config_, wavetableFront_, warningCallback_, "setWaveDIO", false);
+    play.setFirstArgumentNumber(1);
+    const std::size_t waveEnd = play.parseWaves(playArguments);
+    const std::int32_t rate = parseTrailingRate(playArguments, waveEnd, "setWaveDIO", false);
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    // A parameter without value yet: nothing to book or to play. That holds
+    // for the table index too, which would book the cache under a made-up entry.
+    if (play.hasParameter() || indexIsParameter) {
+        return result;
+    }
+    const std::int32_t length = play.maxWaveLength();
+    const auto device = static_cast<std::size_t>(config_->deviceIndex);
+    if (device >= play.deviceLists().size() || play.deviceLists()[device].empty()) {
+        return result;
+    }
+    // Seven bits per entry of the device; a cleared bit plays that channel.
+    std::uint32_t suppress = 0x3FFF;
+    std::vector<EvalResultValue> waves;
+    const auto& entries = play.deviceLists()[device];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].wave.varType != VarType::eCONST) {
+            waves.push_back(entries[i].wave);
+        }
+        for (const std::int32_t channel : entries[i].channels) {
+            const std::int64_t bit = (channel - 1) + 7 * static_cast<std::int64_t>(i);
+            if (bit >= 0 && bit < 32) {
+                suppress &= ~(1u << bit);
+            }
+        }
+    }
+    const auto wave = makeDeviceWave(waves, config_->playChannels, false, "setWaveDIO", length, false);
+    if (!wavetableFront_->addCacheUsage(static_cast<std::uint64_t>(index), wave->getByteSize())) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetWaveDioCacheFull));
+    }
+    const Asm entry = asmCommands_->placeholderTable(index, wave, config_->deviceIndex, isFirstChannelEmpty(waves),
+                                                     false, rate, suppress, false, kR0, length);
+    result->node = entry.node;
+    result->addAsm(entry);
+    return result;
+}
+
+}  // namespace velora

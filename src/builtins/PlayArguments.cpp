@@ -1,0 +1,268 @@
+#include "builtins/PlayArguments.hpp"
+
+#include "builtins/CustomFunctionsException.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableException.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace velora {
+
+namespace {
+
+bool isWaveArgument(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
+}
+
+bool isNumberArgument(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eVAR || argument.varType == VarType::eCONST ||
+           argument.varType == VarType::eCVAR;
+}
+
+[[noreturn]] void refuseArgument(std::string message, std::size_t position)
+{
+    throw CustomFunctionsValueException(std::move(message), static_cast<int64_t>(position));
+}
+
+}  // namespace
+
+std::string nameOf(const EvalResultValue& argument)
+{
+    return argument.value.toString();
+}
+
+PlayArguments::PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
+                             WarningCallback warning, std::string functionName, bool aux)
+    : wavetable_(std::move(wavetable)),
+      warning_(std::move(warning)),
+      functionName_(std::move(functionName)),
+      channelsPerDevice_(static_cast<int16_t>(aux ? config.auxPlayChannels : config.playChannels)),
+      totalChannels_(static_cast<int16_t>(config.channelGrouping * channelsPerDevice_)),
+      deviceLists_(static_cast<std::size_t>(std::max(config.channelGrouping, 0)))
+{
+}
+
+std::size_t PlayArguments::parseWaves(const std::vector<EvalResultValue>& arguments)
+{
+    if (arguments.empty()) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsWaveName, functionName_));
+    }
+    // Without a wave the whole list is the wave part.
+    std::size_t waveEnd = arguments.size();
+    for (std::size_t p = 0; p < arguments.size(); ++p) {
+        parameterFlag_ = parameterFlag_ || arguments[p].valueKind == ValueKind::eARG;
+        if (isWaveArgument(arguments[p])) {
+            waveEnd = p + 1;
+        }
+    }
+
+    arguments_ = &arguments;
+    const std::size_t count =
+        isWaveArgument(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
+    arguments_ = nullptr;
+    if (count > static_cast<std::size_t>(std::max<int16_t>(totalChannels_, 0))) {
+        refuseArgument(ErrorMessages::format(msg::kTooManyChannels, functionName_, totalChannels_, count), 0);
+    }
+    return waveEnd;
+}
+
+std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
+{
+    const std::vector<EvalResultValue>& arguments = *arguments_;
+    std::size_t count = 0;
+    std::size_t p = first;
+    while (p < end) {
+        if (!isNumberArgument(arguments[p])) {
+            refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName_), p);
+        }
+        const std::size_t groupStart = p;
+        // Devices in the order the group first names them, with their
+        // local channels; and the channels named, to refuse a repetition.
+        std::vector<std::pair<std::size_t, std::vector<int32_t>>> devices;
+        std::vector<int32_t> named;
+        while (arguments[p].varType == VarType::eCONST) {
+            if (arguments[p].valueKind != ValueKind::eARG) {
+                const int32_t d = arguments[p].value.toInt();
+                if (d < 1 || d > totalChannels_) {
+                    refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, d, totalChannels_), p);
+                }
+                if (std::find(named.begin(), named.end(), d) != named.end()) {
+                    refuseArgument(ErrorMessages::format(msg::kChannelDefinedTwice, d), p);
+                }
+                named.push_back(d);
+                const auto device = static_cast<std::size_t>((d - 1) / channelsPerDevice_);
+                auto it = std::find_if(devices.begin(), devices.end(),
+                                       [device](const auto& entry) { return entry.first == device; });
+                if (it == devices.end()) {
+                    devices.emplace_back(device, std::vector<int32_t>());
+                    it = devices.end() - 1;
+                }
+                it->second.push_back((d - 1) % channelsPerDevice_ + 1);
+            }
+            ++p;
+            if (p == end) {
+                refuseArgument(ErrorMessages::format(msg::kNoWaveformInFunction, functionName_), end);
+            }
+        }
+
+        // The group's wave; a var, cvar or const parameter that starts a
+        // group stands for a wave of no channel numbers.
+        const EvalResultValue& wave = arguments[p];
+        if (wave.valueKind != ValueKind::eARG) {
+            const std::string name = waveName(p, p == groupStart ? "const" : "wave");
+            if (!name.empty()) {
+                const auto w = getWaveform(name, p);
+                if (w->getChannels() > 1) {
+                    refuseArgument(ErrorMessages::format(msg::kWrongChannelCount, name, 1, w->getChannels()), p);
+                }
+            }
+        }
+        for (auto& [device, channels] : devices) {
+            if (device < deviceLists_.size()) {
+                deviceLists_[device].push_back({wave, std::move(channels)});
+                ++count;
+            }
+        }
+        ++p;
+    }
+    return count;
+}
+
+std::size_t PlayArguments::parseUnnumbered(std::size_t first, std::size_t end)
+{
+    const std::vector<EvalResultValue>& arguments = *arguments_;
+    int64_t next = 0;  // the next free channel, from 0 over all devices
+    for (std::size_t p = first; p < end; ++p) {
+        if (isNumberArgument(arguments[p])) {
+            refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName_), p);
+        }
+        if (!assignChannel(next, arguments[p])) {
+            refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p);
+        }
+        ++next;
+        if (arguments[p].valueKind == ValueKind::eARG) {
+            continue;
+        }
+        const auto w = getWaveform(waveName(p, "wave"), p);
+        for (uint16_t channel = 1; channel < w->getChannels(); ++channel) {
+            if (next >= totalChannels_) {
+                refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p);
+            }
+            deviceLists_[static_cast<std::size_t>(next / channelsPerDevice_)].push_back(
+                WaveAssignment::makeFiller(static_cast<int32_t>(next % channelsPerDevice_) + 1));
+            ++next;
+        }
+    }
+    return static_cast<std::size_t>(next);
+}
+
+bool PlayArguments::assignChannel(int64_t channel, const EvalResultValue& argument)
+{
+    if (channel >= totalChannels_) {
+        return false;
+    }
+    deviceLists_[static_cast<std::size_t>(channel / channelsPerDevice_)].push_back(
+        {argument, {static_cast<int32_t>(channel % channelsPerDevice_) + 1}});
+    return true;
+}
+
+std::string PlayArguments::waveName(std::size_t position, const char* expected) const
+{
+    const EvalResultValue& argument = (*arguments_)[position];
+    if (argument.varType != VarType::eSTRING && argument.varType != VarType::eWAVE &&
+        argument.varType != VarType::eCVAR && argument.varType != VarType::eCONST) {
+        // A run-time value (or none) cannot name a wave.
+        refuseArgument(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType), functionName_,
+                                             firstArgumentNumber_ + position + 1, expected),
+                       position);
+    }
+    return nameOf(argument);
+}
+
+std::shared_ptr<WaveformFront> PlayArguments::getWaveform(const std::string& name, std::size_t position) const
+{
+    std::shared_ptr<WaveformFront> wave = wavetable_->getWaveform(name);
+    if (!wave) {
+        refuseArgument(ErrorMessages::format(msg::kWaveformDoesNotExist, name), position);
+    }
+    if (wave->duplicateName && warning_) {
+        warning_(ErrorMessages::format(msg::kWaveNotUnique, name, wave->fileName ? wave->fileName->name : ""));
+    }
+    try {
+        wavetable_->loadWaveformFile(wave);
+    } catch (const WavetableException& e) {
+        refuseArgument(e.what(), position);
+    }
+    return wave;
+}
+
+int32_t PlayArguments::maxWaveLength() const
+{
+    int32_t longest = 0;
+    for (const std::vector<WaveAssignment>& list : deviceLists_) {
+        for (const WaveAssignment& entry : list) {
+            if (entry.isFiller()) {
+                continue;
+            }
+            const std::string name = nameOf(entry.wave);
+            if (name.empty()) {
+                continue;
+            }
+            const std::shared_ptr<WaveformFront> wave = wavetable_->getWaveform(name);
+            if (!wave) {
+                refuseArgument(ErrorMessages::format(msg::kNoWaveformNamed, name), 0);
+            }
+            if (!wave->isDefined()) {
+                refuseArgument(ErrorMessages::text(msg::kUninitializedWaveform), 0);
+            }
+            longest = std::max(longest, static_cast<int32_t>(wave->signal.length));
+        }
+    }
+    return longest;
+}
+
+int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
+                          const std::string& functionName, bool aux)
+{
+    int32_t rate = aux ? 5 : -1;
+    const std::size_t tail = arguments.size() > waveEnd ? arguments.size() - waveEnd : 0;
+    if (tail == 1) {
+        rate = rateFromArgument(arguments[waveEnd], functionName, aux);
+    } else if (tail > 1) {
+        refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName), waveEnd);
+    }
+    return rate;
+}
+
+int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux)
+{
+    if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kSampleRateNeedsConst, functionName, varTypeName(argument.varType)));
+    }
+    const int32_t given = argument.value.toInt();
+    if (!aux) {
+        return given;
+    }
+    // Aux play counts its rates from 2.
+    const int64_t rate = int64_t{given} - 2;
+    if (rate < std::numeric_limits<int32_t>::min()) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kValueOutOfRange, rate, 32));
+    }
+    return static_cast<int32_t>(rate);
+}
+
+bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves)
+{
+    return waves.size() >= 2 && nameOf(waves.front()).empty();
+}
+
+}  // namespace velora

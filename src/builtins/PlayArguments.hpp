@@ -1,0 +1,103 @@
+#pragma once
+
+#include "builtins/WaveAssignment.hpp"
+#include "frontend/EvalResultValue.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora {
+
+class WaveformFront;
+class WavetableFront;
+struct AWGCompilerConfig;
+
+// The wave part of a play built-in's arguments, read into one list of wave
+// assignments per device of the channel grouping.
+//
+// The wave part is either unnumbered, `playWave(w1, w2)`: every argument is a
+// wave and the waves take the channels 1, 2, ... in order, a wave of n
+// channels taking n of them; or numbered, `playWave(1, w1, 2, 3, w2)`: groups
+// of channel numbers, each followed by the one-channel wave they play.
+// Channels are numbered over all devices of the group; channel c belongs to
+// device (c - 1) / channelsPerDevice.
+//
+// Refusals are CustomFunctionsValueException carrying the position of the
+// argument at fault in the list given to parseWaves (0-based), or
+// CustomFunctionsException where no argument is.
+class PlayArguments {
+public:
+    using WarningCallback = std::function<void(const std::string&)>;
+
+    // `aux`: the channels are the aux channels of a device.
+    PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
+                  WarningCallback warning, std::string functionName, bool aux);
+
+    // Fills the device lists from the wave part and returns the wave end: the
+    // position just past the last string or wave argument, or the end of the
+    // list when there is none. What follows it is the tail (rate and the
+    // like), read by the built-in.
+    std::size_t parseWaves(const std::vector<EvalResultValue>& arguments);
+
+    // The longest wave named for any device, in samples per channel; 0 when
+    // none is named. Only for a call without parameter arguments.
+    int32_t maxWaveLength() const;
+
+    // The named wave of the program's wave table, its samples read when it
+    // comes from a CSV file.
+    std::shared_ptr<WaveformFront> getWaveform(const std::string& name, std::size_t position) const;
+
+    // The list given to parseWaves starts at this argument of the call, so
+    // that messages count arguments as the call is written.
+    void setFirstArgumentNumber(std::size_t number) { firstArgumentNumber_ = number; }
+
+    // The call's arguments include a parameter of the enclosing user function
+    // that has no value yet: the waves cannot be worked out.
+    bool hasParameter() const { return parameterFlag_; }
+    int16_t channelsPerDevice() const { return channelsPerDevice_; }
+    int16_t totalChannels() const { return totalChannels_; }
+    // Index = device.
+    const std::vector<std::vector<WaveAssignment>>& deviceLists() const { return deviceLists_; }
+
+private:
+    std::size_t parseNumbered(std::size_t first, std::size_t end);
+    std::size_t parseUnnumbered(std::size_t first, std::size_t end);
+    bool assignChannel(int64_t channel, const EvalResultValue& argument);
+    // The name of a wave argument; an argument that can hold none is
+    // refused as a wrong argument type, `expected` naming what belongs there.
+    std::string waveName(std::size_t position, const char* expected) const;
+
+    std::shared_ptr<WavetableFront> wavetable_;
+    WarningCallback warning_;
+    std::string functionName_;
+    int16_t channelsPerDevice_;
+    int16_t totalChannels_;
+    std::vector<std::vector<WaveAssignment>> deviceLists_;
+    bool parameterFlag_ = false;
+    std::size_t firstArgumentNumber_ = 0;
+    // The list being parsed, during parseWaves only.
+    const std::vector<EvalResultValue>* arguments_ = nullptr;
+};
+
+// The rate of a play call: the one argument after the waves, if any; -1
+// (normal play) or 5 (aux play) when none is given. Two or more arguments
+// after the waves are refused.
+int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
+                          const std::string& functionName, bool aux);
+
+// A rate argument: a const or cvar; aux play counts its rates from 2.
+int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux);
+
+// The device plays nothing on its first channel and a one-channel wave on
+// its second: at least two waves, the first with an empty name.
+bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves);
+
+// The name of a wave argument: the text of a string, the wave a wave
+// variable holds.
+std::string nameOf(const EvalResultValue& argument);
+
+}  // namespace velora

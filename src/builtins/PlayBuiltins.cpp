@@ -1,0 +1,218 @@
+// playWave, playWaveNow, playWaveDigTrigger and prefetch: one placeholder
+// each, whose node tells the wave planner which wave every core of the
+// group plays or loads; the planner makes the instructions.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "asm/Node.hpp"
+#include "asm/WaveNames.hpp"
+#include "builtins/PlayArguments.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavegen/WaveformGenerator.hpp"
+
+namespace velora {
+
+namespace {
+
+const char* playModeName(CustomFunctions::PlayMode mode)
+{
+    switch (mode) {
+    case CustomFunctions::PlayMode::ePrefetch: return "prefetch";
+    case CustomFunctions::PlayMode::ePlayNow: return "playWaveNow";
+    case CustomFunctions::PlayMode::ePlayDigTrigger: return "playWaveDigTrigger";
+    case CustomFunctions::PlayMode::ePlay: break;
+    }
+    return "playWave";
+}
+
+constexpr uint32_t kAllChannelsSuppressed = 0x3FFF;
+// Each entry of a device's list owns 7 bits of the suppress mask.
+constexpr uint32_t kSuppressBitsPerEntry = 7;
+
+// The suppress mask with the bits of the channels the device plays cleared.
+uint32_t suppressMask(const std::vector<WaveAssignment>& entries)
+{
+    uint32_t suppress = kAllChannelsSuppressed;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+        if (nameOf(entries[j].wave).empty()) {
+            continue;
+        }
+        for (const int32_t channel : entries[j].channels) {
+            const uint64_t bit = static_cast<uint64_t>(channel - 1) + kSuppressBitsPerEntry * j;
+            suppress &= ~(uint32_t{1} << (bit % 32));
+        }
+    }
+    return suppress;
+}
+
+std::vector<EvalResultValue> wavesOf(const std::vector<WaveAssignment>& entries)
+{
+    std::vector<EvalResultValue> waves;
+    for (const WaveAssignment& entry : entries) {
+        if (!entry.isFiller()) {
+            waves.push_back(entry.wave);
+        }
+    }
+    return waves;
+}
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::playWave(const std::vector<EvalResultValue>& arguments,
+                                                       std::shared_ptr<Resources> scope)
+{
+    return playWaveImpl(arguments, scope, PlayMode::ePlay);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveNow(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> scope)
+{
+    return playWaveImpl(arguments, scope, PlayMode::ePlayNow);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                                 std::shared_ptr<Resources> scope)
+{
+    if (config_->channelGrouping > 1) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotInMultiCore, "playWaveDigTrigger"));
+    }
+    return playWaveImpl(arguments, scope, PlayMode::ePlayDigTrigger);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::prefetch(const std::vector<EvalResultValue>& arguments,
+                                                       std::shared_ptr<Resources> scope)
+{
+    return playWaveImpl(arguments, scope, PlayMode::ePrefetch);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveImpl(const std::vector<EvalResultValue>& arguments,
+                                                           const std::shared_ptr<Resources>& scope, PlayMode mode)
+{
+    const std::string name = playModeName(mode);
+    if (arguments.empty()) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
+    }
+    // playWaveDigTrigger: the trigger input comes first, and the waves after it.
+    std::size_t firstWave = 0;
+    uint32_t trigger = 0;
+    bool triggerIsParameter = false;
+    if (mode == PlayMode::ePlayDigTrigger) {
+        const EvalResultValue& input = arguments.front();
+        if (input.varType != VarType::eCONST && input.varType != VarType::eCVAR) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
+        }
+        // A parameter has no value before its function is called.
+        triggerIsParameter = input.valueKind == ValueKind::eARG;
+        if (!triggerIsParameter) {
+            const int32_t index = input.value.toInt();
+            if (index != 1 && index != 2) {
+                throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"));
+            }
+            trigger = static_cast<uint32_t>(index);
+        }
+        firstWave = 1;
+    }
+    const std::vector<EvalResultValue> waveArguments(arguments.begin() + static_cast<std::ptrdiff_t>(firstWave),
+                                                     arguments.end());
+
+    PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
+    playArguments.setFirstArgumentNumber(firstWave);
+    int32_t rate = -1;
+    try {
+        const std::size_t waveEnd = playArguments.parseWaves(waveArguments);
+        rate = parseTrailingRate(waveArguments, waveEnd, name, false);
+    } catch (CustomFunctionsValueException& e) {
+        // Positions count in the call as written.
+        if (e.argumentNumber >= 0) {
+            e.argumentNumber += static_cast<int64_t>(firstWave);
+        }
+        throw;
+    }
+    if (playArguments.hasParameter() || triggerIsParameter) {
+        return std::make_shared<EvalResults>(VarType::eVOID);
+    }
+    return emitPlay(mode, playArguments, rate, trigger, scope);
+}
+
+// The device waves, their checks and the placeholder of a parsed call.
+std::shared_ptr<EvalResults> CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& playArguments,
+                                                       int32_t rate, uint32_t trigger,
+                                                       const std::shared_ptr<Resources>& scope)
+{
+    const std::string name = playModeName(mode);
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const int32_t length = playArguments.maxWaveLength();
+    const int32_t current = config_->deviceIndex;
+    const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();
+
+    std::vector<std::shared_ptr<WaveformFront>> waves(lists.size());
+    uint32_t suppress = kAllChannelsSuppressed;
+    bool firstChannelEmpty = false;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].empty()) {
+            continue;
+        }
+        const bool isCurrent = static_cast<int64_t>(i) == current;
+        const std::vector<EvalResultValue> deviceWaves = wavesOf(lists[i]);
+        if (isCurrent) {
+            suppress = suppressMask(lists[i]);
+        }
+        waves[i] = makeDeviceWave(deviceWaves, config_->playChannels, false, name, length, !isCurrent);
+        if (isCurrent) {
+            firstChannelEmpty = isFirstChannelEmpty(deviceWaves);
+        }
+    }
+    const std::shared_ptr<WaveformFront> played =
+        current >= 0 && static_cast<std::size_t>(current) < waves.size() ? waves[static_cast<std::size_t>(current)]
+                                                                         : nullptr;
+
+    if (mode == PlayMode::ePlayDigTrigger && played &&
+        static_cast<int64_t>(played->signal.length) < deviceConstants_->minDigTriggerWaveLength) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kDigTriggerWaveTooShort, deviceConstants_->minDigTriggerWaveLength));
+    }
+    checkWaveformLength(played, deviceConstants_->minWaveLength);
+
+    if (mode == PlayMode::ePrefetch) {
+        if (!played) {
+            return result;
+        }
+        if (!config_->devicePropsFlag) {
+            throw CustomFunctionsException(ErrorMessages::text(msg::kExplicitPrefetchNotSupported));
+        }
+        const Asm load = asmCommands_->placeholderPlainLoad(played, current, 0, length);
+        load.node->setWaves(waveNamesOf(waves), current);
+        result->linkNode(load.node);
+        result->addAsm(load);
+        return result;
+    }
+    if (config_->devicePropsFlag || played) {
+        const Asm play = asmCommands_->placeholderPlay(waves, current, firstChannelEmpty, mode == PlayMode::ePlayNow,
+                                                       false, rate, suppress, false, kR0, length, AsmRegister(-1),
+                                                       trigger);
+        result->linkNode(play.node);
+        result->addAsm(play);
+        return result;
+    }
+    // This core plays nothing while the others play: it waits as long.
+    try {
+        waveformGenerator_->addZeros(length);
+    } catch (const WaveformGeneratorValueException& e) {
+        throw CustomFunctionsException(e.what());
+    } catch (const WaveformGeneratorException& e) {
+        throw CustomFunctionsException(e.what());
+    }
+    const Asm dummy = asmCommands_->placeholderDummyPlay();
+    dummy.node->setWaves(waveNamesOf(waves), current);
+    result->linkNode(dummy.node);
+    result->addAsm(dummy);
+    result->addAsmList(emitWaitCycles(playLengthToCycles(length, rate), scope)->code);
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,134 @@
+// The user-register built-ins: setUserReg and getUserReg (also under their
+// deprecated names setUser and getUser) and getSweeperLength, which reads the
+// user register that holds the sweeper length.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+
+#include <stdexcept>
+
+namespace velora {
+
+namespace {
+
+// The write request that follows every user-register write: the request
+// code of a user-register write and the register number, in the mailbox of
+// the soft node write, then a trap.
+constexpr std::uint32_t kRequestCode = 16;
+constexpr std::uint32_t kRequestAddress = 17;
+constexpr std::int32_t kUserRegisterWrite = 11;
+// VESKA reads register 0 back before the trap.
+constexpr std::uint32_t kReadBack = 0;
+// The cycle-wait store, as after wait on VESKA.
+constexpr std::uint32_t kWaitCycles = 105;
+
+}  // namespace
+
+// A parameter without value yet passes as register 0.
+std::int32_t CustomFunctions::userRegisterNumber(const EvalResultValue& argument, int message) const
+{
+    const std::int32_t n = argument.value.toInt();
+    if (!builtins::isUnboundParameter(argument) &&
+        (n < 0 || static_cast<std::uint64_t>(n) >= deviceConstants_->userRegisterCount)) {
+        throw CustomFunctionsValueException(ErrorMessages::text(message), 0);
+    }
+    return n;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalResultValue>& arguments,
+                                                         std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() != 2) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegArgumentCount));
+    }
+    if (!builtins::isConstant(arguments[0])) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegFirstNotConst));
+    }
+    const std::int32_t n = userRegisterNumber(arguments[0], msg::kSetUserRegOutOfRange);
+    const auto address = static_cast<std::uint32_t>(n);
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const AsmRegister r1 = builtins::freshRegister();
+    const EvalResultValue& value = arguments[1];
+    if (value.varType == VarType::eVAR) {
+        result->addAsm(asmCommands_->SUSER(value.reg, address));
+    } else if (builtins::isConstant(value)) {
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, value.value.toInt()));
+        result->addAsm(asmCommands_->SUSER(r1, address));
+    } else {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegSecondNotVarOrConst));
+    }
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, kUserRegisterWrite));
+    result->addAsm(asmCommands_->SUSER(r1, kRequestCode));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, n));
+    result->addAsm(asmCommands_->SUSER(r1, kRequestAddress));
+    if (config_->deviceType == AwgDeviceType::VESKA) {
+        const AsmRegister r2 = builtins::freshRegister();
+        result->addAsm(asmCommands_->LUSER(r2, kReadBack));
+        result->addAsm(asmCommands_->SUSER(r2, kReadBack));
+    }
+    result->addAsm(asmCommands_->TRAP());
+    if (config_->channelGrouping > 1) {
+        appendSync(result, scope);
+    }
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getUserReg(const std::vector<EvalResultValue>& arguments,
+                                                         std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kGetUserRegExpectsOneConst));
+    }
+    auto result = std::make_shared<EvalResults>();
+    if (!builtins::isConstant(arguments[0])) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getUserReg"));
+    }
+    const std::int32_t n = userRegisterNumber(arguments[0], msg::kGetUserRegOutOfRange);
+    const AsmRegister r1 = builtins::freshRegister();
+    result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(n)));
+    result->setRegister(VarType::eVAR, r1);
+    if (config_->deviceType == AwgDeviceType::VESKA) {
+        // The instrument needs these cycles after the read.
+        const AsmRegister r2 = builtins::freshRegister();
+        result->addAsmList(asmCommands_->ADDI(r2, kR0, static_cast<std::int32_t>(deviceConstants_->userRegReadCode)));
+        result->addAsm(asmCommands_->SUSER(r2, kWaitCycles));
+    }
+    if (config_->channelGrouping > 1) {
+        appendSync(result, scope);
+    }
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getSweeperLength(const std::vector<EvalResultValue>& arguments,
+                                                               std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() != 1) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kGetSweeperLengthArguments));
+    }
+    const EvalResultValue& sweeper = arguments[0];
+    if (!builtins::isConstant(sweeper)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getSweeperLength"));
+    }
+    const std::int32_t v = sweeper.value.toInt();
+    if (!builtins::isUnboundParameter(sweeper) && v != 1) {
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kGetSweeperLengthMustBeOne), 0);
+    }
+    if (!scope) {
+        throw std::logic_error("getSweeperLength needs the scope of its call");
+    }
+    const std::int32_t address =
+        builtins::predefinedInt(*scope, v == 2 ? "AWG_USERREG_SWEEP_COUNT1" : "AWG_USERREG_SWEEP_COUNT0");
+    const AsmRegister r1 = builtins::freshRegister();
+    auto result = std::make_shared<EvalResults>();
+    result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(address)));
+    result->setRegister(VarType::eVAR, r1);
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "image/Signal.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velora {
+
+// Whole frames of a signal that its samples and marker bytes hold; fewer
+// than its length only for a malformed signal, which must not be read past.
+inline uint64_t readableFrames(const Signal& signal)
+{
+    if (signal.channels == 0) {
+        return 0;
+    }
+    const std::size_t samples = std::min(signal.data.size(), signal.marker.size());
+    return std::min<uint64_t>(signal.length, samples / signal.channels);
+}
+
+// ORs every marker byte into the marker bits of its channel, as appending the
+// samples one by one would.
+inline void markChannels(std::vector<uint8_t>& markerBits, const std::vector<uint8_t>& marker)
+{
+    if (markerBits.empty()) {
+        return;
+    }
+    for (std::size_t j = 0; j < marker.size(); ++j) {
+        markerBits[j % markerBits.size()] |= marker[j];
+    }
+}
+
+}  // namespace velora
