@@ -50,5 +50,25 @@ def test_a_length_parameter_gives_no_zero_length_warning(compile_ordo):
 
 
 def test_a_long_valid_name_passes_the_name_check(compile_ordo):
-    text = failure(compile_ordo, 'wave w = zeros(64);\nassignWaveIndex(w, 1, "' + "a" * 100000 + '");', MELKA)
-    assert "invalid waveform name" not in text
+    program = 'wave w = zeros(64);\nassignWaveIndex(w, 1, "' + "a" * 100000 + '");'
+    devtype, kwargs = MELKA
+    try:
+        compile_ordo(program, devtype, **kwargs)
+    except RuntimeError as error:
+        assert "invalid waveform name" not in str(error)
+
+
+@pytest.mark.parametrize("program", [
+    "wave w = zeros(128);\nplayWaveIndexed(w, 0, 64);",
+    "wave w = zeros(128);\nvar x = 3;\nplayWaveIndexed(w, x, 64);",
+    "wave w = zeros(64);\nplayWaveIndexedNow(w, 0, 32);",
+    "wave w = zeros(64);\nplayAuxWave(w);",
+    "wave w = zeros(64);\nplayAuxWaveIndexed(w, 0, 32);",
+    "wave w = zeros(64);\nplayDIOWave(w, 2);",
+    "wave w = zeros(64);\nassignWaveIndex(w, 3);\nplayWave(w);",
+])
+def test_plays_compile_to_an_image(compile_ordo, program):
+    devtype, kwargs = MELKA
+    elf, extra = compile_ordo(program, devtype, **kwargs)
+    assert elf[:4] == b"\x7fELF"
+    assert "Error" not in extra["messages"]
