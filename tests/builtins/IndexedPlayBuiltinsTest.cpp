@@ -135,6 +135,16 @@ TEST(PlayAuxWave, FourWavesNeedNoZeros)
     EXPECT_FALSE(melka.front->getWaveform(std::string("zeros")));
 }
 
+// The aux channels play one-channel waves; the filler of a second channel
+// names no wave.
+TEST(PlayAuxWave, RefusesAMultiChannelWave)
+{
+    PlayHarness melka(AwgDeviceType::MELKA);
+    melka.addWave("w2", 64, 2);
+    EXPECT_THROW(melka.call("playAuxWave", {wave("w2")}), std::exception);
+    EXPECT_THROW(melka.call("playAuxWaveIndexed", {wave("w2"), number(0), number(32)}), std::exception);
+}
+
 TEST(PlayDioWave, NeedsARateAndSuppressesItsOwnBits)
 {
     PlayHarness melka(AwgDeviceType::MELKA);
