@@ -346,6 +346,49 @@ private:
     std::shared_ptr<EvalResults> resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
                                                         std::shared_ptr<Resources> scope);
 
+    // Feedback reads (FeedbackBuiltins.cpp).
+    std::shared_ptr<EvalResults> getFeedback(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getTandemData(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> readFeedback(const std::vector<EvalResultValue>& arguments,
+                                              const std::shared_ptr<Resources>& scope, const char* name);
+    // With exactly two arguments on the kinds that take one, the second
+    // stored to user register 111 for the instrument to read; otherwise the
+    // second argument is not read at all. Returns `result`.
+    std::shared_ptr<EvalResults> storeSecondArgument(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<EvalResults> result,
+                                                     const std::shared_ptr<Resources>& scope);
+
+    // Wave-table plays (TableEntryBuiltins.cpp, TablePlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> executeTableEntry(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveTandem(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+
+    // Plays without a wave (HoldZeroPlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playHold(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playZero(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWithoutWave(const std::vector<EvalResultValue>& arguments, const char* name,
+                                                 bool hold);
+
+    // The readout unit (ReadoutBuiltins.cpp).
+    std::shared_ptr<EvalResults> startQA(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> startQAMonitor(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> startQAResult(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getQAResult(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    // startWord then the trigger value alone to the readout trigger register.
+    std::shared_ptr<EvalResults> appendReadoutTrigger(std::shared_ptr<EvalResults> result, uint32_t startWord,
+                                                      uint32_t trigger) const;
+
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;
     std::shared_ptr<WavetableFront> wavetableFront_;
