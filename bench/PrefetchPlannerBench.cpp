@@ -159,8 +159,41 @@ void BM_PlanCache(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// Instruction generation after cache planning: one placeholder entry per
+// node of the program, and every node's instructions inserted before it.
+void BM_GenerateAsmList(benchmark::State& state)
+{
+    World world(8, 20000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto planner = world.planner(generatedProgram(world, state.range(0)));
+        std::vector<velora::Asm> program;
+        program.reserve(world.placeholders.size());
+        for (const auto& made : world.placeholders) {
+            velora::Asm entry(0);
+            entry.asmId = made->asmId;
+            program.push_back(std::move(entry));
+        }
+        planner->analyzeGraph();
+        for (const auto& wave : planner->getUsedWaveforms(0)) {
+            wave->load = true;
+        }
+        planner->planCache();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(planner->generateAsmList(program));
+        state.PauseTiming();
+        planner.reset();
+        program.clear();
+        world.dropProgram();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_GenerateAsmList)
+    ->RangeMultiplier(4)->Range(2500, 160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PlanCache)
     ->RangeMultiplier(4)->Range(2500, 160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_AnalyzeGraph)

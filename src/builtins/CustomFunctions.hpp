@@ -32,6 +32,7 @@ class WavetableFront;
 struct AWGCompilerConfig;
 struct DeviceConstants;
 struct EvalResults;
+struct WaveAssignment;
 
 // The built-in functions of the language: every call that names no user
 // function comes here and is tried as a registered built-in, then as a math
@@ -179,6 +180,31 @@ private:
                                                       const std::vector<Value>& arguments, bool interleaveToOne,
                                                       bool keepPrivate);
 
+    // Explicit wave indices (WaveIndexBuiltins.cpp).
+    std::shared_ptr<EvalResults> assignWaveIndex(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+
+    // Indexed, aux and DIO-triggered play (IndexedPlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
+                                                     const std::shared_ptr<Resources>& scope, int mode);
+    std::shared_ptr<EvalResults> playAuxWave(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playDIOWave(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> prefetchIndexed(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    // The aux slots of the current device's entries, gaps filled with zeros.
+    std::vector<EvalResultValue> auxSlots(const std::vector<WaveAssignment>& entries);
+    // A core that plays nothing waits as long as the play would take.
+    void appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
+                         const std::shared_ptr<Resources>& scope);
+
     // Node writes.
     std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
                                         std::shared_ptr<Resources> scope);
@@ -319,6 +345,49 @@ private:
                                             std::shared_ptr<Resources> scope);
     std::shared_ptr<EvalResults> resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
                                                         std::shared_ptr<Resources> scope);
+
+    // Feedback reads (FeedbackBuiltins.cpp).
+    std::shared_ptr<EvalResults> getFeedback(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getTandemData(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> readFeedback(const std::vector<EvalResultValue>& arguments,
+                                              const std::shared_ptr<Resources>& scope, const char* name);
+    // With exactly two arguments on the kinds that take one, the second
+    // stored to user register 111 for the instrument to read; otherwise the
+    // second argument is not read at all. Returns `result`.
+    std::shared_ptr<EvalResults> storeSecondArgument(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<EvalResults> result,
+                                                     const std::shared_ptr<Resources>& scope);
+
+    // Wave-table plays (TableEntryBuiltins.cpp, TablePlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> executeTableEntry(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveTandem(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+
+    // Plays without a wave (HoldZeroPlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playHold(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playZero(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWithoutWave(const std::vector<EvalResultValue>& arguments, const char* name,
+                                                 bool hold);
+
+    // The readout unit (ReadoutBuiltins.cpp).
+    std::shared_ptr<EvalResults> startQA(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> startQAMonitor(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> startQAResult(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> getQAResult(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    // startWord then the trigger value alone to the readout trigger register.
+    std::shared_ptr<EvalResults> appendReadoutTrigger(std::shared_ptr<EvalResults> result, uint32_t startWord,
+                                                      uint32_t trigger) const;
 
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;

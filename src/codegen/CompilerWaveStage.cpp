@@ -99,6 +99,9 @@ std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> Compiler::runPrefetchP
         planned = planner.generateAsmList(program);
     } catch (const VLAWGCompilerException& e) {
         throw CompilerException(e.what());
+    } catch (const CacheException& e) {
+        // A play whose wave found no place in the cache.
+        stopWithError(e, kWaveUpdateFailed);
     }
     tableEntryMask = planner.getTableEntryMask();
     tableEntryFlag = planner.hasTableEntryFlag();

@@ -7,16 +7,12 @@
 #include "asm/Node.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
-#include "support/Exception.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace velora {
-
-const char* const PrefetchPlanner::kWavesNotPlannedText =
-    "playing or loading waves is not supported yet: this compiler cannot plan wave memory";
 
 namespace {
 std::size_t deviceCount(const AWGCompilerConfig& config)
@@ -82,11 +78,6 @@ void PrefetchPlanner::attachPlayToLoad(const NodePtr& play, const NodePtr& load,
     } else {
         info(play).cachePositionReg = info(load).cachePositionReg;
     }
-}
-
-void PrefetchPlanner::throwWavesNotPlanned()
-{
-    throw VLAWGCompilerException(kWavesNotPlannedText);
 }
 
 }  // namespace velora

@@ -38,17 +38,11 @@ struct DeviceConstants;
 //
 // The steps live in PrefetchPlanner*.cpp by topic. The state is public so
 // that each step and its tests can reach what the steps before it left.
-//
-// Playing and loading waves is planned but not generated yet: instruction
-// generation refuses a play, a table entry, a plain load or a load of a wave
-// with VLAWGCompilerException (kWavesNotPlannedText).
 class PrefetchPlanner {
 public:
     using NodePtr = std::shared_ptr<Node>;
     using WaveList = std::vector<std::shared_ptr<WaveformIR>>;
     using WarningCallback = std::function<void(const std::string&)>;
-
-    static const char* const kWavesNotPlannedText;
 
     PrefetchPlanner(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                     std::shared_ptr<AsmCommands> asmCommands, NodePtr root, std::shared_ptr<WavetableIR> wavetable,
@@ -191,6 +185,26 @@ public:
     // The longest prefetch one instruction may ask for.
     uint32_t limitPrefetchLength(uint32_t bytes) const;
 
+    // ---- play instructions
+    // Whether the play must set its own play word: the word in force where
+    // it starts may differ from its own.
+    bool needsCwvf(const NodePtr& play) const;
+    // A play of bytes from the address; lengths that do not fit the
+    // immediate go through a fresh register.
+    std::vector<Asm> emitWavePlay(AsmRegister address, int32_t bytes, bool now);
+    // A play whose sample count the program holds in lengthReg.
+    std::vector<Asm> emitRegisterLengthPlay(AsmRegister address, AsmRegister lengthReg, bool now);
+    // A play of nothing that holds the output (hold) or stays silent for
+    // length, which is added to lengthReg when that is present.
+    std::vector<Asm> emitSuppressedPlay(bool hold, AsmRegister lengthReg, int32_t length);
+    // A play of a wave streamed through a double-buffered cache region: each
+    // half plays while the next part is prefetched into the other.
+    std::vector<Asm> emitStreamedPlay(const NodePtr& play);
+    // One half of a streamed play, under its label; the address moves to
+    // the other half.
+    void emitStreamChunk(std::vector<Asm>& entries, bool now, const std::string& labelText, AsmRegister address,
+                         int32_t bytes, uint32_t toggleMask);
+
     // ---- state
     const AWGCompilerConfig* config;
     const DeviceConstants* deviceConstants;
@@ -214,7 +228,6 @@ public:
 private:
     // The devices that the memory measures look at.
     std::vector<uint64_t> measuredDevices() const;
-    [[noreturn]] static void throwWavesNotPlanned();
 
     // The steps of propagatePlayConfig for plays and table nodes, branches
     // and loops; they update the state carried along the chain.
@@ -233,7 +246,32 @@ private:
     void indexLoadsOfWaves();
     void forgetLoadsOfWaves();
 
+    // The instructions of one node kind, for emitNodeAsm.
     std::vector<Asm> loadSequence(const NodePtr& node);
+    std::vector<Asm> plainLoadSequence(const NodePtr& node);
+    std::vector<Asm> tableSequence(const NodePtr& node);
+    std::vector<Asm> playSequence(const NodePtr& node);
+    // The played part of a whole or indexed play, behind its play word.
+    void appendCachedPlay(std::vector<Asm>& entries, const NodePtr& node, const NodeInfo& loadInfo);
+    // The play of a dummy play whose load holds nothing in the cache.
+    void appendDummyPlay(std::vector<Asm>& entries, const Node& node);
+    // Sets the play word: a cwvf, or through a fresh register when the word
+    // is too wide for its immediate.
+    void appendPlayWord(std::vector<Asm>& entries, const PlayConfig& playConfig, int32_t globalRate);
+    // Adds to t the node's index offset scaled to bytes, for the wave's
+    // channels; the caller then adds t to the base register.
+    void appendIndexOffset(std::vector<Asm>& entries, const Node& node, AsmRegister t);
+    // The register and byte count that a play or table entry starts from;
+    // may append the index-offset scaling.
+    struct PlayedPart {
+        AsmRegister address;
+        uint32_t bytes = 0;
+    };
+    PlayedPart playedPart(std::vector<Asm>& entries, const Node& node, const Cache::Pointer& region,
+                          const NodeInfo& own);
+    std::shared_ptr<WaveformIR> waveOf(const Node& node) const;
+    // The walks of needsCwvf above a play that is a branch entry.
+    bool branchEntryNeedsCwvf(const NodePtr& play, const NodePtr& parent) const;
     void printChain(const NodePtr& first, int32_t indent, std::ostream& out) const;
     // One line of the printed tree per kind of node; printOtherLine is false
     // for a kind that ends the chain's printing.

@@ -6,12 +6,14 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
-#include "frontend/CompileCounters.hpp"
+#include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "wavetable/PlannerAsmHelpers.hpp"
+#include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
 
@@ -23,11 +25,6 @@ constexpr uint32_t kLargestImmediatePlayWord = 0xFFFFFF;
 // The sequencer address that tells the instrument the AWG is ready.
 constexpr uint32_t kAwgReadyAddress = 146;
 constexpr uint32_t kLongestPrefetch = 0xFFFFF;
-
-AsmRegister freshRegister()
-{
-    return AsmRegister(compileCounters::newRegister());
-}
 
 // The play word in force before the program's first play, when the plays do
 // not share one configuration: no channels, the global rate, everything
@@ -80,9 +77,14 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
         entries = loadSequence(node);
         break;
     case ePLAY:
+        entries = playSequence(node);
+        break;
     case eTABLE:
+        entries = tableSequence(node);
+        break;
     case ePLAINLOAD:
-        throwWavesNotPlanned();
+        entries = plainLoadSequence(node);
+        break;
     case eBRANCH:
         for (const auto& entry : node->branches) {
             emitRootAsm(program, entry);
@@ -93,8 +95,8 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
         break;
     case eSYNC_BRENLO:
         if (config->channelGrouping > 1) {
-            const AsmRegister a = freshRegister();
-            const AsmRegister b = freshRegister();
+            const AsmRegister a = freshPlannerRegister();
+            const AsmRegister b = freshPlannerRegister();
             entries = asmCommands->userRegisterHandshake(b, a, config->deviceIndex == 0);
         }
         break;
@@ -114,28 +116,34 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
     program.insertBefore(*placeholder, std::move(entries));
 }
 
-std::vector<Asm> PrefetchPlanner::loadSequence(const NodePtr& node)
+void PrefetchPlanner::appendPlayWord(std::vector<Asm>& entries, const PlayConfig& playConfig, int32_t globalRate)
 {
-    std::vector<Asm> entries;
-    if (node->getWave()) {
-        throwWavesNotPlanned();
-    }
-    if (!commonConfigValid) {
-        return entries;
-    }
-    // Every play uses one configuration: it is set once, here, instead of
-    // at each play.
-    commonConfig = commonConfigNode->config;
-    recordedConfigs.push_back(commonConfig);
-    const uint32_t word = commonConfig.toWord(node->globalRate);
+    recordedConfigs.push_back(playConfig);
+    const uint32_t word = playConfig.toWord(globalRate);
     if (word <= kLargestImmediatePlayWord) {
         entries.push_back(asmCommands->CWVF(word));
-    } else {
-        const AsmRegister r = freshRegister();
-        entries = asmCommands->ADDI(r, kR0, AsmValue(word));
-        entries.push_back(asmCommands->CWVFR(r));
+        return;
     }
-    return entries;
+    const AsmRegister r = freshPlannerRegister();
+    appendEntries(entries, asmCommands->ADDI(r, kR0, AsmValue(word)));
+    entries.push_back(asmCommands->CWVFR(r));
+}
+
+void PrefetchPlanner::appendIndexOffset(std::vector<Asm>& entries, const Node& node, AsmRegister t)
+{
+    // The offset counts samples; one doubling per channel makes it bytes.
+    appendEntries(entries, asmCommands->ADDI(t, node.indexOffsetReg, 0));
+    const std::shared_ptr<WaveformIR> wave = waveOf(node);
+    const unsigned channels = wave ? wave->getChannels() : 1;
+    for (unsigned k = 0; k < channels; ++k) {
+        entries.push_back(asmCommands->SSL(t));
+    }
+}
+
+std::shared_ptr<WaveformIR> PrefetchPlanner::waveOf(const Node& node) const
+{
+    const auto name = node.getWave();
+    return name ? wavetable->getWaveform(name) : nullptr;
 }
 
 uint32_t PrefetchPlanner::limitPrefetchLength(uint32_t bytes) const

@@ -41,15 +41,14 @@ bool chainIgnoresPrecompFlags(const std::shared_ptr<Node>& start)
     return true;
 }
 
-namespace {
-// A hold or dummy play at the base rate, on a target that plays it without
-// a configuration of its own.
-bool isBaseRateHold(const Node& node, const DeviceConstants& constants)
+bool isBaseRateHoldPlay(const Node& node, const DeviceConstants& constants)
 {
     const PlayConfig& config = node.config;
     return node.type == ePLAY && (config.dummy || config.hold) &&
            (config.rate == 0 || (config.rate == -1 && node.globalRate <= 0)) && constants.prefetchPlayFlag;
 }
+
+namespace {
 
 // What a branch entry or loop body starts with: the state in front of it,
 // unless the node itself sets that part.
@@ -65,7 +64,7 @@ void prepareBody(Node& body, const PlayConfig& current, int32_t rate, uint32_t p
     if (body.type != eSETPRECOMP) {
         body.defaultPrecompFlags = precomp;
     }
-    body.currentCwvf = isBaseRateHold(body, constants) ? current : body.config;
+    body.currentCwvf = isBaseRateHoldPlay(body, constants) ? current : body.config;
 }
 
 const Node& lastOfChain(const Node& first)
@@ -86,7 +85,7 @@ void PrefetchPlanner::propagateAtPlay(Node& play, PlayConfig& current, int32_t r
     }
     play.defaultPrecompFlags = precomp;
     play.config.precompFlags = precomp;
-    if (isBaseRateHold(play, *deviceConstants)) {
+    if (isBaseRateHoldPlay(play, *deviceConstants)) {
         return;
     }
     current = play.config;

@@ -149,20 +149,46 @@ TEST_F(CompilerWaveStage, ReparsingReplacesTheWaveTableForTheCaller)
     EXPECT_EQ(table, returned);
 }
 
-TEST_F(CompilerWaveStage, APlayedWaveIsPlannedButItsInstructionsAreRefusedClearly)
+TEST_F(CompilerWaveStage, APlayedWaveIsLoadedAndPlayedFromTheCache)
 {
     auto wave = front->addGeneratedWaveform(Signal(std::vector<double>(64, 0.5), 1), "rect", {Value(1)});
     wave->load = true;  // as the play built-ins mark it
     auto play = std::make_shared<Node>(ePLAY, 0, 1);
     play->setWave(wave->name, 0);
     play->deviceIndex = 0;
+    play->config.channelMask = 1;
+    auto table = emptyTable();
+    auto [program, planned] = runStage(table, {play});
+    std::vector<std::string> texts;
+    for (const auto& entry : program) {
+        if (!entry.isEmpty()) {
+            texts.push_back(entry.command.toString(false));
+        }
+    }
+    // The only play's configuration is set once at the root; the load
+    // fetches the wave into the cache, where the play finds it.
+    using ::testing::MatchesRegex;
+    ASSERT_THAT(texts, ElementsAre("\tcwvf 1", MatchesRegex("\taddi R[0-9]+, R0, 0"), MatchesRegex("\taddi R[0-9]+, R0, 0"),
+                                   MatchesRegex("\tprf R[0-9]+, R[0-9]+, 128"), "\twprf", "\tst R0, 146",
+                                   MatchesRegex("\twvfe R[0-9]+, 128")));
+    // The play reads the cache position that the load fetched to.
+    const std::string cacheRegister = texts[2].substr(6, texts[2].find(',') - 6);
+    EXPECT_EQ(texts[6], "\twvfe " + cacheRegister + ", 128");
+}
+
+TEST_F(CompilerWaveStage, APlayOfAWaveTheTableLacksIsAnErrorNotASilentGap)
+{
+    auto play = std::make_shared<Node>(ePLAY, 0, 1);
+    play->setWave("unknown", 0);
+    play->deviceIndex = 0;
     auto table = emptyTable();
     try {
         runStage(table, {play});
         FAIL() << "no exception";
     } catch (const CompilerException& e) {
-        EXPECT_STREQ(e.what(), PrefetchPlanner::kWavesNotPlannedText);
+        EXPECT_STREQ(e.what(), "Error updating waveforms");
     }
+    EXPECT_THAT(report(), ElementsAre("E 0: tried to play a NULL pointer"));
 }
 
 TEST_F(CompilerWaveStage, AGraphNodeWithoutItsEntryFailsGenerationWithoutAMessage)

@@ -1,11 +1,9 @@
 """playWave and its kin through compile_ordo: the refusals and warnings of the
-play arguments. Waves cannot be planned into memory yet, so a program that
-really plays ends in that refusal."""
+play arguments."""
 import pytest
 
 VESKA = ("VESKA8", {"samplerate": 2.4e9})
 MELKA = ("MELKA", {})
-NOT_PLANNED = "playing or loading waves is not supported yet"
 
 
 def failure(compile_ordo, program, device):
@@ -36,13 +34,12 @@ def failure(compile_ordo, program, device):
 def test_refused_plays_name_the_fault(compile_ordo, program, device, message):
     text = failure(compile_ordo, program, device)
     assert message in text
-    assert NOT_PLANNED not in text
 
 
 def test_a_short_wave_warns_that_it_is_zero_extended(compile_ordo):
-    text = failure(compile_ordo, "wave w = zeros(10);\nplayWave(w);", MELKA)
+    _, extra = compile_ordo("wave w = zeros(10);\nplayWave(w);", "MELKA")
     assert ("Warning (line: 2): waveform '__zeros_1_1' size 10 is below the minimal waveform length "
-            "and will be zero-extended to 16 samples") in text
+            "and will be zero-extended to 16 samples") in extra["messages"]
 
 
 def test_a_trigger_parameter_is_checked_at_the_call(compile_ordo):

@@ -221,17 +221,6 @@ TEST_F(PrefetchPlannerAsmGenerationTest, ANodeWithoutItsEntryFailsWithMessage163
     }
 }
 
-TEST_F(PrefetchPlannerAsmGenerationTest, PlaysAreRefusedShouldGenerationMeetOne)
-{
-    for (int type : {ePLAY, eTABLE, ePLAINLOAD}) {
-        auto root = node(eLOAD);
-        auto play = node(type);
-        auto& plan = planner(chain({root, play}));
-        const std::vector<Asm> program = {placeholder(root, 1), placeholder(play, 2)};
-        EXPECT_THROW(plan.generateAsmList(program), VLAWGCompilerException) << type;
-    }
-}
-
 TEST_F(PrefetchPlannerAsmGenerationTest, ACancelPollStopsTheChainButKeepsThePlaceholders)
 {
     useKind(AwgDeviceType::LUNDEA);

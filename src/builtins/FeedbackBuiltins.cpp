@@ -1,0 +1,99 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "builtins/FeedbackSources.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isUnboundParameter;
+
+namespace {
+
+// The user register that the feedback and table built-ins pass their
+// optional second argument through.
+constexpr uint32_t kSecondArgumentAddress = 111;
+// LUNDEA reads its one Tandem source from its own address.
+constexpr uint32_t kLundeaTandemAddress = 106;
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vector<EvalResultValue>& arguments,
+                                                                  std::shared_ptr<EvalResults> result,
+                                                                  const std::shared_ptr<Resources>& /*scope*/)
+{
+    const AwgDeviceType kind = config_->deviceType;
+    const bool passesSecondArgument =
+        kind == AwgDeviceType::VESKA || kind == AwgDeviceType::LUNDEB || kind == AwgDeviceType::LUNDEC_SG;
+    if (!passesSecondArgument || arguments.size() != 2) {
+        return result;
+    }
+    const EvalResultValue& second = arguments[1];
+    AsmRegister reg = second.reg;
+    if (second.varType != VarType::eVAR) {
+        reg = freshRegister();
+        result->addAsmList(asmCommands_->ADDI(reg, kR0, second.value.toInt()));
+    }
+    result->addAsm(asmCommands_->SUSER(reg, kSecondArgumentAddress));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getFeedback(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> scope)
+{
+    return readFeedback(arguments, scope, "getFeedback");
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getTandemData(const std::vector<EvalResultValue>& arguments,
+                                                            std::shared_ptr<Resources> scope)
+{
+    return readFeedback(arguments, scope, "getTandemData");
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<EvalResultValue>& arguments,
+                                                           const std::shared_ptr<Resources>& scope, const char* name)
+{
+    claimExternalTriggering(kTandemTriggering);
+    const AwgDeviceType kind = config_->deviceType;
+    const std::size_t count = arguments.size();
+    if (kind == AwgDeviceType::MELKD) {
+        if (count != 1) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kWaveformFunctionArgumentCount, name, 1, count));
+        }
+    } else if (count != 1 && count != 2) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kWaveformFunctionExpectsEitherCount, name, 1, 2, count));
+    }
+    const EvalResultValue& sourceArgument = arguments.front();
+    if (sourceArgument.varType != VarType::eCONST) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
+    }
+    const bool tandemOnly = std::string_view(name) == "getTandemData";
+    const builtins::FeedbackSource* source =
+        builtins::findFeedbackSource(*scope, kind, sourceArgument.value.toInt(), !tandemOnly);
+    if (source == nullptr && !isUnboundParameter(sourceArgument)) {
+        throw CustomFunctionsException(
+            ErrorMessages::text(tandemOnly ? msg::kInvalidTandemDataType : msg::kInvalidFeedbackDataType));
+    }
+    auto result = std::make_shared<EvalResults>();
+    storeSecondArgument(arguments, result, scope);
+    const AsmRegister r1 = freshRegister();
+    if (source == nullptr) {
+        // A parameter's source is checked where a call binds it; the body
+        // only needs the register the data would arrive in.
+    } else if (kind == AwgDeviceType::LUNDEA) {
+        result->addAsm(asmCommands_->LD(r1, kLundeaTandemAddress));
+    } else if (source->loadAddress == 0) {
+        result->addAsm(asmCommands_->LDIOTRIG(r1));
+    } else {
+        result->addAsm(asmCommands_->LD(r1, source->loadAddress));
+    }
+    result->setRegister(VarType::eVAR, r1);
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,38 @@
+#include "builtins/FeedbackSources.hpp"
+
+#include "builtins/BuiltinArguments.hpp"
+
+namespace velora::builtins {
+
+namespace {
+
+using enum AwgDeviceType;
+
+constexpr AwgDeviceMask kTandemKinds = VESKA | MELKD | LUNDEA | LUNDEB | LUNDEC_SG;
+constexpr AwgDeviceMask kTableKinds = VESKA | LUNDEB | LUNDEC_SG;
+constexpr AwgDeviceMask kReadoutKinds = static_cast<AwgDeviceMask>(LUNDEC_SG);
+
+constexpr FeedbackSource kSources[] = {
+    {"TANDEM_DATA_RAW", kTandemKinds, 0, 1, false},
+    {"TANDEM_DATA_OBRAN_REGISTER", kTableKinds, 108, 9, false},
+    {"TANDEM_DATA_OBRAN_DECODER", kTableKinds, 107, 13, false},
+    {"QA_DATA_RAW", kReadoutKinds, 192, 0, true},
+    {"QA_DATA_PROCESSED", kReadoutKinds, 193, 16, true},
+};
+
+}  // namespace
+
+const FeedbackSource* findFeedbackSource(Resources& scope, AwgDeviceType kind, int32_t value, bool readout)
+{
+    for (const FeedbackSource& source : kSources) {
+        if (!isKindInMask(kind, source.definedOn) || (source.readout && !readout)) {
+            continue;
+        }
+        if (predefinedInt(scope, source.constant) == value) {
+            return &source;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace velora::builtins

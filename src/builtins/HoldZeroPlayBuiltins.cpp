@@ -1,0 +1,75 @@
+// Plays without a wave: playHold keeps the last sample, playZero outputs
+// zeros. Both emit a play placeholder, so the wave planner times them like
+// any other play.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/PlayArguments.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+namespace {
+
+// Every channel of both devices of a group suppressed: nothing is played.
+constexpr uint32_t kSuppressAll = 0x3FFF;
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::playHold(const std::vector<EvalResultValue>& arguments,
+                                                       std::shared_ptr<Resources> /*scope*/)
+{
+    return playWithoutWave(arguments, "playHold", true);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playZero(const std::vector<EvalResultValue>& arguments,
+                                                       std::shared_ptr<Resources> /*scope*/)
+{
+    return playWithoutWave(arguments, "playZero", false);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWithoutWave(const std::vector<EvalResultValue>& arguments,
+                                                              const char* name, bool hold)
+{
+    if (arguments.empty()) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
+    }
+    if (arguments.size() > 2) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, name, 2, arguments.size()));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    const EvalResultValue& lengthArgument = arguments.front();
+    if (lengthArgument.valueKind == ValueKind::eARG) {
+        // The length is checked where a call gives the parameter its value.
+        return result;
+    }
+    const AwgDeviceType kind = config_->deviceType;
+    int32_t length = 0;
+    AsmRegister lengthRegister = kR0;
+    if (lengthArgument.varType == VarType::eVAR) {
+        if (!hold && kind == AwgDeviceType::MELKA) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kNoVarArguments, name));
+        }
+        lengthRegister = lengthArgument.reg;
+    } else {
+        length = alignPlayLength(checkMinPlayLength(lengthArgument.value.toInt()));
+    }
+    const bool boundedByWaveMemory = kind == AwgDeviceType::MELKA || kind == AwgDeviceType::MELKD;
+    if (!hold && boundedByWaveMemory && static_cast<uint32_t>(length) >= deviceConstants_->waveMemorySize) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kArgumentNotLessThan, name, 1, deviceConstants_->waveMemorySize));
+    }
+    const int32_t rate = arguments.size() == 2 ? rateFromArgument(arguments[1], name, false) : -1;
+    const Asm play = asmCommands_->placeholderPlay({}, 0, false, false, hold, rate, kSuppressAll, false, kR0, length,
+                                                   lengthRegister, 0);
+    result->linkNode(play.node);
+    result->addAsm(play);
+    return result;
+}
+
+}  // namespace velora

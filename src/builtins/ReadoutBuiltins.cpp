@@ -1,0 +1,181 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+using builtins::freshRegister;
+using builtins::isConstant;
+using builtins::predefinedInt;
+
+namespace {
+
+// Readout words of MELKD: trigger-word bits that start the integration and
+// the monitor, and the address the result is read from.
+constexpr uint32_t kStartIntegration = 16;
+constexpr uint32_t kStartMonitor = 32;
+constexpr uint32_t kResultAddress = 97;
+// LUNDEA takes the two words of a readout start in these user registers.
+constexpr uint32_t kLundeaGeneratorWord = 120;
+constexpr uint32_t kLundeaIntegrationWord = 121;
+constexpr int32_t kLastResultAddress = 31;
+constexpr int32_t kLastTriggerValue = 255;
+
+// Reads the readout settings of one call in order, numbering them as the
+// call does, so that a refused value names its argument's position.
+class ReadoutArguments {
+public:
+    ReadoutArguments(const std::vector<EvalResultValue>& arguments, const char* name)
+        : arguments_(arguments), name_(name)
+    {
+    }
+
+    bool more() const { return next_ < arguments_.size(); }
+
+    // The next argument as an integer; error 62 when it is not a constant.
+    int32_t next()
+    {
+        const EvalResultValue& argument = arguments_[next_++];
+        if (!isConstant(argument)) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name_));
+        }
+        return argument.value.toInt();
+    }
+
+    // The next argument, which may set no bit outside `mask`; a negative
+    // value always does.
+    uint32_t nextMask(int32_t mask)
+    {
+        const int32_t value = next();
+        if ((value & ~mask) != 0) {
+            refuseLast();
+        }
+        return static_cast<uint32_t>(value);
+    }
+
+    // The next argument, which must lie in 0 to last: below zero it would
+    // carry into the neighbouring fields of the packed word.
+    uint32_t nextInRange(int32_t last)
+    {
+        const int32_t value = next();
+        if (value < 0 || value > last) {
+            refuseLast();
+        }
+        return static_cast<uint32_t>(value);
+    }
+
+private:
+    [[noreturn]] void refuseLast() const
+    {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kInvalidArgumentValue, next_, name_));
+    }
+
+    const std::vector<EvalResultValue>& arguments_;
+    const char* name_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::startQA(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> scope)
+{
+    const bool lundea = config_->deviceType == AwgDeviceType::LUNDEA;
+    const std::size_t minimum = lundea ? 1 : 0;
+    const std::size_t maximum = lundea ? 5 : 4;
+    if (arguments.size() < minimum || arguments.size() > maximum) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kWaveformFunctionExpectsCountRange, "startQA",
+                                                             minimum, maximum, arguments.size()));
+    }
+    for (const EvalResultValue& argument : arguments) {
+        if (!isConstant(argument)) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "startQA"));
+        }
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    ReadoutArguments settings(arguments, "startQA");
+    const uint32_t generators = lundea ? settings.nextMask(predefinedInt(*scope, "QA_GEN_ALL")) : 0;
+    const int32_t allIntegrations = predefinedInt(*scope, "QA_INT_ALL");
+    const uint32_t integrations =
+        settings.more() ? settings.nextMask(allIntegrations) : static_cast<uint32_t>(allIntegrations);
+    const uint32_t monitor = settings.more() && settings.next() != 0 ? 1 : 0;
+    const uint32_t resultAddress = settings.more() ? settings.nextInRange(kLastResultAddress) : 0;
+    const uint32_t trigger = settings.more() ? settings.nextInRange(kLastTriggerValue) : 0;
+
+    const AsmRegister r1 = freshRegister();
+    if (lundea) {
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>((trigger << 24) | generators)));
+        result->addAsm(asmCommands_->SUSER(r1, kLundeaGeneratorWord));
+        const AsmRegister r2 = freshRegister();
+        const uint32_t word = (monitor << 31) | (integrations != 0 ? 1u << 30 : 0u) | (resultAddress << 22) |
+                              integrations;
+        result->addAsmList(asmCommands_->ADDI(r2, kR0, static_cast<int32_t>(word)));
+        result->addAsm(asmCommands_->SUSER(r2, kLundeaIntegrationWord));
+        return result;
+    }
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>(resultAddress)));
+    result->addAsm(asmCommands_->SDI(r1));
+    const uint32_t word = (integrations << 16) + (monitor != 0 ? kStartMonitor : 0) +
+                          (integrations != 0 ? kStartIntegration : 0) + trigger;
+    result->addAsmList(asmCommands_->addi32(r1, kR0, AsmValue(static_cast<int32_t>(word))));
+    result->addAsm(asmCommands_->STRIG(r1));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>(trigger)));
+    result->addAsm(asmCommands_->STRIG(r1));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::startQAMonitor(const std::vector<EvalResultValue>& arguments,
+                                                             std::shared_ptr<Resources> /*scope*/)
+{
+    if (arguments.size() > 1) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, "startQAMonitor", 1, arguments.size()));
+    }
+    ReadoutArguments settings(arguments, "startQAMonitor");
+    const uint32_t trigger = settings.more() ? settings.nextInRange(INT32_MAX) : 0;
+    return appendReadoutTrigger(std::make_shared<EvalResults>(), trigger + kStartMonitor, trigger);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::startQAResult(const std::vector<EvalResultValue>& arguments,
+                                                            std::shared_ptr<Resources> scope)
+{
+    if (arguments.size() > 2) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, "startQAResult", 2, arguments.size()));
+    }
+    ReadoutArguments settings(arguments, "startQAResult");
+    const uint32_t integrations =
+        settings.more() ? settings.nextInRange(INT32_MAX) : static_cast<uint32_t>(predefinedInt(*scope, "QA_INT_ALL"));
+    const uint32_t trigger = settings.more() ? settings.nextInRange(INT32_MAX) : 0;
+    // Unlike startQA, the integration starts also without integration units.
+    return appendReadoutTrigger(std::make_shared<EvalResults>(), (integrations << 16) + trigger + kStartIntegration,
+                                trigger);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::appendReadoutTrigger(std::shared_ptr<EvalResults> result,
+                                                                   uint32_t startWord, uint32_t trigger) const
+{
+    const AsmRegister r1 = freshRegister();
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>(startWord)));
+    result->addAsm(asmCommands_->STRIG(r1));
+    result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>(trigger)));
+    result->addAsm(asmCommands_->STRIG(r1));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::getQAResult(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> /*scope*/)
+{
+    builtins::refuseArguments(arguments, "getQAResult");
+    auto result = std::make_shared<EvalResults>();
+    const AsmRegister r1 = freshRegister();
+    result->addAsm(asmCommands_->LD(r1, kResultAddress));
+    result->setRegister(VarType::eVAR, r1);
+    return result;
+}
+
+}  // namespace velora

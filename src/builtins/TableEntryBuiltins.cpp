@@ -1,0 +1,59 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/FeedbackSources.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+namespace {
+
+// Shifted left by the Tandem data shift: the entry index is in the register.
+constexpr int32_t kIndexFromRegisterCode = 2;
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::executeTableEntry(const std::vector<EvalResultValue>& arguments,
+                                                                std::shared_ptr<Resources> scope)
+{
+    if (arguments.empty()) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "executeTableEntry", 1, 0));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    storeSecondArgument(arguments, result, scope);
+    // Only the entry and the optional second value are read: further
+    // arguments are left alone.
+    const EvalResultValue& entry = arguments.front();
+    const int32_t shift = deviceConstants_->tandemDataShift;
+    if (entry.varType == VarType::eCONST) {
+        // A cvar is always an index: only a const can name a source.
+        const builtins::FeedbackSource* source =
+            builtins::findFeedbackSource(*scope, config_->deviceType, entry.value.toInt(), true);
+        if (source != nullptr) {
+            if (source->tableCode == 0) {
+                throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidConstant));
+            }
+            result->addAsm(asmCommands_->WVFT(kR0, source->tableCode << shift));
+            return result;
+        }
+    }
+    if (entry.varType == VarType::eVAR) {
+        result->addAsm(asmCommands_->WVFT(entry.reg, kIndexFromRegisterCode << shift));
+        return result;
+    }
+    if (entry.varType != VarType::eCONST && entry.varType != VarType::eCVAR) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryExpectsOneArgument));
+    }
+    const int32_t index = entry.value.toInt();
+    if (index < 0 || index > (1 << shift) - 1) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidIndex));
+    }
+    result->addAsm(asmCommands_->WVFT(kR0, index));
+    return result;
+}
+
+}  // namespace velora

@@ -1,0 +1,57 @@
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
+#include "builtins/FeedbackSources.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+namespace {
+
+// Shifted left by the Tandem data shift: the entry the DIO input selects.
+constexpr int32_t kDioTableCode = 1;
+
+}  // namespace
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> /*scope*/)
+{
+    // The registry has claimed DIO triggering before the device check.
+    builtins::refuseArguments(arguments, "playWaveDIO");
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    result->addAsm(asmCommands_->WVFT(kR0, kDioTableCode << deviceConstants_->tandemDataShift));
+    return result;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveTandem(const std::vector<EvalResultValue>& arguments,
+                                                             std::shared_ptr<Resources> scope)
+{
+    claimExternalTriggering(kTandemTriggering);
+    if (arguments.size() != 1 && arguments.size() != 2) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kWaveformFunctionExpectsEitherCount, "playWaveTandem", 1, 2, arguments.size()));
+    }
+    const EvalResultValue& sourceArgument = arguments.front();
+    if (sourceArgument.varType != VarType::eCONST) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "playWaveTandem"));
+    }
+    const builtins::FeedbackSource* source =
+        builtins::findFeedbackSource(*scope, config_->deviceType, sourceArgument.value.toInt(), false);
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (source == nullptr) {
+        if (builtins::isUnboundParameter(sourceArgument)) {
+            // Checked where a call gives the parameter its value.
+            return result;
+        }
+        throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidTandemDataType));
+    }
+    storeSecondArgument(arguments, result, scope);
+    result->addAsm(asmCommands_->WVFT(kR0, source->tableCode << deviceConstants_->tandemDataShift));
+    return result;
+}
+
+}  // namespace velora
