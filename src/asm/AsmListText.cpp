@@ -11,6 +11,8 @@
 
 #include <iomanip>
 #include <ostream>
+#include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace velora {
@@ -42,6 +44,66 @@ std::string operandText(const AsmExpression& operand)
     case AsmExpression::eLABEL_REFERENCE: return operand.text;
     case AsmExpression::eREGISTER: return "R" + std::to_string(operand.value);
     default: return std::to_string(operand.value);
+    }
+}
+
+// The nodes a node owns: next, its branches and its loop body.
+std::vector<Node*> ownedNodes(const Node& node)
+{
+    std::vector<Node*> owned{node.next.get(), node.loop.get()};
+    for (const auto& branch : node.branches) {
+        owned.push_back(branch.get());
+    }
+    return owned;
+}
+
+// True when owning links lead from a read node back to itself. Such nodes
+// would keep each other alive for ever; a list this system wrote has none.
+bool ownershipHasCycle(const std::vector<Asm>& program)
+{
+    enum class Mark { eOpen, eDone };
+    std::unordered_map<const Node*, Mark> marks;
+    for (const Asm& entry : program) {
+        if (!entry.node || marks.count(entry.node.get()) != 0) {
+            continue;
+        }
+        // Depth first, with each node's owned nodes still to visit.
+        std::vector<std::pair<const Node*, std::vector<Node*>>> path{{entry.node.get(), ownedNodes(*entry.node)}};
+        marks[entry.node.get()] = Mark::eOpen;
+        while (!path.empty()) {
+            auto& [node, pending] = path.back();
+            if (pending.empty()) {
+                marks[node] = Mark::eDone;
+                path.pop_back();
+                continue;
+            }
+            const Node* child = pending.back();
+            pending.pop_back();
+            if (child == nullptr) {
+                continue;
+            }
+            const auto found = marks.find(child);
+            if (found != marks.end()) {
+                if (found->second == Mark::eOpen) {
+                    return true;
+                }
+                continue;
+            }
+            marks[child] = Mark::eOpen;
+            path.emplace_back(child, ownedNodes(*child));
+        }
+    }
+    return false;
+}
+
+void dropOwnedLinks(const std::vector<Asm>& program)
+{
+    for (const Asm& entry : program) {
+        if (entry.node) {
+            entry.node->next = nullptr;
+            entry.node->branches.clear();
+            entry.node->loop = nullptr;
+        }
     }
 }
 
@@ -148,8 +210,18 @@ std::vector<Asm> asmListFromText(const std::string& text)
         }
         program.push_back(std::move(entry));
     }
-    for (const auto& [position, object] : nodeJson) {
-        linkNodeFromJson(*program[position].node, nodes, object);
+    try {
+        for (const auto& [position, object] : nodeJson) {
+            linkNodeFromJson(*program[position].node, nodes, object);
+        }
+        if (ownershipHasCycle(program)) {
+            throw std::invalid_argument("the placeholders' nodes own each other in a cycle");
+        }
+    } catch (...) {
+        // Links made before the failure may close a cycle; undone, the
+        // nodes are freed with the list.
+        dropOwnedLinks(program);
+        throw;
     }
     return program;
 }

@@ -22,7 +22,9 @@ std::string asmListToText(const std::vector<Asm>& program);
 
 // Rebuilds a program list, its graph nodes and their links. Every entry's
 // line becomes its 0-based position in the new list. Syntax errors throw the
-// assembler's exception; malformed node JSON throws the JSON library's error.
+// assembler's exception; malformed node JSON throws the JSON library's error;
+// nodes whose next, branch or loop links lead back to themselves throw
+// std::invalid_argument.
 std::vector<Asm> asmListFromText(const std::string& text);
 
 // The debug listing: source line and entry identity, then the assembler text.

@@ -32,6 +32,7 @@ class WavetableFront;
 struct AWGCompilerConfig;
 struct DeviceConstants;
 struct EvalResults;
+struct WaveAssignment;
 
 // The built-in functions of the language: every call that names no user
 // function comes here and is tried as a registered built-in, then as a math
@@ -178,6 +179,31 @@ private:
     std::shared_ptr<WaveformFront> generateDeviceWave(const std::string& generatorName,
                                                       const std::vector<Value>& arguments, bool interleaveToOne,
                                                       bool keepPrivate);
+
+    // Explicit wave indices (WaveIndexBuiltins.cpp).
+    std::shared_ptr<EvalResults> assignWaveIndex(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+
+    // Indexed, aux and DIO-triggered play (IndexedPlayBuiltins.cpp).
+    std::shared_ptr<EvalResults> playWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
+                                                     const std::shared_ptr<Resources>& scope, int mode);
+    std::shared_ptr<EvalResults> playAuxWave(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> playDIOWave(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
+    std::shared_ptr<EvalResults> prefetchIndexed(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope);
+    // The aux slots of the current device's entries, gaps filled with zeros.
+    std::vector<EvalResultValue> auxSlots(const std::vector<WaveAssignment>& entries);
+    // A core that plays nothing waits as long as the play would take.
+    void appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
+                         const std::shared_ptr<Resources>& scope);
 
     // Node writes.
     std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,

@@ -265,4 +265,32 @@ bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves)
     return waves.size() >= 2 && nameOf(waves.front()).empty();
 }
 
+uint32_t playSuppressMask(const std::vector<WaveAssignment>& entries)
+{
+    // Each entry of a device's list owns 7 bits of the mask.
+    constexpr uint64_t kBitsPerEntry = 7;
+    uint32_t suppress = kAllChannelsSuppressed;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+        if (nameOf(entries[j].wave).empty()) {
+            continue;
+        }
+        for (const int32_t channel : entries[j].channels) {
+            const uint64_t bit = static_cast<uint64_t>(channel - 1) + kBitsPerEntry * j;
+            suppress &= ~(uint32_t{1} << (bit % 32));
+        }
+    }
+    return suppress;
+}
+
+std::vector<EvalResultValue> playedWavesOf(const std::vector<WaveAssignment>& entries)
+{
+    std::vector<EvalResultValue> waves;
+    for (const WaveAssignment& entry : entries) {
+        if (!entry.isFiller()) {
+            waves.push_back(entry.wave);
+        }
+    }
+    return waves;
+}
+
 }  // namespace velora

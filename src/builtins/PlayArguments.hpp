@@ -100,4 +100,14 @@ bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves);
 // variable holds.
 std::string nameOf(const EvalResultValue& argument);
 
+// No channel of a play suppressed: 14 bits, 7 per entry of a device's list.
+constexpr uint32_t kAllChannelsSuppressed = 0x3FFF;
+
+// The suppress mask of a device's play with the bit of every channel that an
+// entry with a wave plays cleared: bit (c - 1) + 7 j for channel c of entry j.
+uint32_t playSuppressMask(const std::vector<WaveAssignment>& entries);
+
+// The waves of a device's entries, the const fillers left out.
+std::vector<EvalResultValue> playedWavesOf(const std::vector<WaveAssignment>& entries);
+
 }  // namespace velora

@@ -30,37 +30,6 @@ const char* playModeName(CustomFunctions::PlayMode mode)
     return "playWave";
 }
 
-constexpr uint32_t kAllChannelsSuppressed = 0x3FFF;
-// Each entry of a device's list owns 7 bits of the suppress mask.
-constexpr uint32_t kSuppressBitsPerEntry = 7;
-
-// The suppress mask with the bits of the channels the device plays cleared.
-uint32_t suppressMask(const std::vector<WaveAssignment>& entries)
-{
-    uint32_t suppress = kAllChannelsSuppressed;
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-        if (nameOf(entries[j].wave).empty()) {
-            continue;
-        }
-        for (const int32_t channel : entries[j].channels) {
-            const uint64_t bit = static_cast<uint64_t>(channel - 1) + kSuppressBitsPerEntry * j;
-            suppress &= ~(uint32_t{1} << (bit % 32));
-        }
-    }
-    return suppress;
-}
-
-std::vector<EvalResultValue> wavesOf(const std::vector<WaveAssignment>& entries)
-{
-    std::vector<EvalResultValue> waves;
-    for (const WaveAssignment& entry : entries) {
-        if (!entry.isFiller()) {
-            waves.push_back(entry.wave);
-        }
-    }
-    return waves;
-}
-
 }  // namespace
 
 std::shared_ptr<EvalResults> CustomFunctions::playWave(const std::vector<EvalResultValue>& arguments,
@@ -158,9 +127,9 @@ std::shared_ptr<EvalResults> CustomFunctions::emitPlay(PlayMode mode, const Play
             continue;
         }
         const bool isCurrent = static_cast<int64_t>(i) == current;
-        const std::vector<EvalResultValue> deviceWaves = wavesOf(lists[i]);
+        const std::vector<EvalResultValue> deviceWaves = playedWavesOf(lists[i]);
         if (isCurrent) {
-            suppress = suppressMask(lists[i]);
+            suppress = playSuppressMask(lists[i]);
         }
         waves[i] = makeDeviceWave(deviceWaves, config_->playChannels, false, name, length, !isCurrent);
         if (isCurrent) {

@@ -238,6 +238,24 @@ TEST_F(AsmListTextTest, APlaceholderWhoseNodeNamesAnotherEntryCannotBeWritten)
     EXPECT_THROW(asmListToText({entry}), std::out_of_range);
 }
 
+// Text read back need not come from this system: owning links in a cycle
+// are refused, and undone when a later node fails, so that the nodes are
+// freed (the sanitizer build reports them otherwise).
+TEST_F(AsmListTextTest, NodesOwningEachOtherInACycleAreRefused)
+{
+    const auto node = [](int id, const std::string& from, const std::string& to) {
+        std::string json = kFreshPlayNode;
+        json.replace(json.find(R"("nodeId":0,"asmId":2)"), 20,
+                     R"("nodeId":)" + std::to_string(id) + R"(,"asmId":)" + std::to_string(id));
+        json.replace(json.find(from), from.size(), to);
+        return "placeholder # " + json + "\n";
+    };
+    const std::string cycle = node(0, R"("next":-1)", R"("next":1)") + node(1, R"("loop":-1)", R"("loop":0)");
+    EXPECT_THROW(reread(cycle), std::invalid_argument);
+    EXPECT_THROW(reread(cycle + node(2, R"("play":[])", R"("play":"x")")), std::exception);
+    EXPECT_EQ(reread(node(0, R"("next":-1)", R"("next":1)") + node(1, R"("loop":-1)", R"("loop":-1)")).size(), 2u);
+}
+
 TEST_F(AsmListTextTest, LinksToMissingNodesAreReportedAndLeftEmpty)
 {
     const NodeTable nodes;

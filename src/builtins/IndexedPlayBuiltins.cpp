@@ -1,0 +1,328 @@
+// Plays that differ from playWave in what they play or where: a part of a
+// wave given by offset and length (indexed play), the four aux channels of a
+// core interleaved into one channel (aux play), and the DIO-triggered play.
+// Their play node holds the current core's wave alone.
+
+#include "builtins/CustomFunctions.hpp"
+
+#include "asm/AsmCommands.hpp"
+#include "asm/EvalResults.hpp"
+#include "asm/Node.hpp"
+#include "builtins/IndexedPlayArguments.hpp"
+#include "builtins/PlayArguments.hpp"
+#include "frontend/Resources.hpp"
+#include "image/WaveformFront.hpp"
+#include "support/AWGCompilerConfig.hpp"
+#include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavegen/WaveformGenerator.hpp"
+#include "wavetable/WavetableFront.hpp"
+
+namespace velora {
+
+namespace {
+
+constexpr uint32_t kAuxSuppress = 0x3FC3;
+constexpr int32_t kSlowestAuxRate = 5;
+constexpr int32_t kFastestDioRate = 2;
+// The DIO play suppresses its channel c through bit 6 + 7 c.
+constexpr uint64_t kDioSuppressFirstBit = 6;
+constexpr uint64_t kDioSuppressBitsPerChannel = 7;
+
+enum IndexedMode { kIndexed = 1, kAuxIndexed = 2, kIndexedNow = 3 };
+
+const char* indexedName(int mode)
+{
+    switch (mode) {
+    case kAuxIndexed: return "playAuxWaveIndexed";
+    case kIndexedNow: return "playWaveIndexedNow";
+    default: return "playWaveIndexed";
+    }
+}
+
+bool isConstant(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
+}
+
+uint32_t dioSuppressMask(const std::vector<WaveAssignment>& entries)
+{
+    uint32_t suppress = kAllChannelsSuppressed;
+    for (const WaveAssignment& entry : entries) {
+        for (const int32_t channel : entry.channels) {
+            const uint64_t bit = kDioSuppressFirstBit + kDioSuppressBitsPerChannel * static_cast<uint64_t>(channel);
+            suppress &= ~(uint32_t{1} << (bit % 32));
+        }
+    }
+    return suppress;
+}
+
+const std::vector<WaveAssignment>* currentEntries(const PlayArguments& playArguments, int32_t current)
+{
+    const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();
+    if (current < 0 || static_cast<std::size_t>(current) >= lists.size() ||
+        lists[static_cast<std::size_t>(current)].empty()) {
+        return nullptr;
+    }
+    return &lists[static_cast<std::size_t>(current)];
+}
+
+}  // namespace
+
+IndexedPlayArguments parseIndexedArguments(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
+                                           const std::string& functionName, bool aux)
+{
+    const auto acceptable = [](const EvalResultValue& argument) {
+        return argument.varType == VarType::eVAR || isConstant(argument);
+    };
+    if (arguments.size() < waveEnd + 2 || !acceptable(arguments[waveEnd]) || !acceptable(arguments[waveEnd + 1])) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kOffsetWithoutLength, functionName));
+    }
+    IndexedPlayArguments tail{arguments[waveEnd], arguments[waveEnd + 1],
+                              parseTrailingRate(arguments, waveEnd + 2, functionName, aux)};
+    if (aux && tail.rate < kSlowestAuxRate) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kSampleRateAbove14MHz, functionName));
+    }
+    if (!isConstant(tail.length)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsConstSampleCount, functionName));
+    }
+    return tail;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                              std::shared_ptr<Resources> scope)
+{
+    return playWaveIndexedImpl(arguments, scope, kIndexed);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
+                                                                 std::shared_ptr<Resources> scope)
+{
+    return playWaveIndexedImpl(arguments, scope, kIndexedNow);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                                 std::shared_ptr<Resources> scope)
+{
+    return playWaveIndexedImpl(arguments, scope, kAuxIndexed);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::prefetchIndexed(const std::vector<EvalResultValue>& /*arguments*/,
+                                                              std::shared_ptr<Resources> /*scope*/)
+{
+    throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotOnDevice, "prefetchIndexed",
+                                                         awgDeviceTypeToString(config_->deviceType)));
+}
+
+std::vector<EvalResultValue> CustomFunctions::auxSlots(const std::vector<WaveAssignment>& entries)
+{
+    std::vector<EvalResultValue> slots(config_->auxPlayChannels);
+    for (const WaveAssignment& entry : entries) {
+        wavetableFront_->checkWaveform(nameOf(entry.wave));
+        for (const int32_t channel : entry.channels) {
+            slots.at(static_cast<std::size_t>(channel - 1)) = entry.wave;
+        }
+    }
+    if (entries.size() == slots.size()) {
+        return slots;
+    }
+    std::shared_ptr<WaveformFront> zeros;
+    try {
+        const int32_t length = wavetableFront_->getWaveformLength(nameOf(entries.front().wave));
+        zeros = waveformGenerator_->call("zeros", {Value(length)});
+    } catch (const WaveformGeneratorValueException& e) {
+        throw CustomFunctionsException(e.what());
+    } catch (const WaveformGeneratorException& e) {
+        throw CustomFunctionsException(e.what());
+    }
+    for (EvalResultValue& slot : slots) {
+        if (slot.varType == VarType::eNOTYPE) {
+            slot = EvalResultValue{VarType::eWAVE, ValueKind::eNONE, Value(zeros->name), AsmRegister(-1)};
+        }
+    }
+    return slots;
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
+                                                                  const std::shared_ptr<Resources>& scope, int mode)
+{
+    const std::string name = indexedName(mode);
+    const bool aux = mode == kAuxIndexed;
+    if (arguments.size() < 3) {
+        throw CustomFunctionsException(
+            ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 3, arguments.size()));
+    }
+    PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, aux);
+    const std::size_t waveEnd = playArguments.parseWaves(arguments);
+    const IndexedPlayArguments tail = parseIndexedArguments(arguments, waveEnd, name, aux);
+
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    // A parameter has no value before its function is called: its 0 is no length.
+    if (playArguments.hasParameter() || tail.offset.valueKind == ValueKind::eARG ||
+        tail.length.valueKind == ValueKind::eARG) {
+        return result;
+    }
+    const auto lastArgument = static_cast<int64_t>(arguments.size()) - 1;
+    const int32_t length = tail.length.value.toInt();
+    if (length < 0) {
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kLengthTooLongForOffset, name),
+                                            static_cast<int64_t>(waveEnd) + 1);
+    }
+    if (length == 0) {
+        warningCallback_(ErrorMessages::format(msg::kZeroPlayLength, name));
+        return result;
+    }
+    const bool constantOffset = tail.offset.varType != VarType::eVAR;
+    if (constantOffset && tail.offset.value.toInt() < 0) {
+        throw CustomFunctionsValueException(ErrorMessages::format(msg::kOffsetBeyondWaveLength, name),
+                                            static_cast<int64_t>(waveEnd));
+    }
+
+    AsmRegister offsetRegister = kR0;
+    uint32_t suppress = kAllChannelsSuppressed;
+    std::shared_ptr<WaveformFront> wave;
+    std::vector<EvalResultValue> waves;
+    if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
+        int32_t channels = config_->playChannels;
+        if (aux) {
+            waves = auxSlots(*entries);
+            channels = config_->auxPlayChannels;
+            suppress = kAuxSuppress;
+        } else {
+            waves = playedWavesOf(*entries);
+            suppress = playSuppressMask(*entries);
+        }
+        wave = makeDeviceWave(waves, channels, aux, name, 0, false);
+        const auto waveLength = static_cast<int64_t>(wave->signal.length);
+        if (waveLength < length) {
+            throw CustomFunctionsValueException(ErrorMessages::format(msg::kLengthTooLongForOffset, name),
+                                                lastArgument);
+        }
+        wavetableFront_->loadWaveformFile(wave);
+        if (!constantOffset) {
+            offsetRegister = tail.offset.reg;
+        } else {
+            const int32_t offset = tail.offset.value.toInt();
+            if (waveLength < offset) {
+                throw CustomFunctionsValueException(ErrorMessages::format(msg::kOffsetBeyondWaveLength, name),
+                                                    lastArgument - 1);
+            }
+            if (waveLength < static_cast<int64_t>(offset) + length) {
+                throw CustomFunctionsValueException(ErrorMessages::format(msg::kLengthTooLongForOffset, name),
+                                                    lastArgument);
+            }
+            offsetRegister = AsmRegister(Resources::newRegister());
+            result->addAsmList(asmCommands_->ADDI(offsetRegister, kR0, offset));
+            const Asm setVar = asmCommands_->placeholderSetVar(offsetRegister);
+            result->linkNode(setVar.node);
+            result->addAsm(setVar);
+        }
+    }
+    checkWaveformLength(wave, deviceConstants_->minWaveLength);
+
+    if (config_->devicePropsFlag || wave) {
+        const Asm play = asmCommands_->placeholderPlay({wave}, 0, isFirstChannelEmpty(waves), mode == kIndexedNow,
+                                                       false, tail.rate, suppress, aux, offsetRegister, length,
+                                                       AsmRegister(-1), 0);
+        result->linkNode(play.node);
+        result->addAsm(play);
+        return result;
+    }
+    const int32_t cycles = playLengthToCycles(length, tail.rate);
+    appendDummyPlay(*result, length, aux ? 4 * cycles + 12 : cycles + 3, scope);
+    return result;
+}
+
+void CustomFunctions::appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
+                                      const std::shared_ptr<Resources>& scope)
+{
+    try {
+        waveformGenerator_->addZeros(length);
+    } catch (const WaveformGeneratorValueException& e) {
+        throw CustomFunctionsException(e.what());
+    } catch (const WaveformGeneratorException& e) {
+        throw CustomFunctionsException(e.what());
+    }
+    const Asm dummy = asmCommands_->placeholderDummyPlay();
+    result.linkNode(dummy.node);
+    result.addAsm(dummy);
+    result.addAsmList(emitWaitCycles(cycles, scope)->code);
+}
+
+std::shared_ptr<EvalResults> CustomFunctions::playAuxWave(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> scope)
+{
+    const std::string name = "playAuxWave";
+    if (arguments.empty()) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
+    }
+    PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, true);
+    const std::size_t waveEnd = playArguments.parseWaves(arguments);
+    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, true);
+    if (rate < kSlowestAuxRate) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kSampleRateAbove14MHz, name));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (playArguments.hasParameter()) {
+        return result;
+    }
+    const int32_t length = playArguments.maxWaveLength();
+    uint32_t suppress = kAllChannelsSuppressed;
+    std::shared_ptr<WaveformFront> wave;
+    if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
+        wave = makeDeviceWave(auxSlots(*entries), config_->auxPlayChannels, true, name, 0, false);
+        suppress = kAuxSuppress;
+    }
+    checkWaveformLength(wave, deviceConstants_->minWaveLength);
+    if (config_->devicePropsFlag || wave) {
+        const Asm play = asmCommands_->placeholderPlay({wave}, 0, false, false, false, rate, suppress, true, kR0, 0,
+                                                       AsmRegister(-1), 0);
+        result->linkNode(play.node);
+        result->addAsm(play);
+        return result;
+    }
+    appendDummyPlay(*result, length, 4 * playLengthToCycles(length, rate), scope);
+    return result;
+}
+
+// DIO triggering is claimed by the registry before the device check.
+std::shared_ptr<EvalResults> CustomFunctions::playDIOWave(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> scope)
+{
+    const std::string name = "playDIOWave";
+    if (arguments.empty()) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
+    }
+    PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
+    const std::size_t waveEnd = playArguments.parseWaves(arguments);
+    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, false);
+    if (rate < kFastestDioRate) {
+        throw CustomFunctionsException(ErrorMessages::text(msg::kDioSampleRateAbove450MHz));
+    }
+    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    if (playArguments.hasParameter()) {
+        return result;
+    }
+    const int32_t length = playArguments.maxWaveLength();
+    uint32_t suppress = kAllChannelsSuppressed;
+    std::shared_ptr<WaveformFront> wave;
+    bool firstChannelEmpty = false;
+    if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
+        const std::vector<EvalResultValue> waves = playedWavesOf(*entries);
+        suppress = dioSuppressMask(*entries);
+        wave = makeDeviceWave(waves, config_->playChannels, false, name, length, false);
+        firstChannelEmpty = isFirstChannelEmpty(waves);
+    }
+    checkWaveformLength(wave, deviceConstants_->minWaveLength);
+    if (config_->devicePropsFlag || wave) {
+        const Asm play = asmCommands_->placeholderPlay({wave}, 0, firstChannelEmpty, false, false, rate, suppress,
+                                                       false, kR0, length, AsmRegister(-1), 0);
+        result->linkNode(play.node);
+        result->addAsm(play);
+        return result;
+    }
+    appendDummyPlay(*result, length, playLengthToCycles(length, rate), scope);
+    return result;
+}
+
+}  // namespace velora
