@@ -1,35 +1,10 @@
 """Wait, trigger, timed-execution, pseudo-random and sequencer-control built-ins through compile_ordo."""
 import json
-import struct
 
 import pytest
 
 from elf_sections import Image
-
-MELKA = ("MELKA", {})
-MELKD = ("MELKD", {})
-VESKA = ("VESKA8", {"samplerate": 2.4e9})
-LUNDEB = ("LUNDEB4", {})
-
-
-def compile_for(compile_ordo, program, device):
-    devtype, kwargs = device
-    return compile_ordo(program, devtype, **kwargs)
-
-
-def words(compile_ordo, program, device):
-    elf, _ = compile_for(compile_ordo, program, device)
-    data = Image(elf).data(".text")
-    return list(struct.unpack(f"<{len(data) // 4}I", data))
-
-
-def body_words(compile_ordo, program, device):
-    """The words of the program's statements, between the frame every program gets."""
-    frame = words(compile_ordo, "var x;", device)
-    code = words(compile_ordo, program, device)
-    head, tail = frame[:-3], frame[-3:]
-    assert code[:len(head)] == head and code[-3:] == tail
-    return code[len(head):-3]
+from program_words import MELKA, MELKD, VESKA, LUNDEB, body_words, compile_for
 
 
 @pytest.mark.parametrize("program, device, expected", [
