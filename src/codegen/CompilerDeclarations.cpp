@@ -87,13 +87,13 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
             assignToVar(*result, targetSide.values.back().reg, *value, name, scope);
         } else if (targetType == VarType::eCONST && isCompileTime(valueType)) {
             scope->setConst(name, valueValue.toDouble(), kind, false);
-            keepAssignedValue(*result, *value, VarType::eCONST, Value(valueValue.toDouble()));
+            keepAssignedValue(*result, value, VarType::eCONST, Value(valueValue.toDouble()));
         } else if (targetType == VarType::eCVAR && isCompileTime(valueType)) {
             scope->setCvar(name, valueValue.toDouble(), kind);
-            keepAssignedValue(*result, *value, VarType::eCVAR, Value(valueValue.toDouble()));
+            keepAssignedValue(*result, value, VarType::eCVAR, Value(valueValue.toDouble()));
         } else if (targetType == VarType::eSTRING && valueType == VarType::eSTRING) {
             scope->setString(name, valueValue.toString(), kind);
-            keepAssignedValue(*result, *value, VarType::eSTRING, valueValue);
+            keepAssignedValue(*result, value, VarType::eSTRING, valueValue);
         } else if (targetType == VarType::eWAVE) {
             assignToWave(*result, *target, *value, name, scope);
         } else if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
@@ -127,6 +127,13 @@ void Compiler::keepAssignedValue(EvalResults& result, const EvalResults& value, 
     result.addAsmList(value.code);
     result.node = value.node;
     result.setKindValue(type, value.getValueKind(), kept);
+}
+
+void Compiler::keepAssignedValue(EvalResults& result, const Result& value, VarType type, const Value& kept)
+{
+    result.takeAsmList(value);
+    result.node = value->node;
+    result.setKindValue(type, value->getValueKind(), kept);
 }
 
 void Compiler::assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,

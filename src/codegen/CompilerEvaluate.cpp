@@ -70,7 +70,7 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
         throw CompilerException("Internal compiler error: Recursion depth limit (" + std::to_string(kMaxEvalDepth) +
                                 ") exceeded during program evaluation");
     }
-    if (auto cancel = cancelCallback.lock(); cancel && cancel->poll()) {
+    if (cancelTarget != nullptr && !cancelCallback.expired() && cancelTarget->poll()) {
         return nullptr;
     }
     stampLine(node->line);

@@ -12,7 +12,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace velora {
@@ -167,8 +166,8 @@ protected:
     // Starts register numbers at 1, labels at 0 and reseeds the random engine.
     static void resetThreadState();
 
-    // A name with its hash, worked out once per look-up instead of once per
-    // scope on the way to the root.
+    // A name with its hash, worked out at most once per look-up instead of
+    // once per scope on the way to the root.
     struct NameKey {
         explicit NameKey(const std::string& text) : name(text) {}
         // Hashed on first use: small scopes are searched without it.
@@ -187,6 +186,14 @@ protected:
     // `dependent`, when given, tells whether a scope on the way up to the
     // declaring one is a loop or a branch (see isLoopOrBranchDependent).
     Variable* findVariable(const NameKey& key, bool* dependent = nullptr);
+    // The look-up getVariable stands for: the plain one, or the override's.
+    Variable* lookUp(const NameKey& key);
+    // What the static scope's getVariable gives, for a hashed name.
+    static Variable* findPredefined(StaticResources& scope, const NameKey& key);
+    bool existsKey(const NameKey& key) const;
+    // The parent while it lives. A compile runs on one thread, so a parent
+    // that has not expired stays alive while the child asks it.
+    Resources* liveParent() const { return parentScope_ != nullptr && !parent.expired() ? parentScope_ : nullptr; }
     // The variable's register, given on first use to a parameter copied
     // into a fresh call scope.
     static int registerOf(Variable& variable);
@@ -195,31 +202,26 @@ protected:
     bool plainLookup = true;
 
 private:
-    // Name look-up must not scan the scope: generated programs declare tens
-    // of thousands of names. The index follows `variables`, which callers may
-    // also fill directly, so it catches up lazily on each look-up.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(const std::string& text) const;
-        std::size_t operator()(const NameKey& key) const { return key.hash(); }
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(const std::string& a, const std::string& b) const { return a == b; }
-        bool operator()(const std::string& a, const NameKey& b) const { return a == b.name; }
-        bool operator()(const NameKey& a, const std::string& b) const { return a.name == b; }
-    };
-    struct NameIndex {
-        std::unordered_map<std::string, std::size_t, NameHash, NameEqual> positions;
-        const Variable* data = nullptr;
-        std::size_t covered = 0;
-    };
-    mutable NameIndex nameIndex_;
+    // Name look-up must not scan a large scope: generated programs declare
+    // tens of thousands of names. The index follows `variables`, which
+    // callers may also append to directly, so it catches up on each look-up;
+    // it holds positions, so the vector may move when it grows. Open
+    // addressing over a power-of-two table kept at most half full: per slot
+    // the high half of the name's hash and the position + 1 (0: empty).
+    mutable std::vector<uint64_t> nameSlots_;
+    mutable std::size_t indexed_ = 0;
     void refreshNameIndex() const;
+    void indexName(std::size_t position, std::size_t hash) const;
+    void clearNameIndex() const;
+    Resources* parentScope_ = nullptr;
 
     bool isFunctionScope() const { return returnType != VarType::eNOTYPE; }
     const Resources& functionScope() const;
     void declare(Variable variable);
+    // Refuses a name declared here or predefined; gives the name's hash when
+    // the check worked it out.
+    std::optional<std::size_t> admit(const std::string& name) const;
+    void append(Variable variable, std::optional<std::size_t> hash);
     template <typename Store>
     void assign(const std::string& name, VarType type, Store store);
     Variable& requireInitialized(const std::string& name, bool requireInit);
