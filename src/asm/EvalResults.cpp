@@ -17,6 +17,11 @@ void EvalResults::setValue(const EvalResultValue& value)
     values.assignOne(value);
 }
 
+void EvalResults::setValue(EvalResultValue&& value)
+{
+    values.assignOne(std::move(value));
+}
+
 void EvalResults::setConstValue(const Value& value)
 {
     setValue({VarType::eCONST, ValueKind::eNONE, value, AsmRegister(-1)});

@@ -28,6 +28,7 @@ struct EvalResults {
 
     // Each setter replaces all values by exactly one and touches nothing else.
     void setValue(const EvalResultValue& value);
+    void setValue(EvalResultValue&& value);
     void setConstValue(const Value& value);
     void setConstDouble(double value);
     void setVarType(VarType type);

@@ -232,7 +232,7 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
         case VarType::eNOTYPE:
             // A var in a dry run need not hold a value: its code never runs.
             if (auto value = scope->read(name, required, required && !scope->dryRun)) {
-                result->setValue(*value);
+                result->setValue(std::move(*value));
             }
             break;
         case VarType::eVAR:

@@ -126,29 +126,11 @@ void Resources::refreshNameIndex() const
     }
 }
 
-std::size_t Resources::NameKey::hash() const
+Resources::Variable* Resources::findIndexed(const NameKey& key)
 {
-    if (!hashed) {
-        hashValue = std::hash<std::string>()(name);
-        hashed = true;
+    if (indexed_ != variables.size()) {
+        refreshNameIndex();
     }
-    return hashValue;
-}
-
-Resources::Variable* Resources::findHere(const NameKey& key)
-{
-    // Most scopes declare a handful of names or none: comparing them costs
-    // less than hashing. The first declaration of a name wins either way.
-    constexpr std::size_t kScanned = 16;
-    if (variables.size() <= kScanned) {
-        for (Variable& variable : variables) {
-            if (variable.name == key.name) {
-                return &variable;
-            }
-        }
-        return nullptr;
-    }
-    refreshNameIndex();
     const std::size_t mask = nameSlots_.size() - 1;
     const uint64_t high = static_cast<uint64_t>(key.hash()) >> 32;
     for (std::size_t at = static_cast<std::size_t>(high) & mask;; at = (at + 1) & mask) {
@@ -163,11 +145,6 @@ Resources::Variable* Resources::findHere(const NameKey& key)
             }
         }
     }
-}
-
-const Resources::Variable* Resources::findHere(const NameKey& key) const
-{
-    return const_cast<Resources*>(this)->findHere(key);
 }
 
 Resources::Variable* Resources::findHere(const std::string& varName)

@@ -8,6 +8,7 @@
 #include "support/AwgDeviceType.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -171,7 +172,14 @@ protected:
     struct NameKey {
         explicit NameKey(const std::string& text) : name(text) {}
         // Hashed on first use: small scopes are searched without it.
-        std::size_t hash() const;
+        std::size_t hash() const
+        {
+            if (!hashed) {
+                hashValue = std::hash<std::string>()(name);
+                hashed = true;
+            }
+            return hashValue;
+        }
         const std::string& name;
         mutable std::size_t hashValue = 0;
         mutable bool hashed = false;
@@ -179,8 +187,21 @@ protected:
 
     Variable* findHere(const std::string& name);
     const Variable* findHere(const std::string& name) const;
-    Variable* findHere(const NameKey& key);
-    const Variable* findHere(const NameKey& key) const;
+    // Most scopes declare a handful of names or none: comparing them costs
+    // less than hashing. The first declaration of a name wins either way.
+    Variable* findHere(const NameKey& key)
+    {
+        if (variables.size() > kScannedNames) {
+            return findIndexed(key);
+        }
+        for (Variable& variable : variables) {
+            if (variable.name == key.name) {
+                return &variable;
+            }
+        }
+        return nullptr;
+    }
+    const Variable* findHere(const NameKey& key) const { return const_cast<Resources*>(this)->findHere(key); }
     // The innermost declaration from this scope up, then the predefined
     // names; as getVariable, for a hashed name.
     // `dependent`, when given, tells whether a scope on the way up to the
@@ -208,8 +229,10 @@ private:
     // it holds positions, so the vector may move when it grows. Open
     // addressing over a power-of-two table kept at most half full: per slot
     // the high half of the name's hash and the position + 1 (0: empty).
+    static constexpr std::size_t kScannedNames = 16;
     mutable std::vector<uint64_t> nameSlots_;
     mutable std::size_t indexed_ = 0;
+    Variable* findIndexed(const NameKey& key);
     void refreshNameIndex() const;
     void indexName(std::size_t position, std::size_t hash) const;
     void clearNameIndex() const;
