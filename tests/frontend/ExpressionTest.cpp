@@ -92,7 +92,7 @@ TEST(ExpressionCopy, CopyConstructorSharesTheChildren)
     Expression copy(*outcome.root);
     EXPECT_EQ(copy.children[0], outcome.root->children[0]);
     // The children live in the tree, which the root keeps alive.
-    EXPECT_EQ(copy.children[1]->children[1]->text, "y");
+    EXPECT_EQ(copy.children[1]->children[1]->text(), "y");
 }
 
 TEST(ExpressionRelease, AVeryDeepChainIsReleasedWithoutRecursion)
@@ -177,7 +177,7 @@ TEST(ParserContextBuilders, ADroppedTypeNodeMakesRoomForTheNextNode)
     EXPECT_EQ(next, type);
     EXPECT_EQ(next->kind, ExpressionKind::eVALUE);
     EXPECT_EQ(next->varType, VarType::eNOTYPE);
-    EXPECT_EQ(next->number, 2.0);
+    EXPECT_EQ(next->number(), 2.0);
     // A type node still in use stays.
     Expression* kept = context.makeVarType(VarType::eVAR);
     context.setDeclarationType(context.makeVariable("v"), kept, true);
