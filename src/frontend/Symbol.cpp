@@ -6,7 +6,7 @@ namespace velora {
 
 const Symbol* SymbolTable::intern(std::string_view name)
 {
-    if ((symbols_.size() + 1) * 2 > slots_.size()) {
+    if ((symbols_.size() + 1) * 4 > slots_.size() * 3) {
         grow();
     }
     const std::size_t hash = std::hash<std::string_view>{}(name);

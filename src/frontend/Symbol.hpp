@@ -36,7 +36,7 @@ private:
     void grow();
 
     std::deque<Symbol> symbols_;
-    // Open addressing over a power-of-two table, kept at most half full.
+    // Open addressing over a power-of-two table, kept at most three quarters full.
     std::vector<const Symbol*> slots_;
 };
 

@@ -103,6 +103,12 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         // Full: the list moves to twice the room, leaving its old slots behind.
         Expression** grown = pointers(ExpressionList::capacityFor(size + 1));
         std::copy(list.begin(), list.end(), grown);
+        if (size > 0) {
+            // The old slots go to the next list or node of their size.
+            const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(size));
+            list.items_[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
+            outgrown_[sizeClass] = list.items_;
+        }
         list.items_ = grown;
     }
     list.items_[list.size_++] = child;

@@ -3,6 +3,8 @@
 #include "frontend/Expression.hpp"
 #include "frontend/Symbol.hpp"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -89,8 +91,14 @@ private:
     }
     void addNodeChunk();
     Expression* remake();
+    // `count` is a list capacity: a power of two.
     Expression** pointers(std::size_t count)
     {
+        const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
+        if (Expression** reused = outgrown_[sizeClass]) {
+            outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[0]);
+            return reused;
+        }
         if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count) {
             addPointerChunk(count);
         }
@@ -104,6 +112,9 @@ private:
     std::vector<NodeChunk> nodes_;
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;
+    // Slots that a growing list left behind, by the base-2 logarithm of their
+    // count; each block's first slot links to the next block of its size.
+    std::array<Expression**, 32> outgrown_{};
     SymbolTable symbols_;
 };
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace velora::test {
 namespace {
@@ -116,6 +118,53 @@ TEST(ExpressionRelease, AVeryDeepChainIsReleasedWithoutRecursion)
     }
     EXPECT_EQ(depth, 299998);
     kept.reset();
+}
+
+TEST(ExpressionList, ListsGrowingBetweenOtherNodesKeepEveryChild)
+{
+    // Slots that growing lists leave behind are handed to later nodes; no
+    // list may lose an entry to them.
+    ParserContext context;
+    Expression* outer = nullptr;
+    Expression* inner = nullptr;
+    // A list made from nothing starts with a null entry.
+    std::vector<Expression*> outerItems{nullptr};
+    std::vector<Expression*> innerItems{nullptr};
+    for (int i = 0; i < 3000; ++i) {
+        Expression* sum = context.makeOperator(context.makeNumber(i), context.makeVariable("x"), ExpressionOperator::ePLUS);
+        outer = context.appendStatement(outer, sum);
+        outerItems.push_back(sum);
+        if (i % 3 == 0) {
+            Expression* item = context.makeNumber(-i);
+            inner = context.appendArgument(inner, item);
+            innerItems.push_back(item);
+        }
+    }
+    ASSERT_EQ(outer->children.size(), outerItems.size());
+    for (std::size_t i = 1; i < outerItems.size(); ++i) {
+        ASSERT_EQ(outer->children[i], outerItems[i]) << i;
+        EXPECT_EQ(outer->children[i]->children[0]->number(), static_cast<double>(i - 1));
+        EXPECT_EQ(outer->children[i]->children[1]->text(), "x");
+    }
+    ASSERT_EQ(inner->children.size(), innerItems.size());
+    for (std::size_t i = 0; i < innerItems.size(); ++i) {
+        ASSERT_EQ(inner->children[i], innerItems[i]) << i;
+    }
+}
+
+TEST(SymbolTable, ANameIsStoredOnceWithTheHashOfItsText)
+{
+    SymbolTable names;
+    const Symbol* first = names.intern("alpha");
+    for (int i = 0; i < 1000; ++i) {
+        names.intern("n" + std::to_string(i));
+    }
+    EXPECT_EQ(names.intern(std::string("alp") + "ha"), first);
+    EXPECT_EQ(first->name, "alpha");
+    EXPECT_EQ(first->hash, std::hash<std::string>{}("alpha"));
+    EXPECT_EQ(first->id, 0u);
+    EXPECT_EQ(names.intern("n999")->id, 1000u);
+    EXPECT_EQ(names.size(), 1001u);
 }
 
 TEST(ExpressionList, AListFilledOutsideATreeKeepsItsOwnPointers)
