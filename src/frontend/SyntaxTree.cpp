@@ -104,14 +104,33 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         Expression** grown = pointers(ExpressionList::capacityFor(size + 1));
         std::copy(list.begin(), list.end(), grown);
         if (size > 0) {
-            // The old slots go to the next list or node of their size.
-            const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(size));
-            list.items_[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
-            outgrown_[sizeClass] = list.items_;
+            releaseOutgrown(list.items_, size);
         }
         list.items_ = grown;
     }
     list.items_[list.size_++] = child;
+}
+
+Expression** SyntaxTree::largeBlock(std::size_t count)
+{
+    largeBlocks_.emplace_back(new Expression*[count]);
+    return largeBlocks_.back().get();
+}
+
+void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
+{
+    if (count >= kOwnBlockSlots) {
+        const auto found = std::find_if(largeBlocks_.begin(), largeBlocks_.end(),
+                                        [slots](const auto& block) { return block.get() == slots; });
+        if (found != largeBlocks_.end()) {
+            largeBlocks_.erase(found);
+        }
+        return;
+    }
+    // The slots go to the next list or node of their size.
+    const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
+    slots[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
+    outgrown_[sizeClass] = slots;
 }
 
 void SyntaxTree::recycle(Expression* node)

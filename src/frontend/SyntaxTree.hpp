@@ -94,6 +94,9 @@ private:
     // `count` is a list capacity: a power of two.
     Expression** pointers(std::size_t count)
     {
+        if (count >= kOwnBlockSlots) {
+            return largeBlock(count);
+        }
         const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
         if (Expression** reused = outgrown_[sizeClass]) {
             outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[0]);
@@ -108,6 +111,11 @@ private:
         return slots;
     }
     void addPointerChunk(std::size_t count);
+    // A long list (the statements of a large program) has slots of its own,
+    // released as soon as it outgrows them.
+    static constexpr std::size_t kOwnBlockSlots = 4096;
+    Expression** largeBlock(std::size_t count);
+    void releaseOutgrown(Expression** slots, std::size_t count);
 
     std::vector<NodeChunk> nodes_;
     std::vector<Expression*> recycled_;
@@ -115,6 +123,7 @@ private:
     // Slots that a growing list left behind, by the base-2 logarithm of their
     // count; each block's first slot links to the next block of its size.
     std::array<Expression**, 32> outgrown_{};
+    std::vector<std::unique_ptr<Expression*[]>> largeBlocks_;
     SymbolTable symbols_;
 };
 

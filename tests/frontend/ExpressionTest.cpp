@@ -130,7 +130,8 @@ TEST(ExpressionList, ListsGrowingBetweenOtherNodesKeepEveryChild)
     // A list made from nothing starts with a null entry.
     std::vector<Expression*> outerItems{nullptr};
     std::vector<Expression*> innerItems{nullptr};
-    for (int i = 0; i < 3000; ++i) {
+    // Past 4096 entries a list has slots of its own.
+    for (int i = 0; i < 9000; ++i) {
         Expression* sum = context.makeOperator(context.makeNumber(i), context.makeVariable("x"), ExpressionOperator::ePLUS);
         outer = context.appendStatement(outer, sum);
         outerItems.push_back(sum);
