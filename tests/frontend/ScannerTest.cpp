@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"// c\rx\ry", "IDENTIFIER=x@1 IDENTIFIER=y@1"},
                       ScanCase{"/* \r */ z", "IDENTIFIER=z@1"},
                       ScanCase{"a\t\v\fb", "IDENTIFIER=a@1 IDENTIFIER=b@1"},
+                      // Blanks between tokens, before line ends, comments and the end of input.
+                      ScanCase{"  a \t\v\f b\t \n \t c \t// d\n\t e /* f */ \t",
+                               "IDENTIFIER=a@1 IDENTIFIER=b@1 IDENTIFIER=c@2 IDENTIFIER=e@3"},
+                      ScanCase{"x =\f\v1; \t", "IDENTIFIER=x@1 '='@1 CONSTANT=1@1 ';'@1"},
                       ScanCase{"a\0b", "IDENTIFIER=a@1"}));
 
 // A NUL byte neither ends the program nor hides inside a literal.
