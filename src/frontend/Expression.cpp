@@ -208,4 +208,4 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
 }
 
 }  // namespace velora
-static_assert(sizeof(velora::Expression) <= 32, "a node packs into 32 bytes: a large program has a million of them");
+static_assert(sizeof(velora::Expression) <= 32, "a syntax-tree node packs into 32 bytes");

@@ -146,8 +146,9 @@ private:
 
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
-// A large program has a million of them, so a node is 32 bytes: a name is a
-// pointer to the tree's interned Symbol and shares its slot with the number.
+// A large program has hundreds of thousands of them, so a node is 32 bytes: a
+// name is a pointer to the tree's interned Symbol and shares its slot with the
+// number.
 class Expression {
 public:
     enum Direction : int8_t {
@@ -195,7 +196,8 @@ private:
 
 public:
     int32_t line = 0;
-    // An entry may be null (an empty statement, an absent operand).
+    // An entry may be null (an empty statement, an absent operand). The
+    // attribute lets varType take the list's 4 bytes of padding.
     [[no_unique_address]] ExpressionList children;
     VarType varType = VarType::eNOTYPE;
 
