@@ -229,12 +229,16 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
     const bool required = node->direction != Expression::IN;
     try {
         switch (node->varType) {
-        case VarType::eNOTYPE:
+        case VarType::eNOTYPE: {
             // A var in a dry run need not hold a value: its code never runs.
-            if (auto value = scope->read(name, required, required && !scope->dryRun)) {
+            const Symbol* symbol = node->symbol();
+            const bool checkVar = required && !scope->dryRun;
+            if (auto value = symbol != nullptr ? scope->read(*symbol, required, checkVar)
+                                               : scope->read(name, required, checkVar)) {
                 result->setValue(std::move(*value));
             }
             break;
+        }
         case VarType::eVAR:
             scope->addVar(name, ValueKind::eNONE);
             result->setRegister(VarType::eVAR, AsmRegister(scope->getRegister(name)));

@@ -122,7 +122,7 @@ void Resources::refreshNameIndex() const
         clearNameIndex();
     }
     for (std::size_t i = indexed_; i < variables.size(); ++i) {
-        indexName(i, std::hash<std::string>()(variables[i].name));
+        indexName(i, NameKey::hashOf(variables[i].name));
     }
 }
 
@@ -372,7 +372,18 @@ int Resources::registerOf(Variable& variable)
 
 std::optional<EvalResultValue> Resources::read(const std::string& varName, bool requireInit, bool checkVar)
 {
-    Variable* variable = lookUp(NameKey(varName));
+    return readKey(NameKey(varName), requireInit, checkVar);
+}
+
+std::optional<EvalResultValue> Resources::read(const Symbol& symbol, bool requireInit, bool checkVar)
+{
+    return readKey(NameKey(symbol.name, symbol.hash), requireInit, checkVar);
+}
+
+std::optional<EvalResultValue> Resources::readKey(const NameKey& key, bool requireInit, bool checkVar)
+{
+    const std::string& varName = key.name;
+    Variable* variable = lookUp(key);
     if (variable == nullptr) {
         fail(msg::kUnknownVariable, varName);
     }
@@ -448,12 +459,13 @@ EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
 // ---------------------------------------------------------------- assignments
 
 template <typename Store>
-void Resources::assign(const std::string& varName, VarType type, Store store)
+void Resources::assign(const NameKey& key, VarType type, Store store)
 {
     // One walk finds the variable and whether a loop or branch lies on the
     // way; a scope whose look-up adds to the plain one asks its own way.
+    const std::string& varName = key.name;
     bool dependent = false;
-    Variable* variable = plainLookup ? findVariable(NameKey(varName), &dependent) : getVariable(varName);
+    Variable* variable = plainLookup ? findVariable(key, &dependent) : getVariable(varName);
     if (!plainLookup && variable != nullptr) {
         dependent = isLoopOrBranchDependent(varName);
     }
@@ -473,7 +485,17 @@ void Resources::assign(const std::string& varName, VarType type, Store store)
 void Resources::setConst(const std::string& varName, double number, ValueKind valueKind,
                          bool allowRedefine)
 {
-    assign(varName, VarType::eCONST, [&](Variable& variable) {
+    setConstKey(NameKey(varName), number, valueKind, allowRedefine);
+}
+
+void Resources::setConst(const Symbol& symbol, double number, ValueKind valueKind, bool allowRedefine)
+{
+    setConstKey(NameKey(symbol.name, symbol.hash), number, valueKind, allowRedefine);
+}
+
+void Resources::setConstKey(const NameKey& key, double number, ValueKind valueKind, bool allowRedefine)
+{
+    assign(key, VarType::eCONST, [&](Variable& variable) {
         if (variable.initialized && !allowRedefine) {
             fail(msg::kModifyConst);
         }
@@ -486,7 +508,17 @@ void Resources::setConst(const std::string& varName, double number, ValueKind va
 
 void Resources::setCvar(const std::string& varName, double number, ValueKind valueKind)
 {
-    assign(varName, VarType::eCVAR, [&](Variable& variable) {
+    setCvarKey(NameKey(varName), number, valueKind);
+}
+
+void Resources::setCvar(const Symbol& symbol, double number, ValueKind valueKind)
+{
+    setCvarKey(NameKey(symbol.name, symbol.hash), number, valueKind);
+}
+
+void Resources::setCvarKey(const NameKey& key, double number, ValueKind valueKind)
+{
+    assign(key, VarType::eCVAR, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(number);
             variable.valueKind = valueKind;
@@ -496,7 +528,7 @@ void Resources::setCvar(const std::string& varName, double number, ValueKind val
 
 void Resources::setString(const std::string& varName, const std::string& text, ValueKind valueKind)
 {
-    assign(varName, VarType::eSTRING, [&](Variable& variable) {
+    assign(NameKey(varName), VarType::eSTRING, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(text);
             variable.valueKind = valueKind;
@@ -506,7 +538,7 @@ void Resources::setString(const std::string& varName, const std::string& text, V
 
 void Resources::setWave(const std::string& varName, const std::string& wave, ValueKind valueKind)
 {
-    assign(varName, VarType::eWAVE, [&](Variable& variable) {
+    assign(NameKey(varName), VarType::eWAVE, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(wave);
             variable.valueKind = valueKind;

@@ -2,6 +2,7 @@
 
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "frontend/Symbol.hpp"
 #include "frontend/Value.hpp"
 #include "frontend/ValueKind.hpp"
 #include "frontend/VarType.hpp"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -102,6 +104,8 @@ public:
     // nothing for a name of another kind. Fails as getVarType and the
     // getters do.
     std::optional<EvalResultValue> read(const std::string& name, bool requireInit, bool checkVar);
+    // The same for a name interned with its hash, which spares hashing it.
+    std::optional<EvalResultValue> read(const Symbol& name, bool requireInit, bool checkVar);
     void checkVarReadable(const std::string& name);
     int getRegister(const std::string& name);
     EvalResultValue getConst(const std::string& name, bool requireInitialized = true);
@@ -112,6 +116,9 @@ public:
     // Assignments of compile-time values
     void setConst(const std::string& name, double number, ValueKind kind, bool allowRedefine);
     void setCvar(const std::string& name, double number, ValueKind kind);
+    // The same for a name interned with its hash.
+    void setConst(const Symbol& name, double number, ValueKind kind, bool allowRedefine);
+    void setCvar(const Symbol& name, double number, ValueKind kind);
     void setString(const std::string& name, const std::string& text, ValueKind kind);
     void setWave(const std::string& name, const std::string& wave, ValueKind kind);
     void setVarInitialized(const std::string& name);
@@ -171,11 +178,14 @@ protected:
     // once per scope on the way to the root.
     struct NameKey {
         explicit NameKey(const std::string& text) : name(text) {}
-        // Hashed on first use: small scopes are searched without it.
+        NameKey(const std::string& text, std::size_t knownHash) : name(text), hashValue(knownHash), hashed(true) {}
+        // Hashed on first use: small scopes are searched without it. The
+        // hash is the one interned symbols carry.
+        static std::size_t hashOf(const std::string& text) { return std::hash<std::string_view>()(text); }
         std::size_t hash() const
         {
             if (!hashed) {
-                hashValue = std::hash<std::string>()(name);
+                hashValue = hashOf(name);
                 hashed = true;
             }
             return hashValue;
@@ -246,7 +256,10 @@ private:
     std::optional<std::size_t> admit(const std::string& name) const;
     void append(Variable variable, std::optional<std::size_t> hash);
     template <typename Store>
-    void assign(const std::string& name, VarType type, Store store);
+    void assign(const NameKey& key, VarType type, Store store);
+    std::optional<EvalResultValue> readKey(const NameKey& key, bool requireInit, bool checkVar);
+    void setConstKey(const NameKey& key, double number, ValueKind kind, bool allowRedefine);
+    void setCvarKey(const NameKey& key, double number, ValueKind kind);
     Variable& requireInitialized(const std::string& name, bool requireInit);
 };
 
