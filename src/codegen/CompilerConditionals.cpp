@@ -33,12 +33,45 @@ bool isCaseNode(const Compiler::ExpressionPtr& node)
     return node && node->kind == ExpressionKind::eCOMMAND && node->command == ExpressionCommand::eCASE;
 }
 
+// Whether evaluating the condition can leave anything in a scope of its own:
+// a condition of reads, literals and operators declares nothing and makes no
+// scope below it, so a scope of its own would only be passed through on every
+// look-up. Deep or unusual conditions get their scope.
+bool needsOwnScope(const Compiler::ExpressionPtr& node, int depth = 0)
+{
+    if (!node) {
+        return false;
+    }
+    if (depth > 32 || node->varType != VarType::eNOTYPE) {
+        return true;
+    }
+    switch (node->kind) {
+    case ExpressionKind::eVALUE:
+        return false;
+    case ExpressionKind::eVARIABLE:
+        return !node->children.empty();
+    case ExpressionKind::eOPERATOR:
+        for (const auto& child : node->children) {
+            if (needsOwnScope(child, depth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    default:
+        return true;
+    }
+}
+
 // The head both forms of if share: the condition, evaluated in its own scope,
 // and the statement's text; null (reported) when the condition gives nothing.
+// The condition's scope is made where the condition may need it, where the
+// scope dump shows it, and below a dry-run scope, whose flag reads of the
+// condition would otherwise see.
 Compiler::Result evalIfCondition(Compiler& compiler, const Compiler::ExpressionPtr& conditionNode,
                                  const Compiler::Scope& scope, EvalResults& result)
 {
-    Compiler::Result condition = compiler.evaluate(conditionNode, scope->createChild("if-args"));
+    const bool ownScope = scope->keepsChildren || scope->dryRun || needsOwnScope(conditionNode);
+    Compiler::Result condition = compiler.evaluate(conditionNode, ownScope ? scope->createChild("if-args") : scope);
     if (!condition) {
         compiler.error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return nullptr;

@@ -248,11 +248,19 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             result->setVarType(VarType::eSTRING);
             break;
         case VarType::eCONST:
-            scope->addConst(name, ValueKind::eNONE);
+            if (const Symbol* symbol = node->symbol()) {
+                scope->addConst(*symbol, ValueKind::eNONE);
+            } else {
+                scope->addConst(name, ValueKind::eNONE);
+            }
             result->setVarType(VarType::eCONST);
             break;
         case VarType::eCVAR:
-            scope->addCvar(name, ValueKind::eNONE);
+            if (const Symbol* symbol = node->symbol()) {
+                scope->addCvar(*symbol, ValueKind::eNONE);
+            } else {
+                scope->addCvar(name, ValueKind::eNONE);
+            }
             result->setVarType(VarType::eCVAR);
             break;
         case VarType::eWAVE: {

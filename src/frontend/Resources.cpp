@@ -264,9 +264,13 @@ bool Resources::isLoopOrBranchDependent(const std::string& varName) const
 
 std::optional<std::size_t> Resources::admit(const std::string& varName) const
 {
-    const NameKey key(varName);
+    return admit(NameKey(varName));
+}
+
+std::optional<std::size_t> Resources::admit(const NameKey& key) const
+{
     if (findHere(key) != nullptr || (staticScope && staticScope->existsKey(key))) {
-        fail(msg::kAlreadyDefined, varName);
+        fail(msg::kAlreadyDefined, key.name);
     }
     return key.hashed ? std::optional<std::size_t>(key.hashValue) : std::nullopt;
 }
@@ -305,6 +309,20 @@ void Resources::addCvar(const std::string& varName, ValueKind valueKind)
 {
     declare({VarType::eCVAR, valueKind, Value(int32_t{0}), AsmRegister(-1), varName,
              valueKind == ValueKind::eARG});
+}
+
+void Resources::addConst(const Symbol& symbol, ValueKind valueKind)
+{
+    const std::optional<std::size_t> hash = admit(NameKey(symbol.name, symbol.hash));
+    append({VarType::eCONST, valueKind, Value(int32_t{0}), AsmRegister(-1), symbol.name, valueKind == ValueKind::eARG},
+           hash);
+}
+
+void Resources::addCvar(const Symbol& symbol, ValueKind valueKind)
+{
+    const std::optional<std::size_t> hash = admit(NameKey(symbol.name, symbol.hash));
+    append({VarType::eCVAR, valueKind, Value(int32_t{0}), AsmRegister(-1), symbol.name, valueKind == ValueKind::eARG},
+           hash);
 }
 
 void Resources::addString(const std::string& varName, ValueKind valueKind)

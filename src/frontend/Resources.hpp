@@ -84,6 +84,9 @@ public:
     void addWave(const std::string& name, ValueKind kind = ValueKind::eNONE);
     void addWaveValue(const std::string& name, const std::string& wave);
     void addConstValue(const std::string& name, double number, ValueKind kind);
+    // The same for a name interned with its hash.
+    void addConst(const Symbol& name, ValueKind kind = ValueKind::eNONE);
+    void addCvar(const Symbol& name, ValueKind kind = ValueKind::eNONE);
 
     // Fills the static scope with the names predefined for the compile's AWG
     // kind.
@@ -254,6 +257,7 @@ private:
     // Refuses a name declared here or predefined; gives the name's hash when
     // the check worked it out.
     std::optional<std::size_t> admit(const std::string& name) const;
+    std::optional<std::size_t> admit(const NameKey& key) const;
     void append(Variable variable, std::optional<std::size_t> hash);
     template <typename Store>
     void assign(const NameKey& key, VarType type, Store store);
