@@ -14,6 +14,7 @@
 #include "codegen/ExpressionChildren.hpp"
 #include "asm/NodeChain.hpp"
 #include "codegen/OperatorOperands.hpp"
+#include "codegen/ScopeFreeNodes.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "support/CompilerException.hpp"
@@ -33,35 +34,6 @@ bool isCaseNode(const Compiler::ExpressionPtr& node)
     return node && node->kind == ExpressionKind::eCOMMAND && node->command == ExpressionCommand::eCASE;
 }
 
-// Whether evaluating the condition can leave anything in a scope of its own:
-// a condition of reads, literals and operators declares nothing and makes no
-// scope below it, so a scope of its own would only be passed through on every
-// look-up. Deep or unusual conditions get their scope.
-bool needsOwnScope(const Compiler::ExpressionPtr& node, int depth = 0)
-{
-    if (!node) {
-        return false;
-    }
-    if (depth > 32 || node->varType != VarType::eNOTYPE) {
-        return true;
-    }
-    switch (node->kind) {
-    case ExpressionKind::eVALUE:
-        return false;
-    case ExpressionKind::eVARIABLE:
-        return !node->children.empty();
-    case ExpressionKind::eOPERATOR:
-        for (const auto& child : node->children) {
-            if (needsOwnScope(child, depth + 1)) {
-                return true;
-            }
-        }
-        return false;
-    default:
-        return true;
-    }
-}
-
 // The head both forms of if share: the condition, evaluated in its own scope,
 // and the statement's text; null (reported) when the condition gives nothing.
 // The condition's scope is made where the condition may need it, where the
@@ -70,7 +42,7 @@ bool needsOwnScope(const Compiler::ExpressionPtr& node, int depth = 0)
 Compiler::Result evalIfCondition(Compiler& compiler, const Compiler::ExpressionPtr& conditionNode,
                                  const Compiler::Scope& scope, EvalResults& result)
 {
-    const bool ownScope = scope->keepsChildren || scope->dryRun || needsOwnScope(conditionNode);
+    const bool ownScope = scope->keepsChildren || scope->dryRun || mayNeedOwnScope(conditionNode);
     Compiler::Result condition = compiler.evaluate(conditionNode, ownScope ? scope->createChild("if-args") : scope);
     if (!condition) {
         compiler.error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);

@@ -46,8 +46,10 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
     const bool stepping = op == ExpressionOperator::eINCREMENT || op == ExpressionOperator::eDECREMENT;
     const FlagGuard operandTexts(buildTexts, buildTexts || stepping);
     const Result left = leftNode ? evaluate(leftNode, scope) : makeEvalResults();
-    if (Result decided = shortCircuit(node, left, scope)) {
-        return decided;
+    if (op == ExpressionOperator::eLOGICALAND || op == ExpressionOperator::eLOGICALOR) {
+        if (Result decided = shortCircuit(node, left, scope)) {
+            return decided;
+        }
     }
     const Result right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
     if (!left || !right) {
