@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -20,7 +20,8 @@ namespace velora {
 // program's placeholders.
 class ProgramInsertions {
 public:
-    explicit ProgramInsertions(const std::vector<Asm>& program);
+    // Takes the program over; build() hands it back with the insertions.
+    explicit ProgramInsertions(std::vector<Asm> program);
 
     // Position of the first program entry with this asm id.
     std::optional<std::size_t> find(int32_t asmId) const;
@@ -35,10 +36,13 @@ public:
     std::vector<Asm> build() &&;
 
 private:
-    const std::vector<Asm>& program;
-    std::unordered_map<int32_t, std::size_t> firstPosition;
-    // One list per program position, and one for the end.
-    std::vector<std::vector<Asm>> pending;
+    std::vector<Asm> program;
+    // (asm id, position) of every entry, ordered: a few bytes an entry
+    // instead of a hash node.
+    std::vector<std::pair<int32_t, uint32_t>> positions;
+    // (position, entries) in the order of the calls; only positions that
+    // receive entries take room.
+    std::vector<std::pair<std::size_t, std::vector<Asm>>> pending;
 };
 
 }  // namespace velora
