@@ -27,8 +27,14 @@ void AWGCompilerImpl::writeWaves(ElfWriter& writer) const
     }
 }
 
+std::string_view AWGCompilerImpl::sourceText() const
+{
+    return keepsOriginalText ? std::string_view(originalText) : compiler.compiledText();
+}
+
 void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFileName) const
 {
+    const std::string_view sourceText = this->sourceText();
     const std::string fileName = metadata::fileName(elfFileName);
     writer.addSection(fileName.data(), fileName.size(), ".filename");
     if (config.compressSections) {

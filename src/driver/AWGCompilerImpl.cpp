@@ -42,10 +42,13 @@ void AWGCompilerImpl::checkFifoPlayMode() const
     }
 }
 
-void AWGCompilerImpl::compile(const std::string& code)
+void AWGCompilerImpl::compile(std::string_view code)
 {
     checkFifoPlayMode();
-    sourceText = code;
+    // Normalising the line ends changes only carriage returns: without one,
+    // the compiler's copy is the text as given.
+    keepsOriginalText = code.find('\r') != std::string_view::npos;
+    originalText = keepsOriginalText ? std::string(code) : std::string();
     messages.clear();
 
     std::vector<Assembler> commands;
