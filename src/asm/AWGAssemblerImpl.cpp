@@ -121,7 +121,9 @@ void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
         statements.push_back(statementFromRecord(record, address));
         if (record.command != Assembler::eLABEL) {
             ++address;
-            listingLines_.push_back(record.toString(true));
+            if (keepsListing_) {
+                listingLines_.push_back(record.toString(true));
+            }
         }
         lines.push_back(position);
     }

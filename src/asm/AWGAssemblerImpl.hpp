@@ -31,6 +31,7 @@ public:
     const std::vector<uint32_t>& getMachineCode() const { return machineCode_; }
     std::string getErrorText() const;
     void printListing(int offset) const;
+    void keepListing(bool keep) { keepsListing_ = keep; }
 
     // Two passes: labels first, then one word per non-label statement.
     void encode(const std::vector<std::shared_ptr<AsmExpression>>& statements,
@@ -49,6 +50,7 @@ private:
     std::vector<uint32_t> machineCode_;
     int64_t currentLine_ = 0;
     std::vector<std::string> listingLines_;
+    bool keepsListing_ = true;
     std::vector<std::pair<int64_t, std::string>> errors_;
     LabelTable labels_;
     AsmParserContext parserContext_;

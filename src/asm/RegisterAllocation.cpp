@@ -12,6 +12,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace velora {
 
@@ -51,19 +52,22 @@ struct EntryKeys {
 // without walking the rest of the program.
 class LaterUses {
 public:
+    // Keys below `denseKeys` are counted in a table, any others in a map.
+    explicit LaterUses(std::size_t denseKeys) : dense_(denseKeys + 1) {}
+
     void add(const EntryKeys& keys, int delta)
     {
         if (keys.nonEmpty) {
-            tally_[keys.reg1].reads += delta;
-            tally_[keys.reg3].reads += delta;
-            tally_[keys.reg2].overwrites += delta;
-            tally_[keys.reg3].overwrites += delta;
+            at(keys.reg1).reads += delta;
+            at(keys.reg3).reads += delta;
+            at(keys.reg2).overwrites += delta;
+            at(keys.reg3).overwrites += delta;
             if (keys.branch) {
-                tally_[keys.reg1].overwrites += delta;
+                at(keys.reg1).overwrites += delta;
             }
         }
-        tally_[keys.reg1].anyReads += delta;
-        tally_[keys.reg3].anyReads += delta;
+        at(keys.reg1).anyReads += delta;
+        at(keys.reg3).anyReads += delta;
     }
 
     bool read(int32_t key) const { return of(key).reads > 0; }
@@ -77,14 +81,26 @@ private:
         int64_t anyReads = 0;    // reg1 or reg3, any entry
     };
 
-    const Tally& of(int32_t key) const
+    // kAbsent is -1, so a key's slot is key + 1.
+    bool isDense(int32_t key) const { return static_cast<uint64_t>(int64_t{key} + 1) < dense_.size(); }
+
+    Tally& at(int32_t key)
     {
-        static const Tally none;
-        auto found = tally_.find(key);
-        return found == tally_.end() ? none : found->second;
+        return isDense(key) ? dense_[static_cast<std::size_t>(key + 1)] : sparse_[key];
     }
 
-    std::unordered_map<int32_t, Tally> tally_;
+    const Tally& of(int32_t key) const
+    {
+        if (isDense(key)) {
+            return dense_[static_cast<std::size_t>(key + 1)];
+        }
+        static const Tally none;
+        auto found = sparse_.find(key);
+        return found == sparse_.end() ? none : found->second;
+    }
+
+    std::vector<Tally> dense_;
+    std::unordered_map<int32_t, Tally> sparse_;
 };
 
 }  // namespace
@@ -95,7 +111,9 @@ int64_t AsmOptimizer::removeDeadWrites()
     const bool removeDead = (passes_ & ePEEPHOLE) != 0;
 
     std::vector<EntryKeys> original;
-    LaterUses later;
+    // Registers are numbered by a counter of the compile, so their numbers
+    // stay near the size of the program; the table covers those.
+    LaterUses later(removeDead ? 3 * program_.size() + 64 : 0);
     if (removeDead) {
         original.reserve(program_.size());
         for (const Asm& entry : program_) {

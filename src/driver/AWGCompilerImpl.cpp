@@ -66,6 +66,7 @@ void AWGCompilerImpl::compile(std::string_view code)
     const auto compilerMessages = compiler.getMessages();
     messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
 
+    assembler.keepListing((config.debugFlags & AWGCompilerConfig::kDumpMachineCode) != 0);
     assembler.assembleAsmList(commands);
     if (config.debugFlags & AWGCompilerConfig::kDumpMachineCode) {
         std::cout << "Generated machine code:\n" << std::string(47, '-') << "\n";

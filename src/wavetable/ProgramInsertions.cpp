@@ -8,22 +8,41 @@ namespace velora {
 
 ProgramInsertions::ProgramInsertions(std::vector<Asm> program) : program(std::move(program))
 {
-    if (this->program.size() > UINT32_MAX) {
-        throw std::length_error("program longer than 2^32 entries");
+    const std::vector<Asm>& entries = this->program;
+    if (entries.size() >= kNone) {
+        throw std::length_error("program longer than 2^32 - 1 entries");
     }
-    positions.reserve(this->program.size());
-    for (std::size_t i = 0; i < this->program.size(); ++i) {
-        positions.emplace_back(this->program[i].asmId, static_cast<uint32_t>(i));
+    if (entries.empty()) {
+        return;
     }
-    // Ids are drawn in ascending order, so the list is mostly in order
-    // already; equal ids keep the first position in front.
-    if (!std::is_sorted(positions.begin(), positions.end())) {
-        std::sort(positions.begin(), positions.end());
+    const auto [lowest, highest] = std::minmax_element(
+        entries.begin(), entries.end(), [](const Asm& a, const Asm& b) { return a.asmId < b.asmId; });
+    lowestId = lowest->asmId;
+    const auto span = static_cast<uint64_t>(int64_t{highest->asmId} - lowestId) + 1;
+    if (span <= 4 * entries.size() + 1024) {
+        positionById.assign(span, kNone);
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            positionById[static_cast<std::size_t>(entries[i].asmId - lowestId)] = static_cast<uint32_t>(i);
+        }
+        return;
     }
+    positions.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        positions.emplace_back(entries[i].asmId, static_cast<uint32_t>(i));
+    }
+    std::sort(positions.begin(), positions.end());
 }
 
 std::optional<std::size_t> ProgramInsertions::find(int32_t asmId) const
 {
+    if (!positionById.empty()) {
+        const int64_t index = int64_t{asmId} - lowestId;
+        if (index < 0 || static_cast<uint64_t>(index) >= positionById.size() ||
+            positionById[static_cast<std::size_t>(index)] == kNone) {
+            return std::nullopt;
+        }
+        return positionById[static_cast<std::size_t>(index)];
+    }
     const auto found = std::lower_bound(positions.begin(), positions.end(), std::make_pair(asmId, uint32_t{0}));
     if (found == positions.end() || found->first != asmId) {
         return std::nullopt;
@@ -57,21 +76,32 @@ void ProgramInsertions::insertBeforeFirstNonComment(Asm entry)
 
 std::vector<Asm> ProgramInsertions::build() &&
 {
-    // Stable: insertions at one position keep the order of the calls.
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The insertions in order of position, those at one position in the
+    // order of the calls: a counting sort, as positions are bounded by the
+    // program's length.
+    std::vector<uint32_t> firstOfPosition(program.size() + 2, 0);
     std::size_t total = program.size();
     for (const auto& insertion : pending) {
+        ++firstOfPosition[insertion.first + 1];
         total += insertion.second.size();
     }
+    for (std::size_t i = 1; i < firstOfPosition.size(); ++i) {
+        firstOfPosition[i] += firstOfPosition[i - 1];
+    }
+    std::vector<uint32_t> order(pending.size());
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        order[firstOfPosition[pending[k].first]++] = static_cast<uint32_t>(k);
+    }
+
     std::vector<Asm> result;
     result.reserve(total);
-    auto insertion = pending.begin();
+    auto next = order.begin();
     for (std::size_t i = 0; i <= program.size(); ++i) {
-        for (; insertion != pending.end() && insertion->first == i; ++insertion) {
-            result.insert(result.end(), std::make_move_iterator(insertion->second.begin()),
-                          std::make_move_iterator(insertion->second.end()));
-            std::vector<Asm>().swap(insertion->second);
+        for (; next != order.end() && pending[*next].first == i; ++next) {
+            std::vector<Asm>& entries = pending[*next].second;
+            result.insert(result.end(), std::make_move_iterator(entries.begin()),
+                          std::make_move_iterator(entries.end()));
+            std::vector<Asm>().swap(entries);
         }
         if (i < program.size()) {
             result.push_back(std::move(program[i]));

@@ -36,9 +36,14 @@ public:
     std::vector<Asm> build() &&;
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
     std::vector<Asm> program;
-    // (asm id, position) of every entry, ordered: a few bytes an entry
-    // instead of a hash node.
+    // Where each asm id first occurs: a table indexed by id when the ids of
+    // the program lie close together, as the ids of one compile do, else
+    // (id, position) pairs in order. Either takes a few bytes an entry.
+    int64_t lowestId = 0;
+    std::vector<uint32_t> positionById;
     std::vector<std::pair<int32_t, uint32_t>> positions;
     // (position, entries) in the order of the calls; only positions that
     // receive entries take room.
