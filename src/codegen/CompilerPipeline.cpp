@@ -26,7 +26,6 @@
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -162,9 +161,8 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
         sized.insert(sized.end(), std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));
         code = std::move(sized);
     } else {
-        code.push_back(std::move(start));
-        code.push_back(loadPlaceholder);
-        std::rotate(code.begin(), code.end() - 2, code.end());
+        Asm front[] = {std::move(start), loadPlaceholder};
+        code.insert(code.begin(), std::make_move_iterator(std::begin(front)), std::make_move_iterator(std::end(front)));
     }
     code.push_back(asmCommands->WWVF());
     code.push_back(asmCommands->NOP());
