@@ -104,11 +104,22 @@ std::shared_ptr<AsmExpression> AWGAssemblerImpl::statementFromRecord(const Assem
 void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
 {
     beginAssembly();
-    std::vector<std::shared_ptr<AsmExpression>> statements;
-    std::vector<int64_t> lines;
-    statements.reserve(records.size());
-    lines.reserve(records.size());
+    // Two passes over the records, labels first: each instruction's statement
+    // is made right before it is encoded, so that one is alive at a time
+    // rather than a tree per record of the whole program.
+    collectLabels(records);
+    encodeRecords(records);
+    throwIfFailed();
+    if (!machineCode_.empty() && machineCode_.back() != 0) {
+        machineCode_.push_back(0);
+    }
+}
 
+void AWGAssemblerImpl::collectLabels(const std::vector<Assembler>& records)
+{
+    labels_.clear();
+    labels_.reserve(static_cast<std::size_t>(std::count_if(
+        records.begin(), records.end(), [](const Assembler& r) { return r.command == Assembler::eLABEL; })));
     uint32_t address = 0;
     int64_t position = 0;
     for (const Assembler& record : records) {
@@ -118,46 +129,32 @@ void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
                       << "contains asm print statement (msg or err)! \n";
             continue;
         }
-        statements.push_back(statementFromRecord(record, address));
-        if (record.command != Assembler::eLABEL) {
+        if (record.command == Assembler::eLABEL) {
+            labels_.insert(record.label, address);
+        } else {
             ++address;
-            if (keepsListing_) {
-                listingLines_.push_back(record.toString(true));
-            }
         }
-        lines.push_back(position);
     }
-    encode(statements, lines);
 }
 
-void AWGAssemblerImpl::encode(const std::vector<std::shared_ptr<AsmExpression>>& statements,
-                              const std::vector<int64_t>& lines)
+void AWGAssemblerImpl::encodeRecords(const std::vector<Assembler>& records)
 {
     machineCode_.clear();
-    machineCode_.reserve(statements.size() + 1);
-    labels_.clear();
-    labels_.reserve(static_cast<std::size_t>(
-        std::count_if(statements.begin(), statements.end(),
-                      [](const auto& statement) { return statement->label.has_value(); })));
-
-    for (const auto& statement : statements) {
-        if (statement->label) {
-            labels_.insert(statement->label->second,
-                           static_cast<uint32_t>(statement->label->first));
-        }
-    }
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-        currentLine_ = i < lines.size() ? lines[i] : 0;
-        const AsmExpression& statement = *statements[i];
-        if (statement.command == static_cast<int32_t>(Assembler::eLABEL)) {
+    machineCode_.reserve(records.size() + 1);
+    uint32_t address = 0;
+    int64_t position = 0;
+    for (const Assembler& record : records) {
+        ++position;
+        if (record.command == Assembler::eMSG || record.command == Assembler::eERR ||
+            record.command == Assembler::eLABEL) {
             continue;
         }
-        machineCode_.push_back(encoder_.encodeInstruction(statement));
-    }
-
-    throwIfFailed();
-    if (!machineCode_.empty() && machineCode_.back() != 0) {
-        machineCode_.push_back(0);
+        currentLine_ = position;
+        machineCode_.push_back(encoder_.encodeInstruction(*statementFromRecord(record, address)));
+        ++address;
+        if (keepsListing_) {
+            listingLines_.push_back(record.toString(true));
+        }
     }
 }
 

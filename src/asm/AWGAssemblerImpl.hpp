@@ -33,9 +33,6 @@ public:
     void printListing(int offset) const;
     void keepListing(bool keep) { keepsListing_ = keep; }
 
-    // Two passes: labels first, then one word per non-label statement.
-    void encode(const std::vector<std::shared_ptr<AsmExpression>>& statements,
-                const std::vector<int64_t>& lines);
     std::shared_ptr<AsmExpression> parseLine(const std::string& line);
 
     void addError(const std::string& text);
@@ -43,6 +40,10 @@ public:
 
 private:
     std::shared_ptr<AsmExpression> statementFromRecord(const Assembler& record, uint32_t address);
+    // The two passes of assembleAsmList: label addresses, then one word per
+    // instruction record.
+    void collectLabels(const std::vector<Assembler>& records);
+    void encodeRecords(const std::vector<Assembler>& records);
     void beginAssembly();
     void throwIfFailed() const;
 
