@@ -89,6 +89,10 @@ public:
     // {table-entry mask, table-entry flag as 0 or 1}
     std::vector<int> getChannels() const;
     bool usesDeviceSampleRate() const { return deviceSampleRateUsed; }
+    // Frees the record list and the play/load graph of the last compile once
+    // the caller has taken what it needs of them (the commands, the line
+    // numbers); the other results stay readable.
+    void releaseProgram();
 
     // Hooks for a host; nothing in this system sets them.
     void setCancelCallback(std::weak_ptr<CancelCallback> callback) { cancelCallback = std::move(callback); }

@@ -184,6 +184,12 @@ void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
     }
 }
 
+void Compiler::releaseProgram()
+{
+    std::vector<Asm>().swap(program);
+    mainEntryNode.reset();
+}
+
 std::vector<Assembler> Compiler::programCommands() const
 {
     std::size_t count = 0;

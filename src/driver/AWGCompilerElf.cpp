@@ -44,7 +44,7 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
         writer.addSection(sourceText.data(), sourceText.size(), ".c");
         writer.addSection(listingText.data(), listingText.size(), ".asm");
     }
-    writer.addSection(metadata::lineTable(compiler.getLineNumbers(0)), ".linenr");
+    writer.addSection(metadata::lineTable(lineNumbers), ".linenr");
     if (metadata::usesNodesJson(config.deviceType)) {
         writer.addSection(metadata::nodesJson(compiler.getUsedNodes(), compiler.getNodeUsage()), ".nodes_json");
     } else {

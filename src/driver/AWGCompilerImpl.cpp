@@ -50,6 +50,7 @@ void AWGCompilerImpl::compile(std::string_view code)
     keepsOriginalText = code.find('\r') != std::string_view::npos;
     originalText = keepsOriginalText ? std::string(code) : std::string();
     messages.clear();
+    lineNumbers.clear();
 
     std::vector<Assembler> commands;
     try {
@@ -61,6 +62,11 @@ void AWGCompilerImpl::compile(std::string_view code)
         messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
         VELORA_THROW(VLAWGCompilerException(e.what()));
     }
+
+    // The record list is no longer needed once its line table is taken; it
+    // goes before the assembler builds anything.
+    lineNumbers = compiler.getLineNumbers(0);
+    compiler.releaseProgram();
 
     listingText = makeListingText(commands);
     const auto compilerMessages = compiler.getMessages();

@@ -78,6 +78,8 @@ private:
     std::string originalText;
     bool keepsOriginalText = false;
     std::string listingText;
+    // Compiler::getLineNumbers(0) of the last compile.
+    std::vector<int> lineNumbers;
     std::vector<CompilerMessage> messages;
     AWGAssembler assembler;
     std::vector<std::string> waveFileNames;
