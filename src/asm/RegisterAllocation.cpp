@@ -52,7 +52,8 @@ struct EntryKeys {
 // without walking the rest of the program.
 class LaterUses {
 public:
-    // Keys below `denseKeys` are counted in a table, any others in a map.
+    // Keys below `denseKeys` (and the absent key) are counted in a table,
+    // any others in a map.
     explicit LaterUses(std::size_t denseKeys) : dense_(denseKeys + 1) {}
 
     void add(const EntryKeys& keys, int delta)
@@ -111,9 +112,7 @@ int64_t AsmOptimizer::removeDeadWrites()
     const bool removeDead = (passes_ & ePEEPHOLE) != 0;
 
     std::vector<EntryKeys> original;
-    // Registers are numbered by a counter of the compile, so their numbers
-    // stay near the size of the program; the table covers those.
-    LaterUses later(removeDead ? 3 * program_.size() + 64 : 0);
+    int32_t highestKey = kAbsent;
     if (removeDead) {
         original.reserve(program_.size());
         for (const Asm& entry : program_) {
@@ -121,8 +120,16 @@ int64_t AsmOptimizer::removeDeadWrites()
             original.push_back({keyOf(command.reg1), keyOf(command.reg2), keyOf(command.reg3),
                                 command.command != Assembler::eEMPTY,
                                 words::isBranchWord(command.command)});
-            later.add(original.back(), +1);
+            highestKey = std::max({highestKey, original.back().reg1, original.back().reg2, original.back().reg3});
         }
+    }
+    // Registers are numbered by a counter of the compile, so their numbers
+    // stay near the size of the program: a table covers them unless one
+    // lies far beyond.
+    const auto tableKeys = static_cast<std::size_t>(highestKey) + 1;
+    LaterUses later(highestKey >= 0 && tableKeys <= 4 * program_.size() + 1024 ? tableKeys : 0);
+    for (const EntryKeys& keys : original) {
+        later.add(keys, +1);
     }
 
     std::unordered_set<int32_t> examined;
