@@ -12,6 +12,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -71,6 +72,17 @@ public:
         at(keys.reg3).anyReads += delta;
     }
 
+    // True the first time the scan asks about a key: only the first write of
+    // each register is examined, and the tallies' table serves for that too.
+    bool firstLook(int32_t key)
+    {
+        if (isDense(key)) {
+            Tally& tally = dense_[static_cast<std::size_t>(key + 1)];
+            return !std::exchange(tally.looked, true);
+        }
+        return lookedSparse_.insert(key).second;
+    }
+
     bool read(int32_t key) const { return of(key).reads > 0; }
     bool overwritten(int32_t key) const { return of(key).overwrites > 0; }
     int64_t readsIncludingEmpty(int32_t key) const { return of(key).anyReads; }
@@ -80,6 +92,7 @@ private:
         int64_t reads = 0;       // reg1 or reg3, non-empty entries
         int64_t overwrites = 0;  // reg2, reg3, or reg1 of a branch, non-empty entries
         int64_t anyReads = 0;    // reg1 or reg3, any entry
+        bool looked = false;
     };
 
     // kAbsent is -1, so a key's slot is key + 1.
@@ -102,6 +115,7 @@ private:
 
     std::vector<Tally> dense_;
     std::unordered_map<int32_t, Tally> sparse_;
+    std::unordered_set<int32_t> lookedSparse_;
 };
 
 }  // namespace
@@ -132,7 +146,6 @@ int64_t AsmOptimizer::removeDeadWrites()
         later.add(keys, +1);
     }
 
-    std::unordered_set<int32_t> examined;
     int64_t highest = 0;
     for (std::size_t i = 0; i < program_.size(); ++i) {
         if (removeDead) {
@@ -153,7 +166,7 @@ int64_t AsmOptimizer::removeDeadWrites()
         const AsmRegister written =
             command.reg2.isValid() && !(command.reg2 == kR0) ? command.reg2 : command.reg3;
         const int32_t key = keyOf(written);
-        if (!examined.insert(key).second) {
+        if (!later.firstLook(key)) {
             continue;  // only the first write of each register is looked at
         }
         if (!later.read(key)) {
