@@ -145,7 +145,9 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
 
     // The evaluated code becomes the program in its own storage (moved when
     // nothing else holds the result): the entries around it fit in its
-    // spare room or in one allocation of the final size.
+    // spare room or in one allocation of the final size. That size leaves
+    // room for what the wave planner usually inserts, so that it can insert
+    // in place rather than into a second list.
     std::vector<Asm> code;
     if (evaluated) {
         auto body = makeEvalResults();
@@ -153,9 +155,10 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
         code = std::move(body->code);
     }
     constexpr std::size_t kFramingEntries = 5;
+    const std::size_t roomed = code.size() + kFramingEntries + code.size() / 32 + 16;
     if (code.capacity() < code.size() + kFramingEntries) {
         std::vector<Asm> sized;
-        sized.reserve(code.size() + kFramingEntries);
+        sized.reserve(roomed);
         sized.push_back(std::move(start));
         sized.push_back(loadPlaceholder);
         sized.insert(sized.end(), std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));

@@ -74,16 +74,70 @@ void ProgramInsertions::insertBeforeFirstNonComment(Asm entry)
     insertBefore(position, std::move(single));
 }
 
+namespace {
+
+// The entries of the finished program from its end backwards: at each
+// position the program's own entry comes after the entries inserted in front
+// of it, and those keep the order of their calls.
+class BackwardEntries {
+public:
+    BackwardEntries(std::vector<Asm>& program, std::vector<std::pair<std::size_t, std::vector<Asm>>>& pending,
+                    const std::vector<uint32_t>& order)
+        : program_(program), pending_(pending), order_(order), position_(program.size()),
+          nextInsertion_(order.size())
+    {
+        startPosition(false);
+    }
+
+    Asm& next()
+    {
+        while (true) {
+            if (takeOwn_) {
+                takeOwn_ = false;
+                return program_[position_];
+            }
+            if (entry_ > 0) {
+                return pending_[order_[nextInsertion_]].second[--entry_];
+            }
+            if (nextInsertion_ > 0 && pending_[order_[nextInsertion_ - 1]].first == position_) {
+                --nextInsertion_;
+                entry_ = pending_[order_[nextInsertion_]].second.size();
+                continue;
+            }
+            --position_;
+            startPosition(true);
+        }
+    }
+
+private:
+    void startPosition(bool own)
+    {
+        takeOwn_ = own;
+        entry_ = 0;
+    }
+
+    std::vector<Asm>& program_;
+    std::vector<std::pair<std::size_t, std::vector<Asm>>>& pending_;
+    const std::vector<uint32_t>& order_;
+    std::size_t position_;
+    std::size_t nextInsertion_;
+    std::size_t entry_ = 0;
+    bool takeOwn_ = false;
+};
+
+}  // namespace
+
 std::vector<Asm> ProgramInsertions::build() &&
 {
     // The insertions in order of position, those at one position in the
     // order of the calls: a counting sort, as positions are bounded by the
     // program's length.
-    std::vector<uint32_t> firstOfPosition(program.size() + 2, 0);
-    std::size_t total = program.size();
+    const std::size_t size = program.size();
+    std::vector<uint32_t> firstOfPosition(size + 2, 0);
+    std::size_t inserted = 0;
     for (const auto& insertion : pending) {
         ++firstOfPosition[insertion.first + 1];
-        total += insertion.second.size();
+        inserted += insertion.second.size();
     }
     for (std::size_t i = 1; i < firstOfPosition.size(); ++i) {
         firstOfPosition[i] += firstOfPosition[i - 1];
@@ -92,23 +146,30 @@ std::vector<Asm> ProgramInsertions::build() &&
     for (std::size_t k = 0; k < pending.size(); ++k) {
         order[firstOfPosition[pending[k].first]++] = static_cast<uint32_t>(k);
     }
+    std::vector<uint32_t>().swap(firstOfPosition);
 
-    std::vector<Asm> result;
-    result.reserve(total);
-    auto next = order.begin();
-    for (std::size_t i = 0; i <= program.size(); ++i) {
-        for (; next != order.end() && pending[*next].first == i; ++next) {
-            std::vector<Asm>& entries = pending[*next].second;
-            result.insert(result.end(), std::make_move_iterator(entries.begin()),
-                          std::make_move_iterator(entries.end()));
-            std::vector<Asm>().swap(entries);
-        }
-        if (i < program.size()) {
-            result.push_back(std::move(program[i]));
-        }
+    // In place, so that the program is not held twice: the entries that end
+    // beyond the old end are appended, then the rest are moved back from the
+    // end, each entry read before its place is written.
+    program.reserve(size + inserted);
+    BackwardEntries entries(program, pending, order);
+    std::vector<Asm*> tail(inserted);
+    for (std::size_t i = inserted; i-- > 0;) {
+        tail[i] = &entries.next();
     }
-    program = {};
-    return result;
+    for (Asm* entry : tail) {
+        program.push_back(std::move(*entry));
+    }
+    for (std::size_t w = size; w-- > 0;) {
+        Asm& entry = entries.next();
+        if (&entry == &program[w]) {
+            // Nothing is inserted before this entry: the rest stays as it is.
+            break;
+        }
+        program[w] = std::move(entry);
+    }
+    pending.clear();
+    return std::move(program);
 }
 
 }  // namespace velora

@@ -32,7 +32,8 @@ public:
     // entry is one.
     void insertBeforeFirstNonComment(Asm entry);
 
-    // The program with every insertion in place.
+    // The program with every insertion in place, built in the program's own
+    // storage (which grows only when it lacks room for the insertions).
     std::vector<Asm> build() &&;
 
 private:

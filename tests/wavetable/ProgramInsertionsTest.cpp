@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -80,4 +83,39 @@ TEST(ProgramInsertions, TheFirstNonCommentIsFoundPastLeadingComments)
     ProgramInsertions atEnd(std::move(comments));
     atEnd.insertBeforeFirstNonComment(entry(9, -1));
     EXPECT_EQ(lines(std::move(atEnd).build()), (std::vector<int>{1, 9}));
+}
+
+// Against the plain definition (each call inserts right before its entry),
+// for many shapes of insertions, with and without spare room in the program.
+TEST(ProgramInsertions, BuildsWhatInsertingOneCallAtATimeBuilds)
+{
+    std::mt19937 random(19);
+    for (int round = 0; round < 300; ++round) {
+        const int size = static_cast<int>(random() % 12);
+        std::vector<Asm> program = entries({});
+        if (round % 2 == 0) {
+            program.reserve(64);
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < size; ++i) {
+            program.push_back(entry(i, 1000 + i));
+            expected.push_back(i);
+        }
+        ProgramInsertions edits(std::move(program));
+        const int calls = static_cast<int>(random() % 6);
+        for (int c = 0; c < calls; ++c) {
+            const int position = static_cast<int>(random() % (size + 1));
+            const int count = static_cast<int>(random() % 4);
+            std::vector<Asm> made;
+            for (int e = 0; e < count; ++e) {
+                const int line = 100 * (c + 1) + e;
+                made.push_back(entry(line, -1));
+                // Right before original `position` (or at the end).
+                auto at = position < size ? std::find(expected.begin(), expected.end(), position) : expected.end();
+                expected.insert(at, line);
+            }
+            edits.insertBefore(static_cast<std::size_t>(position), std::move(made));
+        }
+        EXPECT_EQ(lines(std::move(edits).build()), expected) << "round " << round;
+    }
 }
