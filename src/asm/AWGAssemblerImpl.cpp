@@ -18,22 +18,6 @@ std::string commentOf(const std::string& line)
     const std::size_t start = line.find("//");
     return start == std::string::npos ? std::string() : line.substr(start + 2);
 }
-
-std::shared_ptr<AsmExpression> makeNumber(const AsmValue& value)
-{
-    auto number = std::make_shared<AsmExpression>();
-    number->kind = AsmExpression::eNUMBER;
-    number->value = value.asInt();
-    return number;
-}
-
-std::shared_ptr<AsmExpression> makeRegister(AsmRegister reg)
-{
-    auto operand = std::make_shared<AsmExpression>();
-    operand->kind = AsmExpression::eREGISTER;
-    operand->value = reg.number();
-    return operand;
-}
 }  // namespace
 
 AWGAssemblerImpl::AWGAssemblerImpl(EncoderLimits limits)
@@ -69,36 +53,43 @@ void AWGAssemblerImpl::throwIfFailed() const
     }
 }
 
-std::shared_ptr<AsmExpression> AWGAssemblerImpl::statementFromRecord(const Assembler& record,
-                                                                     uint32_t address)
+const AsmExpression& AWGAssemblerImpl::statementFromRecord(const Assembler& record)
 {
-    auto statement = std::make_shared<AsmExpression>();
-    statement->kind = AsmExpression::eSTATEMENT;
-    statement->command = static_cast<int32_t>(record.command);
-    if (record.command == Assembler::eLABEL) {
-        statement->label = std::make_pair(static_cast<int32_t>(address), record.label);
-        return statement;
-    }
-    auto& args = statement->args;
-    args.reserve(record.leadingValues.size() + 3 + record.values.size() + 1);
+    std::size_t used = 0;
+    auto operand = [&](AsmExpression::Kind kind, int32_t value) -> AsmExpression& {
+        if (used == operands_.size()) {
+            operands_.push_back(std::make_shared<AsmExpression>());
+        }
+        AsmExpression& made = *operands_[used++];
+        made.kind = kind;
+        made.value = value;
+        made.text.clear();
+        return made;
+    };
     for (const AsmValue& value : record.leadingValues) {
-        args.push_back(makeNumber(value));
+        operand(AsmExpression::eNUMBER, value.asInt());
     }
     for (const AsmRegister& reg : {record.reg2, record.reg3, record.reg1}) {
         if (reg.isValid()) {
-            args.push_back(makeRegister(reg));
+            operand(AsmExpression::eREGISTER, reg.number());
         }
     }
     for (const AsmValue& value : record.values) {
-        args.push_back(makeNumber(value));
+        operand(AsmExpression::eNUMBER, value.asInt());
     }
     if (!record.label.empty()) {
-        auto reference = std::make_shared<AsmExpression>();
-        reference->kind = AsmExpression::eLABEL_REFERENCE;
-        reference->text = record.label;
-        args.push_back(std::move(reference));
+        operand(AsmExpression::eLABEL_REFERENCE, 0).text = record.label;
     }
-    return statement;
+    // The statement's operands are always the first of the kept nodes.
+    std::vector<AsmExpression::Ptr>& args = statement_.args;
+    if (args.size() > used) {
+        args.resize(used);
+    }
+    while (args.size() < used) {
+        args.push_back(operands_[args.size()]);
+    }
+    statement_.command = static_cast<int32_t>(record.command);
+    return statement_;
 }
 
 void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
@@ -141,7 +132,6 @@ void AWGAssemblerImpl::encodeRecords(const std::vector<Assembler>& records)
 {
     machineCode_.clear();
     machineCode_.reserve(records.size() + 1);
-    uint32_t address = 0;
     int64_t position = 0;
     for (const Assembler& record : records) {
         ++position;
@@ -150,8 +140,7 @@ void AWGAssemblerImpl::encodeRecords(const std::vector<Assembler>& records)
             continue;
         }
         currentLine_ = position;
-        machineCode_.push_back(encoder_.encodeInstruction(*statementFromRecord(record, address)));
-        ++address;
+        machineCode_.push_back(encoder_.encodeInstruction(statementFromRecord(record)));
         if (keepsListing_) {
             listingLines_.push_back(record.toString(true));
         }

@@ -39,7 +39,10 @@ public:
     void addError(int64_t line, const std::string& text);
 
 private:
-    std::shared_ptr<AsmExpression> statementFromRecord(const Assembler& record, uint32_t address);
+    // The statement of an instruction record, in one statement kept for
+    // every record, with operand nodes kept and rewritten: encoding a record
+    // allocates nothing. Valid until the next call.
+    const AsmExpression& statementFromRecord(const Assembler& record);
     // The two passes of assembleAsmList: label addresses, then one word per
     // instruction record.
     void collectLabels(const std::vector<Assembler>& records);
@@ -52,6 +55,8 @@ private:
     int64_t currentLine_ = 0;
     std::vector<std::string> listingLines_;
     bool keepsListing_ = true;
+    AsmExpression statement_;
+    std::vector<AsmExpression::Ptr> operands_;
     std::vector<std::pair<int64_t, std::string>> errors_;
     LabelTable labels_;
     AsmParserContext parserContext_;
