@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -66,7 +67,9 @@ public:
     // The record list's commands and the planned wave table. Throws
     // CompilerException when the program has errors; the messages stay
     // readable through getMessages() either way.
-    std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> compile(const std::string& source);
+    std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> compile(std::string_view source);
+    // The text the last compile() parsed, its line ends normalised.
+    std::string_view compiledText() const { return sourceLines.lastText(); }
 
     // ---- messages
     // Records the message unless one with the same line and text exists; one
@@ -86,6 +89,10 @@ public:
     // {table-entry mask, table-entry flag as 0 or 1}
     std::vector<int> getChannels() const;
     bool usesDeviceSampleRate() const { return deviceSampleRateUsed; }
+    // Frees the record list and the play/load graph of the last compile once
+    // the caller has taken what it needs of them (the commands, the line
+    // numbers); the other results stay readable.
+    void releaseProgram();
 
     // Hooks for a host; nothing in this system sets them.
     void setCancelCallback(std::weak_ptr<CancelCallback> callback)
@@ -212,7 +219,7 @@ public:
 
     // ---- wave stage
     std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> runPrefetchPlanner(
-        std::shared_ptr<WavetableIR>& wavetableIR, const std::vector<Asm>& program,
+        std::shared_ptr<WavetableIR>& wavetableIR, std::vector<Asm> program,
         const std::shared_ptr<AsmCommands>& asmCommands, const Asm& loadPlaceholder,
         const DeviceConstants& deviceConstants, const AWGCompilerConfig& config);
 
@@ -257,7 +264,7 @@ private:
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
     // The program list around the evaluated code; returns the load placeholder
     // that heads the play/load graph.
-    Asm buildProgramList(const Result& evaluated, const GlobalResources& globalScope);
+    Asm buildProgramList(const Result& evaluated, bool hasMain);
     void writeAndReparseAsmList(Asm& loadPlaceholder);
     // Optimisation, handshake clearing, source comments and the record dump.
     void finishProgram(AsmOptimizer& optimizer);
