@@ -2,32 +2,10 @@
 
 #include "asm/Node.hpp"
 
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
 namespace velora {
-
-namespace {
-
-// Lists gather their statements' code a few records at a time: growing from
-// a handful of slots straight to this many spares the moves of doubling.
-constexpr std::size_t kFirstGrowth = 16;
-
-void appendMoved(std::vector<Asm>& code, std::vector<Asm>& entries)
-{
-    if (code.empty()) {
-        code = std::move(entries);
-        return;
-    }
-    const std::size_t needed = code.size() + entries.size();
-    if (needed > code.capacity()) {
-        code.reserve(std::max({needed, 2 * code.capacity(), kFirstGrowth}));
-    }
-    code.insert(code.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-}
-
-}  // namespace
 
 EvalResults::EvalResults(VarType type)
 {
@@ -102,7 +80,11 @@ void EvalResults::addAsmList(const std::vector<Asm>& entries)
 
 void EvalResults::addAsmList(std::vector<Asm>&& entries)
 {
-    appendMoved(code, entries);
+    if (code.empty()) {
+        code = std::move(entries);
+    } else {
+        code.insert(code.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    }
 }
 
 void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
@@ -114,7 +96,11 @@ void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
         addAsmList(from->code);
         return;
     }
-    appendMoved(code, from->code);
+    if (code.empty()) {
+        code = std::move(from->code);
+    } else {
+        code.insert(code.end(), std::make_move_iterator(from->code.begin()), std::make_move_iterator(from->code.end()));
+    }
     from->code.clear();
 }
 
