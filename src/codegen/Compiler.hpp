@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/AsmPieces.hpp"
 #include "asm/Assembler.hpp"
 #include "asm/EvalResults.hpp"
 #include "codegen/CompilerMessage.hpp"
@@ -290,6 +291,8 @@ public:
     // The program's own statement list: what its statements yield is read by
     // nobody, so the list keeps their code but gathers none of their values.
     const Expression* programList = nullptr;
+    // That list's code, gathered in pieces until the program list is built.
+    AsmPieces programPieces;
     int64_t unrolledPasses = 0;
     uint32_t tableEntryMask = 0;
     bool tableEntryFlag = false;

@@ -114,9 +114,13 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
             warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "statement"), -1);
             continue;
         }
-        result->takeAsmList(statement);
         if (gathersValues) {
+            result->takeAsmList(statement);
             result->values.append(statement->values);
+        } else if (statement.use_count() == 1) {
+            programPieces.take(std::move(statement->code));
+        } else {
+            programPieces.append(statement->code);
         }
 
         if (statement->returned) {

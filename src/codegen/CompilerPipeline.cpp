@@ -147,7 +147,8 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
     // nothing else holds the result): the entries around it fit in its
     // spare room or in one allocation of the final size. That size leaves
     // room for what the wave planner usually inserts, so that it can insert
-    // in place rather than into a second list.
+    // in place rather than into a second list. The program's own statements
+    // wait in pieces; they join here, now that the syntax tree is gone.
     std::vector<Asm> code;
     if (evaluated) {
         auto body = makeEvalResults();
@@ -155,12 +156,14 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
         code = std::move(body->code);
     }
     constexpr std::size_t kFramingEntries = 5;
-    const std::size_t roomed = code.size() + kFramingEntries + code.size() / 32 + 16;
-    if (code.capacity() < code.size() + kFramingEntries) {
+    const std::size_t bodySize = programPieces.size() + code.size();
+    const std::size_t roomed = bodySize + kFramingEntries + bodySize / 32 + 16;
+    if (!programPieces.empty() || code.capacity() < code.size() + kFramingEntries) {
         std::vector<Asm> sized;
         sized.reserve(roomed);
         sized.push_back(std::move(start));
         sized.push_back(loadPlaceholder);
+        programPieces.moveInto(sized);
         sized.insert(sized.end(), std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));
         code = std::move(sized);
     } else {
@@ -190,6 +193,7 @@ void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
 void Compiler::releaseProgram()
 {
     std::vector<Asm>().swap(program);
+    programPieces.clear();
     mainEntryNode.reset();
 }
 
@@ -240,6 +244,7 @@ void Compiler::finishProgram(AsmOptimizer& optimizer)
 Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scope& globalScope)
 {
     evalDepth = 0;
+    programPieces.clear();
     programList = root.get();
     struct Forget {
         const Expression*& list;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "asm/Asm.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace velora {
+
+// Records gathered in fixed pieces that never move once filled, then joined
+// into one list. A list that grows by doubling holds its old and its new
+// buffer at once on every regrowth; for the program's own statement list
+// the last one would come while the syntax tree is still alive, so the
+// pieces wait instead, and the join runs once the tree is gone.
+class AsmPieces {
+public:
+    // Records per piece: small enough that the half-filled last piece costs
+    // little, large enough that the pieces' own list stays short.
+    static constexpr std::size_t kPieceRecords = 2048;
+
+    // Appends the records in order; moved ones leave `records` empty.
+    void take(std::vector<Asm>&& records);
+    void append(const std::vector<Asm>& records);
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    // Moves every record onto the end of `out` in order, releasing each
+    // piece as soon as it is moved, and leaves no pieces.
+    void moveInto(std::vector<Asm>& out);
+    void clear();
+
+private:
+    // The piece the next records go into, with room for `needed` of them.
+    std::vector<Asm>& pieceWithRoom(std::size_t needed);
+
+    std::vector<std::vector<Asm>> pieces;
+    std::size_t count = 0;
+};
+
+}  // namespace velora

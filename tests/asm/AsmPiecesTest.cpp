@@ -1,0 +1,69 @@
+#include "asm/AsmPieces.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace velora;
+
+namespace {
+
+// Records numbered by their line, from `first` on.
+std::vector<Asm> run(int first, int count)
+{
+    std::vector<Asm> records;
+    for (int i = 0; i < count; ++i) {
+        records.emplace_back(first + i);
+    }
+    return records;
+}
+
+}  // namespace
+
+// Runs shorter than, equal to and longer than a piece, taken and copied in
+// turn, come out in order behind what the list already held.
+TEST(AsmPieces, JoinKeepsOrderAcrossPiecesAndLongRuns)
+{
+    const int piece = static_cast<int>(AsmPieces::kPieceRecords);
+    const std::vector<int> runs = {1, 3, piece - 1, piece, 2 * piece + 5, 1, 0, 2, piece / 2};
+    AsmPieces pieces;
+    int next = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        auto records = run(next, runs[i]);
+        next += runs[i];
+        if (i % 2 == 0) {
+            pieces.take(std::move(records));
+            EXPECT_TRUE(records.empty());
+        } else {
+            pieces.append(records);
+            EXPECT_EQ(records.size(), static_cast<std::size_t>(runs[i]));
+        }
+        EXPECT_EQ(pieces.size(), static_cast<std::size_t>(next));
+    }
+
+    std::vector<Asm> joined = run(-2, 2);
+    pieces.moveInto(joined);
+    ASSERT_EQ(joined.size(), static_cast<std::size_t>(next) + 2);
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        EXPECT_EQ(joined[i].line, static_cast<int>(i) - 2) << "at " << i;
+    }
+    EXPECT_TRUE(pieces.empty());
+
+    // Emptied pieces gather afresh.
+    pieces.take(run(7, 2));
+    std::vector<Asm> again;
+    pieces.moveInto(again);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].line, 8);
+}
+
+TEST(AsmPieces, ClearDropsEverything)
+{
+    AsmPieces pieces;
+    pieces.append(run(0, 5));
+    pieces.clear();
+    EXPECT_TRUE(pieces.empty());
+    std::vector<Asm> out;
+    pieces.moveInto(out);
+    EXPECT_TRUE(out.empty());
+}
