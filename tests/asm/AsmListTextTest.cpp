@@ -230,6 +230,35 @@ TEST_F(AsmListTextTest, BadTextFails)
     EXPECT_EQ(wide[0].node->config.suppress, 5u);
 }
 
+// Comments carry source lines, which may hold any bytes, "placeholder #"
+// among them: the written list must still read back with the same entries.
+TEST_F(AsmListTextTest, CommentsThatLookLikePlaceholdersReadBackAsComments)
+{
+    Assembler comment(Assembler::eCOMMENT);
+    comment.comment = std::string("placeholder # {}\0\xff", 18);
+    std::vector<Asm> program{Asm(comment, 0)};
+    program.push_back(instruction("nop"));
+    program.back().command.comment = "3: var placeholder # 1; /* */";
+    program.push_back(instruction("end"));
+
+    const std::vector<Asm> read = reread(asmListToText(program));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].command.command, Assembler::eCOMMENT);
+    EXPECT_EQ(read[0].command.comment, " " + comment.comment);
+    EXPECT_EQ(read[1].command.comment, " 3: var placeholder # 1; /* */");
+    EXPECT_EQ(fixture::listing(read[1]) + fixture::listing(read[2]), "nop\nend\n");
+    for (const Asm& entry : read) {
+        EXPECT_FALSE(entry.node);
+    }
+
+    // Text whose comment the scanner never saw, behind a NUL byte: the
+    // comment is kept, and so must read back once written.
+    const std::vector<Asm> hidden = reread(std::string("\tnop\0 // placeholder # x", 24));
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].command.comment, " placeholder # x");
+    EXPECT_EQ(reread(asmListToText(hidden)).size(), 1u);
+}
+
 TEST_F(AsmListTextTest, APlaceholderWhoseNodeNamesAnotherEntryCannotBeWritten)
 {
     auto node = std::make_shared<Node>(ePLAY, 12345, 1);
