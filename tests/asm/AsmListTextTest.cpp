@@ -251,6 +251,14 @@ TEST_F(AsmListTextTest, CommentsThatLookLikePlaceholdersReadBackAsComments)
         EXPECT_FALSE(entry.node);
     }
 
+    // A comment does not swallow the flag that keeps an entry out of
+    // optimisation.
+    program[1].disableOpt = true;
+    const std::vector<Asm> flagged = reread(asmListToText(program));
+    EXPECT_TRUE(flagged.at(1).disableOpt);
+    EXPECT_EQ(flagged.at(1).command.comment, " 3: var placeholder # 1; /* */");
+    EXPECT_FALSE(flagged.at(2).disableOpt);
+
     // Text whose comment the scanner never saw, behind a NUL byte: the
     // comment is kept, and so must read back once written.
     const std::vector<Asm> hidden = reread(std::string("\tnop\0 // placeholder # x", 24));
