@@ -36,7 +36,7 @@ void appendArgumentNames(ExpressionRef node, std::vector<std::string>& names)
         }
         return;
     }
-    names.push_back(node->kind == ExpressionKind::eVARIABLE ? node->text : std::string());
+    names.push_back(node->kind == ExpressionKind::eVARIABLE ? node->text() : std::string());
 }
 
 }  // namespace

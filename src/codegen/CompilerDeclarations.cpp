@@ -112,9 +112,9 @@ std::string Compiler::assignmentTargetName(const ExpressionPtr& assignment, bool
         return {};
     }
     if (elementTarget && !targetNode->children.empty() && targetNode->children[0]) {
-        return targetNode->children[0]->text;
+        return targetNode->children[0]->text();
     }
-    return targetNode->text;
+    return targetNode->text();
 }
 
 void Compiler::refuseAssignment(const std::string& valueName, const std::string& targetName)

@@ -85,7 +85,7 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
         return evalArgList(node, scope);
     case ExpressionKind::eLABEL: {
         auto result = makeEvalResults();
-        const std::string name = !node->children.empty() && node->children[0] ? node->children[0]->text : "";
+        const std::string name = !node->children.empty() && node->children[0] ? node->children[0]->text() : "";
         result->addAsm(asmCommands->label(name));
         return result;
     }
@@ -204,15 +204,15 @@ Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
 {
     auto result = makeEvalResults();
     if (node->varType == VarType::eSTRING) {
-        const std::string text = stripQuotes(node->text);
+        const std::string text = stripQuotes(node->text());
         result->setStringValue(VarType::eSTRING, text);
         if (buildTexts) {
             result->text = text;
         }
     } else {
-        result->setConstDouble(node->number);
+        result->setConstDouble(node->number());
         if (buildTexts) {
-            result->text = numberText(node->number);
+            result->text = numberText(node->number());
         }
     }
     return result;
@@ -221,7 +221,7 @@ Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
 Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& scope)
 {
     auto result = makeEvalResults();
-    const std::string& name = node->text;
+    const std::string& name = node->text();
     if (buildTexts) {
         result->text = name;
     }

@@ -178,7 +178,7 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
         return result;
     }
     const ExpressionPtr name = childAt(childAt(definition, 0), 0);
-    const std::string functionName = name ? name->text : std::string();
+    const std::string functionName = name ? name->text() : std::string();
     if (customFunctions->isFunction(functionName)) {
         error(ErrorMessages::format(msg::kFunctionIsPredefined, functionName), -1);
         return result;
@@ -243,7 +243,7 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
 Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Scope& scope)
 {
     const ExpressionPtr nameNode = childAt(call, 0);
-    const std::string name = nameNode ? nameNode->text : std::string();
+    const std::string name = nameNode ? nameNode->text() : std::string();
     if (scope->hasFunction(name, "")) {
         return expandUserCall(call, scope);
     }
@@ -297,7 +297,7 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
 Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope& scope)
 {
     const ExpressionPtr argumentNode = childAt(call, 1);
-    const std::string name = childAt(call, 0)->text;
+    const std::string name = childAt(call, 0)->text();
     auto result = makeEvalResults();
 
     ReturnLabelGuard returnLabel(returnLabels);

@@ -59,9 +59,11 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
     if (this != &other) {
         // A copy may be changed on its own, so it gets its own pointers.
         releaseOwned();
-        reserveOnHeap(other.size_);
-        std::copy(other.begin(), other.end(), items_);
-        size_ = other.size_;
+        if (!other.empty()) {
+            reserveOnHeap(other.size_);
+            std::copy(other.begin(), other.end(), items_);
+            size_ = other.size_;
+        }
     }
     return *this;
 }
@@ -71,10 +73,9 @@ ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
     if (this != &other) {
         releaseOwned();
         items_ = std::exchange(other.items_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = other.capacity_;
+        size_ = other.size_;
         owned_ = other.owned_;
-        other.capacity_ = 0;
+        other.size_ = 0;
         other.owned_ = 0;
     }
     return *this;
@@ -83,6 +84,9 @@ ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
 ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> items)
 {
     releaseOwned();
+    if (items.size() == 0) {
+        return *this;
+    }
     reserveOnHeap(items.size());
     for (ExpressionRef item : items) {
         items_[size_++] = item.get();
@@ -102,22 +106,21 @@ void ExpressionList::releaseOwned()
     }
     items_ = nullptr;
     size_ = 0;
-    capacity_ = 0;
     owned_ = 0;
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)
 {
-    if (owned_ && capacity <= capacity_) {
+    capacity = capacityFor(capacity);
+    if (owned_ && capacity <= capacityFor(size_)) {
         return;
     }
-    auto* grown = new Expression*[std::max<std::size_t>(capacity, 2)];
+    auto* grown = new Expression*[capacity];
     std::copy(begin(), end(), grown);
     if (owned_) {
         delete[] items_;
     }
     items_ = grown;
-    capacity_ = static_cast<uint32_t>(std::max<std::size_t>(capacity, 2));
     owned_ = 1;
 }
 
@@ -131,8 +134,8 @@ Expression* ExpressionList::at(std::size_t index) const
 
 void ExpressionList::push_back(ExpressionRef item)
 {
-    if (!owned_ || size_ == capacity_) {
-        reserveOnHeap(std::size_t{size_} * 2);
+    if (!owned_ || size_ == capacityFor(size_)) {
+        reserveOnHeap(std::size_t{size_} + 1);
     }
     items_[size_++] = item.get();
 }
@@ -145,6 +148,24 @@ void ExpressionList::truncate(std::size_t count)
 }
 
 // ---------------------------------------------------------------- names
+
+// ---------------------------------------------------------------- fields
+
+const std::string& Expression::text() const
+{
+    static const std::string kNone;
+    return hasSymbol_ ? symbol_->name : kNone;
+}
+
+void Expression::setSymbol(const Symbol* symbol)
+{
+    if (symbol == nullptr) {
+        setNumber(0.0);
+        return;
+    }
+    symbol_ = symbol;
+    hasSymbol_ = true;
+}
 
 std::string Expression::kindName(ExpressionKind kind)
 {
@@ -169,18 +190,17 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
     // Walks with an explicit work list: function bodies may hold chains far
     // deeper than the call stack allows.
     auto tree = std::make_unique<SyntaxTree>();
-    Expression* root = tree->copy(*source);
-    std::vector<Expression*> work{root};
+    Expression* root = tree->import(*source);
+    std::vector<std::pair<Expression*, const Expression*>> work{{root, source.get()}};
     while (!work.empty()) {
-        Expression* to = work.back();
+        const auto [to, from] = work.back();
         work.pop_back();
-        const ExpressionList from = std::move(to->children);
-        to->children = ExpressionList();
-        for (Expression* child : from) {
-            Expression* copied = child ? tree->copy(*child) : nullptr;
-            tree->append(*to, copied);
-            if (copied) {
-                work.push_back(copied);
+        Expression** slots = tree->childSlots(*to, from->children.size());
+        for (std::size_t i = 0; i < from->children.size(); ++i) {
+            const Expression* child = from->children[i];
+            slots[i] = child ? tree->import(*child) : nullptr;
+            if (child) {
+                work.emplace_back(slots[i], child);
             }
         }
     }
@@ -188,3 +208,4 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
 }
 
 }  // namespace velora
+static_assert(sizeof(velora::Expression) <= 32, "a syntax-tree node packs into 32 bytes");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/Symbol.hpp"
 #include "frontend/VarType.hpp"
 
 #include <cstddef>
@@ -94,8 +95,10 @@ private:
 };
 
 // The children of a node: pointers to nodes, in a fixed order per kind; an
-// entry may be null. A tree's nodes keep their pointers in the tree's arena
-// (SyntaxTree::append); a list filled any other way keeps them on the heap.
+// entry may be null. A tree's nodes keep their pointers in a range of the
+// tree's arena (SyntaxTree); a list filled any other way keeps them on the
+// heap. The capacity follows from the size: 2 up to two entries, then the
+// next power of two.
 class ExpressionList {
 public:
     ExpressionList() = default;
@@ -119,21 +122,33 @@ public:
     // Keeps the first `count` entries.
     void truncate(std::size_t count);
 
+    // The slots a list of `size` entries has room for.
+    static std::size_t capacityFor(std::size_t size)
+    {
+        std::size_t capacity = 2;
+        while (capacity < size) {
+            capacity *= 2;
+        }
+        return capacity;
+    }
+
 private:
     friend class SyntaxTree;
     void releaseOwned();
     void reserveOnHeap(std::size_t capacity);
 
     Expression** items_ = nullptr;
-    uint32_t size_ = 0;
-    // The pointers are on the heap and go with the list; one bit beside
-    // the capacity keeps the list at 16 bytes.
-    uint32_t capacity_ : 31 = 0;
+    // One bit beside the size says the pointers are on the heap and go with
+    // the list; the node packs its next field into the list's last 4 bytes.
+    uint32_t size_ : 31 = 0;
     uint32_t owned_ : 1 = 0;
 };
 
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
+// A large program has hundreds of thousands of them, so a node is 32 bytes: a
+// name is a pointer to the tree's interned Symbol and shares its slot with the
+// number.
 class Expression {
 public:
     enum Direction : int8_t {
@@ -142,7 +157,7 @@ public:
         INOUT = 2,  // read
     };
 
-    Expression() = default;
+    Expression() : mark(0), direction(INOUT), hasSymbol_(false) {}
     // Copies every field; the copy points at the same children as the original.
     Expression(const Expression&) = default;
     Expression& operator=(const Expression&) = default;
@@ -154,21 +169,43 @@ public:
     // The operator's symbol (">>"); empty for eNONE and values outside the enumeration.
     static std::string operatorName(ExpressionOperator op);
 
-    // Small fields first, so that a node packs into few bytes: a large
-    // program has hundreds of thousands of them.
+    // The value of a number literal; 0 on a node with a name.
+    double number() const { return hasSymbol_ ? 0.0 : number_; }
+    void setNumber(double value)
+    {
+        number_ = value;
+        hasSymbol_ = false;
+    }
+    // An identifier, or a string literal as written, quotes included; empty
+    // on a node without a name.
+    const std::string& text() const;
+    // The interned name, null on a node without one.
+    const Symbol* symbol() const { return hasSymbol_ ? symbol_ : nullptr; }
+    // The symbol must outlive the node: a tree's own, or the caller's.
+    void setSymbol(const Symbol* symbol);
+
     ExpressionKind kind = ExpressionKind::eCOMMAND;
-    // 2 on literals and call nodes, 1 on assignment targets; nothing reads it.
-    int8_t mark = 0;
     ExpressionOperator op = ExpressionOperator::eNONE;
     ExpressionCommand command = ExpressionCommand::eNOCMD;
+    // 2 on literals and call nodes, 1 on assignment targets; nothing reads it.
+    int8_t mark : 3;
+    Direction direction : 3;
+
+private:
+    bool hasSymbol_ : 1;
+
+public:
     int32_t line = 0;
-    double number = 0.0;
-    // An identifier, or a string literal as written, quotes included.
-    std::string text;
-    // An entry may be null (an empty statement, an absent operand).
-    ExpressionList children;
+    // An entry may be null (an empty statement, an absent operand). The
+    // attribute lets varType take the list's 4 bytes of padding.
+    [[no_unique_address]] ExpressionList children;
     VarType varType = VarType::eNOTYPE;
-    Direction direction = INOUT;
+
+private:
+    union {
+        double number_ = 0.0;
+        const Symbol* symbol_;
+    };
 };
 
 // A copy in a tree of its own that shares nothing with the source; null

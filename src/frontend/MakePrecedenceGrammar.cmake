@@ -1,7 +1,7 @@
 # Writes OrdoPrecedenceGrammar.y: OrdoGrammar.y with the parser's prefix
-# changed to "ordoprec" (tokens "PREC_") and its two marked blocks of binary
-# operators replaced by the two parts of OrdoBinaryOperators.y.
-#   cmake -DGRAMMAR=OrdoGrammar.y -DOPERATORS=OrdoBinaryOperators.y -DOUTPUT=... -P MakePrecedenceGrammar.cmake
+# changed to "ordoprec" (tokens "PREC_") and its two marked blocks of
+# expression rules replaced by the two parts of OrdoExpressionRules.y.
+#   cmake -DGRAMMAR=OrdoGrammar.y -DOPERATORS=OrdoExpressionRules.y -DOUTPUT=... -P MakePrecedenceGrammar.cmake
 
 file(READ "${GRAMMAR}" grammar)
 file(READ "${OPERATORS}" operators)
@@ -46,10 +46,10 @@ foreach(pair
   string(REPLACE "${from}" "${to}" grammar "${grammar}")
 endforeach()
 
-replace_block(binary-declarations "${declarations}")
-replace_block(binary-rules "${rules}")
+replace_block(expression-declarations "${declarations}")
+replace_block(expression-rules "${rules}")
 
-set(grammar "/* Made from OrdoGrammar.y and OrdoBinaryOperators.y by MakePrecedenceGrammar.cmake. */\n${grammar}")
+set(grammar "/* Made from OrdoGrammar.y and OrdoExpressionRules.y by MakePrecedenceGrammar.cmake. */\n${grammar}")
 file(WRITE "${OUTPUT}.tmp" "${grammar}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

@@ -19,6 +19,21 @@ uint64_t unsignedDigits(const char* digits, int base)
     return std::strtoull(digits, nullptr, base);
 }
 
+// Most literals are short: up to 19 decimal digits cannot overflow, so they
+// need none of strtoull's checks.
+uint64_t decimalDigits(const char* digits)
+{
+    uint64_t value = 0;
+    const char* at = digits;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (at - digits == 19) {
+            return unsignedDigits(digits, 10);
+        }
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    return value;
+}
+
 }  // namespace
 
 double hexLiteralValue(const char* digits)
@@ -53,7 +68,7 @@ double decimalLiteralValue(const char* digits)
 {
     // As hexadecimal digits are: 3000000000 and 0xB2D05E00 are the same
     // number, the one a 32-bit register holds as -1294967296.
-    return static_cast<double>(static_cast<uint32_t>(unsignedDigits(digits, 10)));
+    return static_cast<double>(static_cast<uint32_t>(decimalDigits(digits)));
 }
 
 double realLiteralValue(const char* text)

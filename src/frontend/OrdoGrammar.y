@@ -3,12 +3,12 @@
  * tokens, their order and their names) follows from these tables, so the
  * token declarations below keep their order.
  *
- * Its binary operators nest one level per precedence, which costs a chain
- * of unit reductions per operand. OrdoPrecedenceGrammar.y is made from this
- * file with the two marked blocks of binary operators replaced by one rule
- * set whose precedence is declared (OrdoBinaryOperators.y); it accepts the
- * same programs and builds the same trees, and it is the one that parses.
- * This grammar parses again only to word a syntax error. */
+ * Its operators nest one level per precedence, which costs a chain of unit
+ * reductions per operand. OrdoPrecedenceGrammar.y is made from this file
+ * with the two marked blocks of expression rules replaced by rules whose
+ * precedence is declared (OrdoExpressionRules.y); it accepts the same
+ * programs and builds the same trees, and it is the one that parses. This
+ * grammar parses again only to word a syntax error. */
 
 %require "3.8"
 %define api.pure full
@@ -73,12 +73,12 @@ void markTarget(velora::Expression* target)
 %token KW_CONTINUE KW_BREAK KW_RETURN KW_REPEAT
 %token '(' ')' '[' ']' ',' '-' '+' '~' '!' '*' '/' '%' '<' '>' '&' '^' '|' '?' ':' '=' ';' '{' '}'
 
+/* <expression-declarations> */
 %type <node> primary_expression postfix_expression argument_expression_list unary_expression
-/* <binary-declarations> */
 %type <node> multiplicative_expression additive_expression shift_expression relational_expression
 %type <node> equality_expression and_expression exclusive_or_expression inclusive_or_expression
 %type <node> logical_and_expression logical_or_expression conditional_expression
-/* </binary-declarations> */
+/* </expression-declarations> */
 %type <node> assignment_expression expression constant_expression
 %type <node> declaration init_declarator_list init_declarator type_specifier declarator
 %type <node> function_declarator parameter_list parameter_declaration identifier initializer
@@ -99,6 +99,7 @@ void markTarget(velora::Expression* target)
 
 %%
 
+/* <expression-rules> */
 primary_expression
     : identifier                { $$ = $1; }
     | CONSTANT                  { $$ = context.makeNumber($1); }
@@ -130,7 +131,6 @@ unary_expression
     | '!' unary_expression          { $$ = context.makeCommand(ExpressionCommand::eNOT, {$2}); }
     ;
 
-/* <binary-rules> */
 multiplicative_expression
     : unary_expression                                { $$ = $1; }
     | multiplicative_expression '*' unary_expression  { $$ = context.makeOperator($1, $3, ExpressionOperator::eMULTIPLY); }
@@ -193,7 +193,7 @@ conditional_expression
     : logical_or_expression                                           { $$ = $1; }
     | logical_or_expression '?' expression ':' conditional_expression { $$ = context.makeConditional($1, $3, $5); }
     ;
-/* </binary-rules> */
+/* </expression-rules> */
 
 assignment_expression
     : conditional_expression                            { $$ = $1; }

@@ -64,13 +64,13 @@ void writeNodeDetails(std::ostream& out, const Expression& node)
     switch (node.kind) {
     case ExpressionKind::eVALUE:
         if (node.varType == VarType::eSTRING) {
-            out << " = " << node.text << " (STRING)";
+            out << " = " << node.text() << " (STRING)";
         } else {
-            out << " = " << node.number << " (VALUE)";
+            out << " = " << node.number() << " (VALUE)";
         }
         break;
     case ExpressionKind::eVARIABLE:
-        out << " = " << node.text;
+        out << " = " << node.text();
         if (node.varType != VarType::eNOTYPE) {
             out << " (" << varTypeName(node.varType) << ")";
         }

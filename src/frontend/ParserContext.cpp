@@ -2,6 +2,7 @@
 
 #include "support/Logging.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -115,10 +116,7 @@ std::unique_ptr<SyntaxTree> ParserContext::takeTree()
 
 Expression* ParserContext::newNode(ExpressionKind kind)
 {
-    Expression* node = tree_->make();
-    node->kind = kind;
-    node->line = line_;
-    return node;
+    return tree_->make(kind, line_);
 }
 
 Expression* ParserContext::defaultNode()
@@ -135,7 +133,7 @@ Expression* ParserContext::makeNumber(double value)
 {
     Expression* node = newNode(ExpressionKind::eVALUE);
     node->mark = 2;
-    node->number = value;
+    node->setNumber(value);
     return node;
 }
 
@@ -144,14 +142,14 @@ Expression* ParserContext::makeString(const char* literal)
     Expression* node = newNode(ExpressionKind::eVALUE);
     node->mark = 2;
     node->varType = VarType::eSTRING;
-    node->text = literal;
+    node->setSymbol(tree_->intern(literal));
     return node;
 }
 
 Expression* ParserContext::makeVariable(const char* name)
 {
     Expression* node = newNode(ExpressionKind::eVARIABLE);
-    node->text = name;
+    node->setSymbol(tree_->intern(name));
     return node;
 }
 
@@ -165,8 +163,9 @@ Expression* ParserContext::makeVarType(VarType type)
 Expression* ParserContext::makeNode(ExpressionKind kind, Expression* first, Expression* second)
 {
     Expression* node = newNode(kind);
-    adopt(*node, first);
-    adopt(*node, second);
+    Expression** slots = tree_->childSlots(*node, 2);
+    slots[0] = first;
+    slots[1] = second;
     return node;
 }
 
@@ -201,8 +200,8 @@ Expression* ParserContext::makeCommand(ExpressionCommand command, std::initializ
 {
     Expression* node = newNode(ExpressionKind::eCOMMAND);
     node->command = command;
-    for (Expression* child : children) {
-        adopt(*node, child);
+    if (children.size() > 0) {
+        std::copy(children.begin(), children.end(), tree_->childSlots(*node, children.size()));
     }
     return node;
 }

@@ -22,73 +22,72 @@ SyntaxTree::~SyntaxTree()
     }
 }
 
-void* SyntaxTree::nodeSlot()
+void SyntaxTree::addNodeChunk()
 {
-    if (nodes_.empty() || nodes_.back().count == nodes_.back().capacity) {
-        const std::size_t capacity = nodes_.empty() ? kFirstNodes : std::min(nodes_.back().capacity * 2, kMostNodes);
-        NodeChunk chunk;
-        // operator new[] of unsigned char is aligned for any object.
-        chunk.storage.reset(new unsigned char[capacity * sizeof(Expression)]);
-        chunk.capacity = capacity;
-        nodes_.push_back(std::move(chunk));
-    }
-    NodeChunk& chunk = nodes_.back();
-    return chunk.storage.get() + chunk.count * sizeof(Expression);
+    const std::size_t capacity = nodes_.empty() ? kFirstNodes : std::min(nodes_.back().capacity * 2, kMostNodes);
+    NodeChunk chunk;
+    // operator new[] of unsigned char is aligned for any object.
+    chunk.storage.reset(new unsigned char[capacity * sizeof(Expression)]);
+    chunk.capacity = capacity;
+    nodes_.push_back(std::move(chunk));
 }
 
-Expression* SyntaxTree::make()
+Expression* SyntaxTree::remake()
 {
-    if (!recycled_.empty()) {
-        Expression* node = recycled_.back();
-        recycled_.pop_back();
-        *node = Expression();
-        return node;
-    }
-    void* slot = nodeSlot();
-    auto* node = new (slot) Expression();
-    ++nodes_.back().count;
+    Expression* node = recycled_.back();
+    recycled_.pop_back();
+    *node = Expression();
     return node;
+}
+
+void SyntaxTree::addPointerChunk(std::size_t count)
+{
+    std::size_t capacity = pointers_.empty() ? kFirstPointers : std::min(pointers_.back().capacity * 2, kMostPointers);
+    capacity = std::max(capacity, count);
+    PointerChunk chunk;
+    chunk.storage.reset(new Expression*[capacity]);
+    chunk.capacity = capacity;
+    pointers_.push_back(std::move(chunk));
 }
 
 Expression* SyntaxTree::copy(const Expression& node)
 {
-    void* slot = nodeSlot();
-    auto* made = new (slot) Expression();
-    ++nodes_.back().count;
+    Expression* made = new (nodeSlot()) Expression();
     made->kind = node.kind;
     made->mark = node.mark;
-    made->line = node.line;
-    made->number = node.number;
-    made->text = node.text;
     made->op = node.op;
     made->command = node.command;
-    made->varType = node.varType;
     made->direction = node.direction;
+    made->line = node.line;
+    made->varType = node.varType;
+    if (node.symbol() != nullptr) {
+        made->setSymbol(node.symbol());
+    } else {
+        made->setNumber(node.number());
+    }
     const std::size_t count = node.children.size();
     if (count > 0) {
-        made->children.items_ = pointers(count);
-        std::copy(node.children.begin(), node.children.end(), made->children.items_);
-        made->children.size_ = static_cast<uint32_t>(count);
-        made->children.capacity_ = static_cast<uint32_t>(count);
+        std::copy(node.children.begin(), node.children.end(), childSlots(*made, count));
     }
     return made;
 }
 
-Expression** SyntaxTree::pointers(std::size_t count)
+Expression* SyntaxTree::import(const Expression& node)
 {
-    if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count) {
-        std::size_t capacity =
-            pointers_.empty() ? kFirstPointers : std::min(pointers_.back().capacity * 2, kMostPointers);
-        capacity = std::max(capacity, count);
-        PointerChunk chunk;
-        chunk.storage.reset(new Expression*[capacity]);
-        chunk.capacity = capacity;
-        pointers_.push_back(std::move(chunk));
+    Expression* made = new (nodeSlot()) Expression();
+    made->kind = node.kind;
+    made->mark = node.mark;
+    made->op = node.op;
+    made->command = node.command;
+    made->direction = node.direction;
+    made->line = node.line;
+    made->varType = node.varType;
+    if (node.symbol() != nullptr) {
+        made->setSymbol(intern(node.text()));
+    } else {
+        made->setNumber(node.number());
     }
-    PointerChunk& chunk = pointers_.back();
-    Expression** slots = chunk.storage.get() + chunk.used;
-    chunk.used += count;
-    return slots;
+    return made;
 }
 
 void SyntaxTree::append(Expression& parent, Expression* child)
@@ -99,16 +98,39 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         list.push_back(child);
         return;
     }
-    if (list.size_ == list.capacity_) {
-        // Two slots fit the most common nodes; lists double, leaving the old
-        // slots behind in the arena.
-        const std::size_t capacity = list.capacity_ == 0 ? 2 : std::size_t{list.capacity_} * 2;
-        Expression** grown = pointers(capacity);
+    const std::size_t size = list.size_;
+    if (list.items_ == nullptr || (size >= 2 && size == ExpressionList::capacityFor(size))) {
+        // Full: the list moves to twice the room, leaving its old slots behind.
+        Expression** grown = pointers(ExpressionList::capacityFor(size + 1));
         std::copy(list.begin(), list.end(), grown);
+        if (size > 0) {
+            releaseOutgrown(list.items_, size);
+        }
         list.items_ = grown;
-        list.capacity_ = static_cast<uint32_t>(capacity);
     }
     list.items_[list.size_++] = child;
+}
+
+Expression** SyntaxTree::largeBlock(std::size_t count)
+{
+    largeBlocks_.emplace_back(new Expression*[count]);
+    return largeBlocks_.back().get();
+}
+
+void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
+{
+    if (count >= kOwnBlockSlots) {
+        const auto found = std::find_if(largeBlocks_.begin(), largeBlocks_.end(),
+                                        [slots](const auto& block) { return block.get() == slots; });
+        if (found != largeBlocks_.end()) {
+            largeBlocks_.erase(found);
+        }
+        return;
+    }
+    // The slots go to the next list or node of their size.
+    const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
+    slots[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
+    outgrown_[sizeClass] = slots;
 }
 
 void SyntaxTree::recycle(Expression* node)

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "frontend/Expression.hpp"
+#include "frontend/Symbol.hpp"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace velora {
 
-// The nodes of one syntax tree and their child lists, in an arena: a node
-// costs no allocation of its own, and the whole tree goes at once, without
-// walking it. Nodes stay where they are made until the tree is destroyed.
+// The nodes of one syntax tree, their child lists and their names, in an
+// arena: a node costs no allocation of its own, a name is stored once, and
+// the whole tree goes at once. Nodes stay where they are made until the tree
+// is destroyed; a node's children are a range of pointer slots in the arena.
 class SyntaxTree {
 public:
     SyntaxTree() = default;
@@ -19,14 +24,45 @@ public:
     SyntaxTree& operator=(const SyntaxTree&) = delete;
 
     // A node with the defaults of Expression.
-    Expression* make();
-    // A node with every field of `node`; it points at the same children.
+    Expression* make()
+    {
+        if (!recycled_.empty()) {
+            return remake();
+        }
+        return new (nodeSlot()) Expression();
+    }
+    // A node of the kind at the line, without children.
+    Expression* make(ExpressionKind kind, int32_t line)
+    {
+        Expression* node = make();
+        node->kind = kind;
+        node->line = line;
+        return node;
+    }
+    // A node with every field of `node`, a node of this tree; it points at
+    // the same children.
     Expression* copy(const Expression& node);
+    // A node with every field of `node`, a node of any tree, but no
+    // children; its name is this tree's.
+    Expression* import(const Expression& node);
+
+    // Gives a node without children `count` slots for them, in the order
+    // they are written; returns the first slot.
+    Expression** childSlots(Expression& parent, std::size_t count)
+    {
+        Expression** slots = pointers(ExpressionList::capacityFor(count));
+        parent.children.items_ = slots;
+        parent.children.size_ = static_cast<uint32_t>(count);
+        return slots;
+    }
     // Appends to the node's children, growing them inside the arena.
     void append(Expression& parent, Expression* child);
     // A node that nothing points at any more (a declaration's type keyword
     // once its declarators have the type): the next make() reuses it.
     void recycle(Expression* node);
+
+    // The tree's symbol for the name.
+    const Symbol* intern(std::string_view name) { return symbols_.intern(name); }
 
     // The tree as a shared pointer to `root` that keeps the whole tree alive;
     // null for a null root.
@@ -44,12 +80,51 @@ private:
         std::size_t used = 0;
     };
 
-    void* nodeSlot();
-    Expression** pointers(std::size_t count);
+    // Room for one more node, counted as used.
+    void* nodeSlot()
+    {
+        if (nodes_.empty() || nodes_.back().count == nodes_.back().capacity) {
+            addNodeChunk();
+        }
+        NodeChunk& chunk = nodes_.back();
+        return chunk.storage.get() + chunk.count++ * sizeof(Expression);
+    }
+    void addNodeChunk();
+    Expression* remake();
+    // `count` is a list capacity: a power of two.
+    Expression** pointers(std::size_t count)
+    {
+        if (count >= kOwnBlockSlots) {
+            return largeBlock(count);
+        }
+        const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
+        if (Expression** reused = outgrown_[sizeClass]) {
+            outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[0]);
+            return reused;
+        }
+        if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count) {
+            addPointerChunk(count);
+        }
+        PointerChunk& chunk = pointers_.back();
+        Expression** slots = chunk.storage.get() + chunk.used;
+        chunk.used += count;
+        return slots;
+    }
+    void addPointerChunk(std::size_t count);
+    // A long list (the statements of a large program) has slots of its own,
+    // released as soon as it outgrows them.
+    static constexpr std::size_t kOwnBlockSlots = 4096;
+    Expression** largeBlock(std::size_t count);
+    void releaseOutgrown(Expression** slots, std::size_t count);
 
     std::vector<NodeChunk> nodes_;
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;
+    // Slots that a growing list left behind, by the base-2 logarithm of their
+    // count; each block's first slot links to the next block of its size.
+    std::array<Expression**, 32> outgrown_{};
+    std::vector<std::unique_ptr<Expression*[]>> largeBlocks_;
+    SymbolTable symbols_;
 };
 
 }  // namespace velora

@@ -83,12 +83,12 @@ void Resources::Function::declareParameters(ExpressionRef parameterNode)
         return;
     }
     if (parameterNode->kind != ExpressionKind::ePARAMLIST) {
-        declareParameter(parameterNode->text, parameterNode->varType);
+        declareParameter(parameterNode->text(), parameterNode->varType);
         return;
     }
     for (const auto& parameter : parameterNode->children) {
         // A missing parameter has no type and is refused like any typeless one.
-        const std::string parameterName = parameter ? parameter->text : std::string();
+        const std::string parameterName = parameter ? parameter->text() : std::string();
         declareParameter(parameterName, parameter ? parameter->varType : VarType::eNOTYPE);
     }
 }

@@ -1,6 +1,6 @@
 # The Ordo scanner and parsers, generated from OrdoScanner.l, OrdoGrammar.y
 # and OrdoPrecedenceGrammar.y (made from OrdoGrammar.y and
-# OrdoBinaryOperators.y). Their symbols carry the prefixes "ordo" and
+# OrdoExpressionRules.y). Their symbols carry the prefixes "ordo" and
 # "ordoprec" so that other generated scanners and parsers can live in the
 # same library.
 set(ORDO_FRONTEND_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -16,10 +16,10 @@ add_flex_bison_dependency(OrdoScanner OrdoGrammar)
 
 add_custom_command(OUTPUT ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y
   COMMAND ${CMAKE_COMMAND} -DGRAMMAR=${ORDO_FRONTEND_DIR}/OrdoGrammar.y
-    -DOPERATORS=${ORDO_FRONTEND_DIR}/OrdoBinaryOperators.y
+    -DOPERATORS=${ORDO_FRONTEND_DIR}/OrdoExpressionRules.y
     -DOUTPUT=${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y
     -P ${ORDO_FRONTEND_DIR}/MakePrecedenceGrammar.cmake
-  DEPENDS ${ORDO_FRONTEND_DIR}/OrdoGrammar.y ${ORDO_FRONTEND_DIR}/OrdoBinaryOperators.y
+  DEPENDS ${ORDO_FRONTEND_DIR}/OrdoGrammar.y ${ORDO_FRONTEND_DIR}/OrdoExpressionRules.y
     ${ORDO_FRONTEND_DIR}/MakePrecedenceGrammar.cmake
   COMMENT "Making OrdoPrecedenceGrammar.y")
 bison_target(OrdoPrecedenceGrammar ${ORDO_GENERATED_DIR}/OrdoPrecedenceGrammar.y

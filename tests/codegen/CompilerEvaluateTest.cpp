@@ -98,11 +98,12 @@ TEST_F(Evaluation, LiteralsAndTheirTexts)
 
 TEST_F(Evaluation, OnlyAMatchingPairOfQuotesIsRemoved)
 {
+    SymbolTable names;
     auto literal = std::make_shared<Expression>();
     literal->kind = ExpressionKind::eVALUE;
     literal->varType = VarType::eSTRING;
     for (auto [written, kept] : {std::pair{"\"abc'", "\"abc'"}, {"\"", ""}, {"''", ""}, {"'a\"b'", "a\"b"}}) {
-        literal->text = written;
+        literal->setSymbol(names.intern(written));
         EXPECT_EQ(compiler().evalValue(literal)->getValue().toString(), kept) << written;
     }
 }

@@ -30,7 +30,7 @@ TEST_F(Operators, AnOperandThatYieldsNothingGivesAnEmptyResult)
     typeNode->kind = ExpressionKind::eVARIABLETYPE;
     auto value = std::make_shared<Expression>();
     value->kind = ExpressionKind::eVALUE;
-    value->number = 1;
+    value->setNumber(1);
     auto op = std::make_shared<Expression>();
     op->kind = ExpressionKind::eOPERATOR;
     op->op = ExpressionOperator::ePLUS;

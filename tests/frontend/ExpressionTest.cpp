@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace velora::test {
 namespace {
@@ -92,7 +94,7 @@ TEST(ExpressionCopy, CopyConstructorSharesTheChildren)
     Expression copy(*outcome.root);
     EXPECT_EQ(copy.children[0], outcome.root->children[0]);
     // The children live in the tree, which the root keeps alive.
-    EXPECT_EQ(copy.children[1]->children[1]->text, "y");
+    EXPECT_EQ(copy.children[1]->children[1]->text(), "y");
 }
 
 TEST(ExpressionRelease, AVeryDeepChainIsReleasedWithoutRecursion)
@@ -116,6 +118,54 @@ TEST(ExpressionRelease, AVeryDeepChainIsReleasedWithoutRecursion)
     }
     EXPECT_EQ(depth, 299998);
     kept.reset();
+}
+
+TEST(ExpressionList, ListsGrowingBetweenOtherNodesKeepEveryChild)
+{
+    // Slots that growing lists leave behind are handed to later nodes; no
+    // list may lose an entry to them.
+    ParserContext context;
+    Expression* outer = nullptr;
+    Expression* inner = nullptr;
+    // A list made from nothing starts with a null entry.
+    std::vector<Expression*> outerItems{nullptr};
+    std::vector<Expression*> innerItems{nullptr};
+    // Past 4096 entries a list has slots of its own.
+    for (int i = 0; i < 9000; ++i) {
+        Expression* sum = context.makeOperator(context.makeNumber(i), context.makeVariable("x"), ExpressionOperator::ePLUS);
+        outer = context.appendStatement(outer, sum);
+        outerItems.push_back(sum);
+        if (i % 3 == 0) {
+            Expression* item = context.makeNumber(-i);
+            inner = context.appendArgument(inner, item);
+            innerItems.push_back(item);
+        }
+    }
+    ASSERT_EQ(outer->children.size(), outerItems.size());
+    for (std::size_t i = 1; i < outerItems.size(); ++i) {
+        ASSERT_EQ(outer->children[i], outerItems[i]) << i;
+        EXPECT_EQ(outer->children[i]->children[0]->number(), static_cast<double>(i - 1));
+        EXPECT_EQ(outer->children[i]->children[1]->text(), "x");
+    }
+    ASSERT_EQ(inner->children.size(), innerItems.size());
+    for (std::size_t i = 0; i < innerItems.size(); ++i) {
+        ASSERT_EQ(inner->children[i], innerItems[i]) << i;
+    }
+}
+
+TEST(SymbolTable, ANameIsStoredOnceWithTheHashOfItsText)
+{
+    SymbolTable names;
+    const Symbol* first = names.intern("alpha");
+    for (int i = 0; i < 1000; ++i) {
+        names.intern("n" + std::to_string(i));
+    }
+    EXPECT_EQ(names.intern(std::string("alp") + "ha"), first);
+    EXPECT_EQ(first->name, "alpha");
+    EXPECT_EQ(first->hash, std::hash<std::string>{}("alpha"));
+    EXPECT_EQ(first->id, 0u);
+    EXPECT_EQ(names.intern("n999")->id, 1000u);
+    EXPECT_EQ(names.size(), 1001u);
 }
 
 TEST(ExpressionList, AListFilledOutsideATreeKeepsItsOwnPointers)
@@ -177,7 +227,7 @@ TEST(ParserContextBuilders, ADroppedTypeNodeMakesRoomForTheNextNode)
     EXPECT_EQ(next, type);
     EXPECT_EQ(next->kind, ExpressionKind::eVALUE);
     EXPECT_EQ(next->varType, VarType::eNOTYPE);
-    EXPECT_EQ(next->number, 2.0);
+    EXPECT_EQ(next->number(), 2.0);
     // A type node still in use stays.
     Expression* kept = context.makeVarType(VarType::eVAR);
     context.setDeclarationType(context.makeVariable("v"), kept, true);

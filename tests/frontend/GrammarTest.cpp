@@ -191,7 +191,7 @@ TEST(GrammarMarks, CallsAndLiteralsAreMarked)
     const auto& literal = outcome.root->children[1];
     EXPECT_EQ(literal->mark, 2);
     EXPECT_EQ(literal->varType, VarType::eSTRING);
-    EXPECT_EQ(literal->text, "\"s\"");
+    EXPECT_EQ(literal->text(), "\"s\"");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(ParseStep, WithoutACallbackScannerMessagesDoNotFailTheParse)
     std::vector<std::string> lines;
     auto root = OrdoParser::parse(context, "x; $", lines);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->text, "x");
+    EXPECT_EQ(root->text(), "x");
     // A syntax error sets the flag itself.
     EXPECT_THROW(OrdoParser::parse(context, "x", lines), CompilerException);
 }
@@ -178,9 +178,10 @@ TEST(SyntaxTreeDump, NamesLeavesOfEveryKind)
 
 TEST(SyntaxTreeDump, ShowsDeclaredTypeAndDirectionOfAVariable)
 {
+    SymbolTable names;
     Expression node;
     node.kind = ExpressionKind::eVARIABLE;
-    node.text = "w";
+    node.setSymbol(names.intern("w"));
     node.varType = VarType::eWAVE;
     node.line = 3;
     auto shared = std::make_shared<Expression>(node);

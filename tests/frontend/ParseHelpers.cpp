@@ -58,13 +58,13 @@ std::string shape(ExpressionRef node)
     switch (node->kind) {
     case ExpressionKind::eVALUE:
         if (node->varType == VarType::eSTRING) {
-            out << node->text;
+            out << node->text();
         } else {
-            out << node->number;
+            out << node->number();
         }
         return out.str();
     case ExpressionKind::eVARIABLE:
-        out << node->text << typeSuffix(*node);
+        out << node->text() << typeSuffix(*node);
         return out.str();
     case ExpressionKind::eVARIABLETYPE:
         return "<" + varTypeName(node->varType) + ">";

@@ -171,6 +171,17 @@ TEST(PrecedenceGrammar, OperandsThatOnlyTheCascadeRefusesAreRefused)
     EXPECT_TRUE(expectSameOutcome("(a ? b : c) = d;"));
 }
 
+TEST(PrecedenceGrammar, PostfixFormsBindTighterThanPrefixOnes)
+{
+    for (const char* text : {"-a[1];", "++a++;", "!f(x)++;", "--a--;", "-a(1)(2)[3];", "x = -b++ * ~c[2];",
+                             "++a = 1;", "-a = b;", "a++ = 1;", "~(a)[1]--;", "f(-a, !b[c--])[0];"}) {
+        EXPECT_TRUE(expectSameOutcome(text));
+    }
+    for (const char* text : {"a++ ++ b;", "-;", "a[];", "f(,);", "++;"}) {
+        EXPECT_FALSE(expectSameOutcome(text));
+    }
+}
+
 TEST(PrecedenceGrammar, SyntaxErrorsAreWordedByTheExactGrammar)
 {
     for (const char* text : {"a + b = c;", "x = a ? b : c = d;", "case x = 1: y;", "a * * b;", "a ? b;",

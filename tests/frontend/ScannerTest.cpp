@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"007 7 0", "CONSTANT=7@1 CONSTANT=7@1 CONSTANT=0@1"},
                       ScanCase{"2147483647 0xFFFFFFFF", "CONSTANT=2147483647@1 CONSTANT=4294967295@1"},
                       ScanCase{"3000000000 4294967296", "CONSTANT=3000000000@1 CONSTANT=0@1"},
+                      // Long decimals keep the low 32 bits of the value saturated at 64 bits.
+                      ScanCase{"1234567890123456789 0000000000000000000012 99999999999999999999",
+                               "CONSTANT=2112454933@1 CONSTANT=12@1 CONSTANT=4294967295@1"},
                       ScanCase{"5. .5 1e5 1E-2 2.5e+1", "CONSTANT=5@1 CONSTANT=0.5@1 CONSTANT=100000@1 "
                                                          "CONSTANT=0.01@1 CONSTANT=25@1"},
                       // A number runs into the letters that follow it only as far as it can.
@@ -156,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"// c\rx\ry", "IDENTIFIER=x@1 IDENTIFIER=y@1"},
                       ScanCase{"/* \r */ z", "IDENTIFIER=z@1"},
                       ScanCase{"a\t\v\fb", "IDENTIFIER=a@1 IDENTIFIER=b@1"},
+                      // Blanks between tokens, before line ends, comments and the end of input.
+                      ScanCase{"  a \t\v\f b\t \n \t c \t// d\n\t e /* f */ \t",
+                               "IDENTIFIER=a@1 IDENTIFIER=b@1 IDENTIFIER=c@2 IDENTIFIER=e@3"},
+                      ScanCase{"x =\f\v1; \t", "IDENTIFIER=x@1 '='@1 CONSTANT=1@1 ';'@1"},
                       ScanCase{"a\0b", "IDENTIFIER=a@1"}));
 
 // A NUL byte neither ends the program nor hides inside a literal.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velora {
+
+// A name as the syntax tree holds it: an identifier, or a string literal as
+// written. Each distinct name is stored once per tree; nodes point at it.
+struct Symbol {
+    std::string name;
+    // std::hash of the name (the hash std::unordered_map<std::string, ...>
+    // computes), so that look-ups by name need not hash it again.
+    std::size_t hash = 0;
+    // Dense from 0 in the order the names were first seen in the tree.
+    uint32_t id = 0;
+};
+
+// The names of one syntax tree, each stored once. Symbols keep their
+// addresses until the table goes.
+class SymbolTable {
+public:
+    SymbolTable() = default;
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+
+    // The symbol of the name, made on first sight.
+    const Symbol* intern(std::string_view name);
+    std::size_t size() const { return symbols_.size(); }
+
+private:
+    void grow();
+
+    std::deque<Symbol> symbols_;
+    // Open addressing over a power-of-two table, kept at most three quarters full.
+    std::vector<const Symbol*> slots_;
+};
+
+}  // namespace velora
