@@ -11,8 +11,11 @@ twin (its whole process), the ratios, and the peak memory of both processes
 (the Ordo figure also as growth over the process before compiling). The
 compile-time-heavy program runs at 12,500 to 200,000 lines to show that time
 grows linearly; the run-time-heavy one at 40,000 lines. When valgrind is
-installed it also counts the instructions per source line of both compilers
-at 20,000 lines under callgrind (the Ordo count covers compile_ordo only).
+installed it also gives the peak live heap of the compile next to the peak
+RSS (massif, once per row: the peak heap of a process that compiles once
+less that of one that does everything but compile; --no-heap leaves it
+out), and counts the instructions per source line of both compilers at
+20,000 lines under callgrind (the Ordo count covers compile_ordo only).
 """
 import argparse
 import json
@@ -75,7 +78,26 @@ def median(runs, key):
     return statistics.median(run[key] for run in runs)
 
 
-def compare(name, lines, runs, folder):
+def massif_peak_bytes(command, folder):
+    """The largest live heap (requested bytes, without allocator overhead)
+    massif sees in the command's process."""
+    out = folder / "massif.out"
+    subprocess.run(["valgrind", "--tool=massif", "--depth=1", f"--massif-out-file={out}"] + command,
+                   capture_output=True, text=True, check=True)
+    peak = max(int(found) for found in re.findall(r"^mem_heap_B=(\d+)$", out.read_text(), re.MULTILINE))
+    out.unlink()
+    return peak
+
+
+def compile_heap_mib(path, folder):
+    """Peak live heap of one compile: the process's peak less that of the
+    same process without the compile, which reads the file and loads the
+    module all the same."""
+    compiling = [sys.executable, __file__, "--child", str(path), DEVICE]
+    return (massif_peak_bytes(compiling + ["1"], folder) - massif_peak_bytes(compiling + ["0"], folder)) / 2**20
+
+
+def compare(name, lines, runs, folder, heap):
     ordo_text, lua_text = ordo_programs.PROGRAMS[name](lines)
     ordo_path = folder / f"{name}-{lines}.ordo"
     lua_path = folder / f"{name}-{lines}.lua"
@@ -92,6 +114,8 @@ def compare(name, lines, runs, folder):
     lua_runs = [run_luac(lua_path) for _ in range(runs)] if shutil.which(LUAC) else []
     row = (f"{name:<13}{lines:>8}  {first * 1e3:8.1f}  {second * 1e3:8.1f}  {ordo_whole * 1e3:8.1f}"
            f"  {first / lines * 1e6:6.2f}  {ordo_peak:7.1f} {ordo_growth:7.1f}")
+    if heap:
+        row += f" {compile_heap_mib(ordo_path, folder):6.1f}"
     if lua_runs:
         luac = median(lua_runs, "whole")
         lua_peak = median(lua_runs, "rss_peak_kib") / 1024
@@ -130,6 +154,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5, help="fresh processes per measurement (median)")
     parser.add_argument("--quick", action="store_true", help="only the 100,000-line program, no callgrind")
+    parser.add_argument("--no-heap", action="store_true", help="no peak live heap under massif")
     parser.add_argument("--child", nargs=3, help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.child:
@@ -142,12 +167,15 @@ def main():
     if not args.quick:
         sizes = [("compile-time", n) for n in (12_500, 25_000, 50_000, 100_000, 200_000)]
         sizes.append(("run-time", 40_000))
-    print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB")
+    heap = not args.no_heap and shutil.which("valgrind") is not None
+    print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB"
+          + ("; heap: peak live heap of the compile (massif)" if heap else ""))
     print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
-          f"  {'peak':>7} {'growth':>7}  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
+          f"  {'peak':>7} {'growth':>7}" + (f" {'heap':>6}" if heap else "")
+          + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
     with tempfile.TemporaryDirectory() as folder:
         for name, lines in sizes:
-            compare(name, lines, args.runs, pathlib.Path(folder))
+            compare(name, lines, args.runs, pathlib.Path(folder), heap)
         if not args.quick and shutil.which("valgrind"):
             instructions_per_line(20_000, pathlib.Path(folder))
 

@@ -9,12 +9,27 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace py = pybind11;
 
 namespace velora {
 
 namespace {
+
+// The text of a str as UTF-8, without a copy: CPython keeps the encoded form
+// with the object (an ASCII str is its own), and the caller holds the object
+// for the whole call. Text that UTF-8 cannot hold fails as the conversion to
+// std::string does.
+std::string_view utf8View(const py::str& text)
+{
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (data == nullptr) {
+        throw py::error_already_set();
+    }
+    return {data, static_cast<std::size_t>(size)};
+}
 
 // A str is taken whole; any other object must iterate over str items, each
 // of which becomes one line.
@@ -81,7 +96,7 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
     try {
         const std::string optionsRepr = py::str(options);
         const std::string kwargsRepr = py::str(static_cast<const py::handle&>(kwargs));
-        const std::string codeText = code;
+        const std::string_view codeText = utf8View(code);
         const std::string devtypeText = devtype;
         const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);
 

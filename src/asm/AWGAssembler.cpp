@@ -41,4 +41,9 @@ void AWGAssembler::printListing(int offset) const
     impl_->printListing(offset);
 }
 
+void AWGAssembler::keepListing(bool keep)
+{
+    impl_->keepListing(keep);
+}
+
 }  // namespace velora

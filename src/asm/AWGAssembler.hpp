@@ -36,6 +36,9 @@ public:
     std::string getErrorText() const;
     // Address, word and record text per word, to standard output.
     void printListing(int offset) const;
+    // Whether assembling keeps the record texts for printListing (it does
+    // unless told otherwise); a caller that never prints saves their making.
+    void keepListing(bool keep);
 
 private:
     std::unique_ptr<AWGAssemblerImpl> impl_;

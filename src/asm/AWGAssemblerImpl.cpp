@@ -18,22 +18,6 @@ std::string commentOf(const std::string& line)
     const std::size_t start = line.find("//");
     return start == std::string::npos ? std::string() : line.substr(start + 2);
 }
-
-std::shared_ptr<AsmExpression> makeNumber(const AsmValue& value)
-{
-    auto number = std::make_shared<AsmExpression>();
-    number->kind = AsmExpression::eNUMBER;
-    number->value = value.asInt();
-    return number;
-}
-
-std::shared_ptr<AsmExpression> makeRegister(AsmRegister reg)
-{
-    auto operand = std::make_shared<AsmExpression>();
-    operand->kind = AsmExpression::eREGISTER;
-    operand->value = reg.number();
-    return operand;
-}
 }  // namespace
 
 AWGAssemblerImpl::AWGAssemblerImpl(EncoderLimits limits)
@@ -69,46 +53,64 @@ void AWGAssemblerImpl::throwIfFailed() const
     }
 }
 
-std::shared_ptr<AsmExpression> AWGAssemblerImpl::statementFromRecord(const Assembler& record,
-                                                                     uint32_t address)
+const AsmExpression& AWGAssemblerImpl::statementFromRecord(const Assembler& record)
 {
-    auto statement = std::make_shared<AsmExpression>();
-    statement->kind = AsmExpression::eSTATEMENT;
-    statement->command = static_cast<int32_t>(record.command);
-    if (record.command == Assembler::eLABEL) {
-        statement->label = std::make_pair(static_cast<int32_t>(address), record.label);
-        return statement;
-    }
-    auto& args = statement->args;
-    args.reserve(record.leadingValues.size() + 3 + record.values.size() + 1);
+    std::size_t used = 0;
+    auto operand = [&](AsmExpression::Kind kind, int32_t value) -> AsmExpression& {
+        if (used == operands_.size()) {
+            operands_.push_back(std::make_shared<AsmExpression>());
+        }
+        AsmExpression& made = *operands_[used++];
+        made.kind = kind;
+        made.value = value;
+        made.text.clear();
+        return made;
+    };
     for (const AsmValue& value : record.leadingValues) {
-        args.push_back(makeNumber(value));
+        operand(AsmExpression::eNUMBER, value.asInt());
     }
     for (const AsmRegister& reg : {record.reg2, record.reg3, record.reg1}) {
         if (reg.isValid()) {
-            args.push_back(makeRegister(reg));
+            operand(AsmExpression::eREGISTER, reg.number());
         }
     }
     for (const AsmValue& value : record.values) {
-        args.push_back(makeNumber(value));
+        operand(AsmExpression::eNUMBER, value.asInt());
     }
     if (!record.label.empty()) {
-        auto reference = std::make_shared<AsmExpression>();
-        reference->kind = AsmExpression::eLABEL_REFERENCE;
-        reference->text = record.label;
-        args.push_back(std::move(reference));
+        operand(AsmExpression::eLABEL_REFERENCE, 0).text = record.label;
     }
-    return statement;
+    // The statement's operands are always the first of the kept nodes.
+    std::vector<AsmExpression::Ptr>& args = statement_.args;
+    if (args.size() > used) {
+        args.resize(used);
+    }
+    while (args.size() < used) {
+        args.push_back(operands_[args.size()]);
+    }
+    statement_.command = static_cast<int32_t>(record.command);
+    return statement_;
 }
 
 void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
 {
     beginAssembly();
-    std::vector<std::shared_ptr<AsmExpression>> statements;
-    std::vector<int64_t> lines;
-    statements.reserve(records.size());
-    lines.reserve(records.size());
+    // Two passes over the records, labels first: each instruction's statement
+    // is made right before it is encoded, so that one is alive at a time
+    // rather than a tree per record of the whole program.
+    collectLabels(records);
+    encodeRecords(records);
+    throwIfFailed();
+    if (!machineCode_.empty() && machineCode_.back() != 0) {
+        machineCode_.push_back(0);
+    }
+}
 
+void AWGAssemblerImpl::collectLabels(const std::vector<Assembler>& records)
+{
+    labels_.clear();
+    labels_.reserve(static_cast<std::size_t>(std::count_if(
+        records.begin(), records.end(), [](const Assembler& r) { return r.command == Assembler::eLABEL; })));
     uint32_t address = 0;
     int64_t position = 0;
     for (const Assembler& record : records) {
@@ -118,44 +120,30 @@ void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)
                       << "contains asm print statement (msg or err)! \n";
             continue;
         }
-        statements.push_back(statementFromRecord(record, address));
-        if (record.command != Assembler::eLABEL) {
+        if (record.command == Assembler::eLABEL) {
+            labels_.insert(record.label, address);
+        } else {
             ++address;
-            listingLines_.push_back(record.toString(true));
         }
-        lines.push_back(position);
     }
-    encode(statements, lines);
 }
 
-void AWGAssemblerImpl::encode(const std::vector<std::shared_ptr<AsmExpression>>& statements,
-                              const std::vector<int64_t>& lines)
+void AWGAssemblerImpl::encodeRecords(const std::vector<Assembler>& records)
 {
     machineCode_.clear();
-    machineCode_.reserve(statements.size() + 1);
-    labels_.clear();
-    labels_.reserve(static_cast<std::size_t>(
-        std::count_if(statements.begin(), statements.end(),
-                      [](const auto& statement) { return statement->label.has_value(); })));
-
-    for (const auto& statement : statements) {
-        if (statement->label) {
-            labels_.insert(statement->label->second,
-                           static_cast<uint32_t>(statement->label->first));
-        }
-    }
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-        currentLine_ = i < lines.size() ? lines[i] : 0;
-        const AsmExpression& statement = *statements[i];
-        if (statement.command == static_cast<int32_t>(Assembler::eLABEL)) {
+    machineCode_.reserve(records.size() + 1);
+    int64_t position = 0;
+    for (const Assembler& record : records) {
+        ++position;
+        if (record.command == Assembler::eMSG || record.command == Assembler::eERR ||
+            record.command == Assembler::eLABEL) {
             continue;
         }
-        machineCode_.push_back(encoder_.encodeInstruction(statement));
-    }
-
-    throwIfFailed();
-    if (!machineCode_.empty() && machineCode_.back() != 0) {
-        machineCode_.push_back(0);
+        currentLine_ = position;
+        machineCode_.push_back(encoder_.encodeInstruction(statementFromRecord(record)));
+        if (keepsListing_) {
+            listingLines_.push_back(record.toString(true));
+        }
     }
 }
 

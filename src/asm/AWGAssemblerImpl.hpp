@@ -31,17 +31,22 @@ public:
     const std::vector<uint32_t>& getMachineCode() const { return machineCode_; }
     std::string getErrorText() const;
     void printListing(int offset) const;
+    void keepListing(bool keep) { keepsListing_ = keep; }
 
-    // Two passes: labels first, then one word per non-label statement.
-    void encode(const std::vector<std::shared_ptr<AsmExpression>>& statements,
-                const std::vector<int64_t>& lines);
     std::shared_ptr<AsmExpression> parseLine(const std::string& line);
 
     void addError(const std::string& text);
     void addError(int64_t line, const std::string& text);
 
 private:
-    std::shared_ptr<AsmExpression> statementFromRecord(const Assembler& record, uint32_t address);
+    // The statement of an instruction record, in one statement kept for
+    // every record, with operand nodes kept and rewritten: encoding a record
+    // allocates nothing. Valid until the next call.
+    const AsmExpression& statementFromRecord(const Assembler& record);
+    // The two passes of assembleAsmList: label addresses, then one word per
+    // instruction record.
+    void collectLabels(const std::vector<Assembler>& records);
+    void encodeRecords(const std::vector<Assembler>& records);
     void beginAssembly();
     void throwIfFailed() const;
 
@@ -49,6 +54,9 @@ private:
     std::vector<uint32_t> machineCode_;
     int64_t currentLine_ = 0;
     std::vector<std::string> listingLines_;
+    bool keepsListing_ = true;
+    AsmExpression statement_;
+    std::vector<AsmExpression::Ptr> operands_;
     std::vector<std::pair<int64_t, std::string>> errors_;
     LabelTable labels_;
     AsmParserContext parserContext_;

@@ -7,6 +7,7 @@
 #include "support/CancelCallback.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -80,9 +81,9 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
     return std::move(program_);
 }
 
-std::vector<Asm> AsmOptimizer::optimize(const std::vector<Asm>& program)
+std::vector<Asm> AsmOptimizer::optimize(std::vector<Asm> program)
 {
-    program_ = program;
+    program_ = std::move(program);
     if (passes_ & eBRANCH_TO_NEXT_LABEL) {
         removeBranchesToNextLabel();
     }
@@ -97,7 +98,7 @@ std::vector<Asm> AsmOptimizer::optimize(const std::vector<Asm>& program)
         allocateWithReloadFallback();
     }
     reportPrintEntries();
-    return program_;
+    return std::move(program_);
 }
 
 void AsmOptimizer::removeBranchesToNextLabel()
@@ -196,11 +197,23 @@ void AsmOptimizer::foldConstantPairs()
 void AsmOptimizer::allocateWithReloadFallback()
 {
     const int64_t registerRange = removeDeadWrites();
-    const std::vector<Asm> beforeAllocation = program_;
+    // Allocation only renames registers, so their names are all it takes to
+    // start over from where it began.
+    std::vector<std::array<AsmRegister, 3>> beforeAllocation;
+    beforeAllocation.reserve(program_.size());
+    for (const Asm& entry : program_) {
+        beforeAllocation.push_back({entry.command.reg1, entry.command.reg2, entry.command.reg3});
+    }
     try {
         allocateRegisters(registerRange);
     } catch (const OptimizeException&) {
-        program_ = beforeAllocation;
+        for (std::size_t i = 0; i < program_.size(); ++i) {
+            Assembler& command = program_[i].command;
+            command.reg1 = beforeAllocation[i][0];
+            command.reg2 = beforeAllocation[i][1];
+            command.reg3 = beforeAllocation[i][2];
+        }
+        std::vector<std::array<AsmRegister, 3>>().swap(beforeAllocation);
         allocateRegisters(rematerializeConstants(registerRange));
     }
 }

@@ -41,8 +41,9 @@ public:
 
     // Runs the selected passes, then reports and (unless the mask is 0) drops
     // the msg and err entries. Throws OptimizeException when the registers do
-    // not fit even after reloading constants.
-    std::vector<Asm> optimize(const std::vector<Asm>& program);
+    // not fit even after reloading constants. Takes the program over and
+    // hands it back, like removeUnreachableCode.
+    std::vector<Asm> optimize(std::vector<Asm> program);
 
     // Graph edits that keep the play/load graph consistent when a placeholder
     // entry goes away; they forward to asm/GraphLinks.hpp, the home of every

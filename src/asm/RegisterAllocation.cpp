@@ -12,6 +12,8 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace velora {
 
@@ -51,19 +53,34 @@ struct EntryKeys {
 // without walking the rest of the program.
 class LaterUses {
 public:
+    // Keys below `denseKeys` (and the absent key) are counted in a table,
+    // any others in a map.
+    explicit LaterUses(std::size_t denseKeys) : dense_(denseKeys + 1) {}
+
     void add(const EntryKeys& keys, int delta)
     {
         if (keys.nonEmpty) {
-            tally_[keys.reg1].reads += delta;
-            tally_[keys.reg3].reads += delta;
-            tally_[keys.reg2].overwrites += delta;
-            tally_[keys.reg3].overwrites += delta;
+            at(keys.reg1).reads += delta;
+            at(keys.reg3).reads += delta;
+            at(keys.reg2).overwrites += delta;
+            at(keys.reg3).overwrites += delta;
             if (keys.branch) {
-                tally_[keys.reg1].overwrites += delta;
+                at(keys.reg1).overwrites += delta;
             }
         }
-        tally_[keys.reg1].anyReads += delta;
-        tally_[keys.reg3].anyReads += delta;
+        at(keys.reg1).anyReads += delta;
+        at(keys.reg3).anyReads += delta;
+    }
+
+    // True the first time the scan asks about a key: only the first write of
+    // each register is examined, and the tallies' table serves for that too.
+    bool firstLook(int32_t key)
+    {
+        if (isDense(key)) {
+            Tally& tally = dense_[static_cast<std::size_t>(key + 1)];
+            return !std::exchange(tally.looked, true);
+        }
+        return lookedSparse_.insert(key).second;
     }
 
     bool read(int32_t key) const { return of(key).reads > 0; }
@@ -75,16 +92,30 @@ private:
         int64_t reads = 0;       // reg1 or reg3, non-empty entries
         int64_t overwrites = 0;  // reg2, reg3, or reg1 of a branch, non-empty entries
         int64_t anyReads = 0;    // reg1 or reg3, any entry
+        bool looked = false;
     };
+
+    // kAbsent is -1, so a key's slot is key + 1.
+    bool isDense(int32_t key) const { return static_cast<uint64_t>(int64_t{key} + 1) < dense_.size(); }
+
+    Tally& at(int32_t key)
+    {
+        return isDense(key) ? dense_[static_cast<std::size_t>(key + 1)] : sparse_[key];
+    }
 
     const Tally& of(int32_t key) const
     {
+        if (isDense(key)) {
+            return dense_[static_cast<std::size_t>(key + 1)];
+        }
         static const Tally none;
-        auto found = tally_.find(key);
-        return found == tally_.end() ? none : found->second;
+        auto found = sparse_.find(key);
+        return found == sparse_.end() ? none : found->second;
     }
 
-    std::unordered_map<int32_t, Tally> tally_;
+    std::vector<Tally> dense_;
+    std::unordered_map<int32_t, Tally> sparse_;
+    std::unordered_set<int32_t> lookedSparse_;
 };
 
 }  // namespace
@@ -95,7 +126,7 @@ int64_t AsmOptimizer::removeDeadWrites()
     const bool removeDead = (passes_ & ePEEPHOLE) != 0;
 
     std::vector<EntryKeys> original;
-    LaterUses later;
+    int32_t highestKey = kAbsent;
     if (removeDead) {
         original.reserve(program_.size());
         for (const Asm& entry : program_) {
@@ -103,11 +134,18 @@ int64_t AsmOptimizer::removeDeadWrites()
             original.push_back({keyOf(command.reg1), keyOf(command.reg2), keyOf(command.reg3),
                                 command.command != Assembler::eEMPTY,
                                 words::isBranchWord(command.command)});
-            later.add(original.back(), +1);
+            highestKey = std::max({highestKey, original.back().reg1, original.back().reg2, original.back().reg3});
         }
     }
+    // Registers are numbered by a counter of the compile, so their numbers
+    // stay near the size of the program: a table covers them unless one
+    // lies far beyond.
+    const auto tableKeys = static_cast<std::size_t>(highestKey) + 1;
+    LaterUses later(highestKey >= 0 && tableKeys <= 4 * program_.size() + 1024 ? tableKeys : 0);
+    for (const EntryKeys& keys : original) {
+        later.add(keys, +1);
+    }
 
-    std::unordered_set<int32_t> examined;
     int64_t highest = 0;
     for (std::size_t i = 0; i < program_.size(); ++i) {
         if (removeDead) {
@@ -128,7 +166,7 @@ int64_t AsmOptimizer::removeDeadWrites()
         const AsmRegister written =
             command.reg2.isValid() && !(command.reg2 == kR0) ? command.reg2 : command.reg3;
         const int32_t key = keyOf(written);
-        if (!examined.insert(key).second) {
+        if (!later.firstLook(key)) {
             continue;  // only the first write of each register is looked at
         }
         if (!later.read(key)) {

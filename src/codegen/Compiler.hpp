@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -66,7 +67,9 @@ public:
     // The record list's commands and the planned wave table. Throws
     // CompilerException when the program has errors; the messages stay
     // readable through getMessages() either way.
-    std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> compile(const std::string& source);
+    std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> compile(std::string_view source);
+    // The text the last compile() parsed, its line ends normalised.
+    std::string_view compiledText() const { return sourceLines.lastText(); }
 
     // ---- messages
     // Records the message unless one with the same line and text exists; one
@@ -86,9 +89,17 @@ public:
     // {table-entry mask, table-entry flag as 0 or 1}
     std::vector<int> getChannels() const;
     bool usesDeviceSampleRate() const { return deviceSampleRateUsed; }
+    // Frees the record list and the play/load graph of the last compile once
+    // the caller has taken what it needs of them (the commands, the line
+    // numbers); the other results stay readable.
+    void releaseProgram();
 
     // Hooks for a host; nothing in this system sets them.
-    void setCancelCallback(std::weak_ptr<CancelCallback> callback) { cancelCallback = std::move(callback); }
+    void setCancelCallback(std::weak_ptr<CancelCallback> callback)
+    {
+        cancelTarget = callback.lock().get();
+        cancelCallback = std::move(callback);
+    }
     void setProgressCallback(std::weak_ptr<ProgressCallback> callback) { progressCallback = std::move(callback); }
 
     // ---- parse step
@@ -208,7 +219,7 @@ public:
 
     // ---- wave stage
     std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> runPrefetchPlanner(
-        std::shared_ptr<WavetableIR>& wavetableIR, const std::vector<Asm>& program,
+        std::shared_ptr<WavetableIR>& wavetableIR, std::vector<Asm> program,
         const std::shared_ptr<AsmCommands>& asmCommands, const Asm& loadPlaceholder,
         const DeviceConstants& deviceConstants, const AWGCompilerConfig& config);
 
@@ -229,6 +240,9 @@ private:
     static std::string assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget);
     void refuseAssignment(const std::string& valueName, const std::string& targetName);
     static void keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept);
+    // As keepAssignedValue, with the value's code taken over (moved when
+    // nobody else holds the value).
+    static void keepAssignedValue(EvalResults& result, const Result& value, VarType type, const Value& kept);
     void assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,
                      const std::string& name, const Scope& scope);
     void assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
@@ -250,7 +264,7 @@ private:
     Result evaluateProgram(const ExpressionPtr& root, const Scope& globalScope);
     // The program list around the evaluated code; returns the load placeholder
     // that heads the play/load graph.
-    Asm buildProgramList(const Result& evaluated, const GlobalResources& globalScope);
+    Asm buildProgramList(const Result& evaluated, bool hasMain);
     void writeAndReparseAsmList(Asm& loadPlaceholder);
     // Optimisation, handshake clearing, source comments and the record dump.
     void finishProgram(AsmOptimizer& optimizer);
@@ -293,6 +307,10 @@ public:
     std::shared_ptr<WaveformGenerator> waveformGenerator;
     std::shared_ptr<CustomFunctions> customFunctions;
     std::weak_ptr<CancelCallback> cancelCallback;
+    // What cancelCallback points at, polled for every node while the
+    // callback lives: a compile runs on one thread, so a callback that has
+    // not expired stays alive while it is polled.
+    CancelCallback* cancelTarget = nullptr;
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 

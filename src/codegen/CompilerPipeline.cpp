@@ -41,13 +41,11 @@ bool clearsHandshakeRegisters(AwgDeviceType kind)
 }
 }  // namespace
 
-std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(const std::string& source)
+std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(std::string_view source)
 {
     startCompile();
 
-    // Declared before the scopes, so that the tree outlives the function
-    // records that point into it.
-    const std::shared_ptr<Expression> root = parseText(SourceText::withNormalizedLineEnds(source));
+    std::shared_ptr<Expression> root = parseText(SourceText::withNormalizedLineEnds(source));
     auto cancel = cancelCallback.lock();
     if (!root || (cancel && cancel->poll())) {
         return {{}, makeWavetableIR()};
@@ -60,15 +58,27 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     auto staticScope = std::make_shared<StaticResources>(warningAtCurrentLine());
     staticScope->addPredefinedConstants(*config, *deviceConstants);
     auto globalScope = std::make_shared<GlobalResources>(staticScope);
+    const bool dumpsScopeTree = (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) != 0;
     // Only the dump looks at a block's scope once the block is evaluated.
-    globalScope->keepsChildren = (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) != 0;
+    globalScope->keepsChildren = dumpsScopeTree;
     customFunctions->staticResources = staticScope;
     const Result evaluated = evaluateProgram(root, globalScope);
     if (errorFlag) {
         VELORA_THROW(CompilerException("Compiler error while evaluating sequence"));
     }
 
-    Asm loadPlaceholder = buildProgramList(evaluated, *globalScope);
+    // From here on only the record lists and the play/load graph count: the
+    // syntax tree and the scopes (whose user functions point into the tree)
+    // go before the lists are built, or the largest list would come on top
+    // of the largest tree. The scopes go first, while what they point to is
+    // still there.
+    const bool hasMain = globalScope->hasMain();
+    if (!dumpsScopeTree) {
+        globalScope.reset();
+        root.reset();
+    }
+
+    Asm loadPlaceholder = buildProgramList(evaluated, hasMain);
     AsmOptimizer optimizer(
         deviceConstants->registerCount, config->optimizeFlags,
         [this](const std::string& text, int line) { error(text, line); },
@@ -78,14 +88,14 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
 
     auto wavetableIR = makeWavetableIR();
     auto [planned, plannedTable] =
-        runPrefetchPlanner(wavetableIR, program, asmCommands, loadPlaceholder, *deviceConstants, *config);
+        runPrefetchPlanner(wavetableIR, std::move(program), asmCommands, loadPlaceholder, *deviceConstants, *config);
     program = std::move(planned);
     wavetableIR = std::move(plannedTable);
     finishProgram(optimizer);
     if (errorFlag) {
         VELORA_THROW(CompilerException("Compiler error while assembling output file"));
     }
-    if (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) {
+    if (dumpsScopeTree) {
         globalScope->printScopeTree();
     }
     deviceSampleRateUsed = staticScope->deviceSampleRateUsed;
@@ -118,34 +128,49 @@ std::shared_ptr<WavetableIR> Compiler::makeWavetableIR()
                                          cancelCallback);
 }
 
-Asm Compiler::buildProgramList(const Result& evaluated, const GlobalResources& globalScope)
+Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
 {
     // The closing entries belong to no source line.
     asmCommands->setCurrentLine(0);
-    program.clear();
-    program.push_back(asmCommands->label(Resources::newLabel("start")));
+    Asm start = asmCommands->label(Resources::newLabel("start"));
 
     Asm loadPlaceholder = asmCommands->placeholderLoad();
     loadPlaceholder.node = std::make_shared<Node>(eLOAD, loadPlaceholder.asmId, config->channelGrouping);
-    if (globalScope.hasMain() && mainEntryNode) {
+    if (hasMain && mainEntryNode) {
         loadPlaceholder.node->next = mainEntryNode;
     } else if (evaluated) {
         loadPlaceholder.node->next = evaluated->node;
     }
     linkParents(loadPlaceholder.node);
 
-    program.push_back(loadPlaceholder);
+    // The evaluated code becomes the program in its own storage (moved when
+    // nothing else holds the result): the entries around it fit in its
+    // spare room or in one allocation of the final size. That size leaves
+    // room for what the wave planner usually inserts, so that it can insert
+    // in place rather than into a second list.
+    std::vector<Asm> code;
     if (evaluated) {
-        // Moved when nothing else holds the result: a large program's code
-        // is not copied.
         auto body = makeEvalResults();
         body->takeAsmList(evaluated);
-        program.insert(program.end(), std::make_move_iterator(body->code.begin()),
-                       std::make_move_iterator(body->code.end()));
+        code = std::move(body->code);
     }
-    program.push_back(asmCommands->WWVF());
-    program.push_back(asmCommands->NOP());
-    program.push_back(asmCommands->END());
+    constexpr std::size_t kFramingEntries = 5;
+    const std::size_t roomed = code.size() + kFramingEntries + code.size() / 32 + 16;
+    if (code.capacity() < code.size() + kFramingEntries) {
+        std::vector<Asm> sized;
+        sized.reserve(roomed);
+        sized.push_back(std::move(start));
+        sized.push_back(loadPlaceholder);
+        sized.insert(sized.end(), std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));
+        code = std::move(sized);
+    } else {
+        Asm front[] = {std::move(start), loadPlaceholder};
+        code.insert(code.begin(), std::make_move_iterator(std::begin(front)), std::make_move_iterator(std::end(front)));
+    }
+    code.push_back(asmCommands->WWVF());
+    code.push_back(asmCommands->NOP());
+    code.push_back(asmCommands->END());
+    program = std::move(code);
     return loadPlaceholder;
 }
 
@@ -162,10 +187,20 @@ void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
     }
 }
 
+void Compiler::releaseProgram()
+{
+    std::vector<Asm>().swap(program);
+    mainEntryNode.reset();
+}
+
 std::vector<Assembler> Compiler::programCommands() const
 {
+    std::size_t count = 0;
+    for (const auto& entry : program) {
+        count += entry.isEmpty() ? 0 : 1;
+    }
     std::vector<Assembler> commands;
-    commands.reserve(program.size());
+    commands.reserve(count);
     for (const auto& entry : program) {
         if (!entry.isEmpty()) {
             commands.push_back(entry.command);
@@ -176,10 +211,18 @@ std::vector<Assembler> Compiler::programCommands() const
 
 void Compiler::finishProgram(AsmOptimizer& optimizer)
 {
+    // A failed optimisation leaves the program as it was before; the compile
+    // then fails, and only the record dump below still shows the program.
+    // So only then is that state kept, not at the cost of a copy per compile.
+    std::vector<Asm> unoptimised;
+    if (config->debugFlags & AWGCompilerConfig::kDumpRecordList) {
+        unoptimised = program;
+    }
     try {
-        program = optimizer.optimize(program);
+        program = optimizer.optimize(std::move(program));
     } catch (const OptimizeException& e) {
         error(e.what(), e.line < 0 ? currentLine : e.line);
+        program = std::move(unoptimised);
     }
     if (clearsHandshakeRegisters(config->deviceType)) {
         auto clearing = asmCommands->clearHandshakeRegisters();

@@ -29,7 +29,7 @@ const char* const kWaveUpdateFailed = "Error updating waveforms";
 }  // namespace
 
 std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> Compiler::runPrefetchPlanner(
-    std::shared_ptr<WavetableIR>& wavetableIR, const std::vector<Asm>& program,
+    std::shared_ptr<WavetableIR>& wavetableIR, std::vector<Asm> program,
     const std::shared_ptr<AsmCommands>& asmCommands, const Asm& loadPlaceholder,
     const DeviceConstants& deviceConstants, const AWGCompilerConfig& config)
 {
@@ -96,7 +96,7 @@ std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> Compiler::runPrefetchP
 
     std::vector<Asm> planned;
     try {
-        planned = planner.generateAsmList(program);
+        planned = planner.generateAsmList(std::move(program));
     } catch (const VLAWGCompilerException& e) {
         throw CompilerException(e.what());
     } catch (const CacheException& e) {

@@ -20,7 +20,7 @@ void AWGCompiler::loadWaveFiles(const std::vector<std::string>& paths)
     impl->loadWaveFiles(paths);
 }
 
-void AWGCompiler::compile(const std::string& code)
+void AWGCompiler::compile(std::string_view code)
 {
     impl->compile(code);
 }

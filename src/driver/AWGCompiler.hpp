@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -23,7 +24,7 @@ public:
     // A host's way to stop the work early; see AWGCompilerImpl.
     void setCancelCallback(std::weak_ptr<CancelCallback> callback);
     void loadWaveFiles(const std::vector<std::string>& paths);
-    void compile(const std::string& code);
+    void compile(std::string_view code);
     std::string getReport() const;
     void writeElf(std::string& out, const std::string& elfFileName);
 

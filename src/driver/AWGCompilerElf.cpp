@@ -27,8 +27,14 @@ void AWGCompilerImpl::writeWaves(ElfWriter& writer) const
     }
 }
 
+std::string_view AWGCompilerImpl::sourceText() const
+{
+    return keepsOriginalText ? std::string_view(originalText) : compiler.compiledText();
+}
+
 void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFileName) const
 {
+    const std::string_view sourceText = this->sourceText();
     const std::string fileName = metadata::fileName(elfFileName);
     writer.addSection(fileName.data(), fileName.size(), ".filename");
     if (config.compressSections) {
@@ -38,7 +44,7 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
         writer.addSection(sourceText.data(), sourceText.size(), ".c");
         writer.addSection(listingText.data(), listingText.size(), ".asm");
     }
-    writer.addSection(metadata::lineTable(compiler.getLineNumbers(0)), ".linenr");
+    writer.addSection(metadata::lineTable(lineNumbers), ".linenr");
     if (metadata::usesNodesJson(config.deviceType)) {
         writer.addSection(metadata::nodesJson(compiler.getUsedNodes(), compiler.getNodeUsage()), ".nodes_json");
     } else {

@@ -42,11 +42,15 @@ void AWGCompilerImpl::checkFifoPlayMode() const
     }
 }
 
-void AWGCompilerImpl::compile(const std::string& code)
+void AWGCompilerImpl::compile(std::string_view code)
 {
     checkFifoPlayMode();
-    sourceText = code;
+    // Normalising the line ends changes only carriage returns: without one,
+    // the compiler's copy is the text as given.
+    keepsOriginalText = code.find('\r') != std::string_view::npos;
+    originalText = keepsOriginalText ? std::string(code) : std::string();
     messages.clear();
+    lineNumbers.clear();
 
     std::vector<Assembler> commands;
     try {
@@ -59,10 +63,16 @@ void AWGCompilerImpl::compile(const std::string& code)
         VELORA_THROW(VLAWGCompilerException(e.what()));
     }
 
+    // The record list is no longer needed once its line table is taken; it
+    // goes before the assembler builds anything.
+    lineNumbers = compiler.getLineNumbers(0);
+    compiler.releaseProgram();
+
     listingText = makeListingText(commands);
     const auto compilerMessages = compiler.getMessages();
     messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
 
+    assembler.keepListing((config.debugFlags & AWGCompilerConfig::kDumpMachineCode) != 0);
     assembler.assembleAsmList(commands);
     if (config.debugFlags & AWGCompilerConfig::kDumpMachineCode) {
         std::cout << "Generated machine code:\n" << std::string(47, '-') << "\n";

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -39,8 +40,9 @@ public:
     void loadWaveFiles(const std::vector<std::string>& paths);
 
     // Throws VLAWGCompilerException when the program does not compile or
-    // does not fit the target; the report then says why.
-    void compile(const std::string& code);
+    // does not fit the target; the report then says why. The text need not
+    // outlive the call.
+    void compile(std::string_view code);
 
     // The messages of the last compile, one per line, then the assembler's
     // errors; empty for a clean compile.
@@ -63,14 +65,21 @@ private:
 
     void writeWaves(ElfWriter& writer) const;
     void writeMetadata(ElfWriter& writer, const std::string& elfFileName) const;
+    // The program text as given to the last compile.
+    std::string_view sourceText() const;
 
     const AWGCompilerConfig& config;
     DeviceConstants constants;
     std::shared_ptr<WavetableFront> front;
     std::shared_ptr<WavetableIR> table;
     Compiler compiler;
-    std::string sourceText;
+    // The program text as given, for the image; kept only when it differs
+    // from the compiler's own copy, whose line ends are normalised.
+    std::string originalText;
+    bool keepsOriginalText = false;
     std::string listingText;
+    // Compiler::getLineNumbers(0) of the last compile.
+    std::vector<int> lineNumbers;
     std::vector<CompilerMessage> messages;
     AWGAssembler assembler;
     std::vector<std::string> waveFileNames;

@@ -24,7 +24,7 @@ void padToWords(std::string& image)
     }
 }
 
-CompileOrdoResult compileOrdo(const std::string& code, const std::string& devtype, const std::string& optionsText,
+CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype, const std::string& optionsText,
                               uint64_t index, const std::string& kwargsJson,
                               const std::shared_ptr<CancelCallback>& cancel)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velora {
 
@@ -22,7 +23,7 @@ struct CompileOrdoResult {
 // through.
 // `cancel`, when given, is asked throughout whether to stop; after it said
 // so, the result or failure is incomplete and the caller drops it.
-CompileOrdoResult compileOrdo(const std::string& code, const std::string& devtype, const std::string& optionsText,
+CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype, const std::string& optionsText,
                               uint64_t index, const std::string& kwargsJson,
                               const std::shared_ptr<CancelCallback>& cancel = nullptr);
 

@@ -2,7 +2,7 @@
 
 namespace velora {
 
-tracing::Attributes compileOrdoSpanAttributes(const std::string& code, const std::string& devtype, uint64_t index,
+tracing::Attributes compileOrdoSpanAttributes(std::string_view code, const std::string& devtype, uint64_t index,
                                               const std::string& optionsText, const std::string& kwargsText)
 {
     return {
@@ -14,7 +14,7 @@ tracing::Attributes compileOrdoSpanAttributes(const std::string& code, const std
     };
 }
 
-std::unique_ptr<tracing::ActiveSpanHolder> startCompileOrdoSpan(const std::string& code, const std::string& devtype,
+std::unique_ptr<tracing::ActiveSpanHolder> startCompileOrdoSpan(std::string_view code, const std::string& devtype,
                                                                 uint64_t index, const std::string& optionsText,
                                                                 const std::string& kwargsText)
 {

@@ -193,7 +193,7 @@ std::string versionBin(const Version& compiler, const TargetVersion& target)
     return bytes;
 }
 
-std::string compressSection(const std::string& text, const std::string& elfFileName)
+std::string compressSection(std::string_view text, const std::string& elfFileName)
 {
     const auto fail = [&elfFileName]() {
         VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kCannotCompressSections, elfFileName)));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,6 @@ std::string versionBin(const Version& compiler, const TargetVersion& target);
 
 // The zlib stream (deflate level 9) of the text; throws VLAWGCompilerException
 // with message 30 naming the image when zlib fails.
-std::string compressSection(const std::string& text, const std::string& elfFileName);
+std::string compressSection(std::string_view text, const std::string& elfFileName);
 
 }  // namespace velora::metadata

@@ -6,9 +6,9 @@
 
 namespace velora {
 
-void appendNormalizedLineEnds(std::string& out, const std::string& text)
+void appendNormalizedLineEnds(std::string& out, std::string_view text)
 {
-    if (text.find("\r\n") == std::string::npos) {
+    if (text.find("\r\n") == std::string_view::npos) {
         const std::size_t start = out.size();
         out += text;
         for (std::size_t i = start; i < out.size(); ++i) {
@@ -19,12 +19,12 @@ void appendNormalizedLineEnds(std::string& out, const std::string& text)
         return;
     }
     std::size_t from = 0;
-    for (std::size_t found = text.find("\r\n"); found != std::string::npos; found = text.find("\r\n", from)) {
-        out.append(text, from, found - from);
+    for (std::size_t found = text.find("\r\n"); found != std::string_view::npos; found = text.find("\r\n", from)) {
+        out.append(text.substr(from, found - from));
         out += '\n';
         from = found + 2;
     }
-    out.append(text, from, std::string::npos);
+    out.append(text.substr(from));
 }
 
 SourceText::SourceText(std::string text)
@@ -33,7 +33,7 @@ SourceText::SourceText(std::string text)
     adopt(std::move(text));
 }
 
-SourceText SourceText::withNormalizedLineEnds(const std::string& text)
+SourceText SourceText::withNormalizedLineEnds(std::string_view text)
 {
     std::string buffer;
     buffer.reserve(text.size() + 2);
@@ -92,11 +92,7 @@ std::string_view SourceText::line(std::size_t number) const
 
 void SourceLines::append(SourceText text)
 {
-    const std::size_t lines = text.lineCount();
-    if (lines == 0) {
-        return;
-    }
-    count_ += lines;
+    count_ += text.lineCount();
     texts_.push_back(std::move(text));
 }
 

@@ -14,7 +14,7 @@ namespace velora {
 // the first request, so that a compile that never asks pays nothing.
 // Appends the text to `out` with its line ends normalised (see
 // SourceText::withNormalizedLineEnds).
-void appendNormalizedLineEnds(std::string& out, const std::string& text);
+void appendNormalizedLineEnds(std::string& out, std::string_view text);
 
 class SourceText {
 public:
@@ -24,7 +24,7 @@ public:
     // The text with its line ends normalised as the compile pipeline wants
     // them: every CR LF becomes LF when the text holds one; otherwise every
     // lone CR becomes LF.
-    static SourceText withNormalizedLineEnds(const std::string& text);
+    static SourceText withNormalizedLineEnds(std::string_view text);
 
     // The text.
     std::string_view text() const { return {buffer_.data(), size_}; }
@@ -62,6 +62,8 @@ public:
     bool empty() const { return count_ == 0; }
     // Element `index` (from 0), without its line feed; empty beyond the end.
     std::string_view operator[](std::size_t index) const;
+    // The whole of the text appended last; empty when there is none.
+    std::string_view lastText() const { return texts_.empty() ? std::string_view() : texts_.back().text(); }
 
 private:
     std::vector<SourceText> texts_;

@@ -55,7 +55,7 @@ public:
     WaveList getUsedWaveforms(uint64_t deviceIndex) const;
     void markFixedWaveforms();
     void planCache();
-    std::vector<Asm> generateAsmList(const std::vector<Asm>& program);
+    std::vector<Asm> generateAsmList(std::vector<Asm> program);
     // Over the play configurations that generation wrote into the program:
     // the OR of the complemented suppress fields, and whether one is a
     // four-channel play.

@@ -39,9 +39,9 @@ uint32_t startPlayWord()
 }
 }  // namespace
 
-std::vector<Asm> PrefetchPlanner::generateAsmList(const std::vector<Asm>& program)
+std::vector<Asm> PrefetchPlanner::generateAsmList(std::vector<Asm> program)
 {
-    ProgramInsertions edits(program);
+    ProgramInsertions edits(std::move(program));
     emitRootAsm(edits, root);
     return std::move(edits).build();
 }

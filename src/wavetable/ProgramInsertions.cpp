@@ -1,21 +1,50 @@
 #include "wavetable/ProgramInsertions.hpp"
 
+#include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 namespace velora {
 
-ProgramInsertions::ProgramInsertions(const std::vector<Asm>& program) : program(program), pending(program.size() + 1)
+ProgramInsertions::ProgramInsertions(std::vector<Asm> program) : program(std::move(program))
 {
-    firstPosition.reserve(program.size());
-    for (std::size_t i = 0; i < program.size(); ++i) {
-        firstPosition.emplace(program[i].asmId, i);
+    const std::vector<Asm>& entries = this->program;
+    if (entries.size() >= kNone) {
+        throw std::length_error("program longer than 2^32 - 1 entries");
     }
+    if (entries.empty()) {
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        entries.begin(), entries.end(), [](const Asm& a, const Asm& b) { return a.asmId < b.asmId; });
+    lowestId = lowest->asmId;
+    const auto span = static_cast<uint64_t>(int64_t{highest->asmId} - lowestId) + 1;
+    if (span <= 4 * entries.size() + 1024) {
+        positionById.assign(span, kNone);
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            positionById[static_cast<std::size_t>(entries[i].asmId - lowestId)] = static_cast<uint32_t>(i);
+        }
+        return;
+    }
+    positions.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        positions.emplace_back(entries[i].asmId, static_cast<uint32_t>(i));
+    }
+    std::sort(positions.begin(), positions.end());
 }
 
 std::optional<std::size_t> ProgramInsertions::find(int32_t asmId) const
 {
-    const auto found = firstPosition.find(asmId);
-    if (found == firstPosition.end()) {
+    if (!positionById.empty()) {
+        const int64_t index = int64_t{asmId} - lowestId;
+        if (index < 0 || static_cast<uint64_t>(index) >= positionById.size() ||
+            positionById[static_cast<std::size_t>(index)] == kNone) {
+            return std::nullopt;
+        }
+        return positionById[static_cast<std::size_t>(index)];
+    }
+    const auto found = std::lower_bound(positions.begin(), positions.end(), std::make_pair(asmId, uint32_t{0}));
+    if (found == positions.end() || found->first != asmId) {
         return std::nullopt;
     }
     return found->second;
@@ -23,8 +52,15 @@ std::optional<std::size_t> ProgramInsertions::find(int32_t asmId) const
 
 void ProgramInsertions::insertBefore(std::size_t position, std::vector<Asm> entries)
 {
-    auto& list = pending.at(position);
-    list.insert(list.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    if (position > program.size()) {
+        throw std::out_of_range("insertion beyond the end of the program");
+    }
+    if (!pending.empty() && pending.back().first == position) {
+        auto& list = pending.back().second;
+        list.insert(list.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+        return;
+    }
+    pending.emplace_back(position, std::move(entries));
 }
 
 void ProgramInsertions::insertBeforeFirstNonComment(Asm entry)
@@ -38,22 +74,102 @@ void ProgramInsertions::insertBeforeFirstNonComment(Asm entry)
     insertBefore(position, std::move(single));
 }
 
-std::vector<Asm> ProgramInsertions::build() &&
-{
-    std::size_t total = program.size();
-    for (const auto& list : pending) {
-        total += list.size();
+namespace {
+
+// The entries of the finished program from its end backwards: at each
+// position the program's own entry comes after the entries inserted in front
+// of it, and those keep the order of their calls.
+class BackwardEntries {
+public:
+    BackwardEntries(std::vector<Asm>& program, std::vector<std::pair<std::size_t, std::vector<Asm>>>& pending,
+                    const std::vector<uint32_t>& order)
+        : program_(program), pending_(pending), order_(order), position_(program.size()),
+          nextInsertion_(order.size())
+    {
+        startPosition(false);
     }
-    std::vector<Asm> result;
-    result.reserve(total);
-    for (std::size_t i = 0; i <= program.size(); ++i) {
-        result.insert(result.end(), std::make_move_iterator(pending[i].begin()),
-                      std::make_move_iterator(pending[i].end()));
-        if (i < program.size()) {
-            result.push_back(program[i]);
+
+    Asm& next()
+    {
+        while (true) {
+            if (takeOwn_) {
+                takeOwn_ = false;
+                return program_[position_];
+            }
+            if (entry_ > 0) {
+                return pending_[order_[nextInsertion_]].second[--entry_];
+            }
+            if (nextInsertion_ > 0 && pending_[order_[nextInsertion_ - 1]].first == position_) {
+                --nextInsertion_;
+                entry_ = pending_[order_[nextInsertion_]].second.size();
+                continue;
+            }
+            --position_;
+            startPosition(true);
         }
     }
-    return result;
+
+private:
+    void startPosition(bool own)
+    {
+        takeOwn_ = own;
+        entry_ = 0;
+    }
+
+    std::vector<Asm>& program_;
+    std::vector<std::pair<std::size_t, std::vector<Asm>>>& pending_;
+    const std::vector<uint32_t>& order_;
+    std::size_t position_;
+    std::size_t nextInsertion_;
+    std::size_t entry_ = 0;
+    bool takeOwn_ = false;
+};
+
+}  // namespace
+
+std::vector<Asm> ProgramInsertions::build() &&
+{
+    // The insertions in order of position, those at one position in the
+    // order of the calls: a counting sort, as positions are bounded by the
+    // program's length.
+    const std::size_t size = program.size();
+    std::vector<uint32_t> firstOfPosition(size + 2, 0);
+    std::size_t inserted = 0;
+    for (const auto& insertion : pending) {
+        ++firstOfPosition[insertion.first + 1];
+        inserted += insertion.second.size();
+    }
+    for (std::size_t i = 1; i < firstOfPosition.size(); ++i) {
+        firstOfPosition[i] += firstOfPosition[i - 1];
+    }
+    std::vector<uint32_t> order(pending.size());
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        order[firstOfPosition[pending[k].first]++] = static_cast<uint32_t>(k);
+    }
+    std::vector<uint32_t>().swap(firstOfPosition);
+
+    // In place, so that the program is not held twice: the entries that end
+    // beyond the old end are appended, then the rest are moved back from the
+    // end, each entry read before its place is written.
+    program.reserve(size + inserted);
+    BackwardEntries entries(program, pending, order);
+    std::vector<Asm*> tail(inserted);
+    for (std::size_t i = inserted; i-- > 0;) {
+        tail[i] = &entries.next();
+    }
+    for (Asm* entry : tail) {
+        program.push_back(std::move(*entry));
+    }
+    for (std::size_t w = size; w-- > 0;) {
+        Asm& entry = entries.next();
+        if (&entry == &program[w]) {
+            // Nothing is inserted before this entry: the rest stays as it is.
+            break;
+        }
+        program[w] = std::move(entry);
+    }
+    pending.clear();
+    return std::move(program);
 }
 
 }  // namespace velora

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -20,7 +20,8 @@ namespace velora {
 // program's placeholders.
 class ProgramInsertions {
 public:
-    explicit ProgramInsertions(const std::vector<Asm>& program);
+    // Takes the program over; build() hands it back with the insertions.
+    explicit ProgramInsertions(std::vector<Asm> program);
 
     // Position of the first program entry with this asm id.
     std::optional<std::size_t> find(int32_t asmId) const;
@@ -31,14 +32,23 @@ public:
     // entry is one.
     void insertBeforeFirstNonComment(Asm entry);
 
-    // The program with every insertion in place.
+    // The program with every insertion in place, built in the program's own
+    // storage (which grows only when it lacks room for the insertions).
     std::vector<Asm> build() &&;
 
 private:
-    const std::vector<Asm>& program;
-    std::unordered_map<int32_t, std::size_t> firstPosition;
-    // One list per program position, and one for the end.
-    std::vector<std::vector<Asm>> pending;
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    std::vector<Asm> program;
+    // Where each asm id first occurs: a table indexed by id when the ids of
+    // the program lie close together, as the ids of one compile do, else
+    // (id, position) pairs in order. Either takes a few bytes an entry.
+    int64_t lowestId = 0;
+    std::vector<uint32_t> positionById;
+    std::vector<std::pair<int32_t, uint32_t>> positions;
+    // (position, entries) in the order of the calls; only positions that
+    // receive entries take room.
+    std::vector<std::pair<std::size_t, std::vector<Asm>>> pending;
 };
 
 }  // namespace velora

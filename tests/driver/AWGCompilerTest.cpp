@@ -88,6 +88,26 @@ TEST(AWGCompiler, ProgramMayFillTheTargetsMemoryExactly)
               "Compiler Error: program is too large to fit into memory - has 1025 instructions, maximum is 1024\n");
 }
 
+// The record texts are made only for the dump; with it, each word shows its
+// record, and the record list released after the compile still gives the
+// image its line table.
+TEST(AWGCompiler, MachineCodeDumpOnRequestShowsEachRecord)
+{
+    AWGCompilerConfig config = configFor(AwgDeviceType::LUNDEB);
+    config.debugFlags = AWGCompilerConfig::kDumpMachineCode;
+    AWGCompilerImpl driver(config);
+    ::testing::internal::CaptureStdout();
+    driver.compile("var x = 5;\nvar y = x + 2;\n");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Generated machine code:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\taddi R1, R0, 5"), std::string::npos) << out;
+    EXPECT_NE(out.find("\taddi R2, R1, 2"), std::string::npos) << out;
+
+    std::string image;
+    driver.writeElf(image, "out.elf");
+    EXPECT_FALSE(image.empty());
+}
+
 TEST(AWGCompiler, NothingToWriteBeforeACompile)
 {
     const AWGCompilerConfig config = configFor(AwgDeviceType::MELKA);

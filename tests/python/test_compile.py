@@ -79,6 +79,16 @@ def test_program_without_waves(compile_ordo, devtype, kwargs, nodes, target, tag
         assert json.loads(image.data(".nodes_json")) == {"nodes": []}
 
 
+@pytest.mark.parametrize("text", [
+    "var a = 1;\r\nvar b = 2;\r\n",
+    "var a = 1;\rvar b = 2;\r",
+    "// caf\u00e9\nvar a = 1;\n",
+])
+def test_the_image_keeps_the_program_text_as_given(compile_ordo, text):
+    elf, _ = compile_ordo(text, "LUNDEB4")
+    assert Image(elf).data(".c") == text.encode()
+
+
 def test_line_table_and_listing_agree(compile_ordo):
     elf, _ = compile_ordo(PROGRAM, "MELKA")
     image = Image(elf)

@@ -1,0 +1,121 @@
+#include "wavetable/ProgramInsertions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include <string>
+#include <vector>
+
+using namespace velora;
+
+namespace {
+
+Asm entry(int line, int32_t id)
+{
+    Asm made(line);
+    made.asmId = id;
+    return made;
+}
+
+std::vector<Asm> entries(std::initializer_list<int> lines)
+{
+    std::vector<Asm> made;
+    for (int line : lines) {
+        made.push_back(entry(line, -1));
+    }
+    return made;
+}
+
+std::vector<int> lines(const std::vector<Asm>& program)
+{
+    std::vector<int> result;
+    for (const Asm& e : program) {
+        result.push_back(e.line);
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(ProgramInsertions, FindsTheFirstEntryOfAnIdWhateverTheOrderOfIds)
+{
+    std::vector<Asm> program;
+    for (auto [line, id] : {std::pair{1, 40}, {2, 7}, {3, 40}, {4, -3}, {5, 7}}) {
+        program.push_back(entry(line, id));
+    }
+    const ProgramInsertions edits(std::move(program));
+    EXPECT_EQ(edits.find(40), 0u);
+    EXPECT_EQ(edits.find(7), 1u);
+    EXPECT_EQ(edits.find(-3), 3u);
+    EXPECT_EQ(edits.find(8), std::nullopt);
+    EXPECT_EQ(edits.at(3).line, 4);
+}
+
+TEST(ProgramInsertions, InsertionsLandInFrontOfTheirEntryInCallOrder)
+{
+    std::vector<Asm> program;
+    for (int i = 0; i < 3; ++i) {
+        program.push_back(entry(i, 100 + i));
+    }
+    ProgramInsertions edits(std::move(program));
+    // Calls out of program order, two of them at one position with another
+    // position in between, and one at the end.
+    edits.insertBefore(2, entries({20, 21}));
+    edits.insertBefore(3, entries({30}));
+    edits.insertBefore(0, entries({10}));
+    edits.insertBefore(2, entries({22}));
+    edits.insertBefore(0, entries({11}));
+    EXPECT_EQ(lines(std::move(edits).build()), (std::vector<int>{10, 11, 0, 1, 20, 21, 22, 2, 30}));
+}
+
+TEST(ProgramInsertions, TheFirstNonCommentIsFoundPastLeadingComments)
+{
+    std::vector<Asm> program = entries({1, 2});
+    program[0].command.command = Assembler::eCOMMENT;
+    ProgramInsertions edits(std::move(program));
+    edits.insertBeforeFirstNonComment(entry(9, -1));
+    EXPECT_EQ(lines(std::move(edits).build()), (std::vector<int>{1, 9, 2}));
+
+    std::vector<Asm> comments = entries({1});
+    comments[0].command.command = Assembler::eCOMMENT;
+    ProgramInsertions atEnd(std::move(comments));
+    atEnd.insertBeforeFirstNonComment(entry(9, -1));
+    EXPECT_EQ(lines(std::move(atEnd).build()), (std::vector<int>{1, 9}));
+}
+
+// Against the plain definition (each call inserts right before its entry),
+// for many shapes of insertions, with and without spare room in the program.
+TEST(ProgramInsertions, BuildsWhatInsertingOneCallAtATimeBuilds)
+{
+    std::mt19937 random(19);
+    for (int round = 0; round < 300; ++round) {
+        const int size = static_cast<int>(random() % 12);
+        std::vector<Asm> program = entries({});
+        if (round % 2 == 0) {
+            program.reserve(64);
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < size; ++i) {
+            program.push_back(entry(i, 1000 + i));
+            expected.push_back(i);
+        }
+        ProgramInsertions edits(std::move(program));
+        const int calls = static_cast<int>(random() % 6);
+        for (int c = 0; c < calls; ++c) {
+            const int position = static_cast<int>(random() % (size + 1));
+            const int count = static_cast<int>(random() % 4);
+            std::vector<Asm> made;
+            for (int e = 0; e < count; ++e) {
+                const int line = 100 * (c + 1) + e;
+                made.push_back(entry(line, -1));
+                // Right before original `position` (or at the end).
+                auto at = position < size ? std::find(expected.begin(), expected.end(), position) : expected.end();
+                expected.insert(at, line);
+            }
+            edits.insertBefore(static_cast<std::size_t>(position), std::move(made));
+        }
+        EXPECT_EQ(lines(std::move(edits).build()), expected) << "round " << round;
+    }
+}
