@@ -54,7 +54,9 @@ std::string operandText(const AsmExpression& operand)
 {
     switch (operand.kind) {
     case AsmExpression::eLABEL_REFERENCE: return operand.text;
-    case AsmExpression::eREGISTER: return "R" + std::to_string(operand.value);
+    // A register number read from beyond 32 bits keeps its low 32 bits; as
+    // an unsigned number it still reads back as a register.
+    case AsmExpression::eREGISTER: return "R" + std::to_string(static_cast<uint32_t>(operand.value));
     default: return std::to_string(operand.value);
     }
 }

@@ -267,6 +267,18 @@ TEST_F(AsmListTextTest, CommentsThatLookLikePlaceholdersReadBackAsComments)
     EXPECT_EQ(reread(asmListToText(hidden)).size(), 1u);
 }
 
+// A print's operand comes back as its text; a register number too large for
+// 32 bits must not come back as "R-1", which does not read as one operand.
+TEST_F(AsmListTextTest, APrintOfAnOversizedRegisterReadsBack)
+{
+    const std::vector<Asm> read = reread(std::string("\tmsg R") + std::string(40, '8') + ", e\n");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].command.values.at(0), AsmValue("R4294967295"));
+    const std::vector<Asm> again = reread(asmListToText(read));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].command.values.at(0), AsmValue("R4294967295"));
+}
+
 TEST_F(AsmListTextTest, APlaceholderWhoseNodeNamesAnotherEntryCannotBeWritten)
 {
     auto node = std::make_shared<Node>(ePLAY, 12345, 1);
