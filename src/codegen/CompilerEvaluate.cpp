@@ -106,8 +106,19 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
     std::shared_ptr<Node> lastNode;
     const auto& children = list->children;
     const bool gathersValues = list.get() != programList;
+    // A list that gathers no values still answers with the last value of
+    // its statements when it returns: that is all its own list reads of it.
+    Result lastValued;
     for (std::size_t i = 0; i < children.size(); ++i) {
+        // A list straight inside the program's own list (the statements
+        // after a declaration) is the program's list as well.
+        const bool nestedProgramList =
+            !gathersValues && children[i] && children[i]->kind == ExpressionKind::eSTMTLIST;
+        if (nestedProgramList) {
+            programList = children[i];
+        }
         const Result statement = evalStatement(children[i], scope);
+        programList = gathersValues ? programList : list.get();
         if (!statement) {
             // An empty statement (a lone ";" or "{}") is reported but does not
             // cut off the statements after it.
@@ -117,10 +128,15 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
         if (gathersValues) {
             result->takeAsmList(statement);
             result->values.append(statement->values);
-        } else if (statement.use_count() == 1) {
-            programPieces.take(std::move(statement->code));
         } else {
-            programPieces.append(statement->code);
+            if (statement.use_count() == 1) {
+                programPieces.take(std::move(statement->code));
+            } else {
+                programPieces.append(statement->code);
+            }
+            if (!statement->values.empty()) {
+                lastValued = statement;
+            }
         }
 
         if (statement->returned) {
@@ -132,6 +148,9 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
                 warning(ErrorMessages::text(msg::kUnreachableCommand), next && next->line >= 0 ? next->line : -1);
             }
             scope->setReturnValue(statement->values.empty() ? Value() : statement->values.back().value);
+            if (!gathersValues && lastValued) {
+                result->values.append(lastValued->values);
+            }
             result->returned = true;
             break;
         }
