@@ -60,9 +60,9 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
         // A copy may be changed on its own, so it gets its own pointers.
         releaseOwned();
         if (!other.empty()) {
-            reserveOnHeap(other.size_);
+            reserveOnHeap(other.size());
             std::copy(other.begin(), other.end(), items_);
-            size_ = other.size_;
+            setHeader(other.size(), true);
         }
     }
     return *this;
@@ -73,10 +73,6 @@ ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
     if (this != &other) {
         releaseOwned();
         items_ = std::exchange(other.items_, nullptr);
-        size_ = other.size_;
-        owned_ = other.owned_;
-        other.size_ = 0;
-        other.owned_ = 0;
     }
     return *this;
 }
@@ -88,9 +84,11 @@ ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> i
         return *this;
     }
     reserveOnHeap(items.size());
+    std::size_t size = 0;
     for (ExpressionRef item : items) {
-        items_[size_++] = item.get();
+        items_[size++] = item.get();
     }
+    setHeader(size, true);
     return *this;
 }
 
@@ -101,32 +99,31 @@ ExpressionList::~ExpressionList()
 
 void ExpressionList::releaseOwned()
 {
-    if (owned_) {
-        delete[] items_;
+    if (owned()) {
+        delete[] (items_ - 1);
     }
     items_ = nullptr;
-    size_ = 0;
-    owned_ = 0;
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)
 {
     capacity = capacityFor(capacity);
-    if (owned_ && capacity <= capacityFor(size_)) {
+    const std::size_t size = this->size();
+    if (owned() && capacity <= capacityFor(size)) {
         return;
     }
-    auto* grown = new Expression*[capacity];
-    std::copy(begin(), end(), grown);
-    if (owned_) {
-        delete[] items_;
+    auto* grown = new Expression*[capacity + 1];
+    std::copy(begin(), end(), grown + 1);
+    if (owned()) {
+        delete[] (items_ - 1);
     }
-    items_ = grown;
-    owned_ = 1;
+    items_ = grown + 1;
+    setHeader(size, true);
 }
 
 Expression* ExpressionList::at(std::size_t index) const
 {
-    if (index >= size_) {
+    if (index >= size()) {
         throw std::out_of_range("ExpressionList::at");
     }
     return items_[index];
@@ -134,16 +131,18 @@ Expression* ExpressionList::at(std::size_t index) const
 
 void ExpressionList::push_back(ExpressionRef item)
 {
-    if (!owned_ || size_ == capacityFor(size_)) {
-        reserveOnHeap(std::size_t{size_} + 1);
+    const std::size_t size = this->size();
+    if (!owned() || size == capacityFor(size)) {
+        reserveOnHeap(size + 1);
     }
-    items_[size_++] = item.get();
+    items_[size] = item.get();
+    setHeader(size + 1, true);
 }
 
 void ExpressionList::truncate(std::size_t count)
 {
-    if (count < size_) {
-        size_ = static_cast<uint32_t>(count);
+    if (count < size()) {
+        setHeader(count, owned());
     }
 }
 
@@ -208,4 +207,4 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
 }
 
 }  // namespace velora
-static_assert(sizeof(velora::Expression) <= 32, "a syntax-tree node packs into 32 bytes");
+static_assert(sizeof(velora::Expression) <= 24, "a syntax-tree node packs into 24 bytes");

@@ -97,8 +97,9 @@ private:
 // The children of a node: pointers to nodes, in a fixed order per kind; an
 // entry may be null. A tree's nodes keep their pointers in a range of the
 // tree's arena (SyntaxTree); a list filled any other way keeps them on the
-// heap. The capacity follows from the size: 2 up to two entries, then the
-// next power of two.
+// heap. The slot before the first entry holds the size and whether the list
+// owns its slots, so that a list costs a node one pointer. The capacity
+// follows from the size: 1, 2, then the next power of two.
 class ExpressionList {
 public:
     ExpressionList() = default;
@@ -110,13 +111,13 @@ public:
     ExpressionList& operator=(std::initializer_list<ExpressionRef> items);
     ~ExpressionList();
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return items_ == nullptr ? 0 : header() >> 1; }
+    bool empty() const { return size() == 0; }
     Expression* operator[](std::size_t index) const { return items_[index]; }
     // Throws std::out_of_range beyond the end.
     Expression* at(std::size_t index) const;
     Expression* const* begin() const { return items_; }
-    Expression* const* end() const { return items_ + size_; }
+    Expression* const* end() const { return items_ + size(); }
 
     void push_back(ExpressionRef item);
     // Keeps the first `count` entries.
@@ -125,7 +126,7 @@ public:
     // The slots a list of `size` entries has room for.
     static std::size_t capacityFor(std::size_t size)
     {
-        std::size_t capacity = 2;
+        std::size_t capacity = 1;
         while (capacity < size) {
             capacity *= 2;
         }
@@ -136,28 +137,36 @@ private:
     friend class SyntaxTree;
     void releaseOwned();
     void reserveOnHeap(std::size_t capacity);
+    bool owned() const { return items_ != nullptr && (header() & 1) != 0; }
+    // The leading slot keeps the size shifted left by one, the owned flag
+    // in bit 0, stored as the slot's pointer value.
+    uintptr_t header() const { return reinterpret_cast<uintptr_t>(items_[-1]); }
+    void setHeader(std::size_t size, bool owned)
+    {
+        items_[-1] = reinterpret_cast<Expression*>(static_cast<uintptr_t>(size) << 1 | (owned ? 1U : 0U));
+    }
 
+    // Just past the leading slot; null for a list that never had entries.
     Expression** items_ = nullptr;
-    // One bit beside the size says the pointers are on the heap and go with
-    // the list; the node packs its next field into the list's last 4 bytes.
-    uint32_t size_ : 31 = 0;
-    uint32_t owned_ : 1 = 0;
 };
 
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
-// A large program has hundreds of thousands of them, so a node is 32 bytes: a
+// A large program has hundreds of thousands of them, so a node is 24 bytes: a
 // name is a pointer to the tree's interned Symbol and shares its slot with the
-// number.
+// number, and the children's count sits with their slots.
 class Expression {
 public:
-    enum Direction : int8_t {
+    enum Direction : uint8_t {
         IN = 0,  // written: the target of an assignment
         OUT = 1,
         INOUT = 2,  // read
     };
 
-    Expression() : mark(0), direction(INOUT), hasSymbol_(false) {}
+    Expression() : op(ExpressionOperator::eNONE), mark(0), command(ExpressionCommand::eNOCMD), direction(INOUT),
+                   hasSymbol_(false), varType(VarType::eNOTYPE)
+    {
+    }
     // Copies every field; the copy points at the same children as the original.
     Expression(const Expression&) = default;
     Expression& operator=(const Expression&) = default;
@@ -184,22 +193,23 @@ public:
     // The symbol must outlive the node: a tree's own, or the caller's.
     void setSymbol(const Symbol* symbol);
 
+    // The kinds, the flags and the declared type share the first 4 bytes:
+    // each field is as wide as its largest value needs.
     ExpressionKind kind = ExpressionKind::eCOMMAND;
-    ExpressionOperator op = ExpressionOperator::eNONE;
-    ExpressionCommand command = ExpressionCommand::eNOCMD;
+    ExpressionOperator op : 6;
     // 2 on literals and call nodes, 1 on assignment targets; nothing reads it.
-    int8_t mark : 3;
-    Direction direction : 3;
+    uint8_t mark : 2;
+    ExpressionCommand command : 6;
+    Direction direction : 2;
 
 private:
     bool hasSymbol_ : 1;
 
 public:
+    VarType varType : 4;
     int32_t line = 0;
-    // An entry may be null (an empty statement, an absent operand). The
-    // attribute lets varType take the list's 4 bytes of padding.
-    [[no_unique_address]] ExpressionList children;
-    VarType varType = VarType::eNOTYPE;
+    // An entry may be null (an empty statement, an absent operand).
+    ExpressionList children;
 
 private:
     union {

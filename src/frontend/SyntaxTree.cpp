@@ -93,13 +93,13 @@ Expression* SyntaxTree::import(const Expression& node)
 void SyntaxTree::append(Expression& parent, Expression* child)
 {
     ExpressionList& list = parent.children;
-    if (list.owned_) {
+    if (list.owned()) {
         // Filled outside the tree: it stays on the heap.
         list.push_back(child);
         return;
     }
-    const std::size_t size = list.size_;
-    if (list.items_ == nullptr || (size >= 2 && size == ExpressionList::capacityFor(size))) {
+    const std::size_t size = list.size();
+    if (list.items_ == nullptr || (size > 0 && size == ExpressionList::capacityFor(size))) {
         // Full: the list moves to twice the room, leaving its old slots behind.
         Expression** grown = pointers(ExpressionList::capacityFor(size + 1));
         std::copy(list.begin(), list.end(), grown);
@@ -108,7 +108,8 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         }
         list.items_ = grown;
     }
-    list.items_[list.size_++] = child;
+    list.items_[size] = child;
+    list.setHeader(size + 1, false);
 }
 
 Expression** SyntaxTree::largeBlock(std::size_t count)
@@ -121,7 +122,7 @@ void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
 {
     if (count >= kOwnBlockSlots) {
         const auto found = std::find_if(largeBlocks_.begin(), largeBlocks_.end(),
-                                        [slots](const auto& block) { return block.get() == slots; });
+                                        [slots](const auto& block) { return block.get() + 1 == slots; });
         if (found != largeBlocks_.end()) {
             largeBlocks_.erase(found);
         }
@@ -129,7 +130,7 @@ void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
     }
     // The slots go to the next list or node of their size.
     const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
-    slots[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
+    slots[-1] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
     outgrown_[sizeClass] = slots;
 }
 

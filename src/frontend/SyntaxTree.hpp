@@ -15,7 +15,8 @@ namespace velora {
 // The nodes of one syntax tree, their child lists and their names, in an
 // arena: a node costs no allocation of its own, a name is stored once, and
 // the whole tree goes at once. Nodes stay where they are made until the tree
-// is destroyed; a node's children are a range of pointer slots in the arena.
+// is destroyed; a node's children are a range of pointer slots in the arena,
+// behind a slot for their count.
 class SyntaxTree {
 public:
     SyntaxTree() = default;
@@ -52,7 +53,7 @@ public:
     {
         Expression** slots = pointers(ExpressionList::capacityFor(count));
         parent.children.items_ = slots;
-        parent.children.size_ = static_cast<uint32_t>(count);
+        parent.children.setHeader(count, false);
         return slots;
     }
     // Appends to the node's children, growing them inside the arena.
@@ -91,23 +92,24 @@ private:
     }
     void addNodeChunk();
     Expression* remake();
-    // `count` is a list capacity: a power of two.
+    // Room for a list of `count` entries, a power of two, behind the slot
+    // for its size; returns the first entry's slot.
     Expression** pointers(std::size_t count)
     {
         if (count >= kOwnBlockSlots) {
-            return largeBlock(count);
+            return largeBlock(count + 1) + 1;
         }
         const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
         if (Expression** reused = outgrown_[sizeClass]) {
-            outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[0]);
+            outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[-1]);
             return reused;
         }
-        if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count) {
-            addPointerChunk(count);
+        if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count + 1) {
+            addPointerChunk(count + 1);
         }
         PointerChunk& chunk = pointers_.back();
-        Expression** slots = chunk.storage.get() + chunk.used;
-        chunk.used += count;
+        Expression** slots = chunk.storage.get() + chunk.used + 1;
+        chunk.used += count + 1;
         return slots;
     }
     void addPointerChunk(std::size_t count);
@@ -121,7 +123,7 @@ private:
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;
     // Slots that a growing list left behind, by the base-2 logarithm of their
-    // count; each block's first slot links to the next block of its size.
+    // count; each block's size slot links to the next block of its size.
     std::array<Expression**, 32> outgrown_{};
     std::vector<std::unique_ptr<Expression*[]>> largeBlocks_;
     SymbolTable symbols_;
