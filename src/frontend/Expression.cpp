@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -61,8 +62,8 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
         releaseOwned();
         if (!other.empty()) {
             reserveOnHeap(other.size());
-            std::copy(other.begin(), other.end(), items_);
-            setHeader(other.size(), true);
+            std::copy(other.begin(), other.end(), items());
+            setSize(other.size());
         }
     }
     return *this;
@@ -72,7 +73,7 @@ ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
 {
     if (this != &other) {
         releaseOwned();
-        items_ = std::exchange(other.items_, nullptr);
+        bits_ = std::exchange(other.bits_, 0);
     }
     return *this;
 }
@@ -86,9 +87,9 @@ ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> i
     reserveOnHeap(items.size());
     std::size_t size = 0;
     for (ExpressionRef item : items) {
-        items_[size++] = item.get();
+        this->items()[size++] = item.get();
     }
-    setHeader(size, true);
+    setSize(size);
     return *this;
 }
 
@@ -100,9 +101,9 @@ ExpressionList::~ExpressionList()
 void ExpressionList::releaseOwned()
 {
     if (owned()) {
-        delete[] (items_ - 1);
+        delete[] (items() - 1);
     }
-    items_ = nullptr;
+    bits_ = 0;
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)
@@ -112,13 +113,18 @@ void ExpressionList::reserveOnHeap(std::size_t capacity)
     if (owned() && capacity <= capacityFor(size)) {
         return;
     }
+    // A heap list keeps its count in a leading slot, wherever the heap is.
     auto* grown = new Expression*[capacity + 1];
+    if (!addressFitsInline(grown)) {
+        delete[] grown;
+        throw std::bad_alloc();
+    }
     std::copy(begin(), end(), grown + 1);
     if (owned()) {
-        delete[] (items_ - 1);
+        delete[] (items() - 1);
     }
-    items_ = grown + 1;
-    setHeader(size, true);
+    bits_ = 0;
+    set(grown + 1, size, true, true);
 }
 
 Expression* ExpressionList::at(std::size_t index) const
@@ -126,7 +132,7 @@ Expression* ExpressionList::at(std::size_t index) const
     if (index >= size()) {
         throw std::out_of_range("ExpressionList::at");
     }
-    return items_[index];
+    return items()[index];
 }
 
 void ExpressionList::push_back(ExpressionRef item)
@@ -135,14 +141,14 @@ void ExpressionList::push_back(ExpressionRef item)
     if (!owned() || size == capacityFor(size)) {
         reserveOnHeap(size + 1);
     }
-    items_[size] = item.get();
-    setHeader(size + 1, true);
+    items()[size] = item.get();
+    setSize(size + 1);
 }
 
 void ExpressionList::truncate(std::size_t count)
 {
     if (count < size()) {
-        setHeader(count, owned());
+        setSize(count);
     }
 }
 

@@ -97,9 +97,10 @@ private:
 // The children of a node: pointers to nodes, in a fixed order per kind; an
 // entry may be null. A tree's nodes keep their pointers in a range of the
 // tree's arena (SyntaxTree); a list filled any other way keeps them on the
-// heap. The slot before the first entry holds the size and whether the list
-// owns its slots, so that a list costs a node one pointer. The capacity
-// follows from the size: 1, 2, then the next power of two.
+// heap. A list costs a node one word: the count rides in the top bits of the
+// pointer (user-space addresses need only the low 48), except for a long
+// list or one on the heap, which keeps its count in a slot before its first
+// entry. The capacity follows from the size: 1, 2, then the next power of two.
 class ExpressionList {
 public:
     ExpressionList() = default;
@@ -111,13 +112,16 @@ public:
     ExpressionList& operator=(std::initializer_list<ExpressionRef> items);
     ~ExpressionList();
 
-    std::size_t size() const { return items_ == nullptr ? 0 : header() >> 1; }
+    std::size_t size() const
+    {
+        return (bits_ & kCounted) != 0 ? reinterpret_cast<uintptr_t>(items()[-1]) : bits_ >> kCountShift;
+    }
     bool empty() const { return size() == 0; }
-    Expression* operator[](std::size_t index) const { return items_[index]; }
+    Expression* operator[](std::size_t index) const { return items()[index]; }
     // Throws std::out_of_range beyond the end.
     Expression* at(std::size_t index) const;
-    Expression* const* begin() const { return items_; }
-    Expression* const* end() const { return items_ + size(); }
+    Expression* const* begin() const { return items(); }
+    Expression* const* end() const { return items() + size(); }
 
     void push_back(ExpressionRef item);
     // Keeps the first `count` entries.
@@ -132,29 +136,44 @@ public:
         }
         return capacity;
     }
+    // Whether slots at this address can carry a count in the pointer's top bits.
+    static bool addressFitsInline(const void* slots)
+    {
+        return (reinterpret_cast<uintptr_t>(slots) & ~kAddressMask) == 0;
+    }
 
 private:
     friend class SyntaxTree;
+    static constexpr unsigned kCountShift = 48;
+    static constexpr uintptr_t kOwned = 1;    // the slots are on the heap and go with the list
+    static constexpr uintptr_t kCounted = 2;  // the count is in the slot before the first entry
+    static constexpr uintptr_t kAddressMask = ((uintptr_t{1} << kCountShift) - 1) & ~uintptr_t{7};
+
+    Expression** items() const { return reinterpret_cast<Expression**>(bits_ & kAddressMask); }
+    bool owned() const { return (bits_ & kOwned) != 0; }
+    // `items` has a leading count slot when `counted`.
+    void set(Expression** items, std::size_t size, bool owned, bool counted)
+    {
+        bits_ = reinterpret_cast<uintptr_t>(items) | (owned ? kOwned : 0);
+        if (counted) {
+            bits_ |= kCounted;
+            items[-1] = reinterpret_cast<Expression*>(static_cast<uintptr_t>(size));
+        } else {
+            bits_ |= static_cast<uintptr_t>(size) << kCountShift;
+        }
+    }
+    void setSize(std::size_t size) { set(items(), size, owned(), (bits_ & kCounted) != 0); }
     void releaseOwned();
     void reserveOnHeap(std::size_t capacity);
-    bool owned() const { return items_ != nullptr && (header() & 1) != 0; }
-    // The leading slot keeps the size shifted left by one, the owned flag
-    // in bit 0, stored as the slot's pointer value.
-    uintptr_t header() const { return reinterpret_cast<uintptr_t>(items_[-1]); }
-    void setHeader(std::size_t size, bool owned)
-    {
-        items_[-1] = reinterpret_cast<Expression*>(static_cast<uintptr_t>(size) << 1 | (owned ? 1U : 0U));
-    }
 
-    // Just past the leading slot; null for a list that never had entries.
-    Expression** items_ = nullptr;
+    uintptr_t bits_ = 0;
 };
 
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
 // A large program has hundreds of thousands of them, so a node is 24 bytes: a
 // name is a pointer to the tree's interned Symbol and shares its slot with the
-// number, and the children's count sits with their slots.
+// number, and the children's count rides with their pointer.
 class Expression {
 public:
     enum Direction : uint8_t {

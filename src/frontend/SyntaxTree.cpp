@@ -46,6 +46,7 @@ void SyntaxTree::addPointerChunk(std::size_t count)
     capacity = std::max(capacity, count);
     PointerChunk chunk;
     chunk.storage.reset(new Expression*[capacity]);
+    checkAddress(chunk.storage.get());
     chunk.capacity = capacity;
     pointers_.push_back(std::move(chunk));
 }
@@ -99,22 +100,27 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         return;
     }
     const std::size_t size = list.size();
-    if (list.items_ == nullptr || (size > 0 && size == ExpressionList::capacityFor(size))) {
+    Expression** items = list.items();
+    bool counted = (list.bits_ & ExpressionList::kCounted) != 0;
+    if (items == nullptr || (size > 0 && size == ExpressionList::capacityFor(size))) {
         // Full: the list moves to twice the room, leaving its old slots behind.
-        Expression** grown = pointers(ExpressionList::capacityFor(size + 1));
+        const std::size_t capacity = ExpressionList::capacityFor(size + 1);
+        Expression** grown = pointers(capacity);
         std::copy(list.begin(), list.end(), grown);
         if (size > 0) {
-            releaseOutgrown(list.items_, size);
+            releaseOutgrown(items, size);
         }
-        list.items_ = grown;
+        items = grown;
+        counted = capacity >= kOwnBlockSlots;
     }
-    list.items_[size] = child;
-    list.setHeader(size + 1, false);
+    items[size] = child;
+    list.set(items, size + 1, false, counted);
 }
 
 Expression** SyntaxTree::largeBlock(std::size_t count)
 {
     largeBlocks_.emplace_back(new Expression*[count]);
+    checkAddress(largeBlocks_.back().get());
     return largeBlocks_.back().get();
 }
 
@@ -130,8 +136,18 @@ void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
     }
     // The slots go to the next list or node of their size.
     const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
-    slots[-1] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
+    slots[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
     outgrown_[sizeClass] = slots;
+}
+
+void SyntaxTree::checkAddress(const void* storage)
+{
+    // A child list carries its count in its pointer's top bits; an address
+    // that needs them (no user-space address on today's systems does) fails
+    // the compile as memory the tree cannot use.
+    if (!ExpressionList::addressFitsInline(storage)) {
+        throw std::bad_alloc();
+    }
 }
 
 void SyntaxTree::recycle(Expression* node)

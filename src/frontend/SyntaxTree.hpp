@@ -15,8 +15,7 @@ namespace velora {
 // The nodes of one syntax tree, their child lists and their names, in an
 // arena: a node costs no allocation of its own, a name is stored once, and
 // the whole tree goes at once. Nodes stay where they are made until the tree
-// is destroyed; a node's children are a range of pointer slots in the arena,
-// behind a slot for their count.
+// is destroyed; a node's children are a range of pointer slots in the arena.
 class SyntaxTree {
 public:
     SyntaxTree() = default;
@@ -51,9 +50,9 @@ public:
     // they are written; returns the first slot.
     Expression** childSlots(Expression& parent, std::size_t count)
     {
-        Expression** slots = pointers(ExpressionList::capacityFor(count));
-        parent.children.items_ = slots;
-        parent.children.setHeader(count, false);
+        const std::size_t capacity = ExpressionList::capacityFor(count);
+        Expression** slots = pointers(capacity);
+        parent.children.set(slots, count, false, capacity >= kOwnBlockSlots);
         return slots;
     }
     // Appends to the node's children, growing them inside the arena.
@@ -92,8 +91,8 @@ private:
     }
     void addNodeChunk();
     Expression* remake();
-    // Room for a list of `count` entries, a power of two, behind the slot
-    // for its size; returns the first entry's slot.
+    // Room for a list of `count` entries, a power of two; a long list gets
+    // a slot for its count in front. Returns the first entry's slot.
     Expression** pointers(std::size_t count)
     {
         if (count >= kOwnBlockSlots) {
@@ -101,15 +100,15 @@ private:
         }
         const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
         if (Expression** reused = outgrown_[sizeClass]) {
-            outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[-1]);
+            outgrown_[sizeClass] = reinterpret_cast<Expression**>(reused[0]);
             return reused;
         }
-        if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count + 1) {
-            addPointerChunk(count + 1);
+        if (pointers_.empty() || pointers_.back().capacity - pointers_.back().used < count) {
+            addPointerChunk(count);
         }
         PointerChunk& chunk = pointers_.back();
-        Expression** slots = chunk.storage.get() + chunk.used + 1;
-        chunk.used += count + 1;
+        Expression** slots = chunk.storage.get() + chunk.used;
+        chunk.used += count;
         return slots;
     }
     void addPointerChunk(std::size_t count);
@@ -118,12 +117,13 @@ private:
     static constexpr std::size_t kOwnBlockSlots = 4096;
     Expression** largeBlock(std::size_t count);
     void releaseOutgrown(Expression** slots, std::size_t count);
+    static void checkAddress(const void* storage);
 
     std::vector<NodeChunk> nodes_;
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;
     // Slots that a growing list left behind, by the base-2 logarithm of their
-    // count; each block's size slot links to the next block of its size.
+    // count; each block's first slot links to the next block of its size.
     std::array<Expression**, 32> outgrown_{};
     std::vector<std::unique_ptr<Expression*[]>> largeBlocks_;
     SymbolTable symbols_;
