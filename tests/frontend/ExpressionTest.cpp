@@ -153,6 +153,61 @@ TEST(ExpressionList, ListsGrowingBetweenOtherNodesKeepEveryChild)
     }
 }
 
+TEST(ExpressionList, ALongListCutBackGrowsAgainFromItsNewEnd)
+{
+    // A long list keeps its count apart from its pointer; cutting it back
+    // and growing it again must use the count it was cut to.
+    ParserContext context;
+    Expression* list = nullptr;
+    for (int i = 0; i < 5000; ++i) {
+        list = context.appendStatement(list, context.makeNumber(i));
+    }
+    ASSERT_EQ(list->children.size(), 5001u);
+    list->children.truncate(4500);
+    Expression* added = context.makeVariable("after");
+    EXPECT_EQ(context.appendStatement(list, added), list);
+    ASSERT_EQ(list->children.size(), 4501u);
+    EXPECT_EQ(list->children[4500], added);
+    EXPECT_EQ(list->children[4499]->number(), 4498.0);
+
+    Expression* shortList = context.makeNode(ExpressionKind::eARGLIST, added, nullptr);
+    shortList->children.truncate(1);
+    context.appendArgument(shortList, list);
+    ASSERT_EQ(shortList->children.size(), 2u);
+    EXPECT_EQ(shortList->children[1], list);
+}
+
+TEST(Expression, EveryValueOfEveryFieldSurvivesThePacking)
+{
+    // The kinds, flags and declared type share one word; each field must
+    // hold every value its enumeration has.
+    Expression node;
+    for (int kind = 0; kind <= static_cast<int>(ExpressionKind::eVALUE); ++kind) {
+        for (int op = 0; op <= static_cast<int>(ExpressionOperator::eNONE); ++op) {
+            for (int command = 0; command <= static_cast<int>(ExpressionCommand::eNOCMD); ++command) {
+                node.kind = static_cast<ExpressionKind>(kind);
+                node.op = static_cast<ExpressionOperator>(op);
+                node.command = static_cast<ExpressionCommand>(command);
+                node.varType = static_cast<VarType>(command % 7);
+                node.direction = static_cast<Expression::Direction>(op % 3);
+                node.mark = static_cast<uint8_t>(kind % 3);
+                const Expression copy = node;
+                ASSERT_EQ(copy.kind, static_cast<ExpressionKind>(kind));
+                ASSERT_EQ(copy.op, static_cast<ExpressionOperator>(op));
+                ASSERT_EQ(copy.command, static_cast<ExpressionCommand>(command));
+                ASSERT_EQ(copy.varType, static_cast<VarType>(command % 7));
+                ASSERT_EQ(copy.direction, static_cast<Expression::Direction>(op % 3));
+                ASSERT_EQ(copy.mark, kind % 3);
+            }
+        }
+    }
+    node.setNumber(-2.5);
+    node.line = 2147483647;
+    EXPECT_EQ(node.number(), -2.5);
+    EXPECT_EQ(node.line, 2147483647);
+    EXPECT_EQ(node.kind, ExpressionKind::eVALUE);
+}
+
 TEST(SymbolTable, ANameIsStoredOnceWithTheHashOfItsText)
 {
     SymbolTable names;
