@@ -9,6 +9,10 @@ bool PendingSignalCheck::poll()
     if (raised()) {
         return true;
     }
+    if (++pollsUncounted < kPollsPerClockRead) {
+        return false;
+    }
+    pollsUncounted = 0;
     const Clock::time_point now = Clock::now();
     if (now < nextCheck) {
         return false;

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <chrono>
+#include <cstdint>
 
 namespace velora {
 
@@ -28,6 +29,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kInterval{20};
+    // The compile polls at every node it evaluates; reading the clock at
+    // every poll would cost more than the node. Polls in between only count.
+    static constexpr uint32_t kPollsPerClockRead = 16;
+
+    uint32_t pollsUncounted = 0;
 
     Clock::time_point nextCheck = Clock::now() + kInterval;
     pybind11::object type;

@@ -67,8 +67,14 @@ public:
     // Exactly one value.
     void assignOne(const EvalResultValue& value)
     {
-        clear();
+        clearMany();
         one_ = value;
+        count_ = 1;
+    }
+    void assignOne(EvalResultValue&& value)
+    {
+        clearMany();
+        one_ = std::move(value);
         count_ = 1;
     }
 
@@ -94,6 +100,12 @@ public:
     std::vector<EvalResultValue> toVector() const { return {begin(), end()}; }
 
 private:
+    void clearMany()
+    {
+        if (count_ > 1) {
+            many_.clear();
+        }
+    }
     void pop_back()
     {
         if (count_ == 2) {

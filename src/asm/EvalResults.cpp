@@ -17,6 +17,11 @@ void EvalResults::setValue(const EvalResultValue& value)
     values.assignOne(value);
 }
 
+void EvalResults::setValue(EvalResultValue&& value)
+{
+    values.assignOne(std::move(value));
+}
+
 void EvalResults::setConstValue(const Value& value)
 {
     setValue({VarType::eCONST, ValueKind::eNONE, value, AsmRegister(-1)});
@@ -63,9 +68,23 @@ void EvalResults::addAsm(const Asm& entry)
     code.push_back(entry);
 }
 
+void EvalResults::addAsm(Asm&& entry)
+{
+    code.push_back(std::move(entry));
+}
+
 void EvalResults::addAsmList(const std::vector<Asm>& entries)
 {
     code.insert(code.end(), entries.begin(), entries.end());
+}
+
+void EvalResults::addAsmList(std::vector<Asm>&& entries)
+{
+    if (code.empty()) {
+        code = std::move(entries);
+    } else {
+        code.insert(code.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    }
 }
 
 void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
@@ -83,32 +102,6 @@ void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
         code.insert(code.end(), std::make_move_iterator(from->code.begin()), std::make_move_iterator(from->code.end()));
     }
     from->code.clear();
-}
-
-VarType EvalResults::getVarType() const
-{
-    return values.size() == 1 ? values.front().varType : VarType::eNOTYPE;
-}
-
-ValueKind EvalResults::getValueKind() const
-{
-    return values.size() == 1 ? values.front().valueKind : ValueKind::eNONE;
-}
-
-Value EvalResults::getValue() const
-{
-    return values.empty() ? Value() : values.back().value;
-}
-
-bool EvalResults::isVarType(VarType type) const
-{
-    return getVarType() == type;
-}
-
-bool EvalResults::isVarTypeOneOf(VarType first, VarType second) const
-{
-    const VarType type = getVarType();
-    return type == first || type == second;
 }
 
 void EvalResults::linkNode(const std::shared_ptr<Node>& linked)

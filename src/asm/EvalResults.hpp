@@ -28,6 +28,7 @@ struct EvalResults {
 
     // Each setter replaces all values by exactly one and touches nothing else.
     void setValue(const EvalResultValue& value);
+    void setValue(EvalResultValue&& value);
     void setConstValue(const Value& value);
     void setConstDouble(double value);
     void setVarType(VarType type);
@@ -38,7 +39,9 @@ struct EvalResults {
     void setKindValueRegister(VarType type, ValueKind kind, const Value& value, AsmRegister reg);
 
     void addAsm(const Asm& entry);
+    void addAsm(Asm&& entry);
     void addAsmList(const std::vector<Asm>& entries);
+    void addAsmList(std::vector<Asm>&& entries);
     // Appends the code of another result: moved when nobody else holds that
     // result (its code is then empty), copied otherwise.
     void takeAsmList(const std::shared_ptr<EvalResults>& from);
@@ -46,12 +49,17 @@ struct EvalResults {
     // next link: an indexed play links its play node behind its setvar node.
     void linkNode(const std::shared_ptr<Node>& linked);
 
-    VarType getVarType() const;
-    ValueKind getValueKind() const;
+    // Asked for every operand of every node: kept inline.
+    VarType getVarType() const { return values.size() == 1 ? values.front().varType : VarType::eNOTYPE; }
+    ValueKind getValueKind() const { return values.size() == 1 ? values.front().valueKind : ValueKind::eNONE; }
     // The last value's Value, whatever the number of values; empty when none.
-    Value getValue() const;
-    bool isVarType(VarType type) const;
-    bool isVarTypeOneOf(VarType first, VarType second) const;
+    Value getValue() const { return values.empty() ? Value() : values.back().value; }
+    bool isVarType(VarType type) const { return getVarType() == type; }
+    bool isVarTypeOneOf(VarType first, VarType second) const
+    {
+        const VarType type = getVarType();
+        return type == first || type == second;
+    }
     std::size_t valueCount() const { return values.size(); }
 
     EvalResultValues values;

@@ -67,12 +67,16 @@ std::string argumentSignature(const std::shared_ptr<EvalResults>& arguments)
     if (!arguments) {
         return std::string();
     }
-    std::vector<std::string> typeNames;
-    typeNames.reserve(arguments->values.size());
+    std::string text = "(";
+    bool first = true;
     for (const EvalResultValue& value : arguments->values) {
-        typeNames.push_back(varTypeName(value.varType));
+        if (!first) {
+            text += ", ";
+        }
+        text += varTypeName(value.varType);
+        first = false;
     }
-    return joinSignature(typeNames);
+    return text + ")";
 }
 
 std::vector<std::string> collectArgumentNames(ExpressionRef arguments)

@@ -95,7 +95,11 @@ public:
     void releaseProgram();
 
     // Hooks for a host; nothing in this system sets them.
-    void setCancelCallback(std::weak_ptr<CancelCallback> callback) { cancelCallback = std::move(callback); }
+    void setCancelCallback(std::weak_ptr<CancelCallback> callback)
+    {
+        cancelTarget = callback.lock().get();
+        cancelCallback = std::move(callback);
+    }
     void setProgressCallback(std::weak_ptr<ProgressCallback> callback) { progressCallback = std::move(callback); }
 
     // ---- parse step
@@ -236,6 +240,9 @@ private:
     static std::string assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget);
     void refuseAssignment(const std::string& valueName, const std::string& targetName);
     static void keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept);
+    // As keepAssignedValue, with the value's code taken over (moved when
+    // nobody else holds the value).
+    static void keepAssignedValue(EvalResults& result, const Result& value, VarType type, const Value& kept);
     void assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,
                      const std::string& name, const Scope& scope);
     void assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
@@ -300,6 +307,10 @@ public:
     std::shared_ptr<WaveformGenerator> waveformGenerator;
     std::shared_ptr<CustomFunctions> customFunctions;
     std::weak_ptr<CancelCallback> cancelCallback;
+    // What cancelCallback points at, polled for every node while the
+    // callback lives: a compile runs on one thread, so a callback that has
+    // not expired stays alive while it is polled.
+    CancelCallback* cancelTarget = nullptr;
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 

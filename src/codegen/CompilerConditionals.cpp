@@ -14,6 +14,7 @@
 #include "codegen/ExpressionChildren.hpp"
 #include "asm/NodeChain.hpp"
 #include "codegen/OperatorOperands.hpp"
+#include "codegen/ScopeFreeNodes.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "support/CompilerException.hpp"
@@ -35,10 +36,14 @@ bool isCaseNode(const Compiler::ExpressionPtr& node)
 
 // The head both forms of if share: the condition, evaluated in its own scope,
 // and the statement's text; null (reported) when the condition gives nothing.
+// The condition's scope is made where the condition may need it, where the
+// scope dump shows it, and below a dry-run scope, whose flag reads of the
+// condition would otherwise see.
 Compiler::Result evalIfCondition(Compiler& compiler, const Compiler::ExpressionPtr& conditionNode,
                                  const Compiler::Scope& scope, EvalResults& result)
 {
-    Compiler::Result condition = compiler.evaluate(conditionNode, scope->createChild("if-args"));
+    const bool ownScope = scope->keepsChildren || scope->dryRun || mayNeedOwnScope(conditionNode);
+    Compiler::Result condition = compiler.evaluate(conditionNode, ownScope ? scope->createChild("if-args") : scope);
     if (!condition) {
         compiler.error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return nullptr;

@@ -22,6 +22,20 @@ bool isCompileTime(VarType type)
     return type == VarType::eCONST || type == VarType::eCVAR;
 }
 
+// The interned name of an assignment's target, when the tree interned it;
+// the same node as assignmentTargetName reads.
+const Symbol* assignmentTargetSymbol(const Compiler::ExpressionPtr& assignment, bool elementTarget)
+{
+    const Compiler::ExpressionPtr targetNode = assignment->children.empty() ? nullptr : assignment->children[0];
+    if (!targetNode) {
+        return nullptr;
+    }
+    if (elementTarget && !targetNode->children.empty() && targetNode->children[0]) {
+        return targetNode->children[0]->symbol();
+    }
+    return targetNode->symbol();
+}
+
 // Appends the results of one list item to the list's result, and its text
 // when texts are built.
 void appendItem(EvalResults& list, const EvalResults& item, bool first, bool withText)
@@ -86,14 +100,22 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
         if (targetType == VarType::eVAR && (isCompileTime(valueType) || valueType == VarType::eVAR)) {
             assignToVar(*result, targetSide.values.back().reg, *value, name, scope);
         } else if (targetType == VarType::eCONST && isCompileTime(valueType)) {
-            scope->setConst(name, valueValue.toDouble(), kind, false);
-            keepAssignedValue(*result, *value, VarType::eCONST, Value(valueValue.toDouble()));
+            if (const Symbol* symbol = assignmentTargetSymbol(assignment, elementTarget)) {
+                scope->setConst(*symbol, valueValue.toDouble(), kind, false);
+            } else {
+                scope->setConst(name, valueValue.toDouble(), kind, false);
+            }
+            keepAssignedValue(*result, value, VarType::eCONST, Value(valueValue.toDouble()));
         } else if (targetType == VarType::eCVAR && isCompileTime(valueType)) {
-            scope->setCvar(name, valueValue.toDouble(), kind);
-            keepAssignedValue(*result, *value, VarType::eCVAR, Value(valueValue.toDouble()));
+            if (const Symbol* symbol = assignmentTargetSymbol(assignment, elementTarget)) {
+                scope->setCvar(*symbol, valueValue.toDouble(), kind);
+            } else {
+                scope->setCvar(name, valueValue.toDouble(), kind);
+            }
+            keepAssignedValue(*result, value, VarType::eCVAR, Value(valueValue.toDouble()));
         } else if (targetType == VarType::eSTRING && valueType == VarType::eSTRING) {
             scope->setString(name, valueValue.toString(), kind);
-            keepAssignedValue(*result, *value, VarType::eSTRING, valueValue);
+            keepAssignedValue(*result, value, VarType::eSTRING, valueValue);
         } else if (targetType == VarType::eWAVE) {
             assignToWave(*result, *target, *value, name, scope);
         } else if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
@@ -127,6 +149,13 @@ void Compiler::keepAssignedValue(EvalResults& result, const EvalResults& value, 
     result.addAsmList(value.code);
     result.node = value.node;
     result.setKindValue(type, value.getValueKind(), kept);
+}
+
+void Compiler::keepAssignedValue(EvalResults& result, const Result& value, VarType type, const Value& kept)
+{
+    result.takeAsmList(value);
+    result.node = value->node;
+    result.setKindValue(type, value->getValueKind(), kept);
 }
 
 void Compiler::assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,

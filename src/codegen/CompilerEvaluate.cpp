@@ -70,7 +70,7 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
         throw CompilerException("Internal compiler error: Recursion depth limit (" + std::to_string(kMaxEvalDepth) +
                                 ") exceeded during program evaluation");
     }
-    if (auto cancel = cancelCallback.lock(); cancel && cancel->poll()) {
+    if (cancelTarget != nullptr && !cancelCallback.expired() && cancelTarget->poll()) {
         return nullptr;
     }
     stampLine(node->line);
@@ -229,12 +229,16 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
     const bool required = node->direction != Expression::IN;
     try {
         switch (node->varType) {
-        case VarType::eNOTYPE:
+        case VarType::eNOTYPE: {
             // A var in a dry run need not hold a value: its code never runs.
-            if (auto value = scope->read(name, required, required && !scope->dryRun)) {
-                result->setValue(*value);
+            const Symbol* symbol = node->symbol();
+            const bool checkVar = required && !scope->dryRun;
+            if (auto value = symbol != nullptr ? scope->read(*symbol, required, checkVar)
+                                               : scope->read(name, required, checkVar)) {
+                result->setValue(std::move(*value));
             }
             break;
+        }
         case VarType::eVAR:
             scope->addVar(name, ValueKind::eNONE);
             result->setRegister(VarType::eVAR, AsmRegister(scope->getRegister(name)));
@@ -244,11 +248,19 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             result->setVarType(VarType::eSTRING);
             break;
         case VarType::eCONST:
-            scope->addConst(name, ValueKind::eNONE);
+            if (const Symbol* symbol = node->symbol()) {
+                scope->addConst(*symbol, ValueKind::eNONE);
+            } else {
+                scope->addConst(name, ValueKind::eNONE);
+            }
             result->setVarType(VarType::eCONST);
             break;
         case VarType::eCVAR:
-            scope->addCvar(name, ValueKind::eNONE);
+            if (const Symbol* symbol = node->symbol()) {
+                scope->addCvar(*symbol, ValueKind::eNONE);
+            } else {
+                scope->addCvar(name, ValueKind::eNONE);
+            }
             result->setVarType(VarType::eCVAR);
             break;
         case VarType::eWAVE: {

@@ -14,6 +14,7 @@
 #include "asm/Node.hpp"
 #include "codegen/DryRunGuard.hpp"
 #include "codegen/ExpressionChildren.hpp"
+#include "codegen/ScopeFreeNodes.hpp"
 #include "asm/GraphLinks.hpp"
 #include "asm/NodeChain.hpp"
 #include "frontend/Expression.hpp"
@@ -308,9 +309,13 @@ bool Compiler::unrollPass(int loopLine, const ExpressionPtr& bodyNode, const Sco
         return true;
     }
     ++unrolledPasses;
-    const Scope passScope = loopScope->createChild("unroll");
+    // A body that can declare nothing runs in the loop's scope; a pass scope
+    // is still made where the scope dump shows it and below a dry-run scope,
+    // whose flag the body's reads would otherwise see.
+    const bool ownScope = loopScope->keepsChildren || loopScope->dryRun || mayNeedOwnScope(bodyNode);
+    const Scope passScope = ownScope ? loopScope->createChild("unroll") : loopScope;
     body = evaluate(bodyNode, passScope);
-    if (!(config->debugFlags & AWGCompilerConfig::kDumpScopeTree)) {
+    if (ownScope && !(config->debugFlags & AWGCompilerConfig::kDumpScopeTree)) {
         // Only the scope-tree dump would still read a finished pass's scope;
         // keeping them all would grow memory with every pass.
         loopScope->releaseChild(passScope);

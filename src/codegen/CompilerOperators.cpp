@@ -21,14 +21,15 @@ Compiler::Result orEmpty(Compiler::Result result)
 
 Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& scope)
 {
-    auto result = makeEvalResults();
+    // Most operators hand back their generator's result; a result of this
+    // function's own is made only where it is the answer.
     if (!node) {
         error(ErrorMessages::text(msg::kEmptyOperation), -1);
-        return result;
+        return makeEvalResults();
     }
     if (node->kind != ExpressionKind::eOPERATOR) {
         error(ErrorMessages::text(msg::kNoValidOperationType), node->line);
-        return result;
+        return makeEvalResults();
     }
 
     const ExpressionPtr leftNode = node->children.size() > 0 ? node->children[0] : nullptr;
@@ -45,26 +46,29 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
     const bool stepping = op == ExpressionOperator::eINCREMENT || op == ExpressionOperator::eDECREMENT;
     const FlagGuard operandTexts(buildTexts, buildTexts || stepping);
     const Result left = leftNode ? evaluate(leftNode, scope) : makeEvalResults();
-    if (Result decided = shortCircuit(node, left, scope)) {
-        return decided;
+    if (op == ExpressionOperator::eLOGICALAND || op == ExpressionOperator::eLOGICALOR) {
+        if (Result decided = shortCircuit(node, left, scope)) {
+            return decided;
+        }
     }
     const Result right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
     if (!left || !right) {
-        return result;
+        return makeEvalResults();
     }
 
+    VarType combined = VarType::eNOTYPE;
     try {
-        result->setVarType(combineVarTypes(left->getVarType(), right->getVarType()));
+        combined = combineVarTypes(left->getVarType(), right->getVarType());
     } catch (const VarTypeException& e) {
         error(e.what(), node->line);
-        return result;
+        return makeEvalResults();
     }
 
     switch (op) {
     case ExpressionOperator::eINCREMENT:
     case ExpressionOperator::eDECREMENT: {
         const bool increment = op == ExpressionOperator::eINCREMENT;
-        result = orEmpty(increment ? evalIncrement(left, right, scope) : evalDecrement(left, right, scope));
+        Result result = orEmpty(increment ? evalIncrement(left, right, scope) : evalDecrement(left, right, scope));
         if (buildTexts) {
             result->text = left->text + right->text + (increment ? "++" : "--");
         }
@@ -72,18 +76,18 @@ Compiler::Result Compiler::evalOperator(const ExpressionPtr& node, const Scope& 
     }
     case ExpressionOperator::eXOR:
         error(ErrorMessages::text(msg::kXorNotSupported), -1);
-        return result;
+        return makeEvalResults(combined);
     case ExpressionOperator::eNONE:
         error(ErrorMessages::text(msg::kOperationWithoutOperator), node->line);
-        return result;
+        return makeEvalResults(combined);
     default:
         break;
     }
     std::optional<Result> applied = evalBinaryOperator(node, left, right, scope);
     if (!applied) {
-        return result;
+        return makeEvalResults(combined);
     }
-    result = orEmpty(std::move(*applied));
+    Result result = orEmpty(std::move(*applied));
     if (buildTexts) {
         result->text = left->text + " " + Expression::operatorName(op) + " " + right->text;
     }

@@ -1,6 +1,7 @@
 #include "frontend/CompileCounters.hpp"
 
 #include <cstdint>
+#include <memory>
 
 namespace velora::compileCounters {
 
@@ -10,8 +11,13 @@ thread_local uint32_t tLabelCounter = 0;
 
 std::mt19937_64& threadEngine()
 {
-    thread_local std::mt19937_64 engine;
-    return engine;
+    // On the heap: its 2.5 kB would keep the module's thread-local block
+    // from fitting the room a host process keeps for fast access.
+    thread_local std::unique_ptr<std::mt19937_64> engine;
+    if (!engine) {
+        engine = std::make_unique<std::mt19937_64>();
+    }
+    return *engine;
 }
 }  // namespace
 

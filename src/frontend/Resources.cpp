@@ -4,6 +4,7 @@
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/RecyclingAllocator.hpp"
 
 #include <iterator>
 #include <utility>
@@ -25,6 +26,7 @@ Resources::Resources(std::string scopeName, std::weak_ptr<Resources> parentScope
 {
     if (auto locked = parent.lock()) {
         staticScope = locked->staticScope;
+        parentScope_ = locked.get();
     }
 }
 
@@ -35,7 +37,12 @@ Resources::~Resources() = default;
 std::shared_ptr<Resources> Resources::createChild(const std::string& suffix)
 {
     auto self = shared_from_this();  // throws std::bad_weak_ptr when not shared
-    auto child = std::make_shared<Resources>(name + ":" + suffix, self);
+    // The path name is for the scope dump alone, which sees only the
+    // children that are kept.
+    // Blocks and unrolled passes make and drop a scope each, so scopes come
+    // from recycled memory.
+    auto child = std::allocate_shared<Resources>(RecyclingAllocator<Resources>(),
+                                                 keepsChildren ? name + ":" + suffix : std::string(), self);
     child->keepsChildren = keepsChildren;
     if (keepsChildren) {
         children.push_back(child);
@@ -57,6 +64,7 @@ void Resources::releaseChild(const std::shared_ptr<Resources>& child)
 void Resources::setParent(const std::shared_ptr<Resources>& newParent)
 {
     parent = newParent;
+    parentScope_ = newParent.get();
 }
 
 void Resources::setScopeKind(ScopeKind newKind)
@@ -66,65 +74,77 @@ void Resources::setScopeKind(ScopeKind newKind)
 
 // ---------------------------------------------------------------- lookup
 
+void Resources::clearNameIndex() const
+{
+    nameSlots_.clear();
+    indexed_ = 0;
+}
+
+void Resources::indexName(std::size_t position, std::size_t hash) const
+{
+    if ((indexed_ + 1) * 2 > nameSlots_.size()) {
+        // Grow and re-enter what is indexed; the slots keep enough of the
+        // hash to place a name again without the name.
+        std::vector<uint64_t> grown(nameSlots_.empty() ? 64 : nameSlots_.size() * 2, 0);
+        const std::size_t mask = grown.size() - 1;
+        for (const uint64_t slot : nameSlots_) {
+            if (slot == 0) {
+                continue;
+            }
+            std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
+            while (grown[at] != 0) {
+                at = (at + 1) & mask;
+            }
+            grown[at] = slot;
+        }
+        nameSlots_ = std::move(grown);
+    }
+    const std::size_t mask = nameSlots_.size() - 1;
+    const uint64_t high = static_cast<uint64_t>(hash) >> 32;
+    for (std::size_t at = static_cast<std::size_t>(high) & mask;; at = (at + 1) & mask) {
+        const uint64_t slot = nameSlots_[at];
+        if (slot == 0) {
+            nameSlots_[at] = (high << 32) | static_cast<uint64_t>(position + 1);
+            break;
+        }
+        // The first declaration of a name wins, as a front-to-back scan would.
+        if ((slot >> 32) == high && variables[static_cast<std::size_t>(slot & 0xffffffffu) - 1].name ==
+                                        variables[position].name) {
+            break;
+        }
+    }
+    indexed_ = position + 1;
+}
+
 void Resources::refreshNameIndex() const
 {
-    if (nameIndex_.data != variables.data() || nameIndex_.covered > variables.size()) {
-        // The vector was replaced or shrunk: start over.
-        nameIndex_.positions.clear();
-        nameIndex_.covered = 0;
+    if (indexed_ > variables.size()) {
+        clearNameIndex();
     }
-    for (std::size_t i = nameIndex_.covered; i < variables.size(); ++i) {
-        // The first declaration of a name wins, as a front-to-back scan would.
-        nameIndex_.positions.emplace(variables[i].name, i);
+    for (std::size_t i = indexed_; i < variables.size(); ++i) {
+        indexName(i, NameKey::hashOf(variables[i].name));
     }
-    nameIndex_.covered = variables.size();
-    nameIndex_.data = variables.data();
 }
 
-std::size_t Resources::NameHash::operator()(const std::string& text) const
+Resources::Variable* Resources::findIndexed(const NameKey& key)
 {
-    return std::hash<std::string>()(text);
-}
-
-std::size_t Resources::NameKey::hash() const
-{
-    if (!hashed) {
-        hashValue = std::hash<std::string>()(name);
-        hashed = true;
+    if (indexed_ != variables.size()) {
+        refreshNameIndex();
     }
-    return hashValue;
-}
-
-Resources::Variable* Resources::findHere(const NameKey& key)
-{
-    // Most scopes declare a handful of names or none: comparing them costs
-    // less than hashing. The first declaration of a name wins either way.
-    constexpr std::size_t kScanned = 16;
-    if (variables.size() <= kScanned) {
-        for (Variable& variable : variables) {
+    const std::size_t mask = nameSlots_.size() - 1;
+    const uint64_t high = static_cast<uint64_t>(key.hash()) >> 32;
+    for (std::size_t at = static_cast<std::size_t>(high) & mask;; at = (at + 1) & mask) {
+        const uint64_t slot = nameSlots_[at];
+        if (slot == 0) {
+            return nullptr;
+        }
+        if ((slot >> 32) == high) {
+            Variable& variable = variables[static_cast<std::size_t>(slot & 0xffffffffu) - 1];
             if (variable.name == key.name) {
                 return &variable;
             }
         }
-        return nullptr;
     }
-    refreshNameIndex();
-    const auto it = nameIndex_.positions.find(key);
-    if (it == nameIndex_.positions.end()) {
-        return nullptr;
-    }
-    Variable& variable = variables[it->second];
-    if (variable.name != key.name) {
-        // A name was changed in place; fall back to a fresh index.
-        nameIndex_.data = nullptr;
-        return findHere(key);
-    }
-    return &variable;
-}
-
-const Resources::Variable* Resources::findHere(const NameKey& key) const
-{
-    return const_cast<Resources*>(this)->findHere(key);
 }
 
 Resources::Variable* Resources::findHere(const std::string& varName)
@@ -142,6 +162,11 @@ Resources::Variable* Resources::getVariable(const std::string& varName)
     return findVariable(NameKey(varName));
 }
 
+Resources::Variable* Resources::lookUp(const NameKey& key)
+{
+    return plainLookup ? findVariable(key) : getVariable(key.name);
+}
+
 Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent)
 {
     // A name found in a scope passed through a dry run is marked, so that
@@ -150,7 +175,6 @@ Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent
     bool dryBelow = false;
     bool markedBelow = false;
     Resources* scope = this;
-    std::shared_ptr<Resources> holder;
     while (true) {
         if (Variable* own = scope->findHere(key)) {
             own->viaDryRun = scope->dryRun || dryBelow;
@@ -159,16 +183,16 @@ Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent
             }
             return own;
         }
-        std::shared_ptr<Resources> up = scope->parent.lock();
+        Resources* up = scope->liveParent();
         Variable* found = nullptr;
-        if (!up) {
+        if (up == nullptr) {
             if (dependent != nullptr) {
                 *dependent = markedBelow;
             }
             if (!scope->staticScope) {
                 return nullptr;
             }
-            found = scope->staticScope->getVariable(key.name);
+            found = findPredefined(*scope->staticScope, key);
         } else if (!up->plainLookup) {
             found = up->getVariable(key.name);
             if (dependent != nullptr) {
@@ -177,32 +201,33 @@ Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent
         } else {
             dryBelow = dryBelow || scope->dryRun;
             markedBelow = markedBelow || scope->kind != ScopeKind::Plain;
-            holder = std::move(up);
-            scope = holder.get();
+            scope = up;
             continue;
         }
         if (found != nullptr) {
-            found->viaDryRun = found->viaDryRun || dryBelow || (up && scope->dryRun);
+            found->viaDryRun = found->viaDryRun || dryBelow || (up != nullptr && scope->dryRun);
         }
         return found;
     }
 }
 
-bool Resources::exists(const std::string& varName) const
+bool Resources::existsKey(const NameKey& key) const
 {
-    const NameKey key(varName);
-    std::shared_ptr<const Resources> holder;
     for (const Resources* scope = this;;) {
         if (scope->findHere(key) != nullptr) {
             return true;
         }
-        std::shared_ptr<const Resources> up = scope->parent.lock();
-        if (!up) {
+        const Resources* up = scope->liveParent();
+        if (up == nullptr) {
             return scope->staticScope && scope->staticScope->findHere(key) != nullptr;
         }
-        holder = std::move(up);
-        scope = holder.get();
+        scope = up;
     }
+}
+
+bool Resources::exists(const std::string& varName) const
+{
+    return existsKey(NameKey(varName));
 }
 
 bool Resources::isDefinedHere(const std::string& varName) const
@@ -211,7 +236,7 @@ bool Resources::isDefinedHere(const std::string& varName) const
     if (findHere(key) != nullptr) {
         return true;
     }
-    return staticScope && staticScope->exists(varName);
+    return staticScope && staticScope->existsKey(key);
 }
 
 bool Resources::isLoopOrBranchDependent(const std::string& varName) const
@@ -221,40 +246,57 @@ bool Resources::isLoopOrBranchDependent(const std::string& varName) const
     // an unknown one) counts the scopes below the root.
     const NameKey key(varName);
     bool markedBelow = false;
-    std::shared_ptr<const Resources> holder;
     for (const Resources* scope = this;;) {
         const bool marked = scope->kind != ScopeKind::Plain;
         if (scope->findHere(key) != nullptr) {
             return markedBelow || marked;
         }
-        std::shared_ptr<const Resources> up = scope->parent.lock();
-        if (!up) {
+        const Resources* up = scope->liveParent();
+        if (up == nullptr) {
             return markedBelow;
         }
         markedBelow = markedBelow || marked;
-        holder = std::move(up);
-        scope = holder.get();
+        scope = up;
     }
 }
 
 // ---------------------------------------------------------------- declarations
 
+std::optional<std::size_t> Resources::admit(const std::string& varName) const
+{
+    return admit(NameKey(varName));
+}
+
+std::optional<std::size_t> Resources::admit(const NameKey& key) const
+{
+    if (findHere(key) != nullptr || (staticScope && staticScope->existsKey(key))) {
+        fail(msg::kAlreadyDefined, key.name);
+    }
+    return key.hashed ? std::optional<std::size_t>(key.hashValue) : std::nullopt;
+}
+
+void Resources::append(Variable variable, std::optional<std::size_t> hash)
+{
+    variables.push_back(std::move(variable));
+    // The check hashed the name already: index it with that hash.
+    if (hash && !nameSlots_.empty() && indexed_ + 1 == variables.size()) {
+        indexName(variables.size() - 1, *hash);
+    }
+}
+
 void Resources::declare(Variable variable)
 {
-    if (isDefinedHere(variable.name)) {
-        fail(msg::kAlreadyDefined, variable.name);
-    }
-    variables.push_back(std::move(variable));
+    const std::optional<std::size_t> hash = admit(variable.name);
+    append(std::move(variable), hash);
 }
 
 void Resources::addVar(const std::string& varName, ValueKind valueKind)
 {
-    if (isDefinedHere(varName)) {
-        fail(msg::kAlreadyDefined, varName);
-    }
     // Checked before taking a register, so a refused name consumes none.
-    variables.push_back({VarType::eVAR, ValueKind::eNONE, Value(int32_t{0}),
-                         AsmRegister(newRegister()), varName, valueKind == ValueKind::eARG});
+    const std::optional<std::size_t> hash = admit(varName);
+    append({VarType::eVAR, ValueKind::eNONE, Value(int32_t{0}), AsmRegister(newRegister()), varName,
+            valueKind == ValueKind::eARG},
+           hash);
 }
 
 void Resources::addConst(const std::string& varName, ValueKind valueKind)
@@ -267,6 +309,20 @@ void Resources::addCvar(const std::string& varName, ValueKind valueKind)
 {
     declare({VarType::eCVAR, valueKind, Value(int32_t{0}), AsmRegister(-1), varName,
              valueKind == ValueKind::eARG});
+}
+
+void Resources::addConst(const Symbol& symbol, ValueKind valueKind)
+{
+    const std::optional<std::size_t> hash = admit(NameKey(symbol.name, symbol.hash));
+    append({VarType::eCONST, valueKind, Value(int32_t{0}), AsmRegister(-1), symbol.name, valueKind == ValueKind::eARG},
+           hash);
+}
+
+void Resources::addCvar(const Symbol& symbol, ValueKind valueKind)
+{
+    const std::optional<std::size_t> hash = admit(NameKey(symbol.name, symbol.hash));
+    append({VarType::eCVAR, valueKind, Value(int32_t{0}), AsmRegister(-1), symbol.name, valueKind == ValueKind::eARG},
+           hash);
 }
 
 void Resources::addString(const std::string& varName, ValueKind valueKind)
@@ -294,7 +350,7 @@ void Resources::addConstValue(const std::string& varName, double number, ValueKi
 
 VarType Resources::getVarType(const std::string& varName)
 {
-    Variable* variable = getVariable(varName);
+    Variable* variable = lookUp(NameKey(varName));
     if (variable == nullptr) {
         fail(msg::kUnknownVariable, varName);
     }
@@ -303,7 +359,7 @@ VarType Resources::getVarType(const std::string& varName)
 
 void Resources::checkVarReadable(const std::string& varName)
 {
-    Variable* variable = getVariable(varName);
+    Variable* variable = lookUp(NameKey(varName));
     if (variable == nullptr || !variable->initialized) {
         fail(msg::kUninitializedVariable, varName);
     }
@@ -314,7 +370,7 @@ void Resources::checkVarReadable(const std::string& varName)
 
 int Resources::getRegister(const std::string& varName)
 {
-    Variable* variable = getVariable(varName);
+    Variable* variable = lookUp(NameKey(varName));
     if (variable == nullptr) {
         fail(msg::kUninitializedVariable, varName);
     }
@@ -334,7 +390,18 @@ int Resources::registerOf(Variable& variable)
 
 std::optional<EvalResultValue> Resources::read(const std::string& varName, bool requireInit, bool checkVar)
 {
-    Variable* variable = getVariable(varName);
+    return readKey(NameKey(varName), requireInit, checkVar);
+}
+
+std::optional<EvalResultValue> Resources::read(const Symbol& symbol, bool requireInit, bool checkVar)
+{
+    return readKey(NameKey(symbol.name, symbol.hash), requireInit, checkVar);
+}
+
+std::optional<EvalResultValue> Resources::readKey(const NameKey& key, bool requireInit, bool checkVar)
+{
+    const std::string& varName = key.name;
+    Variable* variable = lookUp(key);
     if (variable == nullptr) {
         fail(msg::kUnknownVariable, varName);
     }
@@ -364,7 +431,7 @@ std::optional<EvalResultValue> Resources::read(const std::string& varName, bool 
 
 Resources::Variable& Resources::requireInitialized(const std::string& varName, bool requireInit)
 {
-    Variable* variable = getVariable(varName);
+    Variable* variable = lookUp(NameKey(varName));
     if (variable == nullptr || (requireInit && !variable->initialized)) {
         fail(msg::kUninitializedVariable, varName);
     }
@@ -410,12 +477,13 @@ EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
 // ---------------------------------------------------------------- assignments
 
 template <typename Store>
-void Resources::assign(const std::string& varName, VarType type, Store store)
+void Resources::assign(const NameKey& key, VarType type, Store store)
 {
     // One walk finds the variable and whether a loop or branch lies on the
     // way; a scope whose look-up adds to the plain one asks its own way.
+    const std::string& varName = key.name;
     bool dependent = false;
-    Variable* variable = plainLookup ? findVariable(NameKey(varName), &dependent) : getVariable(varName);
+    Variable* variable = plainLookup ? findVariable(key, &dependent) : getVariable(varName);
     if (!plainLookup && variable != nullptr) {
         dependent = isLoopOrBranchDependent(varName);
     }
@@ -435,7 +503,17 @@ void Resources::assign(const std::string& varName, VarType type, Store store)
 void Resources::setConst(const std::string& varName, double number, ValueKind valueKind,
                          bool allowRedefine)
 {
-    assign(varName, VarType::eCONST, [&](Variable& variable) {
+    setConstKey(NameKey(varName), number, valueKind, allowRedefine);
+}
+
+void Resources::setConst(const Symbol& symbol, double number, ValueKind valueKind, bool allowRedefine)
+{
+    setConstKey(NameKey(symbol.name, symbol.hash), number, valueKind, allowRedefine);
+}
+
+void Resources::setConstKey(const NameKey& key, double number, ValueKind valueKind, bool allowRedefine)
+{
+    assign(key, VarType::eCONST, [&](Variable& variable) {
         if (variable.initialized && !allowRedefine) {
             fail(msg::kModifyConst);
         }
@@ -448,7 +526,17 @@ void Resources::setConst(const std::string& varName, double number, ValueKind va
 
 void Resources::setCvar(const std::string& varName, double number, ValueKind valueKind)
 {
-    assign(varName, VarType::eCVAR, [&](Variable& variable) {
+    setCvarKey(NameKey(varName), number, valueKind);
+}
+
+void Resources::setCvar(const Symbol& symbol, double number, ValueKind valueKind)
+{
+    setCvarKey(NameKey(symbol.name, symbol.hash), number, valueKind);
+}
+
+void Resources::setCvarKey(const NameKey& key, double number, ValueKind valueKind)
+{
+    assign(key, VarType::eCVAR, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(number);
             variable.valueKind = valueKind;
@@ -458,7 +546,7 @@ void Resources::setCvar(const std::string& varName, double number, ValueKind val
 
 void Resources::setString(const std::string& varName, const std::string& text, ValueKind valueKind)
 {
-    assign(varName, VarType::eSTRING, [&](Variable& variable) {
+    assign(NameKey(varName), VarType::eSTRING, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(text);
             variable.valueKind = valueKind;
@@ -468,7 +556,7 @@ void Resources::setString(const std::string& varName, const std::string& text, V
 
 void Resources::setWave(const std::string& varName, const std::string& wave, ValueKind valueKind)
 {
-    assign(varName, VarType::eWAVE, [&](Variable& variable) {
+    assign(NameKey(varName), VarType::eWAVE, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(wave);
             variable.valueKind = valueKind;
@@ -478,7 +566,7 @@ void Resources::setWave(const std::string& varName, const std::string& wave, Val
 
 void Resources::setVarInitialized(const std::string& varName)
 {
-    Variable* variable = getVariable(varName);
+    Variable* variable = lookUp(NameKey(varName));
     if (variable == nullptr) {
         fail(msg::kUninitializedVariable, varName);
     }
@@ -494,12 +582,10 @@ const Resources& Resources::functionScope() const
 {
     const Resources* scope = this;
     while (!scope->isFunctionScope()) {
-        // Whoever owns the parent keeps it alive beyond this lock.
-        auto locked = scope->parent.lock();
-        if (!locked) {
+        scope = scope->liveParent();
+        if (scope == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        scope = locked.get();
     }
     return *scope;
 }
@@ -525,11 +611,11 @@ void Resources::setReturnValue(const Value& returned)
         return;
     }
     if (!isFunctionScope()) {
-        auto locked = parent.lock();
-        if (!locked) {
+        Resources* up = liveParent();
+        if (up == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        locked->setReturnValue(returned);
+        up->setReturnValue(returned);
     }
     returnValue = returned;
 }
@@ -537,11 +623,11 @@ void Resources::setReturnValue(const Value& returned)
 void Resources::setReturnRegister(int number)
 {
     if (!isFunctionScope()) {
-        auto locked = parent.lock();
-        if (!locked) {
+        Resources* up = liveParent();
+        if (up == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        locked->setReturnRegister(number);
+        up->setReturnRegister(number);
     }
     returnRegister = AsmRegister(number);
 }

@@ -2,17 +2,19 @@
 
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "frontend/Symbol.hpp"
 #include "frontend/Value.hpp"
 #include "frontend/ValueKind.hpp"
 #include "frontend/VarType.hpp"
 #include "support/AwgDeviceType.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -82,6 +84,9 @@ public:
     void addWave(const std::string& name, ValueKind kind = ValueKind::eNONE);
     void addWaveValue(const std::string& name, const std::string& wave);
     void addConstValue(const std::string& name, double number, ValueKind kind);
+    // The same for a name interned with its hash.
+    void addConst(const Symbol& name, ValueKind kind = ValueKind::eNONE);
+    void addCvar(const Symbol& name, ValueKind kind = ValueKind::eNONE);
 
     // Fills the static scope with the names predefined for the compile's AWG
     // kind.
@@ -102,6 +107,8 @@ public:
     // nothing for a name of another kind. Fails as getVarType and the
     // getters do.
     std::optional<EvalResultValue> read(const std::string& name, bool requireInit, bool checkVar);
+    // The same for a name interned with its hash, which spares hashing it.
+    std::optional<EvalResultValue> read(const Symbol& name, bool requireInit, bool checkVar);
     void checkVarReadable(const std::string& name);
     int getRegister(const std::string& name);
     EvalResultValue getConst(const std::string& name, bool requireInitialized = true);
@@ -112,6 +119,9 @@ public:
     // Assignments of compile-time values
     void setConst(const std::string& name, double number, ValueKind kind, bool allowRedefine);
     void setCvar(const std::string& name, double number, ValueKind kind);
+    // The same for a name interned with its hash.
+    void setConst(const Symbol& name, double number, ValueKind kind, bool allowRedefine);
+    void setCvar(const Symbol& name, double number, ValueKind kind);
     void setString(const std::string& name, const std::string& text, ValueKind kind);
     void setWave(const std::string& name, const std::string& wave, ValueKind kind);
     void setVarInitialized(const std::string& name);
@@ -167,12 +177,22 @@ protected:
     // Starts register numbers at 1, labels at 0 and reseeds the random engine.
     static void resetThreadState();
 
-    // A name with its hash, worked out once per look-up instead of once per
-    // scope on the way to the root.
+    // A name with its hash, worked out at most once per look-up instead of
+    // once per scope on the way to the root.
     struct NameKey {
         explicit NameKey(const std::string& text) : name(text) {}
-        // Hashed on first use: small scopes are searched without it.
-        std::size_t hash() const;
+        NameKey(const std::string& text, std::size_t knownHash) : name(text), hashValue(knownHash), hashed(true) {}
+        // Hashed on first use: small scopes are searched without it. The
+        // hash is the one interned symbols carry.
+        static std::size_t hashOf(const std::string& text) { return std::hash<std::string_view>()(text); }
+        std::size_t hash() const
+        {
+            if (!hashed) {
+                hashValue = hashOf(name);
+                hashed = true;
+            }
+            return hashValue;
+        }
         const std::string& name;
         mutable std::size_t hashValue = 0;
         mutable bool hashed = false;
@@ -180,13 +200,34 @@ protected:
 
     Variable* findHere(const std::string& name);
     const Variable* findHere(const std::string& name) const;
-    Variable* findHere(const NameKey& key);
-    const Variable* findHere(const NameKey& key) const;
+    // Most scopes declare a handful of names or none: comparing them costs
+    // less than hashing. The first declaration of a name wins either way.
+    Variable* findHere(const NameKey& key)
+    {
+        if (variables.size() > kScannedNames) {
+            return findIndexed(key);
+        }
+        for (Variable& variable : variables) {
+            if (variable.name == key.name) {
+                return &variable;
+            }
+        }
+        return nullptr;
+    }
+    const Variable* findHere(const NameKey& key) const { return const_cast<Resources*>(this)->findHere(key); }
     // The innermost declaration from this scope up, then the predefined
     // names; as getVariable, for a hashed name.
     // `dependent`, when given, tells whether a scope on the way up to the
     // declaring one is a loop or a branch (see isLoopOrBranchDependent).
     Variable* findVariable(const NameKey& key, bool* dependent = nullptr);
+    // The look-up getVariable stands for: the plain one, or the override's.
+    Variable* lookUp(const NameKey& key);
+    // What the static scope's getVariable gives, for a hashed name.
+    static Variable* findPredefined(StaticResources& scope, const NameKey& key);
+    bool existsKey(const NameKey& key) const;
+    // The parent while it lives. A compile runs on one thread, so a parent
+    // that has not expired stays alive while the child asks it.
+    Resources* liveParent() const { return parentScope_ != nullptr && !parent.expired() ? parentScope_ : nullptr; }
     // The variable's register, given on first use to a parameter copied
     // into a fresh call scope.
     static int registerOf(Variable& variable);
@@ -195,33 +236,34 @@ protected:
     bool plainLookup = true;
 
 private:
-    // Name look-up must not scan the scope: generated programs declare tens
-    // of thousands of names. The index follows `variables`, which callers may
-    // also fill directly, so it catches up lazily on each look-up.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(const std::string& text) const;
-        std::size_t operator()(const NameKey& key) const { return key.hash(); }
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(const std::string& a, const std::string& b) const { return a == b; }
-        bool operator()(const std::string& a, const NameKey& b) const { return a == b.name; }
-        bool operator()(const NameKey& a, const std::string& b) const { return a.name == b; }
-    };
-    struct NameIndex {
-        std::unordered_map<std::string, std::size_t, NameHash, NameEqual> positions;
-        const Variable* data = nullptr;
-        std::size_t covered = 0;
-    };
-    mutable NameIndex nameIndex_;
+    // Name look-up must not scan a large scope: generated programs declare
+    // tens of thousands of names. The index follows `variables`, which
+    // callers may also append to directly, so it catches up on each look-up;
+    // it holds positions, so the vector may move when it grows. Open
+    // addressing over a power-of-two table kept at most half full: per slot
+    // the high half of the name's hash and the position + 1 (0: empty).
+    static constexpr std::size_t kScannedNames = 16;
+    mutable std::vector<uint64_t> nameSlots_;
+    mutable std::size_t indexed_ = 0;
+    Variable* findIndexed(const NameKey& key);
     void refreshNameIndex() const;
+    void indexName(std::size_t position, std::size_t hash) const;
+    void clearNameIndex() const;
+    Resources* parentScope_ = nullptr;
 
     bool isFunctionScope() const { return returnType != VarType::eNOTYPE; }
     const Resources& functionScope() const;
     void declare(Variable variable);
+    // Refuses a name declared here or predefined; gives the name's hash when
+    // the check worked it out.
+    std::optional<std::size_t> admit(const std::string& name) const;
+    std::optional<std::size_t> admit(const NameKey& key) const;
+    void append(Variable variable, std::optional<std::size_t> hash);
     template <typename Store>
-    void assign(const std::string& name, VarType type, Store store);
+    void assign(const NameKey& key, VarType type, Store store);
+    std::optional<EvalResultValue> readKey(const NameKey& key, bool requireInit, bool checkVar);
+    void setConstKey(const NameKey& key, double number, ValueKind kind, bool allowRedefine);
+    void setCvarKey(const NameKey& key, double number, ValueKind kind);
     Variable& requireInitialized(const std::string& name, bool requireInit);
 };
 

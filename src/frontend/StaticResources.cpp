@@ -15,13 +15,18 @@ StaticResources::StaticResources(WarningCallback warningCallback)
 
 Resources::Variable* StaticResources::getVariable(const std::string& name)
 {
-    if (name == kDeviceSampleRate) {
-        deviceSampleRateUsed = true;
+    return findPredefined(*this, NameKey(name));
+}
+
+Resources::Variable* Resources::findPredefined(StaticResources& scope, const NameKey& key)
+{
+    if (key.name == kDeviceSampleRate) {
+        scope.deviceSampleRateUsed = true;
     }
-    Variable* found = Resources::getVariable(name);
+    Variable* found = scope.findVariable(key);
     if (found != nullptr) {
-        if (const std::string* replacement = deprecatedConstantReplacement(name)) {
-            warning(ErrorMessages::format(msg::kConstantDeprecated, name, *replacement));
+        if (const std::string* replacement = deprecatedConstantReplacement(key.name)) {
+            scope.warning(ErrorMessages::format(msg::kConstantDeprecated, key.name, *replacement));
         }
     }
     return found;

@@ -18,7 +18,9 @@ std::string normalizedSignature(const std::string& signature)
     std::string normalized;
     normalized.reserve(signature.size());
     for (std::size_t at = 0; at < signature.size();) {
-        if (signature.compare(at, 4, "cvar") == 0) {
+        if (signature[at] != 'c') {
+            normalized += signature[at++];
+        } else if (signature.compare(at, 4, "cvar") == 0) {
             normalized += "var";
             at += 4;
         } else if (signature.compare(at, 5, "const") == 0) {

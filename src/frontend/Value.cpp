@@ -88,21 +88,21 @@ int32_t Value::truncateToInt32(double value)
 bool Value::toBool() const
 {
     switch (type_) {
-    case ValueType::eINT: return std::get<int32_t>(payload_) != 0;
-    case ValueType::eBOOL: return std::get<bool>(payload_);
-    case ValueType::eDOUBLE: return std::fabs(std::get<double>(payload_)) >= DBL_EPSILON;
-    case ValueType::eSTRING: return std::get<std::string>(payload_) == "true";
+    case ValueType::eINT: return number_.int_ != 0;
+    case ValueType::eBOOL: return number_.bool_;
+    case ValueType::eDOUBLE: return std::fabs(number_.double_) >= DBL_EPSILON;
+    case ValueType::eSTRING: return text_ == "true";
     default: throwUnknownType("toBool", "toBool conversion", __LINE__);
     }
 }
 
-double Value::toDouble() const
+double Value::otherToDouble() const
 {
     switch (type_) {
-    case ValueType::eINT: return std::get<int32_t>(payload_);
-    case ValueType::eBOOL: return std::get<bool>(payload_) ? 1.0 : 0.0;
-    case ValueType::eDOUBLE: return std::get<double>(payload_);
-    case ValueType::eSTRING: return parseDouble(std::get<std::string>(payload_));
+    case ValueType::eINT: return number_.int_;
+    case ValueType::eBOOL: return number_.bool_ ? 1.0 : 0.0;
+    case ValueType::eDOUBLE: return number_.double_;
+    case ValueType::eSTRING: return parseDouble(text_);
     default: throwUnknownType("toDouble", "toDouble conversion", __LINE__);
     }
 }
@@ -110,10 +110,10 @@ double Value::toDouble() const
 int32_t Value::toInt() const
 {
     switch (type_) {
-    case ValueType::eINT: return std::get<int32_t>(payload_);
-    case ValueType::eBOOL: return std::get<bool>(payload_) ? 1 : 0;
-    case ValueType::eDOUBLE: return truncateToInt32(std::get<double>(payload_));
-    case ValueType::eSTRING: return parseInt32(std::get<std::string>(payload_));
+    case ValueType::eINT: return number_.int_;
+    case ValueType::eBOOL: return number_.bool_ ? 1 : 0;
+    case ValueType::eDOUBLE: return truncateToInt32(number_.double_);
+    case ValueType::eSTRING: return parseInt32(text_);
     default: throwUnknownType("toInt", "toInt conversion", __LINE__);
     }
 }
@@ -121,10 +121,10 @@ int32_t Value::toInt() const
 std::string Value::toString() const
 {
     switch (type_) {
-    case ValueType::eINT: return std::to_string(std::get<int32_t>(payload_));
-    case ValueType::eBOOL: return std::get<bool>(payload_) ? "1" : "0";
-    case ValueType::eDOUBLE: return formatFixed(std::get<double>(payload_));
-    case ValueType::eSTRING: return std::get<std::string>(payload_);
+    case ValueType::eINT: return std::to_string(number_.int_);
+    case ValueType::eBOOL: return number_.bool_ ? "1" : "0";
+    case ValueType::eDOUBLE: return formatFixed(number_.double_);
+    case ValueType::eSTRING: return text_;
     default: throwUnknownType("toString", "toString conversion", __LINE__);
     }
 }
@@ -135,11 +135,11 @@ bool Value::operator==(const Value& other) const
         return false;
     }
     switch (type_) {
-    case ValueType::eINT: return std::get<int32_t>(payload_) == other.toInt();
-    case ValueType::eBOOL: return std::get<bool>(payload_) == other.toBool();
+    case ValueType::eINT: return number_.int_ == other.toInt();
+    case ValueType::eBOOL: return number_.bool_ == other.toBool();
     case ValueType::eDOUBLE:
-        return std::fabs(std::get<double>(payload_) - other.toDouble()) < DBL_EPSILON;
-    case ValueType::eSTRING: return std::get<std::string>(payload_) == std::get<std::string>(other.payload_);
+        return std::fabs(number_.double_ - other.toDouble()) < DBL_EPSILON;
+    case ValueType::eSTRING: return text_ == other.text_;
     default: throwUnknownType("operator ==", "comparison", __LINE__);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 
 namespace velora {
 
@@ -24,10 +23,46 @@ enum class ValueType : int32_t {
 class Value {
 public:
     Value() = default;
-    Value(int32_t value) : type_(ValueType::eINT), payload_(value) {}
-    Value(bool value) : type_(ValueType::eBOOL), payload_(value) {}
-    Value(double value) : type_(ValueType::eDOUBLE), payload_(value) {}
-    Value(std::string value) : type_(ValueType::eSTRING), payload_(std::move(value)) {}
+    Value(int32_t value) : type_(ValueType::eINT), number_{.int_ = value} {}
+    Value(bool value) : type_(ValueType::eBOOL), number_{.bool_ = value} {}
+    Value(double value) : type_(ValueType::eDOUBLE), number_{.double_ = value} {}
+    Value(std::string value) : type_(ValueType::eSTRING), text_(std::move(value)) {}
+    // Numbers copy as plain data; only a string value copies its text.
+    Value(const Value& other) : type_(other.type_), number_(other.number_)
+    {
+        if (type_ == ValueType::eSTRING) {
+            text_ = other.text_;
+        }
+    }
+    Value(Value&& other) noexcept : type_(other.type_), number_(other.number_)
+    {
+        if (type_ == ValueType::eSTRING) {
+            text_ = std::move(other.text_);
+        }
+    }
+    Value& operator=(const Value& other)
+    {
+        if (other.type_ == ValueType::eSTRING) {
+            text_ = other.text_;
+        } else if (type_ == ValueType::eSTRING) {
+            text_.clear();
+        }
+        type_ = other.type_;
+        number_ = other.number_;
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (other.type_ == ValueType::eSTRING) {
+            text_ = std::move(other.text_);
+        } else if (type_ == ValueType::eSTRING) {
+            text_.clear();
+        }
+        type_ = other.type_;
+        number_ = other.number_;
+        return *this;
+    }
+    ~Value() = default;
     // Without this a string literal would silently become a bool.
     Value(const char* value) : Value(std::string(value)) {}
 
@@ -39,7 +74,8 @@ public:
     // double beyond the 32-bit range in toInt throws
     // boost::numeric::negative_overflow / positive_overflow.
     bool toBool() const;
-    double toDouble() const;
+    // Folding reads doubles at every node: that case is kept inline.
+    double toDouble() const { return type_ == ValueType::eDOUBLE ? number_.double_ : otherToDouble(); }
     int32_t toInt() const;
     std::string toString() const;
 
@@ -52,8 +88,20 @@ public:
     static int32_t truncateToInt32(double value);
 
 private:
+    double otherToDouble() const;
+
+    // Values are copied at every evaluated node: the numbers share a plain
+    // union, so a copy is a few moves and the copy of an empty string.
     ValueType type_ = ValueType::eEMPTY;
-    std::variant<int32_t, bool, double, std::string> payload_{int32_t{0}};
+    // A union copies whole, whichever member the tag names.
+    union Number {
+        int32_t int_;
+        bool bool_;
+        double double_;
+    };
+    Number number_{.int_ = 0};
+    // The payload of a string value; empty under every other tag.
+    std::string text_;
 };
 
 }  // namespace velora

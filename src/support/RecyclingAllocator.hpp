@@ -11,26 +11,20 @@ namespace recycling {
 // request of that size instead of going back to the heap. Code generation
 // makes and drops a short-lived object per syntax-tree node; taking them from
 // here costs a few instructions instead of a heap round trip.
+//
+// The list is plain data, so that reaching it costs one thread-local access
+// and no initialisation check; only the first block given back on a thread
+// touches the object that hands the blocks to the heap when the thread ends.
 template <std::size_t Size>
 class FreeBlocks {
 public:
-    ~FreeBlocks()
-    {
-        alive_ = false;
-        while (head_ != nullptr) {
-            Block* next = head_->next;
-            ::operator delete(head_);
-            head_ = next;
-        }
-    }
-
     static void* take()
     {
-        FreeBlocks& blocks = forThread();
-        if (alive_ && blocks.head_ != nullptr) {
-            Block* block = blocks.head_;
-            blocks.head_ = block->next;
-            --blocks.count_;
+        List& list = list_;
+        if (list.head != nullptr) {
+            Block* block = list.head;
+            list.head = block->next;
+            --list.count;
             return block;
         }
         return ::operator new(Size);
@@ -38,17 +32,22 @@ public:
 
     static void give(void* pointer)
     {
-        FreeBlocks& blocks = forThread();
+        List& list = list_;
+        if (!list.registered) {
+            list.registered = true;
+            releaseAtThreadEnd();
+        }
         // Beyond a bound the blocks go back to the heap, so that one large
-        // burst does not stay with the thread for good.
-        if (!alive_ || blocks.count_ >= kMostKept) {
+        // burst does not stay with the thread for good; so does every block
+        // given back while the thread ends.
+        if (list.ended || list.count >= kMostKept) {
             ::operator delete(pointer);
             return;
         }
         auto* block = static_cast<Block*>(pointer);
-        block->next = blocks.head_;
-        blocks.head_ = block;
-        ++blocks.count_;
+        block->next = list.head;
+        list.head = block;
+        ++list.count;
     }
 
 private:
@@ -58,17 +57,35 @@ private:
     static_assert(Size >= sizeof(Block));
     static constexpr std::size_t kMostKept = 4096;
 
-    static FreeBlocks& forThread()
+    struct List {
+        Block* head;
+        std::size_t count;
+        bool registered;
+        bool ended;
+    };
+
+    // Hands the thread's blocks to the heap when the thread ends.
+    struct Release {
+        ~Release()
+        {
+            List& list = list_;
+            list.ended = true;
+            while (list.head != nullptr) {
+                Block* next = list.head->next;
+                ::operator delete(list.head);
+                list.head = next;
+            }
+            list.count = 0;
+        }
+    };
+
+    static void releaseAtThreadEnd()
     {
-        thread_local FreeBlocks blocks;
-        return blocks;
+        thread_local Release release;
+        (void)release;
     }
 
-    // Blocks given back while the thread's list is being destroyed go to
-    // the heap.
-    static inline thread_local bool alive_ = true;
-    Block* head_ = nullptr;
-    std::size_t count_ = 0;
+    static inline thread_local List list_ = {};
 };
 
 }  // namespace recycling

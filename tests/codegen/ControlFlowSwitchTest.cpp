@@ -277,3 +277,19 @@ TEST_F(SwitchStatements, ACaseReturnsWhenAnyOfItsStatementsReturns)
                             "wwvf", "nop", "end"));
     EXPECT_THAT(report(), IsEmpty());
 }
+
+// An if in a case that a compile-time switch does not take still checks the
+// vars its condition reads: the dry run belongs to the switch's scope, not to
+// the scope of the condition.
+TEST_F(SwitchStatements, StatementsOfACaseNotTakenStillCheckTheirReads)
+{
+    EXPECT_EQ(compileFailure("var x;\n"
+                             "const s = 1;\n"
+                             "switch (s) {\n"
+                             "  case 2: if (x > 0) { x = 1; }\n"
+                             "}\n"),
+              "Compiler error while evaluating sequence");
+    EXPECT_THAT(report(), ElementsAre("E 4: tried to access uninitialized variable 'x'",
+                                      "E 4: can't compare data type notype with const",
+                                      "E 4: if expects a var or const argument"));
+}

@@ -2,6 +2,7 @@
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
+#include "frontend/Symbol.hpp"
 
 #include <gtest/gtest.h>
 
@@ -443,4 +444,33 @@ TEST(Scopes, AReadGivesWhatTheGettersGive)
     EXPECT_EQ(block->read("s", false, false)->value, Value(std::string()));
     EXPECT_EQ(block->read("M_PI", true, true)->value, tree.global->getConst("M_PI").value);
     EXPECT_EQ(failureOf([&] { block->read("nothing", true, true); }), "tried to access unknown variable 'nothing'");
+}
+
+// A scope with many names finds them through its index, also by the interned
+// symbols of a syntax tree, whose hash it trusts; the first declaration of a
+// name wins, and names added to the list directly are found as well.
+TEST(Scopes, ManyNamesAreFoundByTextAndBySymbol)
+{
+    ScopeTree tree;
+    SymbolTable symbols;
+    for (int i = 0; i < 200; ++i) {
+        tree.global->addCvar("n" + std::to_string(i), ValueKind::eNONE);
+    }
+    tree.global->variables.push_back(
+        {VarType::eCONST, ValueKind::eNONE, Value(7.0), AsmRegister(-1), "late", true, false});
+    tree.global->variables.push_back(
+        {VarType::eCONST, ValueKind::eNONE, Value(8.0), AsmRegister(-1), "late", true, false});
+    auto block = tree.global->createChild("block");
+
+    for (int i = 0; i < 200; i += 7) {
+        const std::string name = "n" + std::to_string(i);
+        block->setCvar(*symbols.intern(name), i, ValueKind::eNONE);
+        EXPECT_EQ(block->read(name, true, true)->value, Value(double(i))) << name;
+        EXPECT_EQ(block->read(*symbols.intern(name), true, true)->value, Value(double(i))) << name;
+    }
+    EXPECT_EQ(block->read(*symbols.intern("late"), true, true)->value, Value(7.0));
+    EXPECT_EQ(failureOf([&] { block->read(*symbols.intern("n200"), true, true); }),
+              "tried to access unknown variable 'n200'");
+    EXPECT_EQ(failureOf([&] { tree.global->addConst("n3", ValueKind::eNONE); }),
+              "tried to define 'n3' but it is already defined");
 }
