@@ -60,7 +60,11 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
     if (this != &other) {
         // A copy may be changed on its own, so it gets its own pointers.
         releaseOwned();
-        if (!other.empty()) {
+        if (other.holdsNumber() && (other.bits_ & kOwned) != 0) {
+            holdNumber(new double(*static_cast<const double*>(other.value())), true);
+        } else if ((other.bits_ & kValue) != 0) {
+            bits_ = other.bits_;  // a tree's number or a symbol: shared
+        } else if (!other.empty()) {
             reserveOnHeap(other.size());
             std::copy(other.begin(), other.end(), items());
             setSize(other.size());
@@ -102,6 +106,8 @@ void ExpressionList::releaseOwned()
 {
     if (owned()) {
         delete[] (items() - 1);
+    } else if (holdsNumber() && (bits_ & kOwned) != 0) {
+        delete static_cast<const double*>(value());
     }
     bits_ = 0;
 }
@@ -120,10 +126,7 @@ void ExpressionList::reserveOnHeap(std::size_t capacity)
         throw std::bad_alloc();
     }
     std::copy(begin(), end(), grown + 1);
-    if (owned()) {
-        delete[] (items() - 1);
-    }
-    bits_ = 0;
+    releaseOwned();
     set(grown + 1, size, true, true);
 }
 
@@ -159,7 +162,8 @@ void ExpressionList::truncate(std::size_t count)
 const std::string& Expression::text() const
 {
     static const std::string kNone;
-    return hasSymbol_ ? symbol_->name : kNone;
+    const Symbol* name = symbol();
+    return name != nullptr ? name->name : kNone;
 }
 
 void Expression::setSymbol(const Symbol* symbol)
@@ -168,8 +172,12 @@ void Expression::setSymbol(const Symbol* symbol)
         setNumber(0.0);
         return;
     }
-    symbol_ = symbol;
-    hasSymbol_ = true;
+    children.holdSymbol(symbol);
+}
+
+void Expression::setNumber(double value)
+{
+    children.holdNumber(new double(value), true);
 }
 
 std::string Expression::kindName(ExpressionKind kind)
@@ -213,4 +221,4 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
 }
 
 }  // namespace velora
-static_assert(sizeof(velora::Expression) <= 24, "a syntax-tree node packs into 24 bytes");
+static_assert(sizeof(velora::Expression) <= 16, "a syntax-tree node packs into 16 bytes");

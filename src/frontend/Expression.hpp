@@ -114,7 +114,8 @@ public:
 
     std::size_t size() const
     {
-        return (bits_ & kCounted) != 0 ? reinterpret_cast<uintptr_t>(items()[-1]) : bits_ >> kCountShift;
+        return (bits_ & (kCounted | kValue)) == kCounted ? reinterpret_cast<uintptr_t>(items()[-1])
+                                                         : bits_ >> kCountShift;
     }
     bool empty() const { return size() == 0; }
     Expression* operator[](std::size_t index) const { return items()[index]; }
@@ -144,13 +145,33 @@ public:
 
 private:
     friend class SyntaxTree;
+    friend class Expression;
     static constexpr unsigned kCountShift = 48;
-    static constexpr uintptr_t kOwned = 1;    // the slots are on the heap and go with the list
+    static constexpr uintptr_t kOwned = 1;    // the slots (or the number) are on the heap and go with the node
     static constexpr uintptr_t kCounted = 2;  // the count is in the slot before the first entry
+    // A node without children keeps its name or number in the list's word
+    // instead: a Symbol pointer, or with kNumber a pointer to the number.
+    static constexpr uintptr_t kValue = 4;
+    static constexpr uintptr_t kNumber = 2;
     static constexpr uintptr_t kAddressMask = ((uintptr_t{1} << kCountShift) - 1) & ~uintptr_t{7};
 
     Expression** items() const { return reinterpret_cast<Expression**>(bits_ & kAddressMask); }
-    bool owned() const { return (bits_ & kOwned) != 0; }
+    // Owns heap slots for its entries.
+    bool owned() const { return (bits_ & (kOwned | kValue)) == kOwned; }
+    bool holdsSymbol() const { return (bits_ & (kValue | kNumber)) == kValue; }
+    bool holdsNumber() const { return (bits_ & (kValue | kNumber)) == (kValue | kNumber); }
+    // The number stays where it is (a tree's) unless `owned`.
+    void holdNumber(double* number, bool owned)
+    {
+        releaseOwned();
+        bits_ = reinterpret_cast<uintptr_t>(number) | kValue | kNumber | (owned ? kOwned : 0);
+    }
+    void holdSymbol(const Symbol* symbol)
+    {
+        releaseOwned();
+        bits_ = reinterpret_cast<uintptr_t>(symbol) | kValue;
+    }
+    const void* value() const { return reinterpret_cast<const void*>(bits_ & kAddressMask); }
     // `items` has a leading count slot when `counted`.
     void set(Expression** items, std::size_t size, bool owned, bool counted)
     {
@@ -163,6 +184,13 @@ private:
         }
     }
     void setSize(std::size_t size) { set(items(), size, owned(), (bits_ & kCounted) != 0); }
+    // A value gives way to entries: the list is then empty.
+    void dropValue()
+    {
+        if ((bits_ & kValue) != 0) {
+            releaseOwned();
+        }
+    }
     void releaseOwned();
     void reserveOnHeap(std::size_t capacity);
 
@@ -171,9 +199,10 @@ private:
 
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
-// A large program has hundreds of thousands of them, so a node is 24 bytes: a
-// name is a pointer to the tree's interned Symbol and shares its slot with the
-// number, and the children's count rides with their pointer.
+// A large program has hundreds of thousands of them, so a node is 16 bytes: a
+// name (a pointer to the tree's interned Symbol) or a number (a pointer to
+// the tree's copy) takes the word of the children a leaf does not have, and
+// the children's count rides with their pointer.
 class Expression {
 public:
     enum Direction : uint8_t {
@@ -183,7 +212,7 @@ public:
     };
 
     Expression() : op(ExpressionOperator::eNONE), mark(0), command(ExpressionCommand::eNOCMD), direction(INOUT),
-                   hasSymbol_(false), varType(VarType::eNOTYPE)
+                   varType(VarType::eNOTYPE)
     {
     }
     // Copies every field; the copy points at the same children as the original.
@@ -197,19 +226,24 @@ public:
     // The operator's symbol (">>"); empty for eNONE and values outside the enumeration.
     static std::string operatorName(ExpressionOperator op);
 
-    // The value of a number literal; 0 on a node with a name.
-    double number() const { return hasSymbol_ ? 0.0 : number_; }
-    void setNumber(double value)
+    // The value of a number literal; 0 on a node with a name or children.
+    double number() const
     {
-        number_ = value;
-        hasSymbol_ = false;
+        return children.holdsNumber() ? *static_cast<const double*>(children.value()) : 0.0;
     }
+    // A node without children only: the number takes the children's word.
+    // A tree's nodes keep their numbers in the tree (SyntaxTree::setNumber).
+    void setNumber(double value);
     // An identifier, or a string literal as written, quotes included; empty
     // on a node without a name.
     const std::string& text() const;
     // The interned name, null on a node without one.
-    const Symbol* symbol() const { return hasSymbol_ ? symbol_ : nullptr; }
-    // The symbol must outlive the node: a tree's own, or the caller's.
+    const Symbol* symbol() const
+    {
+        return children.holdsSymbol() ? static_cast<const Symbol*>(children.value()) : nullptr;
+    }
+    // The symbol must outlive the node: a tree's own, or the caller's. A
+    // node without children only: the name takes the children's word.
     void setSymbol(const Symbol* symbol);
 
     // The kinds, the flags and the declared type share the first 4 bytes:
@@ -220,21 +254,11 @@ public:
     uint8_t mark : 2;
     ExpressionCommand command : 6;
     Direction direction : 2;
-
-private:
-    bool hasSymbol_ : 1;
-
-public:
     VarType varType : 4;
     int32_t line = 0;
-    // An entry may be null (an empty statement, an absent operand).
+    // An entry may be null (an empty statement, an absent operand). A node
+    // with a name or a number has no children: they share this word.
     ExpressionList children;
-
-private:
-    union {
-        double number_ = 0.0;
-        const Symbol* symbol_;
-    };
 };
 
 // A copy in a tree of its own that shares nothing with the source; null

@@ -63,8 +63,8 @@ Expression* SyntaxTree::copy(const Expression& node)
     made->varType = node.varType;
     if (node.symbol() != nullptr) {
         made->setSymbol(node.symbol());
-    } else {
-        made->setNumber(node.number());
+    } else if (node.children.holdsNumber()) {
+        setNumber(*made, node.number());
     }
     const std::size_t count = node.children.size();
     if (count > 0) {
@@ -85,8 +85,8 @@ Expression* SyntaxTree::import(const Expression& node)
     made->varType = node.varType;
     if (node.symbol() != nullptr) {
         made->setSymbol(intern(node.text()));
-    } else {
-        made->setNumber(node.number());
+    } else if (node.children.holdsNumber()) {
+        setNumber(*made, node.number());
     }
     return made;
 }
@@ -94,6 +94,7 @@ Expression* SyntaxTree::import(const Expression& node)
 void SyntaxTree::append(Expression& parent, Expression* child)
 {
     ExpressionList& list = parent.children;
+    list.dropValue();
     if (list.owned()) {
         // Filled outside the tree: it stays on the heap.
         list.push_back(child);

@@ -46,10 +46,25 @@ public:
     // children; its name is this tree's.
     Expression* import(const Expression& node);
 
-    // Gives a node without children `count` slots for them, in the order
+    // Gives the node the number, kept in the tree.
+    void setNumber(Expression& node, double value)
+    {
+        if (numbers_.empty() || numbersUsed_ == kNumberChunk) {
+            numbers_.emplace_back(new double[kNumberChunk]);
+            numbersUsed_ = 0;
+        }
+        double* slot = &numbers_.back()[numbersUsed_++];
+        *slot = value;
+        node.children.holdNumber(slot, false);
+    }
+
+    // Gives a node without children or value `count` slots for them, in the order
     // they are written; returns the first slot.
     Expression** childSlots(Expression& parent, std::size_t count)
     {
+        if (count == 0) {
+            return nullptr;
+        }
         const std::size_t capacity = ExpressionList::capacityFor(count);
         Expression** slots = pointers(capacity);
         parent.children.set(slots, count, false, capacity >= kOwnBlockSlots);
@@ -119,6 +134,9 @@ private:
     void releaseOutgrown(Expression** slots, std::size_t count);
     static void checkAddress(const void* storage);
 
+    static constexpr std::size_t kNumberChunk = 1024;
+    std::vector<std::unique_ptr<double[]>> numbers_;
+    std::size_t numbersUsed_ = 0;
     std::vector<NodeChunk> nodes_;
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;

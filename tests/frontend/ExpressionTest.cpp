@@ -177,6 +177,45 @@ TEST(ExpressionList, ALongListCutBackGrowsAgainFromItsNewEnd)
     EXPECT_EQ(shortList->children[1], list);
 }
 
+TEST(Expression, ANameOrANumberSharesTheWordOfTheChildrenALeafDoesNotHave)
+{
+    SymbolTable names;
+    Expression number;
+    number.setNumber(2.5);
+    Expression name;
+    name.setSymbol(names.intern("x"));
+    const Expression numberCopy = number;
+    const Expression nameCopy = name;
+    number.setNumber(-1.0);
+    EXPECT_EQ(numberCopy.number(), 2.5);
+    EXPECT_EQ(number.number(), -1.0);
+    EXPECT_TRUE(numberCopy.children.empty());
+    EXPECT_EQ(nameCopy.symbol(), name.symbol());
+    EXPECT_EQ(nameCopy.text(), "x");
+    EXPECT_EQ(nameCopy.number(), 0.0);
+    EXPECT_TRUE(nameCopy.children.empty());
+
+    // Children take the word over: the value is gone, nothing dangles.
+    number.children.push_back(&name);
+    ASSERT_EQ(number.children.size(), 1u);
+    EXPECT_EQ(number.children[0], &name);
+    EXPECT_EQ(number.number(), 0.0);
+    name.children = {&number, nullptr};
+    EXPECT_EQ(name.symbol(), nullptr);
+    EXPECT_EQ(name.text(), "");
+    EXPECT_EQ(name.children.size(), 2u);
+
+    SyntaxTree tree;
+    Expression* literal = tree.make(ExpressionKind::eVALUE, 1);
+    tree.setNumber(*literal, 0.125);
+    EXPECT_EQ(tree.copy(*literal)->number(), 0.125);
+    Expression* other = tree.make();
+    tree.append(*literal, other);
+    EXPECT_EQ(literal->number(), 0.0);
+    ASSERT_EQ(literal->children.size(), 1u);
+    EXPECT_EQ(literal->children[0], other);
+}
+
 TEST(Expression, EveryValueOfEveryFieldSurvivesThePacking)
 {
     // The kinds, flags and declared type share one word; each field must
