@@ -97,19 +97,13 @@ ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> i
     return *this;
 }
 
-ExpressionList::~ExpressionList()
-{
-    releaseOwned();
-}
-
-void ExpressionList::releaseOwned()
+void ExpressionList::releaseHeap()
 {
     if (owned()) {
         delete[] (items() - 1);
-    } else if (holdsNumber() && (bits_ & kOwned) != 0) {
+    } else if (holdsNumber()) {
         delete static_cast<const double*>(value());
     }
-    bits_ = 0;
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)

@@ -110,7 +110,12 @@ public:
     ExpressionList& operator=(const ExpressionList& other);
     ExpressionList& operator=(ExpressionList&& other) noexcept;
     ExpressionList& operator=(std::initializer_list<ExpressionRef> items);
-    ~ExpressionList();
+    ~ExpressionList()
+    {
+        if ((bits_ & kOwned) != 0) {
+            releaseHeap();
+        }
+    }
 
     std::size_t size() const
     {
@@ -191,7 +196,15 @@ private:
             releaseOwned();
         }
     }
-    void releaseOwned();
+    void releaseOwned()
+    {
+        if ((bits_ & kOwned) != 0) {
+            releaseHeap();
+        }
+        bits_ = 0;
+    }
+    // Frees the heap slots or the heap number the list owns.
+    void releaseHeap();
     void reserveOnHeap(std::size_t capacity);
 
     uintptr_t bits_ = 0;
