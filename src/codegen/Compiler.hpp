@@ -243,7 +243,8 @@ private:
     // As keepAssignedValue, with the value's code taken over (moved when
     // nobody else holds the value).
     static void keepAssignedValue(EvalResults& result, const Result& value, VarType type, const Value& kept);
-    void assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,
+    // The value's code is taken over (moved when nobody else holds the value).
+    void assignToVar(EvalResults& result, AsmRegister targetRegister, const Result& value,
                      const std::string& name, const Scope& scope);
     void assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
                       const std::string& name, const Scope& scope);
@@ -286,6 +287,9 @@ public:
     // store may need; evaluating a construct on its own builds them all.
     bool buildTexts = true;
     uint64_t evalDepth = 0;
+    // The program's own statement list: what its statements yield is read by
+    // nobody, so the list keeps their code but gathers none of their values.
+    const Expression* programList = nullptr;
     int64_t unrolledPasses = 0;
     uint32_t tableEntryMask = 0;
     bool tableEntryFlag = false;

@@ -38,14 +38,15 @@ const Symbol* assignmentTargetSymbol(const Compiler::ExpressionPtr& assignment, 
 
 // Appends the results of one list item to the list's result, and its text
 // when texts are built.
-void appendItem(EvalResults& list, const EvalResults& item, bool first, bool withText)
+// The item's code is taken over (moved when nobody else holds the item).
+void appendItem(EvalResults& list, const Compiler::Result& item, bool first, bool withText)
 {
-    list.addAsmList(item.code);
-    list.values.append(item.values);
-    list.returned = list.returned || item.returned;
+    list.takeAsmList(item);
+    list.values.append(item->values);
+    list.returned = list.returned || item->returned;
     if (withText) {
         list.text += first ? "" : ", ";
-        list.text += item.text;
+        list.text += item->text;
     }
 }
 
@@ -78,7 +79,7 @@ Compiler::Result Compiler::evalDeclaration(const ExpressionPtr& list, const Scop
             warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "declaration"), -1);
             break;
         }
-        appendItem(*result, *item, first, buildTexts);
+        appendItem(*result, item, first, buildTexts);
         first = false;
     }
     return result;
@@ -98,7 +99,7 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
 
     try {
         if (targetType == VarType::eVAR && (isCompileTime(valueType) || valueType == VarType::eVAR)) {
-            assignToVar(*result, targetSide.values.back().reg, *value, name, scope);
+            assignToVar(*result, targetSide.values.back().reg, value, name, scope);
         } else if (targetType == VarType::eCONST && isCompileTime(valueType)) {
             if (const Symbol* symbol = assignmentTargetSymbol(assignment, elementTarget)) {
                 scope->setConst(*symbol, valueValue.toDouble(), kind, false);
@@ -158,21 +159,21 @@ void Compiler::keepAssignedValue(EvalResults& result, const Result& value, VarTy
     result.setKindValue(type, value->getValueKind(), kept);
 }
 
-void Compiler::assignToVar(EvalResults& result, AsmRegister targetRegister, const EvalResults& value,
+void Compiler::assignToVar(EvalResults& result, AsmRegister targetRegister, const Result& value,
                            const std::string& name, const Scope& scope)
 {
     scope->setVarInitialized(name);
     // The value's own code runs first, also for a compile-time value: a call
     // that returns a constant still has its effects.
-    result.addAsmList(value.code);
-    if (value.getVarType() == VarType::eVAR) {
-        result.addAsmList(asmCommands->ADDI(targetRegister, value.values.back().reg, AsmValue(int32_t{0})));
+    result.takeAsmList(value);
+    if (value->getVarType() == VarType::eVAR) {
+        result.addAsmList(asmCommands->ADDI(targetRegister, value->values.back().reg, AsmValue(int32_t{0})));
     } else {
-        result.addAsmList(asmCommands->ADDI(targetRegister, kR0, value.getValue()));
+        result.addAsmList(asmCommands->ADDI(targetRegister, kR0, value->getValue()));
     }
     Asm setVar = asmCommands->placeholderSetVar(targetRegister);
-    result.node = chainNodes(value.node, setVar.node);
-    result.addAsm(setVar);
+    result.node = chainNodes(value->node, setVar.node);
+    result.addAsm(std::move(setVar));
 }
 
 void Compiler::assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
@@ -296,7 +297,7 @@ Compiler::Result Compiler::evalArgList(const ExpressionPtr& list, const Scope& s
             warning(ErrorMessages::format(msg::kBrokenOrEmptyList, "argument"), -1);
             break;
         }
-        appendItem(*result, *argument, first, buildTexts);
+        appendItem(*result, argument, first, buildTexts);
         first = false;
     }
     return result;

@@ -105,6 +105,7 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
     auto result = makeEvalResults();
     std::shared_ptr<Node> lastNode;
     const auto& children = list->children;
+    const bool gathersValues = list.get() != programList;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Result statement = evalStatement(children[i], scope);
         if (!statement) {
@@ -114,7 +115,9 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
             continue;
         }
         result->takeAsmList(statement);
-        result->values.append(statement->values);
+        if (gathersValues) {
+            result->values.append(statement->values);
+        }
 
         if (statement->returned) {
             const auto& returning = children[i];

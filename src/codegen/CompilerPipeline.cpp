@@ -240,6 +240,11 @@ void Compiler::finishProgram(AsmOptimizer& optimizer)
 Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scope& globalScope)
 {
     evalDepth = 0;
+    programList = root.get();
+    struct Forget {
+        const Expression*& list;
+        ~Forget() { list = nullptr; }
+    } forgetList{programList};
     const FlagGuard noTexts(buildTexts, false);
     try {
         return evaluate(root, globalScope);

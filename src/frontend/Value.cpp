@@ -67,6 +67,12 @@ std::string formatFixed(double value)
 
 }  // namespace
 
+const std::string& Value::text() const
+{
+    static const std::string kNoText;
+    return number_.text_ != nullptr ? *number_.text_ : kNoText;
+}
+
 int32_t Value::truncateToInt32(double value)
 {
     if (std::isnan(value)) {
@@ -91,7 +97,7 @@ bool Value::toBool() const
     case ValueType::eINT: return number_.int_ != 0;
     case ValueType::eBOOL: return number_.bool_;
     case ValueType::eDOUBLE: return std::fabs(number_.double_) >= DBL_EPSILON;
-    case ValueType::eSTRING: return text_ == "true";
+    case ValueType::eSTRING: return text() == "true";
     default: throwUnknownType("toBool", "toBool conversion", __LINE__);
     }
 }
@@ -102,7 +108,7 @@ double Value::otherToDouble() const
     case ValueType::eINT: return number_.int_;
     case ValueType::eBOOL: return number_.bool_ ? 1.0 : 0.0;
     case ValueType::eDOUBLE: return number_.double_;
-    case ValueType::eSTRING: return parseDouble(text_);
+    case ValueType::eSTRING: return parseDouble(text());
     default: throwUnknownType("toDouble", "toDouble conversion", __LINE__);
     }
 }
@@ -113,7 +119,7 @@ int32_t Value::toInt() const
     case ValueType::eINT: return number_.int_;
     case ValueType::eBOOL: return number_.bool_ ? 1 : 0;
     case ValueType::eDOUBLE: return truncateToInt32(number_.double_);
-    case ValueType::eSTRING: return parseInt32(text_);
+    case ValueType::eSTRING: return parseInt32(text());
     default: throwUnknownType("toInt", "toInt conversion", __LINE__);
     }
 }
@@ -124,7 +130,7 @@ std::string Value::toString() const
     case ValueType::eINT: return std::to_string(number_.int_);
     case ValueType::eBOOL: return number_.bool_ ? "1" : "0";
     case ValueType::eDOUBLE: return formatFixed(number_.double_);
-    case ValueType::eSTRING: return text_;
+    case ValueType::eSTRING: return text();
     default: throwUnknownType("toString", "toString conversion", __LINE__);
     }
 }
@@ -139,7 +145,7 @@ bool Value::operator==(const Value& other) const
     case ValueType::eBOOL: return number_.bool_ == other.toBool();
     case ValueType::eDOUBLE:
         return std::fabs(number_.double_ - other.toDouble()) < DBL_EPSILON;
-    case ValueType::eSTRING: return text_ == other.text_;
+    case ValueType::eSTRING: return text() == other.text();
     default: throwUnknownType("operator ==", "comparison", __LINE__);
     }
 }

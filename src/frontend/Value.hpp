@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace velora {
 
@@ -26,43 +27,43 @@ public:
     Value(int32_t value) : type_(ValueType::eINT), number_{.int_ = value} {}
     Value(bool value) : type_(ValueType::eBOOL), number_{.bool_ = value} {}
     Value(double value) : type_(ValueType::eDOUBLE), number_{.double_ = value} {}
-    Value(std::string value) : type_(ValueType::eSTRING), text_(std::move(value)) {}
+    Value(std::string value) : type_(ValueType::eSTRING), number_{.text_ = new std::string(std::move(value))} {}
     // Numbers copy as plain data; only a string value copies its text.
     Value(const Value& other) : type_(other.type_), number_(other.number_)
     {
         if (type_ == ValueType::eSTRING) {
-            text_ = other.text_;
+            number_.text_ = new std::string(other.text());
         }
     }
+    // A moved-from string value stays a string, with empty text.
     Value(Value&& other) noexcept : type_(other.type_), number_(other.number_)
     {
         if (type_ == ValueType::eSTRING) {
-            text_ = std::move(other.text_);
+            other.number_.text_ = nullptr;
         }
     }
     Value& operator=(const Value& other)
     {
-        if (other.type_ == ValueType::eSTRING) {
-            text_ = other.text_;
-        } else if (type_ == ValueType::eSTRING) {
-            text_.clear();
+        if (this != &other) {
+            Value copy(other);
+            swap(copy);
         }
-        type_ = other.type_;
-        number_ = other.number_;
         return *this;
     }
     Value& operator=(Value&& other) noexcept
     {
-        if (other.type_ == ValueType::eSTRING) {
-            text_ = std::move(other.text_);
-        } else if (type_ == ValueType::eSTRING) {
-            text_.clear();
+        if (this != &other) {
+            Value taken(std::move(other));
+            swap(taken);
         }
-        type_ = other.type_;
-        number_ = other.number_;
         return *this;
     }
-    ~Value() = default;
+    ~Value()
+    {
+        if (type_ == ValueType::eSTRING) {
+            delete number_.text_;
+        }
+    }
     // Without this a string literal would silently become a bool.
     Value(const char* value) : Value(std::string(value)) {}
 
@@ -90,18 +91,27 @@ public:
 private:
     double otherToDouble() const;
 
-    // Values are copied at every evaluated node: the numbers share a plain
-    // union, so a copy is a few moves and the copy of an empty string.
+    void swap(Value& other) noexcept
+    {
+        std::swap(type_, other.type_);
+        std::swap(number_, other.number_);
+    }
+    // The text of a string value; a moved-from one holds none.
+    const std::string& text() const;
+
+    // Values are copied at every evaluated node and kept in every declared
+    // name's record: the payload is one word, a string's text on the heap, so
+    // a value takes 16 bytes and a number copies as a few moves.
     ValueType type_ = ValueType::eEMPTY;
-    // A union copies whole, whichever member the tag names.
+    // A union copies whole, whichever member the tag names; text_ is owned
+    // (or null) under eSTRING.
     union Number {
         int32_t int_;
         bool bool_;
         double double_;
+        std::string* text_;
     };
     Number number_{.int_ = 0};
-    // The payload of a string value; empty under every other tag.
-    std::string text_;
 };
 
 }  // namespace velora

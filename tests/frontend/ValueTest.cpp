@@ -196,5 +196,32 @@ TEST(ValueCopy, CopiesTagAndPayload)
     EXPECT_TRUE(Value().isEmpty());
 }
 
+// A string value owns its text: copies are independent, a moved-from value
+// is still a string (with no text), and assignments between tags neither
+// leak nor free twice (under valgrind or the sanitizer build).
+TEST(ValueCopy, StringTextIsOwnedThroughCopiesMovesAndAssignments)
+{
+    Value original("text");
+    Value copy(original);
+    Value moved(std::move(original));
+    EXPECT_EQ(original.type(), ValueType::eSTRING);
+    EXPECT_EQ(original.toString(), "");
+    EXPECT_EQ(copy.toString(), "text");
+    EXPECT_EQ(moved.toString(), "text");
+
+    Value target(2.5);
+    target = moved;
+    EXPECT_EQ(target.toString(), "text");
+    target = Value(int32_t{7});
+    EXPECT_EQ(target.type(), ValueType::eINT);
+    EXPECT_EQ(target.toInt(), 7);
+    target = std::move(copy);
+    EXPECT_EQ(target.toString(), "text");
+    Value& self = target;
+    target = self;
+    EXPECT_EQ(target.toString(), "text");
+    EXPECT_EQ(Value(original).toString(), "");
+}
+
 }  // namespace
 }  // namespace velora
