@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the reader of the program list's text form, then
 // writes the rebuilt list and reads it once more: the written text must read
-// back into as many entries. (Comments are not compared: each pass keeps the
-// blank after "//".) Reading must end in a list or an exception of a
+// back into the same entries, each with its command, its optimisation flag and
+// its node or none. (Comments are not compared: each pass keeps the blank
+// after "//".) Reading must end in a list or an exception of a
 // standard type (the assembler's, or the JSON library's for a node);
 // anything else is a finding.
 
@@ -18,6 +19,23 @@
 
 namespace {
 
+// What must come back of each entry.
+struct EntryShape {
+    uint32_t command;
+    bool disableOpt;
+    bool hasNode;
+    friend bool operator==(const EntryShape&, const EntryShape&) = default;
+};
+
+std::vector<EntryShape> shapes(const std::vector<velora::Asm>& program)
+{
+    std::vector<EntryShape> out;
+    for (const velora::Asm& entry : program) {
+        out.push_back({entry.command.command, entry.disableOpt, entry.node != nullptr});
+    }
+    return out;
+}
+
 // What the compile pipeline does before it reads the list back.
 std::vector<velora::Asm> reread(const std::string& text)
 {
@@ -32,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string written;
-    std::size_t entries = 0;
+    std::vector<EntryShape> entries;
     try {
         const std::vector<velora::Asm> first = reread(text);
-        entries = first.size();
+        entries = shapes(first);
         written = velora::asmListToText(first);
     } catch (const std::exception&) {
         return 0;
@@ -43,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     try {
-        if (reread(written).size() != entries) {
+        if (shapes(reread(written)) != entries) {
             std::abort();
         }
     } catch (...) {

@@ -3,6 +3,8 @@
 // Python binding maps; anything else (a crash, a sanitizer report, a hang or
 // an exception of no standard type) is a finding.
 
+#include "FuzzPrivateFolder.hpp"
+
 #include "driver/CompileOrdo.hpp"
 
 #include <cstddef>
@@ -13,9 +15,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Keeps the compile away from the user's own folders.
+    static const std::string settings = velora::fuzz::confinedCompileSettings(false);
     const std::string code(reinterpret_cast<const char*>(data), size);
     try {
-        velora::compileOrdo(code, "LUNDEB4", "", 0, "{}");
+        velora::compileOrdo(code, "LUNDEB4", "", 0, settings);
     } catch (const std::exception&) {
         // Reaches Python as an exception of its own kind.
     } catch (...) {

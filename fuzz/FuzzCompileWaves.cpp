@@ -8,8 +8,6 @@
 
 #include "driver/CompileOrdo.hpp"
 
-#include <boost/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,7 +27,7 @@ std::string repeated(const std::string& text, int times)
     return out;
 }
 
-// The wave folder, written once; its path as the compile's keyword settings.
+// The wave folder, written once; the settings that load all of it.
 const std::string& waveFolderSettings()
 {
     static const std::string settings = [] {
@@ -52,9 +50,7 @@ const std::string& waveFolderSettings()
             raw += i % 2 ? std::string("\xFD\x7F", 2) : std::string("\x02\x80", 2);
         }
         put("raw_marker.wave", raw);
-        boost::json::object keywords;
-        keywords["wavepath"] = folder.path().string();
-        return boost::json::serialize(keywords);
+        return velora::fuzz::confinedCompileSettings(true);
     }();
     return settings;
 }

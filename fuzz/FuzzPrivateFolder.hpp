@@ -50,4 +50,27 @@ inline const PrivateFolder& privateFolder()
     return folder;
 }
 
+// Compile settings that keep a compile inside the private folder: the
+// user's folders (the default wave folder and the settings file that names
+// it) are looked up under it, and the wave folder is the private folder, all
+// of whose files are loaded when `loadWaves` is set.
+inline std::string confinedCompileSettings(bool loadWaves)
+{
+    const std::string folder = privateFolder().path().string();
+    if (::setenv("HOME", folder.c_str(), 1) != 0 || ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1) != 0) {
+        std::abort();
+    }
+    // The path goes into JSON as it is, so it must need no escapes.
+    for (const char c : folder) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            std::abort();
+        }
+    }
+    std::string settings = "{\"wavepath\":\"" + folder + "\"";
+    if (loadWaves) {
+        settings += ",\"waveforms\":null";
+    }
+    return settings + "}";
+}
+
 }  // namespace velora::fuzz

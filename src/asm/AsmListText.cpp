@@ -38,11 +38,25 @@ Asm unnumberedEntry(const Assembler& command, int line)
     return entry;
 }
 
+// The entry's assembler text with its comment. The flag that keeps it out
+// of optimisation goes ahead of the comment: after "//" it would read back as
+// comment text and the flag would be lost.
+std::string instructionLine(const Asm& entry)
+{
+    std::string line = entry.command.toString(true);
+    if (entry.disableOpt && !isPrintOrComment(entry.command.command)) {
+        line.insert(entry.command.toString(false).size(), " #disableOpt");
+    }
+    return line;
+}
+
 std::string operandText(const AsmExpression& operand)
 {
     switch (operand.kind) {
     case AsmExpression::eLABEL_REFERENCE: return operand.text;
-    case AsmExpression::eREGISTER: return "R" + std::to_string(operand.value);
+    // A register number read from beyond 32 bits keeps its low 32 bits; as
+    // an unsigned number it still reads back as a register.
+    case AsmExpression::eREGISTER: return "R" + std::to_string(static_cast<uint32_t>(operand.value));
     default: return std::to_string(operand.value);
     }
 }
@@ -152,10 +166,7 @@ std::string asmListToText(const std::vector<Asm>& program)
     for (const Asm& entry : program) {
         const uint32_t command = entry.command.command;
         if (command != Assembler::eEMPTY) {
-            text += entry.command.toString(true);
-            if (entry.disableOpt && !isPrintOrComment(command)) {
-                text += " #disableOpt";
-            }
+            text += instructionLine(entry);
             text += '\n';
         } else if (entry.node) {
             text += "placeholder # ";

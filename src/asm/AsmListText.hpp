@@ -12,8 +12,9 @@ namespace velora {
 
 // The text form of the program list: one assembler line per entry, with each
 // placeholder's graph node as compact JSON after "placeholder # ". Instructions
-// that are kept out of optimisation end in " #disableOpt"; empty entries
-// without a node and nothing else are left out.
+// that are kept out of optimisation carry " #disableOpt" after their operands,
+// ahead of a comment; empty entries without a node and nothing else are left
+// out.
 //
 // Entry identities in the JSON are the entries' positions among the written
 // numbered lines, so that after the identity counter is reset to 0 and the

@@ -230,6 +230,55 @@ TEST_F(AsmListTextTest, BadTextFails)
     EXPECT_EQ(wide[0].node->config.suppress, 5u);
 }
 
+// Comments carry source lines, which may hold any bytes, "placeholder #"
+// among them: the written list must still read back with the same entries.
+TEST_F(AsmListTextTest, CommentsThatLookLikePlaceholdersReadBackAsComments)
+{
+    Assembler comment(Assembler::eCOMMENT);
+    comment.comment = std::string("placeholder # {}\0\xff", 18);
+    std::vector<Asm> program{Asm(comment, 0)};
+    program.push_back(instruction("nop"));
+    program.back().command.comment = "3: var placeholder # 1; /* */";
+    program.push_back(instruction("end"));
+
+    const std::vector<Asm> read = reread(asmListToText(program));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].command.command, Assembler::eCOMMENT);
+    EXPECT_EQ(read[0].command.comment, " " + comment.comment);
+    EXPECT_EQ(read[1].command.comment, " 3: var placeholder # 1; /* */");
+    EXPECT_EQ(fixture::listing(read[1]) + fixture::listing(read[2]), "nop\nend\n");
+    for (const Asm& entry : read) {
+        EXPECT_FALSE(entry.node);
+    }
+
+    // A comment does not swallow the flag that keeps an entry out of
+    // optimisation.
+    program[1].disableOpt = true;
+    const std::vector<Asm> flagged = reread(asmListToText(program));
+    EXPECT_TRUE(flagged.at(1).disableOpt);
+    EXPECT_EQ(flagged.at(1).command.comment, " 3: var placeholder # 1; /* */");
+    EXPECT_FALSE(flagged.at(2).disableOpt);
+
+    // Text whose comment the scanner never saw, behind a NUL byte: the
+    // comment is kept, and so must read back once written.
+    const std::vector<Asm> hidden = reread(std::string("\tnop\0 // placeholder # x", 24));
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].command.comment, " placeholder # x");
+    EXPECT_EQ(reread(asmListToText(hidden)).size(), 1u);
+}
+
+// A print's operand comes back as its text; a register number too large for
+// 32 bits must not come back as "R-1", which does not read as one operand.
+TEST_F(AsmListTextTest, APrintOfAnOversizedRegisterReadsBack)
+{
+    const std::vector<Asm> read = reread(std::string("\tmsg R") + std::string(40, '8') + ", e\n");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].command.values.at(0), AsmValue("R4294967295"));
+    const std::vector<Asm> again = reread(asmListToText(read));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].command.values.at(0), AsmValue("R4294967295"));
+}
+
 TEST_F(AsmListTextTest, APlaceholderWhoseNodeNamesAnotherEntryCannotBeWritten)
 {
     auto node = std::make_shared<Node>(ePLAY, 12345, 1);

@@ -187,6 +187,23 @@ TEST(AsmTextParser, PlaceholderLinesCarryTheirNodeText)
     EXPECT_EQ(parser.texts(), std::vector<std::string>{"unknown command: placeholder"});
 }
 
+TEST(AsmTextParser, PlaceholderTextInsideACommentIsCommentText)
+{
+    LineParser parser;
+    EXPECT_EQ(parser.parse("// placeholder # {}", false), nullptr);
+    EXPECT_TRUE(parser.context.commentSeen());
+    parser.context.endOfLine();
+    const auto statement = parser.parse("addi R1, R0, 1 // placeholder # {}");
+    ASSERT_NE(statement, nullptr);
+    EXPECT_EQ(operands(*statement), (std::vector<Operand>{reg(1), reg(0), num(1)}));
+    // The end of a block comment behind the text still closes it.
+    const auto after = parser.parse("/* placeholder # {} */ addi R2, R0, 2");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(operands(*after), (std::vector<Operand>{reg(2), reg(0), num(2)}));
+    EXPECT_FALSE(parser.context.isInComment());
+    EXPECT_TRUE(parser.reports.empty());
+}
+
 TEST(AsmTextParser, BlockCommentsSpanLinesAndLineCommentsEndWithTheirLine)
 {
     LineParser parser;
