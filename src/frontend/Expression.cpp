@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -59,10 +60,14 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
     if (this != &other) {
         // A copy may be changed on its own, so it gets its own pointers.
         releaseOwned();
-        if (!other.empty()) {
-            reserveOnHeap(other.size_);
-            std::copy(other.begin(), other.end(), items_);
-            size_ = other.size_;
+        if (other.holdsNumber() && (other.bits_ & kOwned) != 0) {
+            holdNumber(new double(*static_cast<const double*>(other.value())), true);
+        } else if ((other.bits_ & kValue) != 0) {
+            bits_ = other.bits_;  // a tree's number or a symbol: shared
+        } else if (!other.empty()) {
+            reserveOnHeap(other.size());
+            std::copy(other.begin(), other.end(), items());
+            setSize(other.size());
         }
     }
     return *this;
@@ -72,11 +77,7 @@ ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
 {
     if (this != &other) {
         releaseOwned();
-        items_ = std::exchange(other.items_, nullptr);
-        size_ = other.size_;
-        owned_ = other.owned_;
-        other.size_ = 0;
-        other.owned_ = 0;
+        bits_ = std::exchange(other.bits_, 0);
     }
     return *this;
 }
@@ -88,62 +89,63 @@ ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> i
         return *this;
     }
     reserveOnHeap(items.size());
+    std::size_t size = 0;
     for (ExpressionRef item : items) {
-        items_[size_++] = item.get();
+        this->items()[size++] = item.get();
     }
+    setSize(size);
     return *this;
 }
 
-ExpressionList::~ExpressionList()
+void ExpressionList::releaseHeap()
 {
-    releaseOwned();
-}
-
-void ExpressionList::releaseOwned()
-{
-    if (owned_) {
-        delete[] items_;
+    if (owned()) {
+        delete[] (items() - 1);
+    } else if (holdsNumber()) {
+        delete static_cast<const double*>(value());
     }
-    items_ = nullptr;
-    size_ = 0;
-    owned_ = 0;
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)
 {
     capacity = capacityFor(capacity);
-    if (owned_ && capacity <= capacityFor(size_)) {
+    const std::size_t size = this->size();
+    if (owned() && capacity <= capacityFor(size)) {
         return;
     }
-    auto* grown = new Expression*[capacity];
-    std::copy(begin(), end(), grown);
-    if (owned_) {
-        delete[] items_;
+    // A heap list keeps its count in a leading slot, wherever the heap is.
+    auto* grown = new Expression*[capacity + 1];
+    if (!addressFitsInline(grown)) {
+        delete[] grown;
+        throw std::bad_alloc();
     }
-    items_ = grown;
-    owned_ = 1;
+    std::copy(begin(), end(), grown + 1);
+    releaseOwned();
+    set(grown + 1, size, true, true);
 }
 
 Expression* ExpressionList::at(std::size_t index) const
 {
-    if (index >= size_) {
+    if (index >= size()) {
         throw std::out_of_range("ExpressionList::at");
     }
-    return items_[index];
+    return items()[index];
 }
 
 void ExpressionList::push_back(ExpressionRef item)
 {
-    if (!owned_ || size_ == capacityFor(size_)) {
-        reserveOnHeap(std::size_t{size_} + 1);
+    const std::size_t size = this->size();
+    if (!owned() || size == capacityFor(size)) {
+        reserveOnHeap(size + 1);
     }
-    items_[size_++] = item.get();
+    items()[size] = item.get();
+    setSize(size + 1);
 }
 
 void ExpressionList::truncate(std::size_t count)
 {
-    if (count < size_) {
-        size_ = static_cast<uint32_t>(count);
+    if (count < size()) {
+        setSize(count);
     }
 }
 
@@ -154,7 +156,8 @@ void ExpressionList::truncate(std::size_t count)
 const std::string& Expression::text() const
 {
     static const std::string kNone;
-    return hasSymbol_ ? symbol_->name : kNone;
+    const Symbol* name = symbol();
+    return name != nullptr ? name->name : kNone;
 }
 
 void Expression::setSymbol(const Symbol* symbol)
@@ -163,8 +166,12 @@ void Expression::setSymbol(const Symbol* symbol)
         setNumber(0.0);
         return;
     }
-    symbol_ = symbol;
-    hasSymbol_ = true;
+    children.holdSymbol(symbol);
+}
+
+void Expression::setNumber(double value)
+{
+    children.holdNumber(new double(value), true);
 }
 
 std::string Expression::kindName(ExpressionKind kind)
@@ -208,4 +215,4 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
 }
 
 }  // namespace velora
-static_assert(sizeof(velora::Expression) <= 32, "a syntax-tree node packs into 32 bytes");
+static_assert(sizeof(velora::Expression) <= 16, "a syntax-tree node packs into 16 bytes");

@@ -133,7 +133,7 @@ Expression* ParserContext::makeNumber(double value)
 {
     Expression* node = newNode(ExpressionKind::eVALUE);
     node->mark = 2;
-    node->setNumber(value);
+    tree_->setNumber(*node, value);
     return node;
 }
 

@@ -46,6 +46,7 @@ void SyntaxTree::addPointerChunk(std::size_t count)
     capacity = std::max(capacity, count);
     PointerChunk chunk;
     chunk.storage.reset(new Expression*[capacity]);
+    checkAddress(chunk.storage.get());
     chunk.capacity = capacity;
     pointers_.push_back(std::move(chunk));
 }
@@ -62,8 +63,8 @@ Expression* SyntaxTree::copy(const Expression& node)
     made->varType = node.varType;
     if (node.symbol() != nullptr) {
         made->setSymbol(node.symbol());
-    } else {
-        made->setNumber(node.number());
+    } else if (node.children.holdsNumber()) {
+        setNumber(*made, node.number());
     }
     const std::size_t count = node.children.size();
     if (count > 0) {
@@ -84,8 +85,8 @@ Expression* SyntaxTree::import(const Expression& node)
     made->varType = node.varType;
     if (node.symbol() != nullptr) {
         made->setSymbol(intern(node.text()));
-    } else {
-        made->setNumber(node.number());
+    } else if (node.children.holdsNumber()) {
+        setNumber(*made, node.number());
     }
     return made;
 }
@@ -93,27 +94,34 @@ Expression* SyntaxTree::import(const Expression& node)
 void SyntaxTree::append(Expression& parent, Expression* child)
 {
     ExpressionList& list = parent.children;
-    if (list.owned_) {
+    list.dropValue();
+    if (list.owned()) {
         // Filled outside the tree: it stays on the heap.
         list.push_back(child);
         return;
     }
-    const std::size_t size = list.size_;
-    if (list.items_ == nullptr || (size >= 2 && size == ExpressionList::capacityFor(size))) {
+    const std::size_t size = list.size();
+    Expression** items = list.items();
+    bool counted = (list.bits_ & ExpressionList::kCounted) != 0;
+    if (items == nullptr || (size > 0 && size == ExpressionList::capacityFor(size))) {
         // Full: the list moves to twice the room, leaving its old slots behind.
-        Expression** grown = pointers(ExpressionList::capacityFor(size + 1));
+        const std::size_t capacity = ExpressionList::capacityFor(size + 1);
+        Expression** grown = pointers(capacity);
         std::copy(list.begin(), list.end(), grown);
         if (size > 0) {
-            releaseOutgrown(list.items_, size);
+            releaseOutgrown(items, size);
         }
-        list.items_ = grown;
+        items = grown;
+        counted = capacity >= kOwnBlockSlots;
     }
-    list.items_[list.size_++] = child;
+    items[size] = child;
+    list.set(items, size + 1, false, counted);
 }
 
 Expression** SyntaxTree::largeBlock(std::size_t count)
 {
     largeBlocks_.emplace_back(new Expression*[count]);
+    checkAddress(largeBlocks_.back().get());
     return largeBlocks_.back().get();
 }
 
@@ -121,7 +129,7 @@ void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
 {
     if (count >= kOwnBlockSlots) {
         const auto found = std::find_if(largeBlocks_.begin(), largeBlocks_.end(),
-                                        [slots](const auto& block) { return block.get() == slots; });
+                                        [slots](const auto& block) { return block.get() + 1 == slots; });
         if (found != largeBlocks_.end()) {
             largeBlocks_.erase(found);
         }
@@ -131,6 +139,16 @@ void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
     const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
     slots[0] = reinterpret_cast<Expression*>(outgrown_[sizeClass]);
     outgrown_[sizeClass] = slots;
+}
+
+void SyntaxTree::checkAddress(const void* storage)
+{
+    // A child list carries its count in its pointer's top bits; an address
+    // that needs them (no user-space address on today's systems does) fails
+    // the compile as memory the tree cannot use.
+    if (!ExpressionList::addressFitsInline(storage)) {
+        throw std::bad_alloc();
+    }
 }
 
 void SyntaxTree::recycle(Expression* node)

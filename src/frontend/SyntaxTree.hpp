@@ -46,13 +46,28 @@ public:
     // children; its name is this tree's.
     Expression* import(const Expression& node);
 
-    // Gives a node without children `count` slots for them, in the order
+    // Gives the node the number, kept in the tree.
+    void setNumber(Expression& node, double value)
+    {
+        if (numbers_.empty() || numbersUsed_ == kNumberChunk) {
+            numbers_.emplace_back(new double[kNumberChunk]);
+            numbersUsed_ = 0;
+        }
+        double* slot = &numbers_.back()[numbersUsed_++];
+        *slot = value;
+        node.children.holdNumber(slot, false);
+    }
+
+    // Gives a node without children or value `count` slots for them, in the order
     // they are written; returns the first slot.
     Expression** childSlots(Expression& parent, std::size_t count)
     {
-        Expression** slots = pointers(ExpressionList::capacityFor(count));
-        parent.children.items_ = slots;
-        parent.children.size_ = static_cast<uint32_t>(count);
+        if (count == 0) {
+            return nullptr;
+        }
+        const std::size_t capacity = ExpressionList::capacityFor(count);
+        Expression** slots = pointers(capacity);
+        parent.children.set(slots, count, false, capacity >= kOwnBlockSlots);
         return slots;
     }
     // Appends to the node's children, growing them inside the arena.
@@ -91,11 +106,12 @@ private:
     }
     void addNodeChunk();
     Expression* remake();
-    // `count` is a list capacity: a power of two.
+    // Room for a list of `count` entries, a power of two; a long list gets
+    // a slot for its count in front. Returns the first entry's slot.
     Expression** pointers(std::size_t count)
     {
         if (count >= kOwnBlockSlots) {
-            return largeBlock(count);
+            return largeBlock(count + 1) + 1;
         }
         const unsigned sizeClass = static_cast<unsigned>(std::countr_zero(count));
         if (Expression** reused = outgrown_[sizeClass]) {
@@ -116,7 +132,11 @@ private:
     static constexpr std::size_t kOwnBlockSlots = 4096;
     Expression** largeBlock(std::size_t count);
     void releaseOutgrown(Expression** slots, std::size_t count);
+    static void checkAddress(const void* storage);
 
+    static constexpr std::size_t kNumberChunk = 1024;
+    std::vector<std::unique_ptr<double[]>> numbers_;
+    std::size_t numbersUsed_ = 0;
     std::vector<NodeChunk> nodes_;
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;

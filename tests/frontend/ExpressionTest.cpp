@@ -153,6 +153,100 @@ TEST(ExpressionList, ListsGrowingBetweenOtherNodesKeepEveryChild)
     }
 }
 
+TEST(ExpressionList, ALongListCutBackGrowsAgainFromItsNewEnd)
+{
+    // A long list keeps its count apart from its pointer; cutting it back
+    // and growing it again must use the count it was cut to.
+    ParserContext context;
+    Expression* list = nullptr;
+    for (int i = 0; i < 5000; ++i) {
+        list = context.appendStatement(list, context.makeNumber(i));
+    }
+    ASSERT_EQ(list->children.size(), 5001u);
+    list->children.truncate(4500);
+    Expression* added = context.makeVariable("after");
+    EXPECT_EQ(context.appendStatement(list, added), list);
+    ASSERT_EQ(list->children.size(), 4501u);
+    EXPECT_EQ(list->children[4500], added);
+    EXPECT_EQ(list->children[4499]->number(), 4498.0);
+
+    Expression* shortList = context.makeNode(ExpressionKind::eARGLIST, added, nullptr);
+    shortList->children.truncate(1);
+    context.appendArgument(shortList, list);
+    ASSERT_EQ(shortList->children.size(), 2u);
+    EXPECT_EQ(shortList->children[1], list);
+}
+
+TEST(Expression, ANameOrANumberSharesTheWordOfTheChildrenALeafDoesNotHave)
+{
+    SymbolTable names;
+    Expression number;
+    number.setNumber(2.5);
+    Expression name;
+    name.setSymbol(names.intern("x"));
+    const Expression numberCopy = number;
+    const Expression nameCopy = name;
+    number.setNumber(-1.0);
+    EXPECT_EQ(numberCopy.number(), 2.5);
+    EXPECT_EQ(number.number(), -1.0);
+    EXPECT_TRUE(numberCopy.children.empty());
+    EXPECT_EQ(nameCopy.symbol(), name.symbol());
+    EXPECT_EQ(nameCopy.text(), "x");
+    EXPECT_EQ(nameCopy.number(), 0.0);
+    EXPECT_TRUE(nameCopy.children.empty());
+
+    // Children take the word over: the value is gone, nothing dangles.
+    number.children.push_back(&name);
+    ASSERT_EQ(number.children.size(), 1u);
+    EXPECT_EQ(number.children[0], &name);
+    EXPECT_EQ(number.number(), 0.0);
+    name.children = {&number, nullptr};
+    EXPECT_EQ(name.symbol(), nullptr);
+    EXPECT_EQ(name.text(), "");
+    EXPECT_EQ(name.children.size(), 2u);
+
+    SyntaxTree tree;
+    Expression* literal = tree.make(ExpressionKind::eVALUE, 1);
+    tree.setNumber(*literal, 0.125);
+    EXPECT_EQ(tree.copy(*literal)->number(), 0.125);
+    Expression* other = tree.make();
+    tree.append(*literal, other);
+    EXPECT_EQ(literal->number(), 0.0);
+    ASSERT_EQ(literal->children.size(), 1u);
+    EXPECT_EQ(literal->children[0], other);
+}
+
+TEST(Expression, EveryValueOfEveryFieldSurvivesThePacking)
+{
+    // The kinds, flags and declared type share one word; each field must
+    // hold every value its enumeration has.
+    Expression node;
+    for (int kind = 0; kind <= static_cast<int>(ExpressionKind::eVALUE); ++kind) {
+        for (int op = 0; op <= static_cast<int>(ExpressionOperator::eNONE); ++op) {
+            for (int command = 0; command <= static_cast<int>(ExpressionCommand::eNOCMD); ++command) {
+                node.kind = static_cast<ExpressionKind>(kind);
+                node.op = static_cast<ExpressionOperator>(op);
+                node.command = static_cast<ExpressionCommand>(command);
+                node.varType = static_cast<VarType>(command % 7);
+                node.direction = static_cast<Expression::Direction>(op % 3);
+                node.mark = static_cast<uint8_t>(kind % 3);
+                const Expression copy = node;
+                ASSERT_EQ(copy.kind, static_cast<ExpressionKind>(kind));
+                ASSERT_EQ(copy.op, static_cast<ExpressionOperator>(op));
+                ASSERT_EQ(copy.command, static_cast<ExpressionCommand>(command));
+                ASSERT_EQ(copy.varType, static_cast<VarType>(command % 7));
+                ASSERT_EQ(copy.direction, static_cast<Expression::Direction>(op % 3));
+                ASSERT_EQ(copy.mark, kind % 3);
+            }
+        }
+    }
+    node.setNumber(-2.5);
+    node.line = 2147483647;
+    EXPECT_EQ(node.number(), -2.5);
+    EXPECT_EQ(node.line, 2147483647);
+    EXPECT_EQ(node.kind, ExpressionKind::eVALUE);
+}
+
 TEST(SymbolTable, ANameIsStoredOnceWithTheHashOfItsText)
 {
     SymbolTable names;
