@@ -51,16 +51,26 @@ void SyntaxTree::addPointerChunk(std::size_t count)
     pointers_.push_back(std::move(chunk));
 }
 
+namespace {
+
+// Every field but the name, the number and the children, which live in a tree.
+void copyPlainFields(const Expression& from, Expression& to)
+{
+    to.kind = from.kind;
+    to.mark = from.mark;
+    to.op = from.op;
+    to.command = from.command;
+    to.direction = from.direction;
+    to.line = from.line;
+    to.varType = from.varType;
+}
+
+}  // namespace
+
 Expression* SyntaxTree::copy(const Expression& node)
 {
     Expression* made = new (nodeSlot()) Expression();
-    made->kind = node.kind;
-    made->mark = node.mark;
-    made->op = node.op;
-    made->command = node.command;
-    made->direction = node.direction;
-    made->line = node.line;
-    made->varType = node.varType;
+    copyPlainFields(node, *made);
     if (node.symbol() != nullptr) {
         made->setSymbol(node.symbol());
     } else if (node.children.holdsNumber()) {
@@ -76,13 +86,7 @@ Expression* SyntaxTree::copy(const Expression& node)
 Expression* SyntaxTree::import(const Expression& node)
 {
     Expression* made = new (nodeSlot()) Expression();
-    made->kind = node.kind;
-    made->mark = node.mark;
-    made->op = node.op;
-    made->command = node.command;
-    made->direction = node.direction;
-    made->line = node.line;
-    made->varType = node.varType;
+    copyPlainFields(node, *made);
     if (node.symbol() != nullptr) {
         made->setSymbol(intern(node.text()));
     } else if (node.children.holdsNumber()) {
