@@ -3,6 +3,7 @@
 #include "image/SamplePacking.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "support/FileDescriptor.hpp"
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -62,24 +63,6 @@ void collectFolder(const fs::path& folder, const fs::path& cacheDir, std::vector
         cannotRead("waveform folder", folder.string(), error.message());
     }
 }
-
-// Closes the descriptor on every way out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "image/LibElf.hpp"
 #include "image/RawWave.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/FileDescriptor.hpp"
 
 #include <gelf.h>
 
@@ -29,31 +30,6 @@ constexpr uint32_t kCodeAlignment = 64;
 constexpr uint32_t kMetadataAlignment = 4;
 
 bool fits32(uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
-
-// A closed file descriptor on every path.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const noexcept { return fd_; }
-    // Closes now so that a failing close (a full disk, say) is seen.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 struct FreeDeleter {
     void operator()(char* p) const noexcept { std::free(p); }

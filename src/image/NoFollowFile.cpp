@@ -1,5 +1,7 @@
 #include "image/NoFollowFile.hpp"
 
+#include "support/FileDescriptor.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,29 +12,6 @@
 namespace velora {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool isRegular(int fd, struct stat& info)
 {
@@ -49,7 +28,7 @@ int openForWriting(const std::filesystem::path& path, int extraFlags)
 
 std::optional<RegularFileContent> readRegularFileNoFollow(const std::filesystem::path& path)
 {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || !isRegular(file.get(), info) ||
         static_cast<uint64_t>(info.st_size) > std::numeric_limits<std::size_t>::max() / 2) {
@@ -92,7 +71,7 @@ bool writeRegularFileNoFollow(const std::filesystem::path& path, const std::stri
         }
         fd = openForWriting(path, O_EXCL);
     }
-    Descriptor file(fd);
+    FileDescriptor file(fd);
     if (file.get() < 0 || ::ftruncate(file.get(), 0) != 0) {
         return false;
     }
