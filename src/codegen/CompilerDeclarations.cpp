@@ -196,9 +196,11 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         if (elementTarget) {
             refuseAssignment("string", "const");
         } else if (kind == ValueKind::eARG) {
-            // An unbound parameter names no wave yet: hold a fresh one.
+            // An unbound parameter names no wave yet: hold a fresh one, which
+            // stands for the parameter's wave as a wave parameter does, so
+            // that nothing takes it for a wave that was never given one.
             const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
-            scope->setWave(name, wave, ValueKind::eNONE);
+            scope->setWave(name, wave, ValueKind::eARG);
             result.setKindValue(VarType::eWAVE, ValueKind::eARG, Value(wave));
         } else if (wavetableFront->hasWaveform(valueValue.toString())) {
             scope->setWave(name, valueValue.toString(), kind);
