@@ -2,10 +2,10 @@
 
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "frontend/ValueConversions.hpp"
 #include "support/AwgDeviceType.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,6 @@ inline bool isUnboundParameter(const EvalResultValue& argument)
 {
     return argument.valueKind == ValueKind::eARG;
 }
-
-// Value::toInt and Value::toDouble for the checks of a built-in, which name
-// their own message for a value that does not convert: nothing when the
-// value is a text that is no number, lies beyond the target's range, or is
-// no value at all.
-std::optional<int32_t> convertedInt(const Value& value);
-std::optional<double> convertedDouble(const Value& value);
 
 // How Value::toInt or Value::toDouble of a value fails: beyond the range of
 // the target, or no number at all (a text that does not read as one).

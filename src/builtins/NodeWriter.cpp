@@ -64,7 +64,7 @@ constexpr std::int64_t kThirdPosition = 2;
 // beyond 32 bits.
 std::int32_t fittedInt(const Value& x, std::int64_t position)
 {
-    if (const auto integer = builtins::convertedInt(x)) {
+    if (const auto integer = convertedInt(x)) {
         return *integer;
     }
     throw CustomFunctionsValueException(ErrorMessages::format(msg::kValueOutOfRange, x.toDouble(), 32), position);

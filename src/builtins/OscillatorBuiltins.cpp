@@ -62,7 +62,7 @@ void requireNumbers(const std::vector<EvalResultValue>& arguments, std::size_t c
 {
     for (std::size_t i = 0; i < count && i < arguments.size(); ++i) {
         const Value& value = arguments[i].value;
-        if (!builtins::convertedDouble(value) || (i == 0 && !builtins::convertedInt(value))) {
+        if (!convertedDouble(value) || (i == 0 && !convertedInt(value))) {
             throw CustomFunctionsException(ErrorMessages::format(messageId, name));
         }
     }
@@ -356,8 +356,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setSweepStep(const std::vector<Eva
     if (step.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(step.reg, kSweepStep));
     } else {
-        const auto value = builtins::convertedDouble(step.value);
-        const auto stepWord = builtins::convertedInt(step.value);
+        const auto value = convertedDouble(step.value);
+        const auto stepWord = convertedInt(step.value);
         // A step that does not fit the 32-bit store is as invalid as a negative one.
         if (!value || std::isnan(*value) || *value < 0.0 || !stepWord) {
             throw invalidArgument(1, "setSweepStep");

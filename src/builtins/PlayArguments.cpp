@@ -92,7 +92,7 @@ std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
         while (arguments[p].varType == VarType::eCONST) {
             if (arguments[p].valueKind != ValueKind::eARG) {
                 const Value& channel = arguments[p].value;
-                const auto converted = builtins::convertedInt(channel);
+                const auto converted = convertedInt(channel);
                 if (!converted) {
                     // Beyond 32 bits: no channel either.
                     refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, channel.toDouble(), totalChannels_),

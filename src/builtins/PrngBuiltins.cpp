@@ -60,7 +60,7 @@ void checkRangeBounds(int32_t lower, int32_t upper)
 // outside the range as well.
 int32_t rangeBound(const EvalResultValue& bound, int64_t position)
 {
-    if (const auto value = builtins::convertedInt(bound.value)) {
+    if (const auto value = convertedInt(bound.value)) {
         return *value;
     }
     throw CustomFunctionsValueException(ErrorMessages::text(msg::kSetPrngRangeArguments), position);

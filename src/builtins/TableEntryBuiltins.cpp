@@ -31,7 +31,7 @@ std::shared_ptr<EvalResults> CustomFunctions::executeTableEntry(const std::vecto
     const EvalResultValue& entry = arguments.front();
     const int32_t shift = deviceConstants_->tandemDataShift;
     const bool constant = entry.varType == VarType::eCONST || entry.varType == VarType::eCVAR;
-    const auto converted = constant ? builtins::convertedInt(entry.value) : std::nullopt;
+    const auto converted = constant ? convertedInt(entry.value) : std::nullopt;
     if (constant && !converted) {
         // Beyond 32 bits: no source and no index either.
         throw CustomFunctionsValueException(ErrorMessages::text(msg::kExecuteTableEntryInvalidIndex), 0);

@@ -1,7 +1,7 @@
-"""Built-in arguments that do not convert to the number a built-in needs: a
-text that is no number, or a value beyond 32 bits. Each is the built-in's own
-message at the call's line, and the compile goes on, so that a later error
-is reported as well."""
+"""Values that do not convert to the number a built-in or a statement needs:
+a text that is no number, or a value beyond 32 bits. Each is the built-in's
+or the statement's own message at its line, never the conversion's text, and
+the compile goes on, so that a later error is reported as well."""
 import pytest
 
 from program_words import LUNDEB, LUNDEC, MELKA, MELKD, VESKA, body_words, compile_for
@@ -69,3 +69,16 @@ def test_decimal_literals_beyond_31_bits_are_read_whole(compile_ordo):
     assert extra["messages"] == "Info: 3000000000\n"
     assert (body_words(compile_ordo, "wait(2147483648);", MELKD)
             == body_words(compile_ordo, "wait(2147483648.0);", MELKD))
+
+
+@pytest.mark.parametrize("statement, message", [
+    ("var v = w[1e12];", "the array index is out of the array range"),
+    ("w[-1e12] = 0.5;", "the array index is out of the array range"),
+    ("repeat (1e12) { wait(1); }", "value 1e+12 is out of range for 32 bits"),
+    ("var v = 1; switch (v) { case 1e12: wait(1); case 1: wait(2); }",
+     "case has to be a positive natural number, 1e+12 not valid"),
+])
+def test_statement_value_beyond_32_bits_is_its_error_and_evaluation_goes_on(compile_ordo, statement, message):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo(f"wave w = ones(32);\n{statement}\nwait(-1);\n", "MELKA")
+    assert str(error.value) == f"Compilation failed: Compiler Error (line: 2): {message}\n{LATER}"
