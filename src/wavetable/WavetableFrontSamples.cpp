@@ -92,8 +92,9 @@ void WavetableFront::releaseUnreadSamples() const
             bytesKept_ += sampleBytes(wave->signal);
             return false;
         }
-        std::vector<double>().swap(wave->signal.data);
-        std::vector<uint8_t>().swap(wave->signal.marker);
+        Signal& signal = wave->signal;
+        decltype(signal.data)().swap(signal.data);
+        decltype(signal.marker)().swap(signal.marker);
         wave->samplesReleased = true;
         return true;
     });
