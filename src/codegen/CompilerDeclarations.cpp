@@ -241,9 +241,9 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
         error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return;
     }
+    wavetableFront->markChangedInPlace(wave);
     signal.data[index] = sample.toDouble();
     signal.marker[index] = 0;
-    wavetableFront->markChangedInPlace(wave);
 }
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
