@@ -31,6 +31,20 @@ std::string_view utf8View(const py::str& text)
     return {data, static_cast<std::size_t>(size)};
 }
 
+// Python's str() of an object as UTF-8, for the tracing span. A character
+// that UTF-8 cannot hold (a lone surrogate) is written as its escape, so
+// that a bad `options` text fails where its items would, as a cast error.
+std::string strText(const py::handle& object)
+{
+    const py::str text(object);
+    const py::object encoded =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"));
+    if (!encoded) {
+        throw py::error_already_set();
+    }
+    return encoded.cast<std::string>();
+}
+
 // A str is taken whole; any other object must iterate over str items, each
 // of which becomes one line.
 std::string optionsToText(const py::object& options)
@@ -94,8 +108,8 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
                         const py::kwargs& kwargs)
 {
     try {
-        const std::string optionsRepr = py::str(options);
-        const std::string kwargsRepr = py::str(static_cast<const py::handle&>(kwargs));
+        const std::string optionsRepr = strText(options);
+        const std::string kwargsRepr = strText(kwargs);
         const std::string_view codeText = utf8View(code);
         const std::string devtypeText = devtype;
         const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);

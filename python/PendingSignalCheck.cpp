@@ -1,20 +1,36 @@
 #include "PendingSignalCheck.hpp"
 
+#include <time.h>
+
 namespace py = pybind11;
 
 namespace velora {
+
+PendingSignalCheck::PendingSignalCheck() : nextCheckMs(nowMs() + kIntervalMs)
+{
+    const py::module_ threading = py::module_::import("threading");
+    const py::object mainThread = threading.attr("main_thread")().attr("ident");
+    const py::object thisThread = threading.attr("get_ident")();
+    receivesSignals = PyInterpreterState_Get() == PyInterpreterState_Main() && mainThread.equal(thisThread);
+}
+
+int64_t PendingSignalCheck::nowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 bool PendingSignalCheck::poll()
 {
     if (raised()) {
         return true;
     }
-    if (++pollsUncounted < kPollsPerClockRead) {
+    if (!receivesSignals || ++pollsUncounted < kPollsPerClockRead) {
         return false;
     }
     pollsUncounted = 0;
-    const Clock::time_point now = Clock::now();
-    if (now < nextCheck) {
+    if (nowMs() < nextCheckMs) {
         return false;
     }
     py::gil_scoped_acquire lock;
@@ -29,7 +45,7 @@ bool PendingSignalCheck::poll()
     }
     // Measured after the lock was taken, which may have waited for other
     // threads: the interval is the compile's own time.
-    nextCheck = Clock::now() + kInterval;
+    nextCheckMs = nowMs() + kIntervalMs;
     return raised();
 }
 

@@ -9,6 +9,7 @@
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
+#include "support/CancelScope.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableFront.hpp"
@@ -70,8 +71,9 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
         throw CompilerException("Internal compiler error: Recursion depth limit (" + std::to_string(kMaxEvalDepth) +
                                 ") exceeded during program evaluation");
     }
+    // A stopped compile ends here rather than going on with empty results.
     if (cancelTarget != nullptr && !cancelCallback.expired() && cancelTarget->poll()) {
-        return nullptr;
+        throw CompileCancelled();
     }
     stampLine(node->line);
 

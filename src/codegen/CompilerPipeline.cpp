@@ -17,6 +17,7 @@
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
@@ -28,6 +29,7 @@
 
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <string>
 
 namespace velora {
@@ -43,6 +45,7 @@ bool clearsHandshakeRegisters(AwgDeviceType kind)
 
 std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(std::string_view source)
 {
+    const CancelScope cancelScope(cancelCallback);
     startCompile();
 
     std::shared_ptr<Expression> root = parseText(SourceText::withNormalizedLineEnds(source));
@@ -63,6 +66,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     globalScope->keepsChildren = dumpsScopeTree;
     customFunctions->staticResources = staticScope;
     const Result evaluated = evaluateProgram(root, globalScope);
+    stopIfCancelled();
     if (errorFlag) {
         VELORA_THROW(CompilerException("Compiler error while evaluating sequence"));
     }
@@ -85,13 +89,18 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         [this](const std::string& text, int line) { info(text, line); }, cancelCallback);
     program = optimizer.removeUnreachableCode(std::move(program));
     writeAndReparseAsmList(loadPlaceholder);
+    stopIfCancelled();
 
     auto wavetableIR = makeWavetableIR();
     auto [planned, plannedTable] =
         runPrefetchPlanner(wavetableIR, std::move(program), asmCommands, loadPlaceholder, *deviceConstants, *config);
     program = std::move(planned);
     wavetableIR = std::move(plannedTable);
+    // The planner and the register stage stop part-way when asked; what
+    // they leave is no program to go on with.
+    stopIfCancelled();
     finishProgram(optimizer);
+    stopIfCancelled();
     if (errorFlag) {
         VELORA_THROW(CompilerException("Compiler error while assembling output file"));
     }
@@ -256,6 +265,10 @@ Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scop
     const FlagGuard noTexts(buildTexts, false);
     try {
         return evaluate(root, globalScope);
+    } catch (const CompileCancelled&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const ResourcesException& e) {
         error(e.what(), -1);
         throw CompilerException("Internal compiler error");

@@ -6,6 +6,7 @@
 #include "driver/Version.hpp"
 #include "image/ElfWriter.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WaveIndexJson.hpp"
@@ -68,6 +69,8 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
 
 void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
 {
+    const CancelScope cancelScope(cancel);
+    stopIfCancelled();
     const std::vector<uint32_t>& words = assembler.getMachineCode();
     if (words.empty()) {
         VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kNothingToWrite)));

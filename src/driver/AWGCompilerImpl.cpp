@@ -3,6 +3,7 @@
 #include "driver/CompileReport.hpp"
 #include "driver/ListingText.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
@@ -44,6 +45,7 @@ void AWGCompilerImpl::checkFifoPlayMode() const
 
 void AWGCompilerImpl::compile(std::string_view code)
 {
+    const CancelScope cancelScope(cancel);
     checkFifoPlayMode();
     // Normalising the line ends changes only carriage returns: without one,
     // the compiler's copy is the text as given.
@@ -62,6 +64,8 @@ void AWGCompilerImpl::compile(std::string_view code)
         messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
         VELORA_THROW(VLAWGCompilerException(e.what()));
     }
+    // A compile stopped part-way leaves a program that must not be assembled.
+    stopIfCancelled();
 
     // The record list is no longer needed once its line table is taken; it
     // goes before the assembler builds anything.

@@ -2,6 +2,7 @@
 
 #include "driver/WaveFiles.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "support/Logging.hpp"
 #include "wavetable/WavetableFront.hpp"
 
@@ -11,6 +12,7 @@ namespace velora {
 
 void AWGCompilerImpl::loadWaveFiles(const std::vector<std::string>& paths)
 {
+    const CancelScope cancelScope(cancel);
     waveFileNames.insert(waveFileNames.end(), paths.begin(), paths.end());
     const std::vector<std::string> files = collectWaveFiles(paths, config.waveCacheDir, std::cerr);
     for (const std::string& path : files) {

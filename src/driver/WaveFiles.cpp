@@ -1,6 +1,7 @@
 #include "driver/WaveFiles.hpp"
 
 #include "image/SamplePacking.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "support/FileDescriptor.hpp"
@@ -107,9 +108,15 @@ std::string readRawWaveFile(const std::string& path, uint64_t maxBytes)
                    "its " + std::to_string(size) + " bytes are more than the largest image the target accepts (" +
                        std::to_string(maxBytes) + " bytes)");
     }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
+    // Read a piece at a time into fresh pages, asking between pieces
+    // whether the compile is to stop.
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
+        stopIfCancelled();
+        bytes.resize(done + std::min<std::size_t>(kPieceBytes, static_cast<std::size_t>(size) - done));
         const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -118,12 +125,11 @@ std::string readRawWaveFile(const std::string& path, uint64_t maxBytes)
             cannotRead("waveform file", path, std::strerror(errno));
         }
         if (got == 0) {
-            // The file shrank meanwhile.
-            bytes.resize(done);
-            break;
+            break;  // the file shrank meanwhile
         }
         done += static_cast<std::size_t>(got);
     }
+    bytes.resize(done);
     return bytes;
 }
 
@@ -135,14 +141,16 @@ Signal decodeRawWave(const std::string& bytes)
     samples.reserve(count);
     markers.reserve(count);
     uint8_t markersUsed = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint16_t word = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                                    (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-        samples.push_back(unpackSampleMasked(word));
-        const uint8_t marker = unpackMarkerBits(word);
-        markers.push_back(marker);
-        markersUsed |= marker;
-    }
+    forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const uint16_t word = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                        (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+            samples.push_back(unpackSampleMasked(word));
+            const uint8_t marker = unpackMarkerBits(word);
+            markers.push_back(marker);
+            markersUsed |= marker;
+        }
+    });
     return Signal(std::move(samples), std::move(markers), std::vector<uint8_t>{markersUsed});
 }
 

@@ -1,5 +1,6 @@
 #include "frontend/ParserContext.hpp"
 
+#include "support/CancelScope.hpp"
 #include "support/Logging.hpp"
 
 #include <algorithm>
@@ -102,6 +103,18 @@ void ParserContext::rethrowPendingException()
         std::exception_ptr pending = std::exchange(pending_, nullptr);
         std::rethrow_exception(pending);
     }
+}
+
+bool ParserContext::askToStop()
+{
+    tokensToCancelCheck_ = kTokensPerCancelCheck;
+    try {
+        stopIfCancelled();
+    } catch (const CompileCancelled&) {
+        pending_ = std::current_exception();
+        return true;
+    }
+    return false;
 }
 
 void ParserContext::startTree()

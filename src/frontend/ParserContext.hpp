@@ -4,6 +4,7 @@
 #include "frontend/SyntaxTree.hpp"
 #include "frontend/VarType.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -60,6 +61,17 @@ public:
     // Rethrows the kept exception, if any, and forgets it.
     void rethrowPendingException();
 
+    // Asked at every token: true once the compile's host has asked to stop,
+    // with the cancellation kept as the pending exception. The host is
+    // asked every few thousand tokens.
+    bool stopRequested()
+    {
+        if (--tokensToCancelCheck_ != 0) {
+            return false;
+        }
+        return askToStop();
+    }
+
     // A fresh tree for the nodes built from now on; the nodes built so far
     // go with the old one.
     void startTree();
@@ -104,6 +116,9 @@ public:
     Expression* setDeclarationType(Expression* list, Expression* typeNode, bool typeStillUsed);
 
 private:
+    static constexpr uint32_t kTokensPerCancelCheck = 4096;
+
+    bool askToStop();
     Expression* newNode(ExpressionKind kind);
     void adopt(Expression& parent, Expression* child);
     void deliver(int line, const std::string& message);
@@ -121,6 +136,7 @@ private:
     int line_ = 1;
     ErrorCallback errorCallback_;
     std::exception_ptr pending_;
+    uint32_t tokensToCancelCheck_ = kTokensPerCancelCheck;
     bool holding_ = false;
     std::vector<HeldReport> held_;
     std::unique_ptr<SyntaxTree> tree_ = std::make_unique<SyntaxTree>();

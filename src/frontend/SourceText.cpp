@@ -1,30 +1,42 @@
 #include "frontend/SourceText.hpp"
 
+#include "support/CancelScope.hpp"
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace velora {
 
-void appendNormalizedLineEnds(std::string& out, std::string_view text)
+namespace {
+
+// The line ends of out[start..] as appendNormalizedLineEnds makes them.
+void normalizeLineEndsInPlace(std::string& out, std::size_t start)
 {
-    if (text.find("\r\n") == std::string_view::npos) {
-        const std::size_t start = out.size();
-        out += text;
-        for (std::size_t i = start; i < out.size(); ++i) {
-            if (out[i] == '\r') {
-                out[i] = '\n';
-            }
-        }
+    const std::size_t first = out.find("\r\n", start);
+    if (first == std::string::npos) {
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\r', '\n');
         return;
     }
-    std::size_t from = 0;
-    for (std::size_t found = text.find("\r\n"); found != std::string_view::npos; found = text.find("\r\n", from)) {
-        out.append(text.substr(from, found - from));
-        out += '\n';
-        from = found + 2;
+    // Each CR LF becomes one LF; a lone CR stays.
+    std::size_t to = first;
+    for (std::size_t from = first; from < out.size(); ++from) {
+        if (out[from] == '\r' && from + 1 < out.size() && out[from + 1] == '\n') {
+            continue;
+        }
+        out[to++] = out[from];
     }
-    out.append(text.substr(from));
+    out.resize(to);
+}
+
+}  // namespace
+
+void appendNormalizedLineEnds(std::string& out, std::string_view text)
+{
+    const std::size_t start = out.size();
+    out += text;
+    normalizeLineEndsInPlace(out, start);
 }
 
 SourceText::SourceText(std::string text)
@@ -37,7 +49,13 @@ SourceText SourceText::withNormalizedLineEnds(std::string_view text)
 {
     std::string buffer;
     buffer.reserve(text.size() + 2);
-    appendNormalizedLineEnds(buffer, text);
+    // A long program's copy fills many fresh pages: a piece at a time,
+    // asking between pieces whether the compile is to stop.
+    constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
+    forEachCancellablePiece(
+        text.size(), [&](std::size_t begin, std::size_t end) { buffer.append(text.substr(begin, end - begin)); },
+        kPieceBytes);
+    normalizeLineEndsInPlace(buffer, 0);
     buffer.append(2, '\0');
     SourceText source;
     source.adopt(std::move(buffer));

@@ -3,6 +3,7 @@
 #include "image/CachedParser.hpp"
 #include "image/CsvException.hpp"
 #include "image/SamplePacking.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <boost/tokenizer.hpp>
@@ -23,6 +24,9 @@ constexpr const char* kColumnSeparators = ",; \t";
 constexpr const char* kFieldSeparators = ",;\t";
 // The classic locale's white space.
 constexpr const char* kSpace = " \t\n\v\f\r";
+
+// Lines read or converted between two questions whether the compile is to stop.
+constexpr uint32_t kLinesPerCancelCheck = 1024;
 
 constexpr int32_t kPlainColumns = 0;
 constexpr int32_t kTimeValuePairs = 1;
@@ -122,8 +126,8 @@ void setSignalChannels(Signal& signal, std::size_t count, const Waveform::File& 
 // Zeros for `samples` samples of `channels` channels (channels > 0).
 void assignZeros(Signal& signal, std::size_t samples, std::size_t channels)
 {
-    signal.data.assign(samples, 0.0);
-    signal.marker.assign(samples, 0);
+    signal.data = filledCancellable(samples, 0.0);
+    signal.marker = filledCancellable<uint8_t>(samples, 0);
     signal.markerBits.assign(channels, 0);
     signal.reserveOnly = false;
     signal.channels = static_cast<uint16_t>(channels);
@@ -141,7 +145,9 @@ void convertTimeValuePairs(Signal& signal, const std::vector<Line>& lines, const
     std::size_t block = 0;
     std::size_t position = 0;
     double previousTime = -1.0;
+    CancelCountdown cancelCheck(kLinesPerCancelCheck);
     for (const Line& line : lines) {
+        cancelCheck.tick();
         const auto separator = line.text.find_first_of(kFieldSeparators);
         const bool split = separator != std::string::npos;
         const double value = readReal(split ? line.text.substr(separator + 1) : line.text, file, line.lineNumber);
@@ -172,7 +178,9 @@ void convertTimeColumn(Signal& signal, const std::vector<Line>& lines, const Wav
 {
     const std::size_t channels = signal.channels;
     assignZeros(signal, lines.size() * channels, channels);
+    CancelCountdown cancelCheck(kLinesPerCancelCheck);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        cancelCheck.tick();
         const std::vector<std::string> fields = splitFields(lines[i].text, kFieldSeparators);
         if (fields.size() > channels + 1) {
             fail(msg::kCsvInconsistentChannels, file);
@@ -204,6 +212,8 @@ std::vector<CachedParser::CsvDataLine> CachedParser::readCsvFile(const std::shar
     if (!in) {
         fail(msg::kCsvEmptyFile, file);
     }
+    // A line too long for memory must fail as such, not end the file early.
+    in.exceptions(std::ios::badbit);
 
     std::size_t columns = 0;
     std::size_t blocks = 0;
@@ -211,7 +221,9 @@ std::vector<CachedParser::CsvDataLine> CachedParser::readCsvFile(const std::shar
     double previousTime = 0.0;
     std::string raw;
     std::size_t lineNumber = 0;
+    CancelCountdown cancelCheck(kLinesPerCancelCheck);
     while (std::getline(in, raw)) {
+        cancelCheck.tick();
         ++lineNumber;
         const std::string line = trim(raw);
         if (line.empty()) {
@@ -317,9 +329,11 @@ void CachedParser::convertCsvLines(const std::shared_ptr<Waveform>& wave, const 
     }
 
     const std::size_t channels = signal.channels;
+    CancelCountdown cancelCheck(kLinesPerCancelCheck);
     if (file.channelsInColumns == 1) {
         assignZeros(signal, lines.size() * channels, channels);
         for (std::size_t i = 0; i < lines.size(); ++i) {
+            cancelCheck.tick();
             const std::vector<std::string> cells = splitFields(lines[i].text, kColumnSeparators);
             if (cells.size() != channels) {
                 fail(msg::kCsvInconsistentChannels, file);
@@ -334,6 +348,7 @@ void CachedParser::convertCsvLines(const std::shared_ptr<Waveform>& wave, const 
     // One channel per line: every line must be as long as the first.
     std::size_t samples = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        cancelCheck.tick();
         const std::vector<std::string> cells = splitFields(lines[i].text, kColumnSeparators);
         if (i == 0) {
             samples = cells.size();
@@ -342,6 +357,7 @@ void CachedParser::convertCsvLines(const std::shared_ptr<Waveform>& wave, const 
             fail(msg::kCsvInconsistentChannels, file);
         }
         for (std::size_t j = 0; j < cells.size(); ++j) {
+            cancelCheck.tick();
             parseCsvValue(cells[j], wave, awgKind, j, i, lines[i].lineNumber);
         }
     }

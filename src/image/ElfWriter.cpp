@@ -3,6 +3,7 @@
 #include "image/LibElf.hpp"
 #include "image/RawWave.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/CancelScope.hpp"
 #include "support/FileDescriptor.hpp"
 
 #include <gelf.h>
@@ -484,15 +485,27 @@ bool ElfWriter::write(std::ostream& out) const
 
 bool ElfWriter::write(std::string& out) const
 {
-    uint64_t position = 0;
-    return emitImage([&out](uint64_t fileSize) { out.assign(fileSize, '\0'); },
-                     [&out, &position](const char* bytes, uint64_t size) {
-                         if (bytes != nullptr && size > 0) {
-                             std::memcpy(out.data() + position, bytes, size);
-                         }
-                         position += size;
-                         return true;
-                     });
+    // The image of a large wave is written to fresh pages a piece at a
+    // time, asking between pieces whether the compile is to stop.
+    constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
+    return emitImage(
+        [&out](uint64_t fileSize) {
+            out.clear();
+            out.reserve(fileSize);
+        },
+        [&out](const char* bytes, uint64_t size) {
+            forEachCancellablePiece(
+                size,
+                [&](std::size_t begin, std::size_t end) {
+                    if (bytes != nullptr) {
+                        out.append(bytes + begin, end - begin);
+                    } else {
+                        out.append(end - begin, '\0');
+                    }
+                },
+                kPieceBytes);
+            return true;
+        });
 }
 
 bool ElfWriter::writeFile(const std::string& path) const

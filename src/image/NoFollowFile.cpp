@@ -7,21 +7,43 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 
 namespace velora {
 
 namespace {
 
+// A temporary file is named for the file it replaces, this suffix and the
+// characters mkstemp chooses.
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr std::size_t kTemporaryRandomChars = 6;
+
 bool isRegular(int fd, struct stat& info)
 {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A non-blocking open, so that a FIFO cannot stall it; a link fails with ELOOP.
-int openForWriting(const std::filesystem::path& path, int extraFlags)
+bool writeAll(int fd, const std::string& bytes)
 {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | extraFlags, 0666);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::filesystem::path temporaryPathPattern(const std::filesystem::path& path)
+{
+    return path.parent_path() / (path.filename().string() + kTemporarySuffix +
+                                 std::string(kTemporaryRandomChars, 'X'));
 }
 
 }  // namespace
@@ -55,38 +77,33 @@ std::optional<RegularFileContent> readRegularFileNoFollow(const std::filesystem:
     return content;
 }
 
-bool writeRegularFileNoFollow(const std::filesystem::path& path, const std::string& bytes)
+bool replaceFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
-    int fd = openForWriting(path, 0);
-    struct stat info {};
-    if (fd >= 0 && !isRegular(fd, info)) {
-        ::close(fd);
-        fd = -1;
-        errno = ELOOP;
-    }
-    if (fd < 0 && (errno == ELOOP || errno == ENXIO)) {
-        // Not a file of the cache's own: put one in its place.
-        if (::unlink(path.c_str()) != 0) {
-            return false;
-        }
-        fd = openForWriting(path, O_EXCL);
-    }
-    FileDescriptor file(fd);
-    if (file.get() < 0 || ::ftruncate(file.get(), 0) != 0) {
+    // mkstemp makes a new file of its own (O_EXCL), so no link is followed;
+    // rename then replaces whatever entry has the name, a link included.
+    std::string temporary = temporaryPathPattern(path).string();
+    FileDescriptor file(::mkstemp(temporary.data()));
+    if (file.get() < 0) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
+    if (writeAll(file.get(), bytes) && file.close() && ::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
     }
-    return file.close();
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+std::optional<std::string> replacedByTemporary(const std::string& fileName)
+{
+    const std::size_t tail = sizeof kTemporarySuffix - 1 + kTemporaryRandomChars;
+    if (fileName.size() <= tail) {
+        return std::nullopt;
+    }
+    const std::size_t suffix = fileName.size() - tail;
+    if (fileName.compare(suffix, sizeof kTemporarySuffix - 1, kTemporarySuffix) != 0) {
+        return std::nullopt;
+    }
+    return fileName.substr(0, suffix);
 }
 
 }  // namespace velora

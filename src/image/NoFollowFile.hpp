@@ -22,9 +22,16 @@ struct RegularFileContent {
 // link, not a regular file, or cannot be read.
 std::optional<RegularFileContent> readRegularFileNoFollow(const std::filesystem::path& path);
 
-// Replaces the content of the file at `path` by `bytes`; a link or another
-// non-regular entry of that name is removed first, never written through.
-// False when the file cannot be written.
-bool writeRegularFileNoFollow(const std::filesystem::path& path, const std::string& bytes);
+// Puts a regular file holding `bytes` at `path`: written to a new file in the
+// same folder and renamed over the old entry, so that a reader in another
+// process sees the old content or the new, never a part, and a link or
+// another non-regular entry of that name is replaced, never written
+// through. False, with nothing changed, when it cannot be written whole.
+bool replaceFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+
+// The name of the file that the temporary file `fileName` was to replace,
+// when it is one that replaceFileAtomically left (a process that died
+// between writing and renaming).
+std::optional<std::string> replacedByTemporary(const std::string& fileName);
 
 }  // namespace velora

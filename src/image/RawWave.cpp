@@ -2,6 +2,7 @@
 
 #include "image/SamplePacking.hpp"
 #include "image/Signal.hpp"
+#include "support/CancelScope.hpp"
 
 namespace velora {
 
@@ -23,15 +24,20 @@ std::vector<uint16_t> packWords(const Signal& signal, Pack pack)
     const std::size_t count = signal.data.size();
     // A signal's marker list matches its samples; a shorter one reads as 0.
     const std::size_t marked = std::min(count, signal.marker.size());
-    std::vector<uint16_t> words(count);
+    std::vector<uint16_t> words;
+    words.reserve(count);
     const double* samples = signal.data.data();
     const uint8_t* markers = signal.marker.data();
-    for (std::size_t i = 0; i < marked; ++i) {
-        words[i] = pack(samples[i], markers[i]);
-    }
-    for (std::size_t i = marked; i < count; ++i) {
-        words[i] = pack(samples[i], 0);
-    }
+    forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) {
+        words.resize(end);
+        const std::size_t markedEnd = std::min(end, marked);
+        for (std::size_t i = begin; i < markedEnd; ++i) {
+            words[i] = pack(samples[i], markers[i]);
+        }
+        for (std::size_t i = std::max(begin, marked); i < end; ++i) {
+            words[i] = pack(samples[i], 0);
+        }
+    });
     return words;
 }
 
@@ -60,7 +66,7 @@ RawWaveDastro16::RawWaveDastro16(const Signal& signal)
 const uint8_t* RawWavePlaceHolder::data() const
 {
     if (bytes_.size() != size_) {
-        bytes_.assign(size_, 0);
+        bytes_ = filledCancellable<uint8_t>(size_, 0);
     }
     return bytes_.data();
 }

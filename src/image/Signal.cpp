@@ -1,6 +1,7 @@
 #include "image/Signal.hpp"
 
 #include "image/RawWave.hpp"
+#include "support/CancelScope.hpp"
 
 #include <utility>
 
@@ -38,7 +39,7 @@ Signal::Signal(std::size_t length, std::vector<uint8_t> bits)
 
 Signal::Signal(std::vector<double> samples, unsigned channelsGiven)
     : data(std::move(samples)),
-      marker(data.size(), 0),
+      marker(filledCancellable<uint8_t>(data.size(), 0)),
       markerBits(channelsGiven, 0),
       channels(static_cast<uint16_t>(channelsGiven)),
       length(framesOf(data.size(), channelsGiven))
@@ -92,10 +93,10 @@ void Signal::resizeToLength()
     }
     const std::size_t needed = static_cast<std::size_t>(channels) * length;
     if (data.size() < needed) {
-        data.resize(needed, 0.0);
+        appendCancellable(data, needed - data.size(), 0.0);
     }
     if (marker.size() < needed) {
-        marker.resize(needed, 0);
+        appendCancellable<uint8_t>(marker, needed - marker.size(), 0);
     }
 }
 

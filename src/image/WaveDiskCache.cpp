@@ -14,6 +14,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -38,6 +39,7 @@ constexpr std::size_t kDigestWords = 5;
 constexpr char kFormatTag[] = "3";
 constexpr char kPrefix[] = "csv";
 constexpr char kSuffix[] = ".wave";
+constexpr char kIndexName[] = "index";
 
 // Seconds since 1970-01-01 UTC, as the cache files' own times are read.
 int64_t lastWriteSeconds(const fs::path& path)
@@ -50,6 +52,25 @@ int64_t lastWriteSeconds(const fs::path& path)
 }
 
 std::string text(std::string_view bytes) { return std::string(bytes); }
+
+// Why the cache folder cannot be used, or null. A folder this process cannot
+// write, or that someone else owns (and so could fill with files of their
+// choosing), leaves the cache off: every lookup misses and the compile goes
+// on without it.
+const char* unusableFolder(const fs::path& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return "not a folder";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return "owned by another user";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "not writable";
+    }
+    return nullptr;
+}
 
 // a + b, or nothing when the sum passes 64 bits.
 std::optional<uint64_t> checkedSum(uint64_t a, uint64_t b)
@@ -76,7 +97,12 @@ WaveDiskCache::WaveDiskCache(uint64_t sizeLimit, const fs::path& cacheDir, Clock
         enabled_ = false;
         return;
     }
-    indexFile_ = cacheDir_ / "index";
+    if (const char* problem = unusableFolder(cacheDir_)) {
+        VELORA_LOG(logging::Severity::warning) << "Waveform cache directory not used: " << problem;
+        enabled_ = false;
+        return;
+    }
+    indexFile_ = cacheDir_ / kIndexName;
     loadIndex();
 }
 
@@ -143,7 +169,10 @@ bool WaveDiskCache::checkCacheFile(const std::string& cachePath) const { return 
 
 void WaveDiskCache::drop(Index::iterator entry)
 {
-    fs::remove(cacheFilePath(entry->first));  // false when it is gone already; throws when it stays
+    // A file that cannot be deleted (another process's, a folder gone
+    // read-only) only costs the space: its entry goes all the same.
+    std::error_code ignored;
+    fs::remove(cacheFilePath(entry->first), ignored);
     totalSize_ -= std::min(totalSize_, entry->second.size);
     index_.erase(entry);
 }
@@ -214,10 +243,12 @@ void WaveDiskCache::store(const std::string& sourceName, std::vector<uint32_t> d
     writer.addSection(data.data(), data.size() * sizeof(double), ".data");
     writer.addSection(marker.data(), marker.size(), ".marker");
     writer.addSection(std::to_string(playConfig), ".config");
-    // A file that could not be written is found missing at its next lookup.
+    // Other processes may read the folder meanwhile: a cache file appears
+    // whole or not at all. One that cannot be written is not recorded.
     std::string image;
-    if (writer.write(image)) {
-        (void)writeRegularFileNoFollow(path, image);
+    if (!writer.write(image) || !replaceFileAtomically(path, image)) {
+        totalSize_ -= size;
+        return;
     }
 
     CacheEntry entry;
@@ -292,12 +323,16 @@ void WaveDiskCache::saveIndex()
             boost::archive::text_oarchive archive(out);
             archive << index_;
         }
-        (void)writeRegularFileNoFollow(indexFile_, out.str());
+        // Processes sharing the folder read the index while others write
+        // it: a reader must see a whole index, the old or the new. The last
+        // written wins; entries another process added meanwhile are lost
+        // from the index, not from the folder, and are stored again when
+        // next converted.
+        (void)replaceFileAtomically(indexFile_, out.str());
     } catch (const std::bad_alloc&) {
         enabled_ = false;
     } catch (const boost::archive::archive_exception&) {
-        // A short write (a full disk) leaves an index that the next compile
-        // finds damaged and clears; this compile goes on without it.
+        // The index stays as it was.
     }
 }
 
@@ -312,7 +347,9 @@ void WaveDiskCache::clear()
     std::vector<fs::path> cacheFiles;
     std::error_code listing;
     for (fs::directory_iterator it(cacheDir_, listing), end; !listing && it != end; it.increment(listing)) {
-        if (isCacheFileName(it->path().filename().string())) {
+        const std::string name = it->path().filename().string();
+        const std::optional<std::string> replaced = replacedByTemporary(name);
+        if (isCacheFileName(name) || (replaced && (isCacheFileName(*replaced) || *replaced == kIndexName))) {
             cacheFiles.push_back(it->path());
         }
     }

@@ -8,7 +8,9 @@ namespace velora {
 class CancelCallback {
 public:
     virtual ~CancelCallback() = default;
-    // True asks the work to stop.
+    // True asks the work to stop. Asked as often as every node or entry, so
+    // an answer must be cheap; once it has answered true it keeps doing so,
+    // which lets every later stage of the compile see the request.
     virtual bool poll() = 0;
 };
 

@@ -3,6 +3,7 @@
 // since limiting happens when samples are packed for the device.
 
 #include "image/WaveformFront.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformArguments.hpp"
 #include "wavegen/SignalFrames.hpp"
@@ -84,24 +85,28 @@ Combined combineSamples(const SameShapeWaves& in, double first, uint8_t firstMar
                         ValueStep valueStep, MarkerStep markerStep)
 {
     const std::size_t total = static_cast<std::size_t>(in.channels) * in.maxLength;
-    Combined out{std::vector<double>(total, first), std::vector<uint8_t>(total, firstMarker)};
+    Combined out{filledCancellable(total, first), filledCancellable(total, firstMarker)};
     double* values = out.data.data();
     uint8_t* markers = out.marker.data();
     bool overrange = false;
     for (const auto& wave : in.waves) {
         const std::size_t n = std::min(total, readableSamples(wave->signal));
         const double* samples = wave->signal.data.data();
-        for (std::size_t j = 0; j < n; ++j) {
-            values[j] = valueStep(values[j], samples[j]);
-            overrange |= outOfUnitRange(values[j]);
-        }
         const uint8_t* bytes = wave->signal.marker.data();
-        for (std::size_t j = 0; j < n; ++j) {
-            markers[j] = markerStep(markers[j], bytes[j]);
-        }
+        forEachCancellablePiece(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                values[j] = valueStep(values[j], samples[j]);
+                overrange |= outOfUnitRange(values[j]);
+            }
+            for (std::size_t j = begin; j < end; ++j) {
+                markers[j] = markerStep(markers[j], bytes[j]);
+            }
+        });
         if (zeroWhereLacking) {
-            std::fill(values + n, values + total, 0.0);
-            std::fill(markers + n, markers + total, uint8_t{0});
+            forEachCancellablePiece(total - n, [&](std::size_t begin, std::size_t end) {
+                std::fill(values + n + begin, values + n + end, 0.0);
+                std::fill(markers + n + begin, markers + n + end, uint8_t{0});
+            });
         }
     }
     out.overrange = overrange;
@@ -159,16 +164,20 @@ Signal WaveformGenerator::scale(const std::vector<Value>& args)
     }
     const std::size_t n = std::min({static_cast<std::size_t>(signal.channels) * signal.length, signal.data.size(),
                                     signal.marker.size()});
-    std::vector<double> data(n);
+    std::vector<double> data;
+    data.reserve(n);
     bool overrange = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        data[i] = factor * signal.data[i];
-        overrange |= outOfUnitRange(data[i]);
-    }
+    forEachCancellablePiece(n, [&](std::size_t begin, std::size_t end) {
+        data.resize(end);
+        for (std::size_t i = begin; i < end; ++i) {
+            data[i] = factor * signal.data[i];
+            overrange |= outOfUnitRange(data[i]);
+        }
+    });
     if (overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "scale"));
     }
-    std::vector<uint8_t> marker(signal.marker.begin(), signal.marker.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<uint8_t> marker = copiedCancellable(signal.marker.begin(), signal.marker.begin() + static_cast<std::ptrdiff_t>(n));
     markChannels(markerBits, marker);
     return Signal(std::move(data), std::move(marker), std::move(markerBits));
 }

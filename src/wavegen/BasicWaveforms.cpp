@@ -1,6 +1,7 @@
 // Waves computed from numbers alone: constants, ramp, periodic shapes, sinc,
 // chirp and vect. Every one has one channel and marker bytes 0.
 
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformArguments.hpp"
 #include "wavegen/WaveformGenerator.hpp"
@@ -48,7 +49,7 @@ Signal WaveformGenerator::constant(const std::string& function, const std::vecto
     const WaveformArguments in(*this, function, args);
     in.expectCount({1}, 1);
     const int32_t n = in.length(1);
-    return Signal(std::vector<double>(static_cast<std::size_t>(n), value), 1u);
+    return Signal(filledCancellable(static_cast<std::size_t>(n), value), 1u);
 }
 
 Signal WaveformGenerator::zeros(const std::vector<Value>& args)
@@ -67,7 +68,7 @@ Signal WaveformGenerator::rect(const std::vector<Value>& args)
     in.expectCount({2}, 2);
     const int32_t n = in.length(1);
     const double value = in.amplitude(2, "value");
-    return Signal(std::vector<double>(static_cast<std::size_t>(n), value), 1u);
+    return Signal(filledCancellable(static_cast<std::size_t>(n), value), 1u);
 }
 
 Signal WaveformGenerator::ramp(const std::vector<Value>& args)
@@ -140,7 +141,7 @@ Signal WaveformGenerator::periodicShape(const std::string& function, const std::
         // An endless period: every sample stays where the phase offset
         // starts the wave, as sine and cosine do with no periods.
         const double held = periodicShapeSample(phaseInPeriod(phase, 1.0), 1.0, shape, amplitude);
-        return Signal(std::vector<double>(static_cast<std::size_t>(n), held), 1u);
+        return Signal(filledCancellable(static_cast<std::size_t>(n), held), 1u);
     }
     const double period = static_cast<double>(n) / periods;
     const double offset = phaseInPeriod(phase, period);
@@ -207,11 +208,13 @@ Signal WaveformGenerator::chirp(const std::vector<Value>& args)
     const double w = startFrequency * kTwoPi;
     // Padded with silence to a multiple of 16 samples.
     const int64_t padded = (static_cast<int64_t>(n) + 15) / 16 * 16;
-    std::vector<double> data(static_cast<std::size_t>(padded), 0.0);
-    for (int32_t i = 0; i < n; ++i) {
-        const double x = static_cast<double>(i);
-        data[static_cast<std::size_t>(i)] = std::sin(std::pow(x, 2.0) * a + (w * x + phase)) * amplitude;
-    }
+    std::vector<double> data = filledCancellable(static_cast<std::size_t>(padded), 0.0);
+    forEachCancellablePiece(static_cast<std::size_t>(n), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const double x = static_cast<double>(i);
+            data[i] = std::sin(std::pow(x, 2.0) * a + (w * x + phase)) * amplitude;
+        }
+    });
     return Signal(std::move(data), 1u);
 }
 

@@ -3,6 +3,7 @@
 
 #include "image/WaveformFront.hpp"
 #include "support/CancelCallback.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 
@@ -51,8 +52,14 @@ Signal WaveformGenerator::filter(const std::vector<Value>& args)
     // then the feed-forward terms, each by rising j, then one division.
     const std::shared_ptr<CancelCallback> cancel = cancel_.lock();
     const std::size_t n = x.data.size();
-    std::vector<double> y(n, 0.0);
+    std::vector<double> y = filledCancellable(n, 0.0);
+    // Each output costs as many steps as there are coefficients.
+    const std::size_t taps = a.data.size() + b.data.size();
+    const std::size_t outputsPerCancelCheck = std::max<std::size_t>(1, kCancelPiece / taps);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % outputsPerCancelCheck == 0) {
+            stopIfCancelled();
+        }
         if (cancel && i % kCancelPollInterval == 0 && cancel->poll()) {
             y.resize(i);
             break;

@@ -2,6 +2,7 @@
 // and grow. A frame keeps its channel order and every sample its marker byte.
 
 #include "image/WaveformFront.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/SignalFrames.hpp"
 #include "wavegen/WaveformArguments.hpp"
@@ -49,8 +50,8 @@ Signal WaveformGenerator::cut(const std::vector<Value>& args)
     const uint64_t ch = signal.channels;
     const uint64_t end = std::min<uint64_t>((first + frames) * ch, std::min(signal.data.size(), signal.marker.size()));
     const uint64_t begin = std::min(first * ch, end);
-    Signal part(std::vector<double>(signal.data.begin() + offset(begin), signal.data.begin() + offset(end)),
-                std::vector<uint8_t>(signal.marker.begin() + offset(begin), signal.marker.begin() + offset(end)),
+    Signal part(copiedCancellable(signal.data.begin() + offset(begin), signal.data.begin() + offset(end)),
+                copiedCancellable(signal.marker.begin() + offset(begin), signal.marker.begin() + offset(end)),
                 signal.markerBits);
     return to < from ? reverseSignal(part) : part;
 }
@@ -75,12 +76,14 @@ Signal WaveformGenerator::reverseSignal(const Signal& signal)
     std::vector<uint8_t> marker;
     data.reserve(frames * ch);
     marker.reserve(frames * ch);
-    for (std::size_t f = frames; f-- > 0;) {
-        const auto first = offset(f * ch);
-        const auto last = offset((f + 1) * ch);
-        data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + last);
-        marker.insert(marker.end(), signal.marker.begin() + first, signal.marker.begin() + last);
-    }
+    forEachCancellablePiece(frames, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t f = frames - begin; f-- > frames - end;) {
+            const auto first = offset(f * ch);
+            const auto last = offset((f + 1) * ch);
+            data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + last);
+            marker.insert(marker.end(), signal.marker.begin() + first, signal.marker.begin() + last);
+        }
+    });
     return Signal(std::move(data), std::move(marker), signal.markerBits);
 }
 
@@ -99,13 +102,13 @@ Signal WaveformGenerator::circshift(const std::vector<Value>& args)
     // Taken in 64 bits, channels × n cannot wrap; the rotation is the same.
     const std::size_t samples = signal.data.size();
     const auto shift = offset((static_cast<uint64_t>(signal.channels) * static_cast<uint64_t>(n)) % samples);
-    std::vector<double> data(samples);
-    std::rotate_copy(signal.data.begin(), signal.data.begin() + shift, signal.data.end(), data.begin());
-    std::vector<uint8_t> marker(signal.marker.size());
-    if (!marker.empty()) {
-        const auto markerShift = offset(static_cast<uint64_t>(shift) % marker.size());
-        std::rotate_copy(signal.marker.begin(), signal.marker.begin() + markerShift, signal.marker.end(),
-                         marker.begin());
+    std::vector<double> data = copiedCancellable(signal.data.begin() + shift, signal.data.end());
+    appendCancellable(data, signal.data.begin(), signal.data.begin() + shift);
+    std::vector<uint8_t> marker;
+    if (!signal.marker.empty()) {
+        const auto markerShift = offset(static_cast<uint64_t>(shift) % signal.marker.size());
+        marker = copiedCancellable(signal.marker.begin() + markerShift, signal.marker.end());
+        appendCancellable(marker, signal.marker.begin(), signal.marker.begin() + markerShift);
     }
     return Signal(std::move(data), std::move(marker), signal.markerBits);
 }
@@ -136,10 +139,14 @@ Signal WaveformGenerator::grow(const std::vector<Value>& args)
     }
     const std::size_t total = static_cast<std::size_t>(length) * signal.channels;
     const std::size_t kept = std::min<std::size_t>(total, readableFrames(signal) * signal.channels);
-    std::vector<double> data(signal.data.begin(), signal.data.begin() + offset(kept));
-    std::vector<uint8_t> marker(signal.marker.begin(), signal.marker.begin() + offset(kept));
-    data.resize(total, 0.0);
-    marker.resize(total, 0);
+    std::vector<double> data;
+    std::vector<uint8_t> marker;
+    data.reserve(total);
+    marker.reserve(total);
+    appendCancellable(data, signal.data.begin(), signal.data.begin() + offset(kept));
+    appendCancellable(marker, signal.marker.begin(), signal.marker.begin() + offset(kept));
+    appendCancellable(data, total - kept, 0.0);
+    appendCancellable<uint8_t>(marker, total - kept, 0);
     std::vector<uint8_t> markerBits = signal.markerBits;
     markChannels(markerBits, marker);
     return Signal(std::move(data), std::move(marker), std::move(markerBits));

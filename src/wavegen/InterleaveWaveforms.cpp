@@ -3,6 +3,7 @@
 // The play built-ins combine the waves played on several channels this way.
 
 #include "image/WaveformFront.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/SignalFrames.hpp"
 #include "wavegen/WaveformGenerator.hpp"
@@ -79,20 +80,24 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
         wave->signal.resizeToLength();
         frames.push_back(readableFrames(wave->signal));
     }
-    for (uint64_t f = 0; f < in.length; ++f) {
-        for (std::size_t w = 0; w < in.waves.size(); ++w) {
-            const Signal& signal = in.waves[w]->signal;
-            const std::size_t ch = signal.channels;
-            if (f < frames[w]) {
-                const auto first = static_cast<std::ptrdiff_t>(f * ch);
-                data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + first + ch);
-                marker.insert(marker.end(), signal.marker.begin() + first, signal.marker.begin() + first + ch);
-            } else {
-                data.insert(data.end(), ch, 0.0);
-                marker.insert(marker.end(), ch, 0);
+    // Pieces of fewer frames when a frame has many channels.
+    const std::size_t framesPerPiece = std::max<std::size_t>(1, kCancelPiece / std::max<std::size_t>(1, channels));
+    forEachCancellablePiece(in.length, [&](std::size_t begin, std::size_t end) {
+        for (uint64_t f = begin; f < end; ++f) {
+            for (std::size_t w = 0; w < in.waves.size(); ++w) {
+                const Signal& signal = in.waves[w]->signal;
+                const std::size_t ch = signal.channels;
+                if (f < frames[w]) {
+                    const auto first = static_cast<std::ptrdiff_t>(f * ch);
+                    data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + first + ch);
+                    marker.insert(marker.end(), signal.marker.begin() + first, signal.marker.begin() + first + ch);
+                } else {
+                    data.insert(data.end(), ch, 0.0);
+                    marker.insert(marker.end(), ch, 0);
+                }
             }
         }
-    }
+    }, framesPerPiece);
     std::vector<uint8_t> markerBits = std::move(in.markerBits);
     markChannels(markerBits, marker);
     return Signal(std::move(data), std::move(marker), std::move(markerBits));

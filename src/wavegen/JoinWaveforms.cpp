@@ -2,6 +2,7 @@
 // end of one wave to the start of the next.
 
 #include "image/WaveformFront.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/SignalFrames.hpp"
 #include "wavegen/WaveformArguments.hpp"
@@ -94,8 +95,8 @@ Signal WaveformGenerator::join(const std::vector<Value>& args)
         Signal& signal = in.waves[k]->signal;
         if (signal.length != 0) {
             signal.resizeToLength();
-            data.insert(data.end(), signal.data.begin(), signal.data.end());
-            marker.insert(marker.end(), signal.marker.begin(), signal.marker.end());
+            appendCancellable(data, signal.data.begin(), signal.data.end());
+            appendCancellable(marker, signal.marker.begin(), signal.marker.end());
         }
         if (in.interpolation == 0 || k + 1 == in.waves.size()) {
             continue;
@@ -116,8 +117,8 @@ Signal WaveformGenerator::join(const std::vector<Value>& args)
             nextMarker = previousMarker;
         }
         const Signal transition = interpolateFrames(in.interpolation, previous, previousMarker, next, nextMarker);
-        data.insert(data.end(), transition.data.begin(), transition.data.end());
-        marker.insert(marker.end(), transition.marker.begin(), transition.marker.end());
+        appendCancellable(data, transition.data.begin(), transition.data.end());
+        appendCancellable(marker, transition.marker.begin(), transition.marker.end());
     }
     std::vector<uint8_t> markerBits = std::move(in.markerBits);
     markChannels(markerBits, marker);
@@ -133,12 +134,15 @@ Signal WaveformGenerator::interpolateFrames(int32_t frames, const std::vector<do
     const std::size_t channels = previous.size();
     Signal result(static_cast<std::size_t>(frames), std::vector<uint8_t>(channels, 0));
     const auto l = static_cast<double>(frames);
-    for (int32_t i = 1; i <= frames; ++i) {
-        for (std::size_t c = 0; c < channels; ++c) {
-            result.append(((next[c] - previous[c]) * static_cast<double>(i)) / l + previous[c],
-                          static_cast<uint8_t>(previousMarker[c] | nextMarker[c]));
+    const std::size_t framesPerPiece = std::max<std::size_t>(1, kCancelPiece / std::max<std::size_t>(1, channels));
+    forEachCancellablePiece(static_cast<std::size_t>(frames), [&](std::size_t begin, std::size_t end) {
+        for (auto i = static_cast<int32_t>(begin + 1); i <= static_cast<int32_t>(end); ++i) {
+            for (std::size_t c = 0; c < channels; ++c) {
+                result.append(((next[c] - previous[c]) * static_cast<double>(i)) / l + previous[c],
+                              static_cast<uint8_t>(previousMarker[c] | nextMarker[c]));
+            }
         }
-    }
+    }, framesPerPiece);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Waves without sample values of their own: silent waves that carry marker
 // bits, and placeholders that only reserve wave memory.
 
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformArguments.hpp"
 #include "wavegen/WaveformGenerator.hpp"
@@ -30,8 +31,8 @@ Signal WaveformGenerator::markerWave(const std::vector<Value>& args, bool asMask
         value &= 3;
     }
     const auto bits = static_cast<uint8_t>(value);
-    return Signal(std::vector<double>(static_cast<std::size_t>(n), 0.0),
-                  std::vector<uint8_t>(static_cast<std::size_t>(n), bits), std::vector<uint8_t>{bits});
+    return Signal(filledCancellable(static_cast<std::size_t>(n), 0.0), filledCancellable(static_cast<std::size_t>(n), bits),
+                  std::vector<uint8_t>{bits});
 }
 
 Signal WaveformGenerator::placeholder(const std::vector<Value>& args)

@@ -2,6 +2,7 @@
 
 #include "frontend/Resources.hpp"
 #include "support/CancelCallback.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/RandomSources.hpp"
 #include "wavegen/WaveformArguments.hpp"
@@ -65,6 +66,9 @@ Signal cancellableSignal(int32_t n, const std::weak_ptr<CancelCallback>& hook, N
         if (cancel && i % kCancelPollInterval == 0 && cancel->poll()) {
             break;
         }
+        if (i % kCancelPiece == 0) {
+            stopIfCancelled();
+        }
         data.push_back(next());
     }
     return Signal(std::move(data), 1u);
@@ -122,11 +126,13 @@ Signal WaveformGenerator::lfsrGaloisMarker(const std::vector<Value>& args)
     // A Galois register shifting right, its output taken from bit 0.
     auto state = static_cast<uint32_t>(initial);
     Signal signal(static_cast<std::size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const bool out = (state & 1u) != 0;
-        signal.append(0.0, out ? static_cast<uint8_t>(markerBit) : uint8_t{0});
-        state = out ? (state >> 1) ^ polynomial : state >> 1;
-    }
+    forEachCancellablePiece(static_cast<std::size_t>(n), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const bool out = (state & 1u) != 0;
+            signal.append(0.0, out ? static_cast<uint8_t>(markerBit) : uint8_t{0});
+            state = out ? (state >> 1) ^ polynomial : state >> 1;
+        }
+    });
     return signal;
 }
 

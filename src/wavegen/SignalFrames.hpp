@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/Signal.hpp"
+#include "support/CancelScope.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,9 +28,11 @@ inline void markChannels(std::vector<uint8_t>& markerBits, const std::vector<uin
     if (markerBits.empty()) {
         return;
     }
-    for (std::size_t j = 0; j < marker.size(); ++j) {
-        markerBits[j % markerBits.size()] |= marker[j];
-    }
+    forEachCancellablePiece(marker.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            markerBits[j % markerBits.size()] |= marker[j];
+        }
+    });
 }
 
 }  // namespace velora

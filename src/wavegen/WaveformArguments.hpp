@@ -2,6 +2,7 @@
 
 #include "frontend/Value.hpp"
 #include "image/Signal.hpp"
+#include "support/CancelScope.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,9 +52,11 @@ Signal sampledSignal(int32_t n, SampleAt sample)
 {
     std::vector<double> data;
     data.reserve(static_cast<std::size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        data.push_back(sample(i));
-    }
+    forEachCancellablePiece(static_cast<std::size_t>(n), [&](std::size_t begin, std::size_t end) {
+        for (auto i = static_cast<int32_t>(begin); i < static_cast<int32_t>(end); ++i) {
+            data.push_back(sample(i));
+        }
+    });
     return Signal(std::move(data), 1u);
 }
 

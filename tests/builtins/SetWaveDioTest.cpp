@@ -96,7 +96,9 @@ TEST(SetWaveDio, ChannelsClearTheirSuppressBits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.suppress));
-        const Node& node = VeskaTable::tableNode(t.call(c.arguments));
+        // The result owns the node: it must outlive the reference.
+        const auto result = t.call(c.arguments);
+        const Node& node = VeskaTable::tableNode(result);
         EXPECT_EQ(node.config.suppress, c.suppress);
         EXPECT_EQ(node.config.channelMask, c.channelMask);
         EXPECT_EQ(node.config.rate, c.rate);

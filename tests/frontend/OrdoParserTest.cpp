@@ -188,7 +188,8 @@ TEST(SyntaxTreeDump, ShowsDeclaredTypeAndDirectionOfAVariable)
     EXPECT_EQ(dump(shared), "eVARIABLE = w (wave) [INOUT]  (line: 3)\n");
     shared->direction = Expression::OUT;
     EXPECT_EQ(dump(shared), "eVARIABLE = w (wave) [OUT]  (line: 3)\n");
-    shared->direction = static_cast<Expression::Direction>(7);
+    // The field holds two bits: 3 is the one value outside the enumeration.
+    shared->direction = static_cast<Expression::Direction>(3);
     EXPECT_EQ(dump(shared), "eVARIABLE = w (wave) [INOUT]  (line: 3)\n");
 }
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -83,6 +86,69 @@ TEST_F(WaveDiskCacheTest, FolderThatCannotBeMadeLeavesTheCacheOff)
     EXPECT_FALSE(cache.enabled());
     store(cache, csv, oneChannel(4));
     EXPECT_TRUE(cache.index().empty());
+}
+
+// Whoever owns the folder could fill it with files of their choosing, and a
+// folder that cannot be written would fail every store: the cache stays off
+// and the compile goes on without it.
+TEST_F(WaveDiskCacheTest, FolderOfAnotherOwnerOrWithoutWriteAccessLeavesTheCacheOff)
+{
+    const std::string csv = source("a.csv", "0.5\n");
+    fs::create_directories(cacheDir());
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(cacheDir().c_str(), 4321, 4321), 0);
+    } else {
+        fs::permissions(cacheDir(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    WaveDiskCache cache = open(1000);
+    EXPECT_FALSE(cache.enabled());
+    store(cache, csv, oneChannel(4));
+    EXPECT_TRUE(cache.loadCacheFile(fileSha1Words(csv)).data.empty());
+    EXPECT_TRUE(fs::is_empty(cacheDir()));
+    fs::permissions(cacheDir(), fs::perms::owner_all);
+}
+
+// Another process (or a disk that filled up) may leave a cache file short;
+// whatever its length, it is a miss and goes.
+TEST_F(WaveDiskCacheTest, TruncatedCacheFileIsAMissAndIsDropped)
+{
+    const std::string csv = source("a.csv", "0.5\n");
+    const std::vector<uint32_t> digest = fileSha1Words(csv);
+    const fs::path cacheFile = cacheDir() / ("csv" + sha1ToHex(digest) + ".wave");
+    {
+        WaveDiskCache cache = open(100000);
+        store(cache, csv, oneChannel(1000));
+    }
+    const std::string whole = ImageTestFolder::read(cacheFile.string());
+    ASSERT_GT(whole.size(), 8000u);
+    for (const std::size_t kept : {std::size_t{0}, std::size_t{4}, std::size_t{52}, std::size_t{200},
+                                   whole.size() / 2, whole.size() - 200, whole.size() - 1}) {
+        SCOPED_TRACE(kept);
+        {
+            std::ofstream(cacheFile, std::ios::binary) << whole.substr(0, kept);
+        }
+        WaveDiskCache cache = open(100000);
+        ASSERT_EQ(cache.index().count(digest), 1u);
+        EXPECT_TRUE(cache.loadCacheFile(digest).data.empty());
+        EXPECT_FALSE(fs::exists(cacheFile));
+        EXPECT_EQ(cache.index().count(digest), 0u);
+    }
+}
+
+// Files appear whole through a rename; no temporary file stays behind.
+TEST_F(WaveDiskCacheTest, CacheFilesAndIndexAreReplacedWhole)
+{
+    const std::string csv = source("a.csv", "0.5\n");
+    WaveDiskCache cache = open(100000);
+    store(cache, csv, oneChannel(10));
+    store(cache, csv, oneChannel(20, 0.5));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(cacheDir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"csv" + sha1ToHex(fileSha1Words(csv)) + ".wave", "index"}));
+    EXPECT_EQ(open(100000).loadCacheFile(fileSha1Words(csv)).data, oneChannel(20, 0.5).data);
 }
 
 TEST_F(WaveDiskCacheTest, StoredWaveIsFoundByTheNextCompile)
@@ -333,6 +399,13 @@ TEST_F(WaveDiskCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
     const fs::path lookalike = cacheDir() / "csv1234.wave";
     std::ofstream(foreign) << "keep me";
     std::ofstream(lookalike) << "keep me too";
+    // Temporaries a process left when it died between writing and renaming.
+    const fs::path leftIndex = cacheDir() / "index.tmpA1b2C3";
+    const fs::path leftWave = cacheDir() / (cacheFile.filename().string() + ".tmpx9Y8z7");
+    const fs::path foreignTemporary = cacheDir() / "notes.txt.tmpA1b2C3";
+    std::ofstream(leftIndex) << "half";
+    std::ofstream(leftWave) << "half";
+    std::ofstream(foreignTemporary) << "keep";
     std::ofstream(cacheDir() / "index") << "22 serialization::archive garbage";
 
     WaveDiskCache cache = open(1000);
@@ -343,6 +416,9 @@ TEST_F(WaveDiskCacheTest, DamagedIndexClearsOnlyTheCachesOwnFiles)
     EXPECT_FALSE(fs::exists(cacheDir() / "index"));
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(fs::exists(lookalike));
+    EXPECT_FALSE(fs::exists(leftIndex));
+    EXPECT_FALSE(fs::exists(leftWave));
+    EXPECT_TRUE(fs::exists(foreignTemporary));
 }
 
 // An index whose recorded paths point elsewhere cannot make the cache read or

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "support/CancelCallback.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace velora {
+
+// Unwinds a compile whose host asked it to stop, so that nothing after the
+// request runs: no later stage, no assembling of a half-finished program.
+class CompileCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The compile was cancelled."; }
+};
+
+// Makes a host's cancel hook the hook of the compile on this thread while the
+// scope lives. Work deep inside a stage that is handed no hook of its own
+// (the scanner, sample loops, wave-file reading, sample packing) asks it
+// through stopIfCancelled. Scopes nest; an empty hook leaves the outer one.
+class CancelScope {
+public:
+    explicit CancelScope(const std::weak_ptr<CancelCallback>& hook);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    std::shared_ptr<CancelCallback> hook_;  // kept alive while it is asked
+    CancelCallback* outer_;
+};
+
+// Throws CompileCancelled when the hook of this thread's compile asks to stop;
+// does nothing without a hook.
+void stopIfCancelled();
+
+// Throws CompileCancelled when `hook` is set and asks to stop.
+void stopIfCancelled(const std::shared_ptr<CancelCallback>& hook);
+
+// For a loop over many small steps: asks the hook every `stride` steps, so
+// that a step costs a count, not a call.
+class CancelCountdown {
+public:
+    explicit CancelCountdown(uint32_t stride) : stride_(stride), left_(stride) {}
+    void tick()
+    {
+        if (--left_ == 0) {
+            left_ = stride_;
+            stopIfCancelled();
+        }
+    }
+
+private:
+    uint32_t stride_;
+    uint32_t left_;
+};
+
+// Elements a loop handles between two questions to the hook: at most a few
+// hundred microseconds of the slowest per-sample work, or of touching fresh
+// pages, which on some machines cost 60 µs each.
+inline constexpr std::size_t kCancelPiece = std::size_t{1} << 14;
+
+// Runs body(begin, end) over [0, count) in pieces of at most `piece`
+// elements, asking the hook between pieces: work of one piece never asks.
+template <typename Body>
+void forEachCancellablePiece(std::size_t count, Body&& body, std::size_t piece = kCancelPiece)
+{
+    for (std::size_t begin = 0; begin < count; begin += piece) {
+        if (begin != 0) {
+            stopIfCancelled();
+        }
+        body(begin, begin + std::min(piece, count - begin));
+    }
+}
+
+// Appends `count` copies of `value` piece by piece.
+template <typename T>
+void appendCancellable(std::vector<T>& to, std::size_t count, const T& value)
+{
+    to.reserve(to.size() + count);
+    forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) { to.insert(to.end(), end - begin, value); });
+}
+
+// Appends [first, last) piece by piece.
+template <typename T, typename Iterator>
+void appendCancellable(std::vector<T>& to, Iterator first, Iterator last)
+{
+    const auto count = static_cast<std::size_t>(last - first);
+    to.reserve(to.size() + count);
+    forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) {
+        to.insert(to.end(), first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end));
+    });
+}
+
+// `count` copies of `value`, made piece by piece.
+template <typename T>
+std::vector<T> filledCancellable(std::size_t count, const T& value)
+{
+    std::vector<T> filled;
+    appendCancellable(filled, count, value);
+    return filled;
+}
+
+// A copy of [first, last), made piece by piece.
+template <typename Iterator>
+auto copiedCancellable(Iterator first, Iterator last)
+{
+    std::vector<typename std::iterator_traits<Iterator>::value_type> copy;
+    appendCancellable(copy, first, last);
+    return copy;
+}
+
+}  // namespace velora
