@@ -4,11 +4,14 @@ line-for-line Lua twins, each compile in a fresh process, medians of several
 runs.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/compile_side_by_side.py [--runs N] [--quick]
+        [--only PROGRAM LINES]
 
 For each program it prints the time of the first compile in a fresh process
-and of a second compile in the same process, the time of `luac5.4 -p` on the
-twin (its whole process), the ratios, and the peak memory of both processes
-(the Ordo figure also as growth over the process before compiling). The
+and of a second compile in the same process, the page faults of the first
+compile, the time of `luac5.4 -p` on the twin (its whole process), the
+ratios, and the peak memory of each process alone (the Ordo figure from its
+own /proc status, also as growth over the process before compiling; luac's
+under GNU time). The
 compile-time-heavy program runs at 12,500 to 200,000 lines to show that time
 grows linearly; the run-time-heavy one at 40,000 lines. When valgrind is
 installed it also gives the peak live heap of the compile next to the peak
@@ -35,22 +38,37 @@ import ordo_programs  # noqa: E402
 
 DEVICE = "LUNDEB4"
 LUAC = "luac5.4"
+GNU_TIME = "/usr/bin/time"
+
+
+def memory_status():
+    """This process's own peak and current resident memory in KiB, from its
+    /proc status. Unlike getrusage or wait4, whose peak a process inherits
+    from whoever spawned it, these figures belong to this process alone."""
+    status = pathlib.Path("/proc/self/status").read_text()
+    return {key: int(re.search(rf"^{key}:\s+(\d+) kB$", status, re.MULTILINE).group(1))
+            for key in ("VmHWM", "VmRSS")}
 
 
 def child(path, devtype, compiles):
     """Runs inside the fresh process: compiles the file `compiles` times and
-    prints the times and memory as JSON."""
+    prints the times, the page faults of each compile and the memory as
+    JSON."""
     import _ordo_compiler
 
     code = pathlib.Path(path).read_text()
-    rss_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    before = memory_status()
     times = []
+    faults = []
     for _ in range(compiles):
+        faults_before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
         start = time.perf_counter()
         _ordo_compiler.compile_ordo(code, devtype)
         times.append(time.perf_counter() - start)
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(json.dumps({"times": times, "rss_before_kib": rss_before, "rss_peak_kib": peak}))
+        faults.append(resource.getrusage(resource.RUSAGE_SELF).ru_minflt - faults_before)
+    after = memory_status()
+    print(json.dumps({"times": times, "faults": faults, "rss_before_kib": before["VmRSS"],
+                      "rss_peak_kib": after["VmHWM"]}))
 
 
 def run_ordo(path, compiles=2):
@@ -65,13 +83,20 @@ def run_ordo(path, compiles=2):
 
 def run_luac(path):
     start = time.perf_counter()
-    process = subprocess.Popen([LUAC, "-p", str(path)])
-    _, status, usage = os.wait4(process.pid, 0)
-    whole = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{LUAC} failed on {path}")
-    process.returncode = 0
-    return {"whole": whole, "rss_peak_kib": usage.ru_maxrss}
+    subprocess.run([LUAC, "-p", str(path)], check=True)
+    return {"whole": time.perf_counter() - start}
+
+
+def luac_peak_kib(path):
+    """luac's own peak memory. The peak that wait4 reports for a child this
+    process spawned includes this process's own, so luac runs under GNU
+    time, whose child starts from time's small process instead; None where
+    GNU time is missing."""
+    if not os.path.exists(GNU_TIME):
+        return None
+    done = subprocess.run([GNU_TIME, "-f", "%M", LUAC, "-p", str(path)], check=True, capture_output=True,
+                          text=True)
+    return int(done.stderr.strip().splitlines()[-1])
 
 
 def median(runs, key):
@@ -110,16 +135,18 @@ def compare(name, lines, runs, folder, heap):
     ordo_peak = median(ordo_runs, "rss_peak_kib") / 1024
     ordo_growth = statistics.median(run["rss_peak_kib"] - run["rss_before_kib"] for run in ordo_runs) / 1024
     ordo_whole = median(ordo_runs, "whole")
+    faults = statistics.median(run["faults"][0] for run in ordo_runs)
 
     lua_runs = [run_luac(lua_path) for _ in range(runs)] if shutil.which(LUAC) else []
     row = (f"{name:<13}{lines:>8}  {first * 1e3:8.1f}  {second * 1e3:8.1f}  {ordo_whole * 1e3:8.1f}"
-           f"  {first / lines * 1e6:6.2f}  {ordo_peak:7.1f} {ordo_growth:7.1f}")
+           f"  {first / lines * 1e6:6.2f}  {faults:7.0f}  {ordo_peak:7.1f} {ordo_growth:7.1f}")
     if heap:
         row += f" {compile_heap_mib(ordo_path, folder):6.1f}"
     if lua_runs:
         luac = median(lua_runs, "whole")
-        lua_peak = median(lua_runs, "rss_peak_kib") / 1024
-        row += f"  {luac * 1e3:8.1f}  {lua_peak:6.1f}  {first / luac:5.2f}x {second / luac:5.2f}x"
+        lua_peak = luac_peak_kib(lua_path)
+        lua_peak = "-" if lua_peak is None else f"{lua_peak / 1024:.1f}"
+        row += f"  {luac * 1e3:8.1f}  {lua_peak:>6}  {first / luac:5.2f}x {second / luac:5.2f}x"
     print(row, flush=True)
 
 
@@ -155,6 +182,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="fresh processes per measurement (median)")
     parser.add_argument("--quick", action="store_true", help="only the 100,000-line program, no callgrind")
     parser.add_argument("--no-heap", action="store_true", help="no peak live heap under massif")
+    parser.add_argument("--only", nargs=2, metavar=("PROGRAM", "LINES"),
+                        help="one program (compile-time or run-time) at one size, no callgrind")
     parser.add_argument("--child", nargs=3, help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.child:
@@ -164,19 +193,21 @@ def main():
     if not shutil.which(LUAC):
         print(f"{LUAC} not found (Debian package lua5.4): Ordo times only")
     sizes = [("compile-time", 100_000)]
-    if not args.quick:
+    if args.only:
+        sizes = [(args.only[0], int(args.only[1]))]
+    elif not args.quick:
         sizes = [("compile-time", n) for n in (12_500, 25_000, 50_000, 100_000, 200_000)]
         sizes.append(("run-time", 40_000))
     heap = not args.no_heap and shutil.which("valgrind") is not None
     print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB"
           + ("; heap: peak live heap of the compile (massif)" if heap else ""))
     print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
-          f"  {'peak':>7} {'growth':>7}" + (f" {'heap':>6}" if heap else "")
+          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6}" if heap else "")
           + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
     with tempfile.TemporaryDirectory() as folder:
         for name, lines in sizes:
             compare(name, lines, args.runs, pathlib.Path(folder), heap)
-        if not args.quick and shutil.which("valgrind"):
+        if not args.quick and not args.only and shutil.which("valgrind"):
             instructions_per_line(20_000, pathlib.Path(folder))
 
 

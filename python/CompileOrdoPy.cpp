@@ -119,10 +119,22 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
         const std::string kwargsJson = json.attr("dumps")(kwargs).cast<std::string>();
 
         CompileOrdoResult result;
+        // The image is written straight into the bytes object returned.
+        py::object image;
+        const ImageDestination intoBytes = [&image](std::size_t size) {
+            py::gil_scoped_acquire acquire;
+            PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+            if (bytes == nullptr) {
+                PyErr_Clear();
+                throw std::bad_alloc();
+            }
+            image = py::reinterpret_steal<py::object>(bytes);
+            return PyBytes_AS_STRING(bytes);
+        };
         const auto signals = std::make_shared<PendingSignalCheck>();
         try {
             py::gil_scoped_release release;
-            result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson, signals);
+            result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson, signals, intoBytes);
         } catch (...) {
             // A compile stopped by a signal may fail for that reason alone.
             if (!signals->raised()) {
@@ -133,7 +145,7 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
             signals->rethrow();
         }
         py::object extra = json.attr("loads")(py::str(result.extra));
-        return py::make_tuple(py::bytes(result.elf), std::move(extra));
+        return py::make_tuple(std::move(image), std::move(extra));
     } catch (...) {
         raiseAsPython();
     }

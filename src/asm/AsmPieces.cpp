@@ -6,11 +6,40 @@
 
 namespace velora {
 
+namespace {
+
+// Emptied pieces of the standard size, kept for the thread's next compile:
+// its records then go into pages touched before instead of fresh ones, which
+// cost far more than the records themselves. At most 16 MiB of them are kept
+// per thread, so that one huge compile does not hold on to its memory.
+constexpr std::size_t kMostSpareBytes = std::size_t{16} << 20;
+constexpr std::size_t kMostSparePieces = kMostSpareBytes / (AsmPieces::kPieceRecords * sizeof(Asm));
+
+thread_local std::vector<std::vector<Asm>> sparePieces;
+
+// Frees the piece's records and keeps or frees its memory.
+void release(std::vector<Asm>& piece)
+{
+    if (piece.capacity() == AsmPieces::kPieceRecords && sparePieces.size() < kMostSparePieces) {
+        piece.clear();
+        sparePieces.push_back(std::move(piece));
+        return;
+    }
+    std::vector<Asm>().swap(piece);
+}
+
+}  // namespace
+
 std::vector<Asm>& AsmPieces::pieceWithRoom(std::size_t needed)
 {
     if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < needed) {
-        pieces.emplace_back();
-        pieces.back().reserve(std::max(needed, kPieceRecords));
+        if (needed <= kPieceRecords && !sparePieces.empty()) {
+            pieces.push_back(std::move(sparePieces.back()));
+            sparePieces.pop_back();
+        } else {
+            pieces.emplace_back();
+            pieces.back().reserve(std::max(needed, kPieceRecords));
+        }
     }
     return pieces.back();
 }
@@ -47,13 +76,16 @@ void AsmPieces::moveInto(std::vector<Asm>& out)
     out.reserve(out.size() + count);
     for (auto& piece : pieces) {
         out.insert(out.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
-        std::vector<Asm>().swap(piece);
+        release(piece);
     }
     clear();
 }
 
 void AsmPieces::clear()
 {
+    for (auto& piece : pieces) {
+        release(piece);
+    }
     std::vector<std::vector<Asm>>().swap(pieces);
     count = 0;
 }

@@ -34,25 +34,27 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
                   }),
       warningCallback_(std::move(warning))
 {
-    registerBuiltins();
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
                                                    const std::vector<EvalResultValue>& arguments,
                                                    std::shared_ptr<Resources> scope)
 {
-    warnIfDeprecated(name);
-    if (config_->fifoPlayMode && fifoRestrictedFunctions_.count(name) != 0) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecatedForFifo, name));
+    const BuiltinRegistration* builtin = findBuiltin(name);
+    if (builtin != nullptr) {
+        warnIfDeprecated(*builtin);
+        if (config_->fifoPlayMode && builtin->has(kFifoRestricted)) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecatedForFifo, name));
+        }
     }
     std::shared_ptr<EvalResults> result;
-    if (const auto builtin = functions_.find(name); builtin != functions_.end()) {
+    if (builtin != nullptr) {
         // A built-in converts its numbers with Value::toInt and toDouble;
         // where it names no message for a number that does not convert, the
         // failure becomes a value error at that argument, not the
         // conversion's own text.
         try {
-            result = builtin->second(arguments, std::move(scope));
+            result = runBuiltin(*builtin, arguments, std::move(scope));
         } catch (const boost::numeric::bad_numeric_cast&) {
             builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
         } catch (const std::out_of_range&) {
@@ -70,8 +72,8 @@ std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
 
 bool CustomFunctions::isFunction(const std::string& name) const
 {
-    return functions_.count(name) != 0 || deprecatedFunctions_.count(name) != 0 ||
-           mathCompiler_.isFunction(name, 0, true) || waveformGenerator_->isFunction(name);
+    return findBuiltin(name) != nullptr || mathCompiler_.isFunction(name, 0, true) ||
+           waveformGenerator_->isFunction(name);
 }
 
 void CustomFunctions::checkDevice(std::string_view name, AwgDeviceMask allowedKinds) const
@@ -118,20 +120,19 @@ std::shared_ptr<EvalResults> CustomFunctions::runBuiltin(const BuiltinRegistrati
     return (this->*row.body)(arguments, std::move(scope));
 }
 
-void CustomFunctions::warnIfDeprecated(const std::string& name) const
+void CustomFunctions::warnIfDeprecated(const BuiltinRegistration& row) const
 {
-    const auto deprecated = deprecatedFunctions_.find(name);
-    if (deprecated == deprecatedFunctions_.end()) {
+    const std::size_t count = row.replacementCount();
+    if (count == 0) {
         return;
     }
-    const std::vector<std::string>& replacements = deprecated->second;
-    if (replacements.size() == 1) {
-        warningCallback_(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, replacements[0]));
-    } else if (replacements.size() == 2) {
-        warningCallback_(
-            ErrorMessages::format(msg::kFunctionDeprecatedUseOneOfTwo, name, replacements[0], replacements[1]));
+    const std::string name(row.name);
+    const std::string first(row.replacements[0]);
+    if (count == 1) {
+        warningCallback_(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, first));
     } else {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecated, name));
+        warningCallback_(ErrorMessages::format(msg::kFunctionDeprecatedUseOneOfTwo, name, first,
+                                               std::string(row.replacements[1])));
     }
 }
 

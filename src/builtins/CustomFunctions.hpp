@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +44,6 @@ struct WaveAssignment;
 class CustomFunctions {
 public:
     using WarningCallback = std::function<void(const std::string&)>;
-    using BuiltinFunction = std::function<std::shared_ptr<EvalResults>(const std::vector<EvalResultValue>&,
-                                                                       std::shared_ptr<Resources>)>;
 
     // Values of externalTriggering.
     static constexpr int kNoExternalTriggering = 0;
@@ -58,7 +55,6 @@ public:
                     std::shared_ptr<WavetableFront> wavetableFront,
                     std::shared_ptr<WaveformGenerator> waveformGenerator,
                     std::shared_ptr<AsmCommands> asmCommands, WarningCallback warning);
-    // The registry's entries point back at this object.
     CustomFunctions(const CustomFunctions&) = delete;
     CustomFunctions& operator=(const CustomFunctions&) = delete;
 
@@ -81,6 +77,9 @@ public:
 
     // The registry in registration order: 77 names.
     static std::span<const BuiltinRegistration> registry();
+    // The registry's row of a name, or null. The index behind it is built
+    // once per process and shared read-only by every compile and thread.
+    static const BuiltinRegistration* findBuiltin(std::string_view name);
 
     // Instrument nodes (NodeBuiltins.cpp). The entry of a node path; error
     // 131 for a path that the compile's node map lacks.
@@ -145,11 +144,10 @@ public:
     int externalTriggering = kNoExternalTriggering;
 
 private:
-    void registerBuiltins();
     std::shared_ptr<EvalResults> runBuiltin(const BuiltinRegistration& row,
                                             const std::vector<EvalResultValue>& arguments,
                                             std::shared_ptr<Resources> scope);
-    void warnIfDeprecated(const std::string& name) const;
+    void warnIfDeprecated(const BuiltinRegistration& row) const;
     // Takes the one kind of external triggering a program may use; error 79
     // when it already uses the other.
     void claimExternalTriggering(int kind);
@@ -398,9 +396,6 @@ private:
     std::shared_ptr<WaveformGenerator> waveformGenerator_;
     std::shared_ptr<AsmCommands> asmCommands_;
     NodeWriter nodeWriter_;
-    std::unordered_map<std::string, BuiltinFunction> functions_;
-    std::unordered_map<std::string, std::vector<std::string>> deprecatedFunctions_;
-    std::set<std::string> fifoRestrictedFunctions_;
     MathCompiler mathCompiler_;
     std::unordered_set<std::string> indexedWaveNames_;
     WarningCallback warningCallback_;

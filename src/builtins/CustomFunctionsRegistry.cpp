@@ -1,5 +1,7 @@
 #include "builtins/CustomFunctions.hpp"
 
+#include <unordered_map>
+
 namespace velora {
 
 // Every built-in name in one table, in registration order.
@@ -94,23 +96,20 @@ std::span<const BuiltinRegistration> CustomFunctions::registry()
     return table;
 }
 
-void CustomFunctions::registerBuiltins()
+const BuiltinRegistration* CustomFunctions::findBuiltin(std::string_view name)
 {
-    for (const BuiltinRegistration& row : registry()) {
-        functions_.emplace(std::string(row.name), [this, &row](const std::vector<EvalResultValue> &arguments,
-                                                               std::shared_ptr<Resources> scope) {
-            return runBuiltin(row, arguments, std::move(scope));
-        });
-        if (row.replacementCount() != 0) {
-            std::vector<std::string>& replacements = deprecatedFunctions_[std::string(row.name)];
-            for (std::size_t i = 0; i < row.replacementCount(); ++i) {
-                replacements.emplace_back(row.replacements[i]);
-            }
+    // Built on first use, which the language makes thread-safe, and never
+    // changed after: compiles on any thread read it without a lock. The
+    // first row of a name wins.
+    static const std::unordered_map<std::string_view, const BuiltinRegistration*> index = [] {
+        std::unordered_map<std::string_view, const BuiltinRegistration*> rows;
+        for (const BuiltinRegistration& row : registry()) {
+            rows.emplace(row.name, &row);
         }
-        if (row.has(kFifoRestricted)) {
-            fifoRestrictedFunctions_.emplace(row.name);
-        }
-    }
+        return rows;
+    }();
+    const auto found = index.find(name);
+    return found == index.end() ? nullptr : found->second;
 }
 
 }  // namespace velora

@@ -59,7 +59,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     }
 
     auto staticScope = std::make_shared<StaticResources>(warningAtCurrentLine());
-    staticScope->addPredefinedConstants(*config, *deviceConstants);
+    staticScope->usePredefinedConstants(*config, *deviceConstants);
     auto globalScope = std::make_shared<GlobalResources>(staticScope);
     const bool dumpsScopeTree = (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) != 0;
     // Only the dump looks at a block's scope once the block is evaluated.

@@ -35,4 +35,9 @@ void AWGCompiler::writeElf(std::string& out, const std::string& elfFileName)
     impl->writeElf(out, elfFileName);
 }
 
+void AWGCompiler::writeElf(const ImageDestination& destination, const std::string& elfFileName)
+{
+    impl->writeElf(destination, elfFileName);
+}
+
 }  // namespace velora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/ImageDestination.hpp"
 #include "support/CancelCallback.hpp"
 
 #include <memory>
@@ -26,7 +27,10 @@ public:
     void loadWaveFiles(const std::vector<std::string>& paths);
     void compile(std::string_view code);
     std::string getReport() const;
+    // Replaces `out` with the image, or writes it into the memory
+    // `destination` gives.
     void writeElf(std::string& out, const std::string& elfFileName);
+    void writeElf(const ImageDestination& destination, const std::string& elfFileName);
 
 private:
     std::unique_ptr<AWGCompilerImpl> impl;

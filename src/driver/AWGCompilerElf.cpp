@@ -69,6 +69,16 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
 
 void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
 {
+    writeElf(
+        [&out](std::size_t size) {
+            out.resize(size);
+            return out.data();
+        },
+        elfFileName);
+}
+
+void AWGCompilerImpl::writeElf(const ImageDestination& destination, const std::string& elfFileName)
+{
     const CancelScope cancelScope(cancel);
     stopIfCancelled();
     const std::vector<uint32_t>& words = assembler.getMachineCode();
@@ -80,7 +90,7 @@ void AWGCompilerImpl::writeElf(std::string& out, const std::string& elfFileName)
     writeWaves(writer);
     writer.addCode(words);
     writeMetadata(writer, elfFileName);
-    if (!writer.write(out)) {
+    if (!writer.write(destination)) {
         VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kCannotWriteFile, elfFileName)));
     }
 }

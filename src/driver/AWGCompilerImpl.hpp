@@ -3,6 +3,7 @@
 #include "asm/AWGAssembler.hpp"
 #include "codegen/Compiler.hpp"
 #include "codegen/CompilerMessage.hpp"
+#include "image/ImageDestination.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ProgressCallback.hpp"
@@ -48,9 +49,11 @@ public:
     // errors; empty for a clean compile.
     std::string getReport() const;
 
-    // Replaces `out` with the image of the last compile. Throws
-    // VLAWGCompilerException when there is no code or the image cannot be
-    // laid out.
+    // Writes the image of the last compile into the memory `destination`
+    // gives. Throws VLAWGCompilerException when there is no code or the
+    // image cannot be laid out.
+    void writeElf(const ImageDestination& destination, const std::string& elfFileName);
+    // The same into `out`, which it replaces.
     void writeElf(std::string& out, const std::string& elfFileName);
 
     const std::string& getListing() const { return listingText; }

@@ -4,6 +4,8 @@
 #include "driver/CompileSettings.hpp"
 #include "support/Exception.hpp"
 
+#include <algorithm>
+
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -17,16 +19,19 @@ std::string makeExtraJson(const std::string& report, uint64_t maxElfSize)
     return boost::json::serialize(extra);
 }
 
+std::size_t paddedToWords(std::size_t size)
+{
+    return (size + 3) / 4 * 4;
+}
+
 void padToWords(std::string& image)
 {
-    while (image.size() % 4 != 0) {
-        image.push_back('\0');
-    }
+    image.resize(paddedToWords(image.size()), '\0');
 }
 
 CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype, const std::string& optionsText,
                               uint64_t index, const std::string& kwargsJson,
-                              const std::shared_ptr<CancelCallback>& cancel)
+                              const std::shared_ptr<CancelCallback>& cancel, const ImageDestination& destination)
 {
     const CompileSettings settings = makeCompileSettings(devtype, optionsText, index, kwargsJson);
     AWGCompiler driver(settings.config);
@@ -35,8 +40,22 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
     try {
         driver.loadWaveFiles(settings.waveList);
         driver.compile(code);
-        driver.writeElf(result.elf, settings.elfFileName);
-        padToWords(result.elf);
+        // The padding is asked for with the image, so that the image is
+        // written once into its final place.
+        driver.writeElf(
+            [&](std::size_t size) {
+                const std::size_t padded = paddedToWords(size);
+                char* image = nullptr;
+                if (destination) {
+                    image = destination(padded);
+                } else {
+                    result.elf.resize(padded);
+                    image = result.elf.data();
+                }
+                std::fill(image + size, image + padded, '\0');
+                return image;
+            },
+            settings.elfFileName);
         result.extra = makeExtraJson(driver.getReport(), settings.maxElfSize);
     } catch (const VLAWGCompilerException& e) {
         std::string report = driver.getReport();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/ImageDestination.hpp"
 #include "support/CancelCallback.hpp"
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 namespace velora {
 
 struct CompileOrdoResult {
-    // The ELF image, padded with NUL bytes to a multiple of 4.
+    // The ELF image, padded with NUL bytes to a multiple of 4; empty when
+    // the caller gave the memory for it.
     std::string elf;
     // {"messages": the report text, "maxelfsize": the target's image limit}.
     std::string extra;
@@ -23,13 +25,18 @@ struct CompileOrdoResult {
 // through.
 // `cancel`, when given, is asked throughout whether to stop; after it said
 // so, the result or failure is incomplete and the caller drops it.
+// `destination`, when given, is asked for the memory of the padded image,
+// which is written there instead of into the result.
 CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype, const std::string& optionsText,
                               uint64_t index, const std::string& kwargsJson,
-                              const std::shared_ptr<CancelCallback>& cancel = nullptr);
+                              const std::shared_ptr<CancelCallback>& cancel = nullptr,
+                              const ImageDestination& destination = nullptr);
 
 // The compact JSON of the report and the image limit.
 std::string makeExtraJson(const std::string& report, uint64_t maxElfSize);
 
+// The image's length padded to a multiple of 4.
+std::size_t paddedToWords(std::size_t size);
 // Appends NUL bytes until the image's length is a multiple of 4.
 void padToWords(std::string& image);
 

@@ -141,7 +141,6 @@ CompileSettings makeCompileSettings(const std::string& devtype, const std::strin
     const AwgDeviceProps props = makeAwgDeviceProps(device, sequencer);
 
     CompileSettings settings;
-    settings.waveFolder = defaultWaveFolder();
     settings.config.sampleRate = parseSampleRate(keywords, device);
 
     if (const boost::json::value* value = keywords.if_contains("filename")) {
@@ -156,6 +155,9 @@ CompileSettings makeCompileSettings(const std::string& devtype, const std::strin
             throwInvalidArgument("'wavepath' must be a string.");
         }
         settings.waveFolder = boost::filesystem::path(withoutNul(std::string(wavePath->get_string()), "wavepath"));
+    } else {
+        // Worked out only when needed: it reads the user's folder settings.
+        settings.waveFolder = defaultWaveFolder();
     }
     parseWaveList(keywords, wavePath != nullptr, settings);
     if (index > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {

@@ -193,6 +193,41 @@ std::string versionBin(const Version& compiler, const TargetVersion& target)
     return bytes;
 }
 
+namespace {
+
+// One compressor per thread, kept between compiles: setting one up takes
+// some 270 KiB of tables, which every compile would otherwise get and free
+// again. A reset compressor gives the bytes a new one gives.
+class ThreadDeflater {
+public:
+    ThreadDeflater() = default;
+    ThreadDeflater(const ThreadDeflater&) = delete;
+    ThreadDeflater& operator=(const ThreadDeflater&) = delete;
+    ~ThreadDeflater()
+    {
+        if (ready_) {
+            deflateEnd(&stream_);
+        }
+    }
+
+    // The compressor at its start, or null when zlib refuses.
+    z_stream* start()
+    {
+        if (ready_) {
+            return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
+        }
+        stream_ = z_stream{};
+        ready_ = deflateInit(&stream_, 9) == Z_OK;
+        return ready_ ? &stream_ : nullptr;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+}  // namespace
+
 std::string compressSection(std::string_view text, const std::string& elfFileName)
 {
     const auto fail = [&elfFileName]() {
@@ -202,10 +237,12 @@ std::string compressSection(std::string_view text, const std::string& elfFileNam
     if (text.size() > UINT_MAX) {
         fail();
     }
-    z_stream stream{};
-    if (deflateInit(&stream, 9) != Z_OK) {
+    thread_local ThreadDeflater deflater;
+    z_stream* started = deflater.start();
+    if (started == nullptr) {
         fail();
     }
+    z_stream& stream = *started;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());
     std::string compressed;
@@ -217,7 +254,6 @@ std::string compressSection(std::string_view text, const std::string& elfFileNam
         result = deflate(&stream, Z_FINISH);
         compressed.append(buffer.data(), buffer.size() - stream.avail_out);
     } while (result == Z_OK);
-    deflateEnd(&stream);
     if (result != Z_STREAM_END) {
         fail();
     }

@@ -231,10 +231,14 @@ const std::vector<PredefinedConstant>& predefinedConstantTable()
     return table;
 }
 
-std::vector<ResolvedConstant> resolvePredefinedConstants(AwgDeviceType deviceType,
-                                                         double configuredSampleRate,
-                                                         double deviceSampleRate,
-                                                         std::int32_t tandemDataShift)
+namespace {
+
+// Which rows resolve: those with the table's own value, those whose value
+// the compile's settings give, or both.
+enum class Rows { Fixed, CompileDependent, All };
+
+std::vector<ResolvedConstant> resolve(Rows rows, AwgDeviceType deviceType, double configuredSampleRate,
+                                      double deviceSampleRate, std::int32_t tandemDataShift)
 {
     // The shift is taken modulo 32 and the result read as a signed word.
     const auto shift = static_cast<std::uint32_t>(tandemDataShift) & 31u;
@@ -242,6 +246,10 @@ std::vector<ResolvedConstant> resolvePredefinedConstants(AwgDeviceType deviceTyp
 
     std::vector<ResolvedConstant> resolved;
     for (const PredefinedConstant& entry : predefinedConstantTable()) {
+        const bool fixed = entry.source == ConstantSource::Fixed;
+        if ((rows == Rows::Fixed && !fixed) || (rows == Rows::CompileDependent && fixed)) {
+            continue;
+        }
         switch (entry.source) {
         case ConstantSource::Fixed:
             if (appliesTo(entry, deviceType)) {
@@ -266,6 +274,64 @@ std::vector<ResolvedConstant> resolvePredefinedConstants(AwgDeviceType deviceTyp
         }
     }
     return resolved;
+}
+
+}  // namespace
+
+std::vector<ResolvedConstant> resolvePredefinedConstants(AwgDeviceType deviceType,
+                                                         double configuredSampleRate,
+                                                         double deviceSampleRate,
+                                                         std::int32_t tandemDataShift)
+{
+    return resolve(Rows::All, deviceType, configuredSampleRate, deviceSampleRate, tandemDataShift);
+}
+
+std::vector<ResolvedConstant> resolveCompileDependentConstants(AwgDeviceType deviceType,
+                                                               double configuredSampleRate,
+                                                               double deviceSampleRate,
+                                                               std::int32_t tandemDataShift)
+{
+    return resolve(Rows::CompileDependent, deviceType, configuredSampleRate, deviceSampleRate, tandemDataShift);
+}
+
+FixedPredefinedConstants::FixedPredefinedConstants(std::vector<ResolvedConstant> names) : names_(std::move(names))
+{
+    index_.reserve(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        index_.emplace(names_[i].entry->name, i);
+    }
+}
+
+const ResolvedConstant* FixedPredefinedConstants::find(std::string_view name) const
+{
+    const auto found = index_.find(name);
+    return found == index_.end() ? nullptr : &names_[found->second];
+}
+
+const FixedPredefinedConstants& fixedPredefinedConstants(AwgDeviceType deviceType)
+{
+    // A kind of one bit has names of its own; every other kind has only the
+    // names of every kind. The sample rate and shift play no part in fixed
+    // rows.
+    static constexpr std::array<AwgDeviceType, 6> kSingleKinds = {
+        AwgDeviceType::MELKA,  AwgDeviceType::VESKA,  AwgDeviceType::MELKD,
+        AwgDeviceType::LUNDEA, AwgDeviceType::LUNDEB, AwgDeviceType::LUNDEC_SG,
+    };
+    static const std::vector<FixedPredefinedConstants> tables = [] {
+        std::vector<FixedPredefinedConstants> built;
+        built.reserve(kSingleKinds.size() + 1);
+        for (AwgDeviceType kind : kSingleKinds) {
+            built.emplace_back(resolve(Rows::Fixed, kind, NAN, 0, 0));
+        }
+        built.emplace_back(resolve(Rows::Fixed, AwgDeviceType{}, NAN, 0, 0));
+        return built;
+    }();
+    for (std::size_t i = 0; i < kSingleKinds.size(); ++i) {
+        if (kSingleKinds[i] == deviceType) {
+            return tables[i];
+        }
+    }
+    return tables.back();
 }
 
 const std::string* deprecatedConstantReplacement(const std::string& name)

@@ -2,9 +2,11 @@
 
 #include "support/AwgDeviceType.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velora {
@@ -53,6 +55,32 @@ std::vector<ResolvedConstant> resolvePredefinedConstants(AwgDeviceType deviceTyp
                                                          double configuredSampleRate,
                                                          double deviceSampleRate,
                                                          std::int32_t tandemDataShift);
+
+// The names of one AWG kind whose values are the table's own, which are the
+// same for every compile of that kind: built once per process, on first use,
+// and shared read-only by every compile and thread.
+class FixedPredefinedConstants {
+public:
+    explicit FixedPredefinedConstants(std::vector<ResolvedConstant> names);
+
+    // The name's entry, or null when the kind has no such fixed name.
+    const ResolvedConstant* find(std::string_view name) const;
+    std::size_t size() const { return names_.size(); }
+
+private:
+    std::vector<ResolvedConstant> names_;
+    // The first entry of each name, as declaring them in order would keep.
+    std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+const FixedPredefinedConstants& fixedPredefinedConstants(AwgDeviceType deviceType);
+
+// The names of one AWG kind whose values depend on the compile's settings
+// (the sample rate, the tandem data base), in declaration order.
+std::vector<ResolvedConstant> resolveCompileDependentConstants(AwgDeviceType deviceType,
+                                                               double configuredSampleRate,
+                                                               double deviceSampleRate,
+                                                               std::int32_t tandemDataShift);
 
 // The replacement text of a deprecated predefined name, or null when the name
 // is not deprecated.

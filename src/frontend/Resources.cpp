@@ -219,7 +219,7 @@ bool Resources::existsKey(const NameKey& key) const
         }
         const Resources* up = scope->liveParent();
         if (up == nullptr) {
-            return scope->staticScope && scope->staticScope->findHere(key) != nullptr;
+            return scope->staticScope && scope->staticScope->hasPredefined(key);
         }
         scope = up;
     }
@@ -236,7 +236,7 @@ bool Resources::isDefinedHere(const std::string& varName) const
     if (findHere(key) != nullptr) {
         return true;
     }
-    return staticScope && staticScope->existsKey(key);
+    return staticScope && staticScope->hasPredefined(key);
 }
 
 bool Resources::isLoopOrBranchDependent(const std::string& varName) const
@@ -269,7 +269,7 @@ std::optional<std::size_t> Resources::admit(const std::string& varName) const
 
 std::optional<std::size_t> Resources::admit(const NameKey& key) const
 {
-    if (findHere(key) != nullptr || (staticScope && staticScope->existsKey(key))) {
+    if (findHere(key) != nullptr || (staticScope && staticScope->hasPredefined(key))) {
         fail(msg::kAlreadyDefined, key.name);
     }
     return key.hashed ? std::optional<std::size_t>(key.hashValue) : std::nullopt;

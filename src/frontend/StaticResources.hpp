@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/PredefinedConstants.hpp"
 #include "frontend/Resources.hpp"
 
 #include <functional>
@@ -15,6 +16,15 @@ public:
 
     explicit StaticResources(WarningCallback warningCallback);
 
+    // What a compile declares instead of addPredefinedConstants: the names
+    // whose values depend on the compile are declared here; the others are
+    // shared by every compile of the kind and become variables of this scope
+    // only when a look-up first finds them.
+    void usePredefinedConstants(const AWGCompilerConfig& config, const DeviceConstants& constants);
+
+    // Whether the name is predefined, declared or shared.
+    bool hasPredefined(const NameKey& key) const;
+
     // Notes reads of DEVICE_SAMPLE_RATE and warns on deprecated names. An empty
     // warning callback makes reading a deprecated name throw
     // std::bad_function_call.
@@ -23,6 +33,15 @@ public:
     // A lookup asked for DEVICE_SAMPLE_RATE, defined or not.
     bool deviceSampleRateUsed = false;
     WarningCallback warning;
+
+private:
+    friend class Resources;
+    // The shared name as a variable of this scope, or null when there is
+    // none. Room for every shared name is reserved beforehand, so that adding
+    // one moves no variable found before.
+    Variable* adoptShared(const NameKey& key);
+
+    const FixedPredefinedConstants* shared_ = nullptr;
 };
 
 }  // namespace velora

@@ -330,9 +330,14 @@ bool ElfWriter::Image::pieces(std::vector<Piece>& out)
 
 namespace {
 
-// Opens a descriptor that libelf may hold while it only lays out the image;
-// nothing is ever written to it.
-int layoutDescriptor() { return ::memfd_create("elf-layout", MFD_CLOEXEC); }
+// A descriptor that libelf may hold while it only lays out an image; nothing
+// is ever written to or read from it, so one for the whole process serves
+// every image on every thread, and a compile makes and closes no file.
+int layoutDescriptor()
+{
+    static const int descriptor = ::memfd_create("elf-layout", MFD_CLOEXEC);
+    return descriptor;
+}
 
 template <typename Emit>
 bool emitPieces(const std::vector<Piece>& pieces, uint64_t fileSize, Emit&& emit)
@@ -452,11 +457,11 @@ std::shared_ptr<const RawWave> ElfWriter::addWave(const std::shared_ptr<Waveform
 bool ElfWriter::emitImage(const std::function<void(uint64_t)>& begin,
                           const std::function<bool(const char*, uint64_t)>& emit) const
 {
-    FileDescriptor fd(layoutDescriptor());
-    if (fd.get() < 0) {
+    const int fd = layoutDescriptor();
+    if (fd < 0) {
         return false;
     }
-    Image image(*this, fd.get());
+    Image image(*this, fd);
     std::vector<Piece> pieces;
     if (!image.build() || !image.pieces(pieces)) {
         return false;
@@ -485,27 +490,34 @@ bool ElfWriter::write(std::ostream& out) const
 
 bool ElfWriter::write(std::string& out) const
 {
-    // The image of a large wave is written to fresh pages a piece at a
-    // time, asking between pieces whether the compile is to stop.
+    return write([&out](std::size_t size) {
+        out.resize(size);
+        return out.data();
+    });
+}
+
+bool ElfWriter::write(const ImageDestination& destination) const
+{
+    // The image of a large wave is written a piece at a time, asking
+    // between pieces whether the compile is to stop.
     constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
-    return emitImage(
-        [&out](uint64_t fileSize) {
-            out.clear();
-            out.reserve(fileSize);
-        },
-        [&out](const char* bytes, uint64_t size) {
-            forEachCancellablePiece(
-                size,
-                [&](std::size_t begin, std::size_t end) {
-                    if (bytes != nullptr) {
-                        out.append(bytes + begin, end - begin);
-                    } else {
-                        out.append(end - begin, '\0');
-                    }
-                },
-                kPieceBytes);
-            return true;
-        });
+    char* image = nullptr;
+    uint64_t position = 0;
+    return emitImage([&](uint64_t fileSize) { image = destination(static_cast<std::size_t>(fileSize)); },
+                     [&](const char* bytes, uint64_t size) {
+                         forEachCancellablePiece(
+                             static_cast<std::size_t>(size),
+                             [&](std::size_t begin, std::size_t end) {
+                                 if (bytes != nullptr) {
+                                     std::memcpy(image + position + begin, bytes + begin, end - begin);
+                                 } else {
+                                     std::memset(image + position + begin, 0, end - begin);
+                                 }
+                             },
+                             kPieceBytes);
+                         position += size;
+                         return true;
+                     });
 }
 
 bool ElfWriter::writeFile(const std::string& path) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/ImageDestination.hpp"
 #include "support/SampleFormat.hpp"
 
 #include <cstddef>
@@ -73,6 +74,9 @@ public:
     bool write(std::ostream& out) const;
     // Replaces `out` with the image; sized once, filled once.
     bool write(std::string& out) const;
+    // Writes the image into the memory `destination` gives for its size,
+    // each byte once.
+    bool write(const ImageDestination& destination) const;
     // Creates or truncates the file at `path`.
     bool writeFile(const std::string& path) const;
 

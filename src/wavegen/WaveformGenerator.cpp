@@ -4,6 +4,8 @@
 #include "image/WaveformFront.hpp"
 #include "wavetable/WavetableFront.hpp"
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace velora {
@@ -51,17 +53,68 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
     return table;
 }
 
-WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning)
-    : aliases{{"mask", "marker"}, {"rand", "randomGauss"}},
-      neverCached{"rand", "randomGauss", "randomUniform", "placeholder"},
-      wavetableFront_(std::move(wavetableFront)),
-      warning_(warning)
+namespace {
+
+// Deprecated names with the name to use instead.
+struct Alias {
+    std::string_view name;
+    std::string_view replacement;
+};
+constexpr Alias kAliases[] = {{"mask", "marker"}, {"rand", "randomGauss"}};
+
+// Functions whose equal calls must give new waves.
+constexpr std::string_view kNeverCached[] = {"rand", "randomGauss", "randomUniform", "placeholder"};
+
+const Alias* findAlias(std::string_view name)
 {
-    for (const Registration& entry : registry()) {
-        names_.emplace_back(entry.name);
-        const Member member = entry.member;
-        functions.emplace(entry.name, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
+    for (const Alias& alias : kAliases) {
+        if (alias.name == name) {
+            return &alias;
+        }
     }
+    return nullptr;
+}
+
+bool isNeverCached(std::string_view name)
+{
+    for (std::string_view never : kNeverCached) {
+        if (never == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const WaveformGenerator::Member* WaveformGenerator::findMember(std::string_view name)
+{
+    static const std::unordered_map<std::string_view, Member> members = [] {
+        std::unordered_map<std::string_view, Member> index;
+        for (const Registration& entry : registry()) {
+            index.emplace(entry.name, entry.member);
+        }
+        return index;
+    }();
+    const auto found = members.find(name);
+    return found == members.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::string>& WaveformGenerator::functionNames() const
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const Registration& entry : registry()) {
+            list.emplace_back(entry.name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning)
+    : wavetableFront_(std::move(wavetableFront)), warning_(warning)
+{
     if (wavetableFront_) {
         wavetableFront_->setRegenerator([this](const WaveformFront& wave) { return regenerate(wave); },
                                         [this](const WaveformFront& wave) { return isReproducible(wave); });
@@ -79,7 +132,7 @@ bool WaveformGenerator::isReproducible(const WaveformFront& wave) const
 {
     // Play built-ins cache waves of their own functions under names of their
     // own; those waves are played, so they keep their samples anyway.
-    return functions.count(wave.genFunc) != 0 && wave.genFunc != "randomGauss" && wave.genFunc != "randomUniform";
+    return findMember(wave.genFunc) != nullptr && wave.genFunc != "randomGauss" && wave.genFunc != "randomUniform";
 }
 
 Signal WaveformGenerator::regenerate(const WaveformFront& wave)
@@ -91,26 +144,27 @@ Signal WaveformGenerator::regenerate(const WaveformFront& wave)
         WarningCallback& target;
         WarningCallback kept;
     } muted(warning_);
-    return functions.at(wave.genFunc)(wave.argumentValues);
+    return (this->*(*findMember(wave.genFunc)))(wave.argumentValues);
 }
 
 std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, const std::vector<Value>& arguments)
 {
-    if (const auto alias = aliases.find(name); alias != aliases.end()) {
-        warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, alias->second));
+    if (const Alias* alias = findAlias(name)) {
+        warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, std::string(alias->replacement)));
     }
-    const auto function = functions.find(name);
-    if (function == functions.end()) {
+    const Member* found = findMember(name);
+    if (found == nullptr) {
         throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
     }
-    return callCached(name, arguments, function->second);
+    const Member member = *found;
+    return callCached(name, arguments, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
 }
 
 std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& name,
                                                              const std::vector<Value>& arguments,
                                                              GeneratorFunction function)
 {
-    if (neverCached.count(name) == 0) {
+    if (!isNeverCached(name)) {
         if (auto earlier = wavetableFront_->findGeneratedWaveform(name, arguments)) {
             earlier->useCount += 1;
             return earlier;
@@ -122,7 +176,7 @@ std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& 
 
 bool WaveformGenerator::isFunction(const std::string& name) const
 {
-    return functions.count(name) != 0 || aliases.count(name) != 0;
+    return findMember(name) != nullptr || findAlias(name) != nullptr;
 }
 
 void WaveformGenerator::addZeros(int32_t length)

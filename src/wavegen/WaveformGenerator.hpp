@@ -60,7 +60,7 @@ public:
     void addZeros(int32_t length);
 
     // The registered names in the order of registration.
-    const std::vector<std::string>& functionNames() const { return names_; }
+    const std::vector<std::string>& functionNames() const;
 
     // Samples of one channel take two bytes in the image; a wave whose
     // samples could never fit into the largest image the target accepts is
@@ -118,6 +118,9 @@ private:
         Member member;
     };
     static const std::vector<Registration>& registry();
+    // The member of a registered name, or null. Built once per process and
+    // shared read-only by every compile and thread, as are the names.
+    static const Member* findMember(std::string_view name);
 
     // Basic and periodic waveforms.
     Signal zeros(const std::vector<Value>& args);
@@ -171,13 +174,9 @@ private:
     // Filter.
     Signal filter(const std::vector<Value>& args);
 
-    std::unordered_map<std::string, GeneratorFunction> functions;
-    std::unordered_map<std::string, std::string> aliases;
-    std::set<std::string> neverCached;
     std::shared_ptr<WavetableFront> wavetableFront_;
     WarningCallback warning_;
     std::weak_ptr<CancelCallback> cancel_;
-    std::vector<std::string> names_;
     uint64_t imageSizeLimit_ = std::numeric_limits<uint64_t>::max();
 };
 

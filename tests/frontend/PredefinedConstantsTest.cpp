@@ -216,3 +216,60 @@ TEST(PredefinedConstants, KindsOutsideTheTableGetOnlyTheCommonNames)
     EXPECT_EQ(scope->getVariable("DEVICE_SAMPLE_RATE"), nullptr);
     EXPECT_NE(scope->getVariable("AWG_TRIGGER1"), nullptr);
 }
+
+// A compile shares the names whose values are fixed and declares only the
+// others; every name must read as the scope filled in full gives it, be
+// refused as a new declaration alike, and the unknown stay unknown.
+TEST(PredefinedConstants, SharedNamesReadAsDeclaredOnes)
+{
+    const double rates[] = {NAN, 2.0e9};
+    for (const Kind& kind : kAllKinds) {
+        for (double rate : rates) {
+            AWGCompilerConfig config;
+            config.deviceType = kind.type;
+            config.sampleRate = rate;
+            const DeviceConstants& constants = getDeviceConstants(kind.type);
+            auto full = staticScopeFor(kind, rate);
+            auto shared = std::make_shared<StaticResources>([](const std::string&) {});
+            shared->usePredefinedConstants(config, constants);
+            auto global = std::make_shared<GlobalResources>(shared);
+
+            std::set<std::string> names;
+            for (const PredefinedConstant& entry : predefinedConstantTable()) {
+                names.insert(entry.name);
+            }
+            names.insert("NOT_PREDEFINED");
+            for (const std::string& name : names) {
+                const std::string label = std::string(kind.label) + " " + name;
+                const Resources::Variable* expected = full->getVariable(name);
+                const Resources::Variable* found = global->getVariable(name);
+                ASSERT_EQ(found != nullptr, expected != nullptr) << label;
+                EXPECT_EQ(global->exists(name), expected != nullptr) << label;
+                if (expected == nullptr) {
+                    continue;
+                }
+                EXPECT_EQ(found->type, expected->type) << label;
+                EXPECT_EQ(found->valueKind, expected->valueKind) << label;
+                EXPECT_EQ(found->value.toDouble(), expected->value.toDouble()) << label;
+                EXPECT_TRUE(found->initialized) << label;
+                EXPECT_THROW(global->addVar(name), ResourcesException) << label;
+            }
+        }
+    }
+}
+
+// Looking more names up must not move a variable found before.
+TEST(PredefinedConstants, SharedNamesKeepTheirPlace)
+{
+    AWGCompilerConfig config;
+    config.deviceType = AwgDeviceType::LUNDEA;
+    auto scope = std::make_shared<StaticResources>([](const std::string&) {});
+    scope->usePredefinedConstants(config, getDeviceConstants(AwgDeviceType::LUNDEA));
+    const Resources::Variable* first = scope->getVariable("M_PI");
+    ASSERT_NE(first, nullptr);
+    for (const PredefinedConstant& entry : predefinedConstantTable()) {
+        scope->getVariable(entry.name);
+    }
+    EXPECT_EQ(scope->getVariable("M_PI"), first);
+    EXPECT_EQ(first->value.toDouble(), 3.141592653589793);
+}

@@ -251,6 +251,26 @@ TEST(ElfWriter, EverySaveGivesTheSameBytes)
     EXPECT_EQ(again.str(), reference);
 }
 
+// Memory the caller gives holds whatever it held before: every byte of the
+// image, the zeros of gaps and padding included, must be written there.
+TEST(ElfWriter, SaveIntoGivenMemorySetsEveryByte)
+{
+    ElfWriter writer(2);
+    fillMixedImage(writer);
+    std::string reference;
+    ASSERT_TRUE(writer.write(reference));
+
+    std::string memory;
+    std::size_t asked = 0;
+    ASSERT_TRUE(writer.write([&](std::size_t size) {
+        asked = size;
+        memory.assign(size, '\xa5');
+        return memory.data();
+    }));
+    EXPECT_EQ(asked, reference.size());
+    EXPECT_EQ(memory, reference);
+}
+
 TEST(ElfWriter, FailuresAreReportedThroughTheResult)
 {
     ImageTestFolder folder;
