@@ -18,7 +18,8 @@ installed it also gives the peak live heap of the compile next to the peak
 RSS (massif, once per row: the peak heap of a process that compiles once
 less that of one that does everything but compile; --no-heap leaves it
 out), and counts the instructions per source line of both compilers at
-20,000 lines under callgrind (the Ordo count covers compile_ordo only).
+20,000 lines under callgrind for each program (the Ordo count covers
+compile_ordo only).
 """
 import argparse
 import json
@@ -160,17 +161,17 @@ def callgrind_instructions(command):
     return int(found[-1])
 
 
-def instructions_per_line(lines, folder):
-    ordo_text, lua_text = ordo_programs.compile_time_heavy(lines)
-    ordo_path = folder / f"callgrind-{lines}.ordo"
-    lua_path = folder / f"callgrind-{lines}.lua"
+def instructions_per_line(name, lines, folder):
+    ordo_text, lua_text = ordo_programs.PROGRAMS[name](lines)
+    ordo_path = folder / f"callgrind-{name}-{lines}.ordo"
+    lua_path = folder / f"callgrind-{name}-{lines}.lua"
     ordo_path.write_text(ordo_text)
     lua_path.write_text(lua_text)
     # The module is stripped, so the compile's share is the difference to a
     # process that does everything but compile.
     compiling = [sys.executable, __file__, "--child", str(ordo_path), DEVICE]
     ordo = callgrind_instructions(compiling + ["1"]) - callgrind_instructions(compiling + ["0"])
-    text = f"instructions per line at {lines} lines (callgrind): compile_ordo {ordo / lines:,.0f}"
+    text = f"{name}: instructions per line at {lines} lines (callgrind): compile_ordo {ordo / lines:,.0f}"
     if shutil.which(LUAC):
         lua = callgrind_instructions([LUAC, "-p", str(lua_path)])
         text += f", {LUAC} -p {lua / lines:,.0f} (ratio {ordo / lua:.2f})"
@@ -184,12 +185,18 @@ def main():
     parser.add_argument("--no-heap", action="store_true", help="no peak live heap under massif")
     parser.add_argument("--only", nargs=2, metavar=("PROGRAM", "LINES"),
                         help="one program (compile-time or run-time) at one size, no callgrind")
+    parser.add_argument("--instructions", action="store_true", help="only the callgrind counts per line")
     parser.add_argument("--child", nargs=3, help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.child:
         child(args.child[0], args.child[1], int(args.child[2]))
         return
 
+    if args.instructions:
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ordo_programs.PROGRAMS:
+                instructions_per_line(name, 20_000, pathlib.Path(folder))
+        return
     if not shutil.which(LUAC):
         print(f"{LUAC} not found (Debian package lua5.4): Ordo times only")
     sizes = [("compile-time", 100_000)]
@@ -208,7 +215,8 @@ def main():
         for name, lines in sizes:
             compare(name, lines, args.runs, pathlib.Path(folder), heap)
         if not args.quick and not args.only and shutil.which("valgrind"):
-            instructions_per_line(20_000, pathlib.Path(folder))
+            for name in ordo_programs.PROGRAMS:
+                instructions_per_line(name, 20_000, pathlib.Path(folder))
 
 
 if __name__ == "__main__":

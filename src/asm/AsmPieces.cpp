@@ -44,24 +44,24 @@ std::vector<Asm>& AsmPieces::pieceWithRoom(std::size_t needed)
     return pieces.back();
 }
 
-void AsmPieces::take(std::vector<Asm>&& records)
+void AsmPieces::take(AsmList&& records)
 {
     if (records.empty()) {
         return;
     }
     count += records.size();
-    if (records.size() >= kPieceRecords) {
-        // A long run of records is a piece of its own, kept where it is.
-        pieces.push_back(std::move(records));
-        records.clear();
-        return;
-    }
-    auto& piece = pieceWithRoom(records.size());
-    piece.insert(piece.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
-    records.clear();
+    records.moveInto(pieceWithRoom(records.size()));
 }
 
-void AsmPieces::append(const std::vector<Asm>& records)
+void AsmPieces::take(std::vector<Asm>&& records)
+{
+    AsmList list;
+    list.append(std::move(records));
+    take(std::move(list));
+}
+
+template <typename Records>
+void AsmPieces::appendCopies(const Records& records)
 {
     if (records.empty()) {
         return;
@@ -69,6 +69,16 @@ void AsmPieces::append(const std::vector<Asm>& records)
     count += records.size();
     auto& piece = pieceWithRoom(records.size());
     piece.insert(piece.end(), records.begin(), records.end());
+}
+
+void AsmPieces::append(const AsmList& records)
+{
+    appendCopies(records);
+}
+
+void AsmPieces::append(const std::vector<Asm>& records)
+{
+    appendCopies(records);
 }
 
 void AsmPieces::moveInto(std::vector<Asm>& out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/AsmList.hpp"
 
 #include <cstddef>
 #include <vector>
@@ -19,7 +20,9 @@ public:
     static constexpr std::size_t kPieceRecords = 2048;
 
     // Appends the records in order; moved ones leave `records` empty.
+    void take(AsmList&& records);
     void take(std::vector<Asm>&& records);
+    void append(const AsmList& records);
     void append(const std::vector<Asm>& records);
 
     std::size_t size() const { return count; }
@@ -32,6 +35,8 @@ public:
 private:
     // The piece the next records go into, with room for `needed` of them.
     std::vector<Asm>& pieceWithRoom(std::size_t needed);
+    template <typename Records>
+    void appendCopies(const Records& records);
 
     std::vector<std::vector<Asm>> pieces;
     std::size_t count = 0;

@@ -2,7 +2,6 @@
 
 #include "asm/Node.hpp"
 
-#include <iterator>
 #include <utility>
 
 namespace velora {
@@ -75,33 +74,34 @@ void EvalResults::addAsm(Asm&& entry)
 
 void EvalResults::addAsmList(const std::vector<Asm>& entries)
 {
-    code.insert(code.end(), entries.begin(), entries.end());
+    code.append(entries);
 }
 
 void EvalResults::addAsmList(std::vector<Asm>&& entries)
 {
-    if (code.empty()) {
-        code = std::move(entries);
-    } else {
-        code.insert(code.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-    }
+    code.append(std::move(entries));
 }
 
 void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
 {
-    if (!from || from.get() == this) {
+    if (from) {
+        takeAsmList(*from);
+    }
+}
+
+void EvalResults::takeAsmList(const EvalResults& from)
+{
+    if (&from == this) {
         return;
     }
-    if (from.use_count() != 1) {
-        addAsmList(from->code);
-        return;
-    }
-    if (code.empty()) {
-        code = std::move(from->code);
+    // Held by exactly one shared pointer, that of the caller: nobody else
+    // can read the records any more. A result made on the stack, or shared,
+    // keeps its records.
+    if (from.weak_from_this().use_count() == 1) {
+        code.append(std::move(const_cast<EvalResults&>(from).code));
     } else {
-        code.insert(code.end(), std::make_move_iterator(from->code.begin()), std::make_move_iterator(from->code.end()));
+        code.append(from.code);
     }
-    from->code.clear();
 }
 
 void EvalResults::linkNode(const std::shared_ptr<Node>& linked)

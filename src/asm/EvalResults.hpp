@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/AsmList.hpp"
 #include "asm/EvalResultValues.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/RecyclingAllocator.hpp"
@@ -21,7 +22,10 @@ class WaveformFront;
 //
 // "The value" of a result means its single value: the type and kind queries
 // answer notype/none unless there is exactly one.
-struct EvalResults {
+//
+// A result knows whether one pointer alone holds it, so that a construct
+// can take its operands' records over instead of copying them.
+struct EvalResults : std::enable_shared_from_this<EvalResults> {
     EvalResults() = default;
     // Exactly one value of that type, nothing else.
     explicit EvalResults(VarType type);
@@ -43,8 +47,10 @@ struct EvalResults {
     void addAsmList(const std::vector<Asm>& entries);
     void addAsmList(std::vector<Asm>&& entries);
     // Appends the code of another result: moved when nobody else holds that
-    // result (its code is then empty), copied otherwise.
+    // result (its code is then empty), copied otherwise. The records of a
+    // result are read once, by the construct they become part of.
     void takeAsmList(const std::shared_ptr<EvalResults>& from);
+    void takeAsmList(const EvalResults& from);
     // The node becomes the result's node, or, when it has one, that node's
     // next link: an indexed play links its play node behind its setvar node.
     void linkNode(const std::shared_ptr<Node>& linked);
@@ -63,7 +69,7 @@ struct EvalResults {
     std::size_t valueCount() const { return values.size(); }
 
     EvalResultValues values;
-    std::vector<Asm> code;
+    AsmList code;
     // The code ends in a return on every path.
     bool returned = false;
     // Head of the play/load graph chain this code created.

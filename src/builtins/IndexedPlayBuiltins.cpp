@@ -246,7 +246,7 @@ void CustomFunctions::appendDummyPlay(EvalResults& result, int32_t length, int32
     const Asm dummy = asmCommands_->placeholderDummyPlay();
     result.linkNode(dummy.node);
     result.addAsm(dummy);
-    result.addAsmList(emitWaitCycles(cycles, scope)->code);
+    result.takeAsmList(emitWaitCycles(cycles, scope));
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::playAuxWave(const std::vector<EvalResultValue>& arguments,

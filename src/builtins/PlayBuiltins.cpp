@@ -180,7 +180,7 @@ std::shared_ptr<EvalResults> CustomFunctions::emitPlay(PlayMode mode, const Play
     dummy.node->setWaves(waveNamesOf(waves), current);
     result->linkNode(dummy.node);
     result->addAsm(dummy);
-    result->addAsmList(emitWaitCycles(playLengthToCycles(length, rate), scope)->code);
+    result->takeAsmList(emitWaitCycles(playLengthToCycles(length, rate), scope));
     return result;
 }
 

@@ -21,6 +21,8 @@
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <unordered_set>
+
 namespace velora {
 
 namespace {
@@ -59,7 +61,7 @@ Compiler::Result evalIfCondition(Compiler& compiler, const Compiler::ExpressionP
 // statement.
 void takeChosenBody(EvalResults& result, const EvalResults& body)
 {
-    result.addAsmList(body.code);
+    result.takeAsmList(body);
     result.setConstValue(body.getValue());
     result.node = body.node;
     result.returned = body.returned;
@@ -86,7 +88,7 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
     const Scope ifScope = scope->createChild("if");
 
     if (condition->isVarType(VarType::eVAR)) {
-        result->addAsmList(condition->code);
+        result->takeAsmList(condition);
         Asm branch = asmCommands->placeholderBranch();
         branch.node->branchMaySkipAllBodies = true;
         result->node = branch.node;
@@ -96,7 +98,7 @@ Compiler::Result Compiler::evalIf(const ExpressionPtr& node, const Scope& scope)
         ifScope->setScopeKind(ScopeKind::Branch);
         const Result body = evaluate(childAt(node, 1), ifScope->createChild("if-body"));
         if (body) {
-            result->addAsmList(body->code);
+            result->takeAsmList(body);
             branch.node->branches.push_back(body->node);
         }
         result->addAsm(asmCommands->label(endLabel));
@@ -131,7 +133,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         const std::string elseLabel = Resources::newLabel("else");
         const std::string endLabel = Resources::newLabel("end");
 
-        result->addAsmList(condition->code);
+        result->takeAsmList(condition);
         Asm branch = asmCommands->placeholderBranch();
         result->node = branch.node;
         result->addAsm(branch);
@@ -146,7 +148,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
 
         auto addBody = [&](const Result& body) {
             if (body) {
-                result->addAsmList(body->code);
+                result->takeAsmList(body);
                 branch.node->branches.push_back(body->node);
             } else {
                 branch.node->branchMaySkipAllBodies = true;
@@ -234,21 +236,18 @@ Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& 
     return result;
 }
 
-void Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, const Scope& switchScope,
-                            bool live)
+void Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases,
+                            std::unordered_set<int64_t>& labels, const Scope& switchScope, bool live)
 {
     const Result label = evalCase(caseNode, switchScope);
     const bool isDefault = label->valueCount() == 0;
-
-    for (const Result& earlier : cases) {
-        const bool earlierDefault = earlier->valueCount() == 0;
-        if (!isDefault && !earlierDefault && earlier->getValue().toInt() == label->getValue().toInt()) {
-            error(ErrorMessages::format(msg::kRedefinedCase, label->getValue().toInt()), messageLine(caseNode));
-            break;
-        }
-        if (isDefault && earlierDefault) {
+    // Labels are natural numbers, so -1 stands for the default.
+    const int64_t number = isDefault ? -1 : label->getValue().toInt();
+    if (!labels.insert(number).second) {
+        if (isDefault) {
             error(ErrorMessages::text(msg::kRedefinedDefaultCase), messageLine(caseNode));
-            break;
+        } else {
+            error(ErrorMessages::format(msg::kRedefinedCase, label->getValue().toInt()), messageLine(caseNode));
         }
     }
 
@@ -261,7 +260,7 @@ void Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
     }
     if (statement) {
         if (live) {
-            label->code = statement->code;
+            label->takeAsmList(statement);
             label->node = statement->node;
         }
         label->returned = statement->returned;
@@ -313,13 +312,14 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
                                                   const Result& switchValue)
 {
     std::vector<Result> cases;
+    std::unordered_set<int64_t> labels;
     const bool compileTime = switchValue && isCompileTime(*switchValue);
     const ExpressionPtr chosen = compileTime ? chosenCase(body, switchScope, *switchValue) : nullptr;
     // Whether the case's statements run for real.
     auto caseItem = [&](const ExpressionPtr& caseNode) {
         const bool live = !compileTime || caseNode == chosen;
         try {
-            evalCaseItem(caseNode, cases, switchScope, live);
+            evalCaseItem(caseNode, cases, labels, switchScope, live);
         } catch (const CompilerException& e) {
             error(e.what(), -1);
         }
@@ -373,7 +373,7 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
             continue;
         }
         const Result& current = cases.back();
-        current->addAsmList(statement->code);
+        current->takeAsmList(statement);
         lastCaseNodes.append(statement->node);
         current->node = lastCaseNodes.head();
         // A return anywhere in the case ends every path through it.

@@ -32,7 +32,7 @@ Compiler::Result Compiler::logicOperands(const Result& operand, const Scope& /*s
         return operand;
     }
     auto result = makeEvalResults();
-    result->addAsmList(operand->code);
+    result->takeAsmList(operand);
     const VarType type = operand->getVarType();
     switch (type) {
     case VarType::eVAR: {

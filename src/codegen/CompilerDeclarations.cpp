@@ -148,7 +148,7 @@ void Compiler::refuseAssignment(const std::string& valueName, const std::string&
 
 void Compiler::keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept)
 {
-    result.addAsmList(value.code);
+    result.takeAsmList(value);
     result.node = value.node;
     result.setKindValue(type, value.getValueKind(), kept);
 }

@@ -218,7 +218,7 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
         evaluated = evaluate(body, function->scope);
         mainEntryNode = evaluated ? evaluated->node : nullptr;
         if (evaluated) {
-            result->addAsmList(evaluated->code);
+            result->takeAsmList(evaluated);
         }
     } else {
         // Evaluating a body leaves it fit for the next call (the one change
@@ -254,12 +254,12 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
 
     const Result arguments = evaluate(argumentNode, scope->createChild(name));
     if (arguments) {
-        result->addAsmList(arguments->code);
+        result->takeAsmList(arguments);
         result->values = arguments->values;
     }
     try {
         const Result called = customFunctions->call(name, result->values.toVector(), scope);
-        result->addAsmList(called->code);
+        result->takeAsmList(called);
         result->values = called->values;
         result->node = called->node;
         result->waveform = called->waveform;
@@ -318,7 +318,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     // its own.
     const Scope callScope = function->scope;
     if (arguments) {
-        result->addAsmList(arguments->code);
+        result->takeAsmList(arguments);
     }
     const std::size_t argumentCount = arguments ? arguments->values.size() : 0;
     if (argumentCount != function->parameters.size()) {
@@ -346,7 +346,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
         // A function defined with an empty body: its label is dropped unseen.
         return result;
     }
-    result->addAsmList(body->code);
+    result->takeAsmList(body);
     result->node = body->node;
     if (buildTexts) {
         result->text = callText(name, arguments);

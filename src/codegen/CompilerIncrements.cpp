@@ -40,7 +40,7 @@ Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, 
     if (isVar(l)) {
         // The expression is the old value; the variable changes in place.
         const AsmRegister variable = registerOf(l);
-        result->addAsmList(l.code);
+        result->takeAsmList(l);
         const AsmRegister old(Resources::newRegister());
         result->setRegister(VarType::eVAR, old);
         result->addAsmList(asmCommands.ADDI(old, variable, 0));
@@ -49,7 +49,7 @@ Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, 
     }
     if (isVar(r)) {
         const AsmRegister variable = registerOf(r);
-        result->addAsmList(r.code);
+        result->takeAsmList(r);
         result->setRegister(VarType::eVAR, variable);
         result->addAsmList(asmCommands.ADDI(variable, variable, step));
         return result;
@@ -83,12 +83,12 @@ bool moveBranchValue(Compiler& compiler, EvalResults& result, const Compiler::Re
     }
     AsmCommands& asmCommands = *compiler.asmCommands;
     if (isVar(*branch)) {
-        result.addAsmList(branch->code);
+        result.takeAsmList(branch);
         result.addAsmList(asmCommands.ADDI(target, registerOf(*branch), 0));
         return true;
     }
     if (isCompileTime(*branch)) {
-        result.addAsmList(branch->code);
+        result.takeAsmList(branch);
         result.addAsmList(asmCommands.ADDI(target, kR0, asmCommands.valueToInt(branch->getValue())));
         return true;
     }
@@ -128,7 +128,7 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
         const std::string elseLabel = Resources::newLabel("else");
         const std::string endLabel = Resources::newLabel("end");
         auto result = makeEvalResults();
-        result->addAsmList(condition->code);
+        result->takeAsmList(condition);
         const Asm branch = asmCommands->placeholderBranch();
         result->node = branch.node;
         result->addAsm(branch);
@@ -181,10 +181,10 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
     }
 
     auto result = makeEvalResults();
-    result->addAsmList(condition->code);
+    result->takeAsmList(condition);
     // The chosen value's records run, whatever its kind: a call that yields
     // a constant still has its effects.
-    result->addAsmList(taken->code);
+    result->takeAsmList(taken);
     result->node = taken->node;
     if (isVar(*taken)) {
         const AsmRegister value(Resources::newRegister());

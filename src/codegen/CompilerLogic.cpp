@@ -64,11 +64,11 @@ static Compiler::Result evalBitwise(Compiler& compiler, Bitwise operation, const
         const Compiler::Result normalised = compiler.logicOperands(other, scope);
         auto result = makeEvalResults();
         if (truthRight) {
-            result->addAsmList(normalised->code);
-            result->addAsmList(r.code);
+            result->takeAsmList(normalised);
+            result->takeAsmList(r);
         } else {
-            result->addAsmList(l.code);
-            result->addAsmList(normalised->code);
+            result->takeAsmList(l);
+            result->takeAsmList(normalised);
         }
         result->setKindValueRegister(VarType::eVAR,
                                      mergeValueKinds(normalised->getValueKind(), known.getValueKind()), Value(),

@@ -69,7 +69,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
         const int loopLine = messageLine(conditionNode);
         // The initializer ran once, before the first pass; the increment runs
         // after each pass and never before the first one.
-        result->addAsmList(initializer->code);
+        result->takeAsmList(initializer);
         NodeChain passes(initializer->node);
         Result increment;
         Result body;
@@ -95,7 +95,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
         return result;
     }
 
-    result->addAsmList(initializer->code);
+    result->takeAsmList(initializer);
     result->addAsm(asmCommands->label(forLabel));
     forScope->setScopeKind(ScopeKind::Loop);
     const Result increment = evaluate(incrementNode, forScope);
@@ -105,7 +105,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
 
     const std::string bodyLabel = Resources::newLabel("body");
     const std::string endLabel = Resources::newLabel("end");
-    result->addAsmList(condition->code);
+    result->takeAsmList(condition);
     const std::vector<Asm> exitTest = branchIfFalse(condition, endLabel);
     result->addAsmList(exitTest);
     result->addAsm(asmCommands->label(bodyLabel));
@@ -115,10 +115,10 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
     result->addAsm(loop);
     const Result body = evaluate(bodyNode, forScope->createChild("for-body"));
     if (body) {
-        result->addAsmList(body->code);
+        result->takeAsmList(body);
     }
     if (increment) {
-        result->addAsmList(increment->code);
+        result->takeAsmList(increment);
     }
     result->addAsm(asmCommands->BRZ(forLabel, false));
     result->addAsm(asmCommands->label(endLabel));
@@ -149,7 +149,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
     }
     const std::string startLabel = Resources::newLabel("while");
     result->addAsm(asmCommands->label(startLabel));
-    result->addAsmList(condition->code);
+    result->takeAsmList(condition);
     if (buildTexts) {
         result->text = "while (" + condition->text + ")";
     }
@@ -167,7 +167,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
         whileScope->setScopeKind(ScopeKind::Loop);
         const Result body = evaluate(bodyNode, whileScope->createChild("while-body"));
         if (body) {
-            result->addAsmList(body->code);
+            result->takeAsmList(body);
         }
         result->addAsm(asmCommands->BRZ(startLabel, false));
         result->addAsm(asmCommands->label(endLabel));
@@ -233,13 +233,13 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
 
     Result body = evaluate(bodyNode, doScope->createChild("dowhile-body"));
     if (body) {
-        result->addAsmList(body->code);
+        result->takeAsmList(body);
     }
     Result condition = evaluate(conditionNode, doScope);
     result->addAsm(asmCommands->label(whileLabel));
 
     if (!unrolled) {
-        result->addAsmList(trial->code);
+        result->takeAsmList(trial);
         Asm loop = asmCommands->placeholderLoop();
         loop.node->loopBodyRunsAtLeastOnce = true;
         result->node = loop.node;
@@ -321,7 +321,7 @@ bool Compiler::unrollPass(int loopLine, const ExpressionPtr& bodyNode, const Sco
         loopScope->releaseChild(passScope);
     }
     if (body) {
-        result.addAsmList(body->code);
+        result.takeAsmList(body);
         passes.append(body->node);
         if (body->returned) {
             result.setConstValue(body->getValue());

@@ -165,7 +165,7 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
     if (evaluated) {
         auto body = makeEvalResults();
         body->takeAsmList(evaluated);
-        code = std::move(body->code);
+        body->code.moveInto(code);
     }
     constexpr std::size_t kFramingEntries = 5;
     const std::size_t bodySize = programPieces.size() + code.size();

@@ -50,7 +50,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
         return result;
     }
 
-    result->addAsmList(count->code);
+    result->takeAsmList(count);
     if (buildTexts) {
         result->text = "repeat(" + count->text + ")";
     }
@@ -111,7 +111,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
     repeatScope->setScopeKind(ScopeKind::Loop);
     const Result body = evaluate(bodyNode, repeatScope);
     if (body) {
-        result->addAsmList(body->code);
+        result->takeAsmList(body);
         result->setConstValue(body->getValue());
     }
     result->addAsmList(asmCommands->ADDI(counter, counter, int32_t{-1}));

@@ -60,7 +60,7 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
             error(ErrorMessages::text(msg::kInvalidReturnArgument), -1);
             return result;
         }
-        result->addAsmList(value->code);
+        result->takeAsmList(value);
         if (buildTexts) {
             result->text = "return " + value->text;
         }

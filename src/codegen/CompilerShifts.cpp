@@ -62,7 +62,7 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
     }
 
     auto result = makeEvalResults();
-    result->addAsmList(l.code);
+    result->takeAsmList(l);
     const AsmRegister shiftedRegister(Resources::newRegister());
     result->setKindValueRegister(VarType::eVAR, mergeValueKinds(l.getValueKind(), r.getValueKind()), Value(),
                                  shiftedRegister);
@@ -82,7 +82,7 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
     };
 
     if (isCompileTime(r)) {
-        result->addAsmList(r.code);
+        result->takeAsmList(r);
         const ShiftSteps steps = shiftSteps(r.getValue().toInt(), shiftRight);
         result->addAsmList(asmCommands->ADDI(shiftedRegister, source, 0));
         for (int i = 0; i < steps.count; ++i) {
@@ -98,7 +98,7 @@ Compiler::Result Compiler::evalShift(const Result& left, const Result& right, co
     // Run-time count C: a forward loop for C > 0, a backward one for C < 0.
     // The loops test after their step, so a step count of 0 (C = 32, -32,
     // 64, ...) must skip them to shift by 0 as the fold does.
-    result->addAsmList(r.code);
+    result->takeAsmList(r);
     const AsmRegister count = registerOf(r);
     const std::string forward = Resources::newLabel("shift");
     const std::string end = Resources::newLabel("end");

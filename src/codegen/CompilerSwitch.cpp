@@ -84,7 +84,7 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
 void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selector,
                                  const std::vector<Result>& cases, const Scope& switchScope)
 {
-    result.addAsmList(selector.code);
+    result.takeAsmList(selector);
     Asm branch = asmCommands->placeholderBranch();
     Node& branchNode = *branch.node;
     branchNode.branchMaySkipAllBodies = true;
@@ -96,28 +96,26 @@ void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selecto
     const int32_t waitTrigger =
         asmCommands->valueToInt(switchScope->getConst("AWG_WAIT_TRIGGER", true).value);
 
-    std::vector<Asm> dispatch;
-    std::vector<Asm> bodies;
-    std::vector<Asm> defaultBody;
+    // Gathered apart and joined at the end, each record moved once.
+    EvalResults dispatch;
+    EvalResults bodies;
+    EvalResults defaultBody;
 
     const AsmRegister count(Resources::newRegister());
     // Two instruction words per compare step.
     const int64_t chainLength = 2 * (static_cast<int64_t>(cases.size()) + 1) - 4;
-    auto append = [](std::vector<Asm>& to, std::vector<Asm> entries) {
-        to.insert(to.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-    };
-    append(dispatch, asmCommands->ADDI(count, kR0, static_cast<int32_t>(chainLength)));
-    dispatch.push_back(asmCommands->SUSER(count, kChainLengthUserRegister));
+    dispatch.addAsmList(asmCommands->ADDI(count, kR0, static_cast<int32_t>(chainLength)));
+    dispatch.addAsm(asmCommands->SUSER(count, kChainLengthUserRegister));
     const std::string endLabel = Resources::newLabel("end");
 
     // Every body starts by waiting on the wait trigger and ends with a jump
     // to the end that the optimiser must keep.
-    auto appendBody = [&](std::vector<Asm>& to, const EvalResults& entry) {
+    auto appendBody = [&](EvalResults& to, const EvalResults& entry) {
         const AsmRegister wait(Resources::newRegister());
-        append(to, asmCommands->ADDI(wait, kR0, waitTrigger));
-        to.push_back(asmCommands->WTRIG(wait, wait));
-        append(to, entry.code);
-        to.push_back(asmCommands->BRZ(kR0, endLabel, true));
+        to.addAsmList(asmCommands->ADDI(wait, kR0, waitTrigger));
+        to.addAsm(asmCommands->WTRIG(wait, wait));
+        to.takeAsmList(entry);
+        to.addAsm(asmCommands->BRZ(kR0, endLabel, true));
     };
 
     bool defaultReturned = false;
@@ -126,9 +124,9 @@ void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selecto
             const AsmRegister compare(Resources::newRegister());
             const std::string caseLabel = Resources::newLabel("case");
             const int64_t caseNumber = asmCommands->valueToInt(entry->getValue());
-            append(dispatch, asmCommands->ADDI(compare, selectorRegister, static_cast<int32_t>(-caseNumber)));
-            dispatch.push_back(asmCommands->BRZ(compare, caseLabel, false));
-            bodies.push_back(asmCommands->label(caseLabel));
+            dispatch.addAsmList(asmCommands->ADDI(compare, selectorRegister, static_cast<int32_t>(-caseNumber)));
+            dispatch.addAsm(asmCommands->BRZ(compare, caseLabel, false));
+            bodies.addAsm(asmCommands->label(caseLabel));
             appendBody(bodies, *entry);
             branchNode.branches.push_back(entry->node);
             result.returned = result.returned && entry->returned;
@@ -142,22 +140,22 @@ void Compiler::emitRuntimeSwitch(EvalResults& result, const EvalResults& selecto
         }
     }
 
-    dispatch.push_back(asmCommands->NOP());
+    dispatch.addAsm(asmCommands->NOP());
     std::optional<std::string> defaultLabel;
-    if (defaultBody.empty()) {
-        dispatch.push_back(asmCommands->BRZ(kR0, endLabel, false));
+    if (defaultBody.code.empty()) {
+        dispatch.addAsm(asmCommands->BRZ(kR0, endLabel, false));
     } else {
         defaultLabel = Resources::newLabel("default");
-        dispatch.push_back(asmCommands->BRZ(kR0, *defaultLabel, false));
+        dispatch.addAsm(asmCommands->BRZ(kR0, *defaultLabel, false));
     }
-    append(dispatch, std::move(bodies));
+    dispatch.code.append(std::move(bodies.code));
     if (defaultLabel) {
-        dispatch.push_back(asmCommands->label(*defaultLabel));
-        append(dispatch, std::move(defaultBody));
+        dispatch.addAsm(asmCommands->label(*defaultLabel));
+        dispatch.code.append(std::move(defaultBody.code));
     }
-    dispatch.push_back(asmCommands->label(endLabel));
+    dispatch.addAsm(asmCommands->label(endLabel));
 
-    result.addAsmList(dispatch);
+    result.code.append(std::move(dispatch.code));
     // Every path returns only when there is a default and it returns too.
     result.returned = result.returned && defaultReturned;
 }
@@ -187,7 +185,7 @@ void Compiler::chooseCompileTimeCase(EvalResults& result, const EvalResults& sel
 
     const Result& chosen = match ? match : defaultEntry;
     if (chosen) {
-        result.addAsmList(chosen->code);
+        result.takeAsmList(chosen);
         if (chosen->returned) {
             result.setConstValue(switchScope->getReturnValue());
             if (!definingFunction) {

@@ -23,8 +23,8 @@ bool numbersEqual(const Value& left, const Value& right)
 std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right)
 {
     auto result = makeEvalResults();
-    result->addAsmList(left.code);
-    result->addAsmList(right.code);
+    result->takeAsmList(left);
+    result->takeAsmList(right);
     return result;
 }
 

@@ -13,8 +13,10 @@ namespace velora::fixture {
 
 // The entries that produce a line, each as its assembler text without the
 // leading tab, one per line; comment entries as "//" and their text, other
-// comments left out. Empty entries are left out.
-inline std::string listing(const std::vector<Asm>& program)
+// comments left out. Empty entries are left out. Takes a program list or a
+// result's records.
+template <typename Records>
+std::string listing(const Records& program)
 {
     std::string text;
     for (const Asm& entry : program) {

@@ -35,7 +35,8 @@ protected:
         return result;
     }
 
-    static std::vector<std::string> texts(const std::vector<Asm>& entries)
+    template <typename Records>
+    static std::vector<std::string> texts(const Records& entries)
     {
         std::vector<std::string> lines;
         for (const auto& entry : entries) {

@@ -1,0 +1,200 @@
+#include "asm/AsmList.hpp"
+
+#include "support/RecyclingAllocator.hpp"
+
+#include <iterator>
+#include <new>
+#include <utility>
+
+namespace velora {
+
+namespace {
+template <typename Run>
+Run* newRun()
+{
+    return new (recycling::FreeBlocks<sizeof(Run)>::take()) Run();
+}
+
+template <typename Run>
+void deleteRun(Run* run) noexcept
+{
+    run->~Run();
+    recycling::FreeBlocks<sizeof(Run)>::give(run);
+}
+}  // namespace
+
+AsmList::AsmList(const AsmList& other)
+{
+    append(other);
+}
+
+AsmList::AsmList(AsmList&& other) noexcept
+{
+    steal(other);
+}
+
+AsmList& AsmList::operator=(const AsmList& other)
+{
+    if (this != &other) {
+        clear();
+        append(other);
+    }
+    return *this;
+}
+
+AsmList& AsmList::operator=(AsmList&& other) noexcept
+{
+    if (this != &other) {
+        releaseRuns();
+        steal(other);
+    }
+    return *this;
+}
+
+AsmList::~AsmList()
+{
+    releaseRuns();
+}
+
+void AsmList::steal(AsmList& other) noexcept
+{
+    first_.records = std::move(other.first_.records);
+    first_.next = other.first_.next;
+    last_ = other.last_ == &other.first_ ? &first_ : other.last_;
+    size_ = other.size_;
+    other.first_.records.clear();
+    other.first_.next = nullptr;
+    other.last_ = &other.first_;
+    other.size_ = 0;
+}
+
+void AsmList::releaseRuns() noexcept
+{
+    Run* run = first_.next;
+    while (run != nullptr) {
+        Run* next = run->next;
+        deleteRun(run);
+        run = next;
+    }
+    first_.next = nullptr;
+    last_ = &first_;
+}
+
+void AsmList::clear()
+{
+    releaseRuns();
+    first_.records.clear();
+    size_ = 0;
+}
+
+void AsmList::push_back(const Asm& record)
+{
+    last_->records.push_back(record);
+    ++size_;
+}
+
+void AsmList::push_back(Asm&& record)
+{
+    last_->records.push_back(std::move(record));
+    ++size_;
+}
+
+void AsmList::append(AsmList&& other)
+{
+    if (&other == this || other.empty()) {
+        return;
+    }
+    if (empty()) {
+        releaseRuns();
+        steal(other);
+        return;
+    }
+    if (other.size_ <= kMovedRecords) {
+        for (Asm& record : other) {
+            last_->records.push_back(std::move(record));
+        }
+        size_ += other.size_;
+        other.clear();
+        return;
+    }
+    // The other list's first run lives inside it: its records move into a
+    // run of their own (the vector's buffer changes hands, no record moves).
+    Run* run = newRun<Run>();
+    run->records = std::move(other.first_.records);
+    run->next = other.first_.next;
+    last_->next = run;
+    last_ = other.last_ == &other.first_ ? run : other.last_;
+    size_ += other.size_;
+    other.first_.records.clear();
+    other.first_.next = nullptr;
+    other.last_ = &other.first_;
+    other.size_ = 0;
+}
+
+void AsmList::append(std::vector<Asm>&& records)
+{
+    if (records.empty()) {
+        return;
+    }
+    if (empty() && first_.next == nullptr) {
+        first_.records = std::move(records);
+        size_ = first_.records.size();
+    } else {
+        last_->records.insert(last_->records.end(), std::make_move_iterator(records.begin()),
+                              std::make_move_iterator(records.end()));
+        size_ += records.size();
+    }
+    records.clear();
+}
+
+void AsmList::append(const AsmList& other)
+{
+    if (&other == this) {
+        const AsmList copy(other);
+        append(copy);
+        return;
+    }
+    last_->records.reserve(last_->records.size() + other.size_);
+    for (const Asm& record : other) {
+        last_->records.push_back(record);
+    }
+    size_ += other.size_;
+}
+
+void AsmList::append(const std::vector<Asm>& records)
+{
+    last_->records.insert(last_->records.end(), records.begin(), records.end());
+    size_ += records.size();
+}
+
+void AsmList::moveInto(std::vector<Asm>& out)
+{
+    out.reserve(out.size() + size_);
+    Run* run = &first_;
+    while (run != nullptr) {
+        out.insert(out.end(), std::make_move_iterator(run->records.begin()),
+                   std::make_move_iterator(run->records.end()));
+        Run* next = run->next;
+        if (run == &first_) {
+            std::vector<Asm>().swap(first_.records);
+        } else {
+            deleteRun(run);
+        }
+        run = next;
+    }
+    first_.next = nullptr;
+    last_ = &first_;
+    size_ = 0;
+}
+
+const Asm& AsmList::operator[](std::size_t index) const
+{
+    const Run* run = &first_;
+    while (index >= run->records.size()) {
+        index -= run->records.size();
+        run = run->next;
+    }
+    return run->records[index];
+}
+
+}  // namespace velora

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "asm/Asm.hpp"
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+namespace velora {
+
+// The records an evaluation made, in order. Code generation builds a
+// construct's list from its children's lists; joining them must not cost
+// the length of the child, or nested and chained constructs grow
+// quadratically. So the list is a chain of runs: a long list joins another
+// by linking its runs (constant time), a short one by moving its few
+// records. The first run lives in the list itself, so that the many results
+// with a few records cost no more than one vector.
+class AsmList {
+    struct Run {
+        std::vector<Asm> records;
+        Run* next = nullptr;
+    };
+
+public:
+    // Lists up to this length are moved record by record when joined: a
+    // record moves this often at most, and short lists make no runs of
+    // their own.
+    static constexpr std::size_t kMovedRecords = 16;
+
+    AsmList() = default;
+    AsmList(const AsmList& other);
+    AsmList(AsmList&& other) noexcept;
+    AsmList& operator=(const AsmList& other);
+    AsmList& operator=(AsmList&& other) noexcept;
+    ~AsmList();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    void push_back(const Asm& record);
+    void push_back(Asm&& record);
+    // Joins `other` on the end; it is left empty.
+    void append(AsmList&& other);
+    void append(std::vector<Asm>&& records);
+    void append(const AsmList& other);
+    void append(const std::vector<Asm>& records);
+    // Moves every record onto the end of `out`, releasing the runs as it
+    // goes; the list is left empty.
+    void moveInto(std::vector<Asm>& out);
+    void clear();
+
+    template <typename RunPtr, typename Record>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Asm;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Record*;
+        using reference = Record&;
+
+        Iterator() = default;
+        Iterator(RunPtr run, std::size_t index) : run_(run), index_(index) { skipEmpty(); }
+        reference operator*() const { return run_->records[index_]; }
+        pointer operator->() const { return &run_->records[index_]; }
+        Iterator& operator++()
+        {
+            ++index_;
+            skipEmpty();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return run_ == other.run_ && index_ == other.index_; }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+    private:
+        void skipEmpty()
+        {
+            while (run_ != nullptr && index_ == run_->records.size()) {
+                run_ = run_->next;
+                index_ = 0;
+            }
+        }
+        RunPtr run_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    using iterator = Iterator<Run*, Asm>;
+    using const_iterator = Iterator<const Run*, const Asm>;
+
+    iterator begin() { return {&first_, 0}; }
+    iterator end() { return {}; }
+    const_iterator begin() const { return {&first_, 0}; }
+    const_iterator end() const { return {}; }
+
+    Asm& front() { return *begin(); }
+    const Asm& front() const { return *begin(); }
+    Asm& back() { return last_->records.back(); }
+    const Asm& back() const { return last_->records.back(); }
+    // Walks the runs: for tests and short lists.
+    const Asm& operator[](std::size_t index) const;
+
+private:
+    // Takes over `other`'s runs into an empty list.
+    void steal(AsmList& other) noexcept;
+    // Frees the runs after the first.
+    void releaseRuns() noexcept;
+
+    Run first_;
+    // The run that takes the next record.
+    Run* last_ = &first_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace velora
