@@ -25,6 +25,50 @@ Node::Waves emptySlots(int deviceCount)
 }
 }  // namespace
 
+Node::~Node()
+{
+    if (!next && !loop && branches.empty()) {
+        return;
+    }
+    // A node this one owns alone dies with it: its links are taken over
+    // first, so that it dies without children and the chain is freed in this
+    // loop. A node someone else still holds keeps its links. Only a node
+    // with more than one link parks the others, so a plain chain allocates
+    // nothing.
+    std::vector<Ptr> parked;
+    Ptr current;
+    auto keep = [&](Ptr& link) {
+        if (!link) {
+            return;
+        }
+        if (current) {
+            parked.push_back(std::move(link));
+        } else {
+            current = std::move(link);
+        }
+    };
+    auto takeLinks = [&](Node& owner) {
+        keep(owner.next);
+        keep(owner.loop);
+        for (Ptr& branch : owner.branches) {
+            keep(branch);
+        }
+        owner.branches.clear();
+    };
+    takeLinks(*this);
+    while (current) {
+        Ptr node = std::move(current);
+        if (node.use_count() == 1) {
+            takeLinks(*node);
+        }
+        node.reset();
+        if (!current && !parked.empty()) {
+            current = std::move(parked.back());
+            parked.pop_back();
+        }
+    }
+}
+
 void Node::resetIdCounter(int32_t value)
 {
     nodeIdCounter = value;

@@ -33,6 +33,12 @@ public:
          uint32_t defaultPrecompFlags, bool loopBodyRunsAtLeastOnce,
          bool branchMaySkipAllBodies, int32_t trig);
 
+    // Frees the nodes this one alone owns without recursing: a chain is as
+    // long as the program, far deeper than the call stack.
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
     // The per-thread identity counter; the compile pipeline resets it only
     // when the record list is re-read from its text form.
     static void resetIdCounter(int32_t value = 0);

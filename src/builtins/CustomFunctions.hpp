@@ -22,6 +22,7 @@
 namespace velora {
 
 class AsmCommands;
+class Node;
 class Resources;
 class StaticResources;
 class PlayArguments;
@@ -199,9 +200,10 @@ private:
                                                  std::shared_ptr<Resources> scope);
     // The aux slots of the current device's entries, gaps filled with zeros.
     std::vector<EvalResultValue> auxSlots(const std::vector<WaveAssignment>& entries);
-    // A core that plays nothing waits as long as the play would take.
-    void appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
-                         const std::shared_ptr<Resources>& scope);
+    // A core that plays nothing waits as long as the play would take; the
+    // dummy play's node is returned for the caller to name its waves.
+    std::shared_ptr<Node> appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
+                                          const std::shared_ptr<Resources>& scope);
 
     // Node writes.
     std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,

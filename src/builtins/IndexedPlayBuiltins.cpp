@@ -233,8 +233,8 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexedImpl(const std::vec
     return result;
 }
 
-void CustomFunctions::appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
-                                      const std::shared_ptr<Resources>& scope)
+std::shared_ptr<Node> CustomFunctions::appendDummyPlay(EvalResults& result, int32_t length, int32_t cycles,
+                                                       const std::shared_ptr<Resources>& scope)
 {
     try {
         waveformGenerator_->addZeros(length);
@@ -247,6 +247,7 @@ void CustomFunctions::appendDummyPlay(EvalResults& result, int32_t length, int32
     result.linkNode(dummy.node);
     result.addAsm(dummy);
     result.takeAsmList(emitWaitCycles(cycles, scope));
+    return dummy.node;
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::playAuxWave(const std::vector<EvalResultValue>& arguments,

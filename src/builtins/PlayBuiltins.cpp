@@ -169,18 +169,7 @@ std::shared_ptr<EvalResults> CustomFunctions::emitPlay(PlayMode mode, const Play
         return result;
     }
     // This core plays nothing while the others play: it waits as long.
-    try {
-        waveformGenerator_->addZeros(length);
-    } catch (const WaveformGeneratorValueException& e) {
-        throw CustomFunctionsException(e.what());
-    } catch (const WaveformGeneratorException& e) {
-        throw CustomFunctionsException(e.what());
-    }
-    const Asm dummy = asmCommands_->placeholderDummyPlay();
-    dummy.node->setWaves(waveNamesOf(waves), current);
-    result->linkNode(dummy.node);
-    result->addAsm(dummy);
-    result->takeAsmList(emitWaitCycles(playLengthToCycles(length, rate), scope));
+    appendDummyPlay(*result, length, playLengthToCycles(length, rate), scope)->setWaves(waveNamesOf(waves), current);
     return result;
 }
 

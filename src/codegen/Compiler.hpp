@@ -199,6 +199,9 @@ public:
     // limit, but loops inside loops would otherwise multiply without bound.
     static constexpr int64_t kUnrollBudgetFactor = 100;
     int64_t unrollBudget() const;
+    // Whether an unrolled loop that has run pass passes is past the
+    // configured per-loop limit; reports the error when it is.
+    bool pastUnrollLimit(int64_t pass);
     Result evalFor(const ExpressionPtr& node, const Scope& scope);
     Result evalWhile(const ExpressionPtr& node, const Scope& scope);
     Result evalDoWhile(const ExpressionPtr& node, const Scope& scope);

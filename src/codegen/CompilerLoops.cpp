@@ -78,8 +78,7 @@ Compiler::Result Compiler::evalFor(const ExpressionPtr& node, const Scope& scope
                 break;
             }
             increment = evaluate(incrementNode, forScope);
-            if (pass > config->maxUnroll) {
-                error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
+            if (pastUnrollLimit(pass)) {
                 break;
             }
             condition = evaluate(conditionNode, forScope);
@@ -193,8 +192,7 @@ Compiler::Result Compiler::evalWhile(const ExpressionPtr& node, const Scope& sco
             result->returned = false;
             return result;
         }
-        if (pass > config->maxUnroll) {
-            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
+        if (pastUnrollLimit(pass)) {
             result->returned = false;
             return result;
         }
@@ -284,8 +282,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
             error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
             break;
         }
-        if (pass > config->maxUnroll) {
-            error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
+        if (pastUnrollLimit(pass)) {
             break;
         }
     }
@@ -295,6 +292,15 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
 int64_t Compiler::unrollBudget() const
 {
     return kUnrollBudgetFactor * std::max<int64_t>(config->maxUnroll, 1);
+}
+
+bool Compiler::pastUnrollLimit(int64_t pass)
+{
+    if (pass <= config->maxUnroll) {
+        return false;
+    }
+    error(ErrorMessages::text(msg::kTooManyIterationsToUnroll), -1);
+    return true;
 }
 
 bool Compiler::unrollPass(int loopLine, const ExpressionPtr& bodyNode, const Scope& loopScope, EvalResults& result,

@@ -5,6 +5,7 @@
 #include "wavetable/PrefetchPlanner.hpp"
 
 #include "asm/GraphLinks.hpp"
+#include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/CompileCounters.hpp"
@@ -71,22 +72,13 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
     // The loads that the analysis made for single plays, by wave, in the
     // order of a walk below start: one walk for all waves.
     std::unordered_map<std::string, std::vector<NodePtr>> loadsByWave;
-    std::vector<NodePtr> stack{start->next};
-    while (!stack.empty()) {
-        NodePtr node = std::move(stack.back());
-        stack.pop_back();
-        if (!node) {
-            continue;
-        }
+    walkGraph(start->next, [&loadsByWave](const NodePtr& node) {
         if (node->type == eLOAD) {
             if (const auto wave = node->getWave()) {
                 loadsByWave[*wave].push_back(node);
             }
         }
-        stack.push_back(node->next);
-        stack.insert(stack.end(), node->branches.begin(), node->branches.end());
-        stack.push_back(node->loop);
-    }
+    });
 
     const int32_t device = config->deviceIndex;
     NodePtr current = start;

@@ -3,11 +3,11 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
+#include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/DeviceConstants.hpp"
-#include "wavetable/PlannerGraphWalks.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 namespace velora {

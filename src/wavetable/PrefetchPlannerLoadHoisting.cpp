@@ -5,11 +5,12 @@
 #include "wavetable/PrefetchPlanner.hpp"
 
 #include "asm/AsmOptimizer.hpp"
+#include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
+#include "asm/NodeMoves.hpp"
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
-#include "wavetable/NodeMoves.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <vector>
@@ -229,21 +230,9 @@ void PrefetchPlanner::hoistLoads(const NodePtr& start)
 
 void PrefetchPlanner::hoistLoadsAboveSync(const NodePtr& start)
 {
-    std::vector<NodePtr> stack{start};
+    // The walk reads a node's links before the swap moves it.
     NodePtr sync;
-    while (!stack.empty()) {
-        const NodePtr node = std::move(stack.back());
-        stack.pop_back();
-        if (!node) {
-            continue;
-        }
-        if (node->next) {
-            stack.push_back(node->next);
-        }
-        stack.insert(stack.end(), node->branches.begin(), node->branches.end());
-        if (node->loop) {
-            stack.push_back(node->loop);
-        }
+    walkGraph(start, [&sync](const NodePtr& node) {
         if (node->type == eLOAD && sync && node->parent.lock() == sync) {
             swapNodes(sync, node);
         } else if (node->type == eSYNC_BRENLO) {
@@ -253,7 +242,7 @@ void PrefetchPlanner::hoistLoadsAboveSync(const NodePtr& start)
             // walk came to it from elsewhere.
             sync.reset();
         }
-    }
+    });
 }
 
 }  // namespace velora

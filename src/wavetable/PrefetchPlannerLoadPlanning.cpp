@@ -5,6 +5,7 @@
 #include "wavetable/PrefetchPlanner.hpp"
 
 #include "asm/GraphLinks.hpp"
+#include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/CompileCounters.hpp"
@@ -12,7 +13,6 @@
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "wavetable/LoadPlanningWalk.hpp"
-#include "wavetable/PlannerGraphWalks.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
+#include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "frontend/CompileCounters.hpp"
@@ -106,26 +107,13 @@ int32_t PrefetchPlanner::segmentsForPlay(const Node& play, const WaveformIR& wav
 
 void PrefetchPlanner::planSegments(const NodePtr& start)
 {
-    std::deque<NodePtr> stack{start};
-    while (!stack.empty()) {
-        const NodePtr node = std::move(stack.back());
-        stack.pop_back();
-        if (!node) {
-            continue;
-        }
-        if (node->next) {
-            stack.push_back(node->next);
-        }
-        stack.insert(stack.end(), node->branches.begin(), node->branches.end());
-        if (node->loop) {
-            stack.push_back(node->loop);
-        }
+    walkGraph(start, [this](const NodePtr& node) {
         if (node->type != ePLAY || node->config.dummy) {
-            continue;
+            return;
         }
         const auto wave = wavetable->getWaveform(node->getWave());
         if (!wave) {
-            continue;
+            return;
         }
         alignPlayedWave(*wave);
         const int32_t segments = segmentsForPlay(*node, *wave);
@@ -137,7 +125,7 @@ void PrefetchPlanner::planSegments(const NodePtr& start)
                 info(load).segmentCount = segments;
             }
         }
-    }
+    });
 }
 
 }  // namespace velora

@@ -4,6 +4,7 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
+#include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
@@ -175,22 +176,16 @@ void PrefetchPlanner::indexLoadsOfWaves()
     // Every load, in the order of a search from root that looks at a node's
     // next chain before its loop body and branch entries: a wave's first
     // load in the graph is the one that search would find.
-    std::vector<NodePtr> stack{root};
-    while (!stack.empty()) {
-        NodePtr node = std::move(stack.back());
-        stack.pop_back();
-        if (!node) {
-            continue;
-        }
-        if (node->type == eLOAD) {
-            if (const auto wave = node->getWave()) {
-                loadsOfWave[*wave].nodes.push_back(node);
+    walkGraph(
+        root,
+        [this](const NodePtr& node) {
+            if (node->type == eLOAD) {
+                if (const auto wave = node->getWave()) {
+                    loadsOfWave[*wave].nodes.push_back(node);
+                }
             }
-        }
-        stack.insert(stack.end(), node->branches.begin(), node->branches.end());
-        stack.push_back(node->loop);
-        stack.push_back(node->next);
-    }
+        },
+        WalkOrder::NextFirst);
     loadsIndexed = true;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <iterator>
 #include <utility>
 
 using namespace velora;
@@ -102,4 +105,62 @@ TEST(LoopBody, KeepAsmIdTakesTheLoopNodesIdForTheFirstBodyNode)
     appendLoopBodyKeepAsmId(loop, first);
     EXPECT_EQ(loop->loop, first);
     EXPECT_EQ(first->asmId, 7);
+}
+
+TEST(NodeRelease, ChainsAsLongAsAProgramFreeWithoutRecursingAndSharedNodesKeepTheirLinks)
+{
+    // Long next chains below a loop body, branch entries and a next link,
+    // released on a thread with a small stack: a release that recursed per
+    // node would overflow it many times over.
+    constexpr int kLength = 100000;
+    auto root = node(eLOAD);
+    auto loop = node(eLOOP);
+    auto branch = node(eBRANCH);
+    root->next = loop;
+    loop->next = branch;
+    auto kept = node(ePLAY, 7);
+    auto keptFollower = node(ePLAY, 8);
+    kept->next = keptFollower;
+    std::shared_ptr<Node> tails[] = {loop, branch, branch, root};
+    for (int i = 0; i < kLength; ++i) {
+        for (std::size_t t = 0; t < std::size(tails); ++t) {
+            auto added = node();
+            if (i == 0 && t == 0) {
+                loop->loop = added;
+            } else if (i == 0 && t < 3) {
+                branch->branches.push_back(added);
+            } else if (i == 0) {
+                lastNextNode(branch)->next = added;
+            } else {
+                tails[t]->next = added;
+            }
+            tails[t] = added;
+        }
+    }
+    // Held elsewhere, a node in the middle of a chain outlives the release
+    // with its own links.
+    tails[1]->next = kept;
+    std::weak_ptr<Node> watched = tails[0];
+    for (auto& tail : tails) {
+        tail.reset();
+    }
+    loop.reset();
+    branch.reset();
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t releaser;
+    ASSERT_EQ(pthread_create(
+                  &releaser, &attributes,
+                  [](void* held) -> void* {
+                      static_cast<std::shared_ptr<Node>*>(held)->reset();
+                      return nullptr;
+                  },
+                  &root),
+              0);
+    pthread_join(releaser, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(kept->next, keptFollower);
+    EXPECT_EQ(kept.use_count(), 1);
 }

@@ -1,6 +1,6 @@
 #include "PlannerFixture.hpp"
 
-#include "wavetable/PlannerGraphWalks.hpp"
+#include "asm/GraphWalks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,28 @@ TEST_F(PlannerGraphWalksTest, WalkSurvivesAVeryLongChain)
         last = next;
     }
     EXPECT_EQ(visitOrder(first).size(), 200001u);
-    // Release iteratively; the chain's own destructor would recurse.
-    while (first) {
-        first = std::exchange(first->next, nullptr);
-    }
+}
+
+TEST_F(PlannerGraphWalksTest, NextFirstOrderAndLinksReadBeforeTheVisit)
+{
+    auto branch = node(eBRANCH, 1);
+    branch->branches = {node(eSETVAR, 10), node(eSETVAR, 20)};
+    auto loop = node(eLOOP, 3);
+    loop->loop = node(eSETVAR, 30);
+    chain({branch, node(eSETVAR, 2), loop, node(eSETVAR, 4)});
+    std::vector<int> order;
+    walkGraph(branch, [&](const NodePtr& visited) { order.push_back(visited->asmId); }, WalkOrder::NextFirst);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 30, 20, 10}));
+
+    // A visitor that cuts the node it visits loose still sees what hung
+    // below it when it was reached.
+    auto head = chain({node(eSETVAR, 1), node(eSETVAR, 2), node(eSETVAR, 3)});
+    order.clear();
+    walkGraph(head, [&](const NodePtr& visited) {
+        order.push_back(visited->asmId);
+        visited->next.reset();
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(PlannerGraphWalksTest, FindNextPlayStopsAtTheUnlockOfItsWaveAndAtEmptyEntries)

@@ -1,10 +1,10 @@
 #include "PlannerFixture.hpp"
 #include "RestartingLoadHoisting.hpp"
 
+#include "asm/GraphWalks.hpp"
+#include "asm/NodeMoves.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
-#include "wavetable/NodeMoves.hpp"
-#include "wavetable/PlannerGraphWalks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,31 +1,42 @@
-#include "wavetable/PlannerGraphWalks.hpp"
+#include "asm/GraphWalks.hpp"
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
 
 #include <deque>
+#include <vector>
 
 namespace velora {
 
-void walkGraph(const std::shared_ptr<Node>& start, const std::function<void(const std::shared_ptr<Node>&)>& visitor)
+void walkGraph(const std::shared_ptr<Node>& start, const std::function<void(const std::shared_ptr<Node>&)>& visitor,
+               WalkOrder order)
 {
-    std::deque<std::shared_ptr<Node>> stack{start};
+    std::vector<std::shared_ptr<Node>> stack{start};
+    auto pushBodies = [&stack](const Node& node) {
+        if (node.type == eBRANCH) {
+            stack.insert(stack.end(), node.branches.begin(), node.branches.end());
+        } else if (node.type == eLOOP && node.loop) {
+            stack.push_back(node.loop);
+        }
+    };
     while (!stack.empty()) {
         std::shared_ptr<Node> node = std::move(stack.back());
         stack.pop_back();
         if (!node) {
             continue;
         }
-        visitor(node);
+        // Last pushed, first visited.
+        if (order == WalkOrder::NextFirst) {
+            pushBodies(*node);
+        }
         if (node->next) {
             stack.push_back(node->next);
         }
-        if (node->type == eBRANCH) {
-            stack.insert(stack.end(), node->branches.begin(), node->branches.end());
-        } else if (node->type == eLOOP && node->loop) {
-            stack.push_back(node->loop);
+        if (order == WalkOrder::BodiesFirst) {
+            pushBodies(*node);
         }
+        visitor(node);
     }
 }
 

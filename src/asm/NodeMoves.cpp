@@ -1,6 +1,6 @@
-#include "wavetable/NodeMoves.hpp"
+#include "asm/NodeMoves.hpp"
 
-#include "asm/AsmOptimizer.hpp"
+#include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "support/ErrorMessages.hpp"
@@ -33,12 +33,12 @@ void swapNodes(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b)
     }
     const std::shared_ptr<Node> grandParent = a->parent.lock();
     const std::shared_ptr<Node> below = b->next;
-    AsmOptimizer::replaceChild(grandParent, a, b);
+    replaceChild(grandParent, a, b);
     if (!grandParent) {
         b->parent.reset();
     }
-    AsmOptimizer::replaceChild(b, below, a);
-    AsmOptimizer::replaceChild(a, b, below);
+    replaceChild(b, below, a);
+    replaceChild(a, b, below);
 }
 
 std::shared_ptr<Node> cloneLoadNode(const Node& load)
