@@ -7,7 +7,7 @@
 
 namespace velora {
 
-StaticResources::StaticResources(WarningCallback warningCallback)
+StaticResources::StaticResources(Reporter warningCallback)
     : Resources("static", {}), warning(std::move(warningCallback))
 {
     plainLookup = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frontend/Resources.hpp"
+#include "support/Reporter.hpp"
 
-#include <functional>
 #include <string>
 
 namespace velora {
@@ -11,9 +11,7 @@ namespace velora {
 // consulted at the end of every lookup that reaches the root.
 class StaticResources : public Resources {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
-
-    explicit StaticResources(WarningCallback warningCallback);
+    explicit StaticResources(Reporter warningCallback);
 
     // Notes reads of DEVICE_SAMPLE_RATE and warns on deprecated names. An empty
     // warning callback makes reading a deprecated name throw
@@ -22,7 +20,7 @@ public:
 
     // A lookup asked for DEVICE_SAMPLE_RATE, defined or not.
     bool deviceSampleRateUsed = false;
-    WarningCallback warning;
+    Reporter warning;
 };
 
 }  // namespace velora

@@ -48,7 +48,7 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
     return table;
 }
 
-WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning)
+WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const Reporter& warning)
     : aliases{{"mask", "marker"}, {"rand", "randomGauss"}},
       neverCached{"rand", "randomGauss", "randomUniform", "placeholder"},
       wavetableFront_(std::move(wavetableFront)),

@@ -2,6 +2,7 @@
 
 #include "frontend/Value.hpp"
 #include "image/Signal.hpp"
+#include "support/Reporter.hpp"
 #include "wavegen/WaveformGeneratorException.hpp"
 
 #include <cstdint>
@@ -31,10 +32,9 @@ struct EvalResults;
 // and never names or stores the wave itself.
 class WaveformGenerator {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
     using GeneratorFunction = std::function<Signal(const std::vector<Value>&)>;
 
-    WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning);
+    WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const Reporter& warning);
 
     // Runs the named function, or reuses the wave an equal earlier call made.
     // Throws WaveformGeneratorValueException (message 215, argument 0) for a
@@ -166,7 +166,7 @@ private:
     std::unordered_map<std::string, std::string> aliases;
     std::set<std::string> neverCached;
     std::shared_ptr<WavetableFront> wavetableFront_;
-    WarningCallback warning_;
+    Reporter warning_;
     std::weak_ptr<CancelCallback> cancel_;
     std::vector<std::string> names_;
     uint64_t imageSizeLimit_ = std::numeric_limits<uint64_t>::max();
