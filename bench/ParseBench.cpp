@@ -52,7 +52,7 @@ std::string generateProgram(int lines)
 void parseLines(benchmark::State& state, const std::string& program)
 {
     velora::ParserContext context;
-    context.setErrorCallback([&](int, const std::string&) { context.setError(); });
+    context.setErrorCallback([&](const std::string&, int) { context.setError(); });
     std::vector<std::string> sourceLines;
     for (auto _ : state) {
         sourceLines.clear();

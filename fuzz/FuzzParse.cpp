@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     velora::ParserContext context;
-    context.setErrorCallback([&](int, const std::string&) { context.setError(); });
+    context.setErrorCallback([&](const std::string&, int) { context.setError(); });
     std::vector<std::string> lines;
     try {
         auto root = velora::OrdoParser::parse(context, velora::OrdoParser::normalizeLineEndings(text), lines);

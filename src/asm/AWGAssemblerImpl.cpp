@@ -41,7 +41,7 @@ void AWGAssemblerImpl::beginAssembly()
 {
     parserContext_.reset();
     parserContext_.setErrorCallback(
-        [this](int line, const std::string& text) { addError(line, text); });
+        [this](const std::string& text, int line) { addError(line, text); });
     currentLine_ = 0;
 }
 

@@ -67,7 +67,7 @@ void append(std::vector<Asm>& to, std::vector<Asm>&& entries)
 }  // namespace
 
 AsmCommands::AsmCommands(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
-                         WarningCallback warningCallback)
+                         Reporter warningCallback)
     : wavetable_(std::move(wavetable)),
       impl_(makeAsmCommandsImpl(static_cast<int>(config.deviceType))),
       warningCallback_(std::move(warningCallback)),

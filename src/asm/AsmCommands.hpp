@@ -5,9 +5,9 @@
 #include "asm/AsmValue.hpp"
 #include "asm/PlayConfig.hpp"
 #include "frontend/AsmRegister.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,11 +33,10 @@ class WavetableFront;
 // node for the wave planner.
 class AsmCommands {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
     using WavePtr = std::shared_ptr<WaveformFront>;
 
     AsmCommands(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
-                WarningCallback warningCallback);
+                Reporter warningCallback);
 
     void setCurrentLine(int32_t line) { currentLine_ = line; }
     int32_t currentLine() const { return currentLine_; }
@@ -155,7 +154,7 @@ private:
 
     std::shared_ptr<WavetableFront> wavetable_;
     std::unique_ptr<AsmCommandsImpl> impl_;
-    WarningCallback warningCallback_;
+    Reporter warningCallback_;
     int32_t currentLine_ = 0;
     int32_t deviceCount_;
 };

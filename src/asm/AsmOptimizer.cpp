@@ -39,8 +39,8 @@ void deleteLabel(Asm& entry)
 
 }  // namespace
 
-AsmOptimizer::AsmOptimizer(uint64_t registerCount, uint64_t passes, MessageCallback errorCallback,
-                           MessageCallback infoCallback, std::weak_ptr<CancelCallback> cancel)
+AsmOptimizer::AsmOptimizer(uint64_t registerCount, uint64_t passes, LineReporter errorCallback,
+                           LineReporter infoCallback, std::weak_ptr<CancelCallback> cancel)
     : registerCount_(registerCount),
       passes_(passes),
       errorCallback_(std::move(errorCallback)),
@@ -227,7 +227,7 @@ void AsmOptimizer::reportPrintEntries()
         }
         const std::string text =
             entry.command.values.empty() ? std::string() : entry.command.values[0].toString();
-        const MessageCallback& report = command == Assembler::eERR ? errorCallback_ : infoCallback_;
+        const LineReporter& report = command == Assembler::eERR ? errorCallback_ : infoCallback_;
         if (report) {
             report(text, entry.line);
         }

@@ -2,9 +2,9 @@
 
 #include "asm/Asm.hpp"
 #include "frontend/AsmRegister.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +21,6 @@ class Node;
 // positions stay stable for everything that refers to them.
 class AsmOptimizer {
 public:
-    using MessageCallback = std::function<void(const std::string& text, int line)>;
-
     // Bits of the pass mask.
     enum Pass : uint64_t {
         eBRANCH_TO_NEXT_LABEL = 1,
@@ -32,8 +30,8 @@ public:
         eREGISTERS = 16,
     };
 
-    AsmOptimizer(uint64_t registerCount, uint64_t passes, MessageCallback errorCallback,
-                 MessageCallback infoCallback, std::weak_ptr<CancelCallback> cancel = {});
+    AsmOptimizer(uint64_t registerCount, uint64_t passes, LineReporter errorCallback,
+                 LineReporter infoCallback, std::weak_ptr<CancelCallback> cancel = {});
 
     // Runs the unreachable-code pass (bit 4) on the program, which it takes
     // over and hands back.
@@ -74,8 +72,8 @@ private:
     uint64_t registerCount_;
     uint64_t passes_;
     std::vector<Asm> program_;
-    MessageCallback errorCallback_;
-    MessageCallback infoCallback_;
+    LineReporter errorCallback_;
+    LineReporter infoCallback_;
     std::weak_ptr<CancelCallback> cancel_;
 };
 

@@ -82,7 +82,7 @@ void AsmParserContext::freeStrings()
 void AsmParserContext::report(const std::string& text)
 {
     if (errorCallback_) {
-        errorCallback_(line_, text);
+        errorCallback_(text, line_);
         return;
     }
     VELORA_LOG(logging::Severity::warning) << "Line " << line_ << ": Warning not tracked: " << text;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "asm/AsmExpression.hpp"
+#include "support/Reporter.hpp"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -17,8 +17,6 @@ namespace velora {
 // counters, and the label names seen so far carry over to the next line.
 class AsmParserContext {
 public:
-    using ErrorCallback = std::function<void(int line, const std::string& text)>;
-
     // Clears the flags and sets the line to 1; the statement count, the
     // optimisation flag and the label names stay.
     void reset();
@@ -56,7 +54,7 @@ public:
     char* keepString(const char* text);
     void freeStrings();
 
-    void setErrorCallback(ErrorCallback callback) { errorCallback_ = std::move(callback); }
+    void setErrorCallback(LineReporter callback) { errorCallback_ = std::move(callback); }
     // To the callback with the current line; without one, logged as a warning.
     void report(const std::string& text);
     // The parser's error routine: reports, marks the error, returns 1.
@@ -77,7 +75,7 @@ private:
     bool optimisationAllowed_ = true;
     int32_t line_ = 0;
     int32_t statementCount_ = 0;
-    ErrorCallback errorCallback_;
+    LineReporter errorCallback_;
     std::vector<std::unique_ptr<char[]>> stringPool_;
     std::unordered_set<std::string, NameHash> labelNames_;
 };

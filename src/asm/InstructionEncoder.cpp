@@ -29,7 +29,7 @@ bool isTwoRegisterOperation(uint32_t command)
 }  // namespace
 
 InstructionEncoder::InstructionEncoder(EncoderLimits limits, const LabelTable& labels,
-                                       ErrorSink addError)
+                                       Reporter addError)
     : limits_(limits), labels_(labels), addError_(std::move(addError))
 {
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "asm/AsmExpression.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace velora {
@@ -21,9 +21,7 @@ struct EncoderLimits {
 // reports every problem of a program.
 class InstructionEncoder {
 public:
-    using ErrorSink = std::function<void(const std::string& text)>;
-
-    InstructionEncoder(EncoderLimits limits, const LabelTable& labels, ErrorSink addError);
+    InstructionEncoder(EncoderLimits limits, const LabelTable& labels, Reporter addError);
 
     // 0 without a message for anything but a statement, or a statement
     // without a command.
@@ -42,7 +40,7 @@ public:
 private:
     EncoderLimits limits_;
     const LabelTable& labels_;
-    ErrorSink addError_;
+    Reporter addError_;
 };
 
 }  // namespace velora

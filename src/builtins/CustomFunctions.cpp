@@ -17,8 +17,8 @@ namespace velora {
 CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                                  std::shared_ptr<WavetableFront> wavetableFront,
                                  std::shared_ptr<WaveformGenerator> waveformGenerator,
-                                 std::shared_ptr<AsmCommands> asmCommands, WarningCallback warning)
-    : nodes(config.deviceType, config.deviceOptions),
+                                 std::shared_ptr<AsmCommands> asmCommands, Reporter warning)
+    : nodes_(config.deviceType, config.deviceOptions),
       config_(&config),
       deviceConstants_(&deviceConstants),
       wavetableFront_(std::move(wavetableFront)),
@@ -27,7 +27,7 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
                                                             config.waveCacheDir)),
       waveformGenerator_(std::move(waveformGenerator)),
       asmCommands_(std::move(asmCommands)),
-      nodeWriter_({config.deviceType, config.channelGrouping, config.awgIndex, config.deviceIndex}, nodes,
+      nodeWriter_({config.deviceType, config.channelGrouping, config.awgIndex, config.deviceIndex}, nodes_,
                   *asmCommands_, warning, [this] { return getSampleRate(); },
                   [this](const std::shared_ptr<EvalResults>& result, const std::shared_ptr<Resources>& scope) {
                       appendSync(result, scope);
@@ -138,10 +138,10 @@ void CustomFunctions::warnIfDeprecated(const BuiltinRegistration& row) const
 
 void CustomFunctions::claimExternalTriggering(int kind)
 {
-    if (externalTriggering != kNoExternalTriggering && externalTriggering != kind) {
+    if (externalTriggering_ != kNoExternalTriggering && externalTriggering_ != kind) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kDioAndTandemMixed));
     }
-    externalTriggering = kind;
+    externalTriggering_ = kind;
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::callMathFunction(const std::string& name,

@@ -7,6 +7,7 @@
 #include "builtins/NodeWriter.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/NodeMapEntry.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,6 @@ struct WaveAssignment;
 // deprecation, FIFO and device checks of its row run before it.
 class CustomFunctions {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
 
     // Values of externalTriggering.
     static constexpr int kNoExternalTriggering = 0;
@@ -55,7 +55,7 @@ public:
     CustomFunctions(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                     std::shared_ptr<WavetableFront> wavetableFront,
                     std::shared_ptr<WaveformGenerator> waveformGenerator,
-                    std::shared_ptr<AsmCommands> asmCommands, WarningCallback warning);
+                    std::shared_ptr<AsmCommands> asmCommands, Reporter warning);
     CustomFunctions(const CustomFunctions&) = delete;
     CustomFunctions& operator=(const CustomFunctions&) = delete;
 
@@ -136,15 +136,23 @@ public:
                                                   int32_t minimumLength, bool keepPrivate);
 
     // The compile's predefined constants; set by the compiler before evaluation.
-    std::shared_ptr<StaticResources> staticResources;
+    void setStaticResources(std::shared_ptr<StaticResources> staticResources)
+    {
+        staticResources_ = std::move(staticResources);
+    }
     // The node map, the nodes the program uses and how, and the device
     // options it needs, for the image to declare.
-    InstrumentNodes nodes;
+    const InstrumentNodes& nodes() const { return nodes_; }
     // kNoExternalTriggering until the program uses DIO or Tandem triggering;
     // then it never changes again.
-    int externalTriggering = kNoExternalTriggering;
+    int externalTriggering() const { return externalTriggering_; }
 
 private:
+    // Declared first: the node writer holds nodes_.
+    std::shared_ptr<StaticResources> staticResources_;
+    InstrumentNodes nodes_;
+    int externalTriggering_ = kNoExternalTriggering;
+
     std::shared_ptr<EvalResults> runBuiltin(const BuiltinRegistration& row,
                                             const std::vector<EvalResultValue>& arguments,
                                             std::shared_ptr<Resources> scope);
@@ -400,7 +408,7 @@ private:
     NodeWriter nodeWriter_;
     MathCompiler mathCompiler_;
     std::unordered_set<std::string> indexedWaveNames_;
-    WarningCallback warningCallback_;
+    Reporter warningCallback_;
 };
 
 }  // namespace velora

@@ -23,12 +23,12 @@ std::shared_ptr<EvalResults> CustomFunctions::setDouble(const std::vector<EvalRe
 
 NodeMapEntry CustomFunctions::getNodeMapEntry(const std::string& path)
 {
-    return nodes.getNodeMapEntry(path);
+    return nodes_.getNodeMapEntry(path);
 }
 
 void CustomFunctions::addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode)
 {
-    nodes.addUsedNode(entry, mode);
+    nodes_.addUsedNode(entry, mode);
 }
 
 void CustomFunctions::recordCustomNode(const std::string& path)
@@ -44,12 +44,12 @@ void CustomFunctions::recordCustomNode(const std::string& path)
 
 bool CustomFunctions::hasOption(const std::string& name)
 {
-    return nodes.hasOption(name);
+    return nodes_.hasOption(name);
 }
 
 double CustomFunctions::getSampleRate() const
 {
-    return nodeSampleRate(staticResources, *deviceConstants_);
+    return nodeSampleRate(staticResources_, *deviceConstants_);
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::writeNode(const EvalResultValue& path, const EvalResultValue& value,

@@ -92,7 +92,7 @@ struct NodeWriter::ValueWords {
 };
 
 NodeWriter::NodeWriter(NodeWriteSettings settings, InstrumentNodes& nodes, AsmCommands& asmCommands,
-                       WarningCallback warning, SampleRate sampleRate, SyncAppender appendSync)
+                       Reporter warning, SampleRate sampleRate, SyncAppender appendSync)
     : settings_(settings),
       nodes_(nodes),
       asm_(asmCommands),

@@ -3,6 +3,7 @@
 #include "asm/Asm.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/AwgDeviceType.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -34,14 +35,13 @@ struct NodeWriteSettings {
 // (direct write, for entries that carry a value).
 class NodeWriter {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
     using SampleRate = std::function<double()>;
     // Appends the sync of the device generation; soft writes need it when
     // one sequencer drives several devices.
     using SyncAppender = std::function<void(const std::shared_ptr<EvalResults>&, const std::shared_ptr<Resources>&)>;
 
     NodeWriter(NodeWriteSettings settings, InstrumentNodes& nodes, AsmCommands& asmCommands,
-               WarningCallback warning, SampleRate sampleRate, SyncAppender appendSync);
+               Reporter warning, SampleRate sampleRate, SyncAppender appendSync);
 
     // The built-ins setInt(path, value) and setDouble(path, value [, third]),
     // after their device check.
@@ -75,7 +75,7 @@ private:
     NodeWriteSettings settings_;
     InstrumentNodes& nodes_;
     AsmCommands& asm_;
-    WarningCallback warning_;
+    Reporter warning_;
     SampleRate sampleRate_;
     SyncAppender appendSync_;
 };

@@ -41,7 +41,7 @@ std::string nameOf(const EvalResultValue& argument)
 }
 
 PlayArguments::PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
-                             WarningCallback warning, std::string functionName, bool aux)
+                             Reporter warning, std::string functionName, bool aux)
     : wavetable_(std::move(wavetable)),
       warning_(std::move(warning)),
       functionName_(std::move(functionName)),

@@ -2,10 +2,10 @@
 
 #include "builtins/WaveAssignment.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +31,9 @@ struct AWGCompilerConfig;
 // CustomFunctionsException where no argument is.
 class PlayArguments {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
-
     // `aux`: the channels are the aux channels of a device.
     PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<WavetableFront> wavetable,
-                  WarningCallback warning, std::string functionName, bool aux);
+                  Reporter warning, std::string functionName, bool aux);
 
     // Fills the device lists from the wave part and returns the wave end: the
     // position just past the last string or wave argument, or the end of the
@@ -72,7 +70,7 @@ private:
     std::string waveName(std::size_t position, const char* expected) const;
 
     std::shared_ptr<WavetableFront> wavetable_;
-    WarningCallback warning_;
+    Reporter warning_;
     std::string functionName_;
     int16_t channelsPerDevice_;
     int16_t totalChannels_;

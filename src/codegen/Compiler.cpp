@@ -23,7 +23,7 @@ Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& const
     if (wavetableFront) {
         wavetableFront->setWarningCallback(warningAtLine());
     }
-    parserContext.setErrorCallback([this](int line, const std::string& text) {
+    parserContext.setErrorCallback([this](const std::string& text, int line) {
         // Through addMessage: a syntax error is reported by the parse step's
         // own exception, not by the evaluation's error flag.
         addMessage(CompilerMessage::eERROR, line, text);
@@ -33,12 +33,12 @@ Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& const
 
 Compiler::~Compiler() = default;
 
-std::function<void(const std::string&)> Compiler::warningAtCurrentLine()
+Reporter Compiler::warningAtCurrentLine()
 {
     return [this](const std::string& text) { warning(text, -1); };
 }
 
-std::function<void(const std::string&, int)> Compiler::warningAtLine()
+LineReporter Compiler::warningAtLine()
 {
     return [this](const std::string& text, int line) { warning(text, line); };
 }
@@ -117,12 +117,12 @@ std::vector<int> Compiler::getLineNumbers(int offset) const
 
 const std::vector<NodeMapEntry>& Compiler::getUsedNodes() const
 {
-    return customFunctions->nodes.usedNodes;
+    return customFunctions->nodes().usedNodes;
 }
 
 const std::unordered_map<NodeMapEntry, std::set<int>>& Compiler::getNodeUsage() const
 {
-    return customFunctions->nodes.nodeUsage;
+    return customFunctions->nodes().nodeUsage;
 }
 
 std::vector<int> Compiler::getChannels() const

@@ -11,6 +11,7 @@
 #include "support/CancelCallback.hpp"
 #include "support/NodeMapEntry.hpp"
 #include "support/ProgressCallback.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,9 @@ public:
     // {table-entry mask, table-entry flag as 0 or 1}
     std::vector<int> getChannels() const;
     bool usesDeviceSampleRate() const { return deviceSampleRateUsed; }
+    // The built-in functions of the compile, for what the image declares
+    // about their use (the external triggering, the device options needed).
+    const CustomFunctions& builtins() const { return *customFunctions; }
     // Frees the record list and the play/load graph of the last compile once
     // the caller has taken what it needs of them (the commands, the line
     // numbers); the other results stay readable.
@@ -222,6 +226,12 @@ public:
     Result callScale(const Result& factor, const Result& wave);
     Result scaleWave(int factor, const Result& wave);
 
+    // ---- for the helper functions of the generators (Compiler*.cpp)
+    AsmCommands& commands() const { return *asmCommands; }
+    bool buildsTexts() const { return buildTexts; }
+    // The line that messages given with line -1 take.
+    void setCurrentLine(int32_t line) { currentLine = line; }
+
     // ---- wave stage
     std::pair<std::vector<Asm>, std::shared_ptr<WavetableIR>> runPrefetchPlanner(
         std::shared_ptr<WavetableIR>& wavetableIR, std::vector<Asm> program,
@@ -230,8 +240,8 @@ public:
 
 private:
     // The reporters as the other components take them.
-    std::function<void(const std::string&)> warningAtCurrentLine();
-    std::function<void(const std::string&, int)> warningAtLine();
+    Reporter warningAtCurrentLine();
+    LineReporter warningAtLine();
 
     // Sets the line being evaluated where every consumer reads it.
     void stampLine(int line);
@@ -280,9 +290,8 @@ private:
     const AWGCompilerConfig* config;
     const DeviceConstants* deviceConstants;
 
-public:
-    // State the generators share; public so that tests can see what a
-    // generator left behind.
+    // State the generators share; tests look at it through their probe.
+    friend class CompilerProbe;
     int32_t currentLine = 0;
     bool errorFlag = false;
     bool inCallExpansion = false;
@@ -325,6 +334,7 @@ public:
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 
+public:
     // The deepest evaluate() nesting allowed is one below this. Every nested
     // expression, statement and expanded call takes a level, so this bounds
     // the native stack a compile uses (a runaway recursive user function ends

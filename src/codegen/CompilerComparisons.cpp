@@ -37,7 +37,7 @@ enum class Tail {
 static void appendTruth(Compiler& compiler, EvalResults& result, AsmRegister difference, const std::string& prefix,
                         Tail tail, bool branchOnZero)
 {
-    AsmCommands& asmCommands = *compiler.asmCommands;
+    AsmCommands& asmCommands = compiler.commands();
     const std::string label = Resources::newLabel(prefix);
     const AsmRegister truthRegister(Resources::newRegister());
     if (tail == Tail::OneWhenBranch) {
@@ -103,7 +103,7 @@ static Compiler::Result evalOrdering(Compiler& compiler, const EvalResults& left
 {
     const EvalResults& high = greater ? left : right;
     const EvalResults& low = greater ? right : left;
-    AsmCommands& asmCommands = *compiler.asmCommands;
+    AsmCommands& asmCommands = compiler.commands();
     auto result = withCode(left, right);
 
     if (isCompileTime(left) && isCompileTime(right)) {

@@ -51,7 +51,7 @@ Compiler::Result evalIfCondition(Compiler& compiler, const Compiler::ExpressionP
         compiler.error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "if"), -1);
         return nullptr;
     }
-    if (compiler.buildTexts) {
+    if (compiler.buildsTexts()) {
         result.text = "if (" + condition->text + ")";
     }
     return condition;

@@ -94,7 +94,7 @@ std::string expectedArgumentType(VarType parameterType, VarType argumentType)
 bool bindParameters(Compiler& compiler, const Resources::Function& function, const Compiler::Scope& callScope,
                     const EvalResultValues& arguments, EvalResults& result)
 {
-    AsmCommands& asmCommands = *compiler.asmCommands;
+    AsmCommands& asmCommands = compiler.commands();
     for (std::size_t i = 0; i < function.parameters.size(); ++i) {
         const Resources::Variable& parameter = function.parameters[i];
         const EvalResultValue& argument = arguments[i];
@@ -161,7 +161,7 @@ Compiler::Result reportArgumentError(Compiler& compiler, const CustomFunctionsVa
             throw named;
         }
     }
-    compiler.currentLine = callLine;
+    compiler.setCurrentLine(callLine);
     compiler.error(e.what(), -1);
     return makeEvalResults();
 }

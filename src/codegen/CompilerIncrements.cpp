@@ -23,7 +23,7 @@ Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, 
 {
     const EvalResults& l = *left;
     const EvalResults& r = *right;
-    AsmCommands& asmCommands = *compiler.asmCommands;
+    AsmCommands& asmCommands = compiler.commands();
     auto result = makeEvalResults();
     const auto refuse = [&](const EvalResults& operand) {
         compiler.error(ErrorMessages::format(messageId, varTypeName(operand.getVarType()), operand.text), -1);
@@ -81,7 +81,7 @@ bool moveBranchValue(Compiler& compiler, EvalResults& result, const Compiler::Re
     if (!branch) {
         return true;
     }
-    AsmCommands& asmCommands = *compiler.asmCommands;
+    AsmCommands& asmCommands = compiler.commands();
     if (isVar(*branch)) {
         result.takeAsmList(branch);
         result.addAsmList(asmCommands.ADDI(target, registerOf(*branch), 0));

@@ -46,7 +46,7 @@ static Compiler::Result evalBitwise(Compiler& compiler, Bitwise operation, const
 {
     const EvalResults& l = *left;
     const EvalResults& r = *right;
-    AsmCommands& asmCommands = *compiler.asmCommands;
+    AsmCommands& asmCommands = compiler.commands();
     const bool isAnd = operation == Bitwise::And;
 
     // var op truth, or truth op var: `known` is the compile-time truth.

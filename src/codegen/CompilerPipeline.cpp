@@ -64,7 +64,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     const bool dumpsScopeTree = (config->debugFlags & AWGCompilerConfig::kDumpScopeTree) != 0;
     // Only the dump looks at a block's scope once the block is evaluated.
     globalScope->keepsChildren = dumpsScopeTree;
-    customFunctions->staticResources = staticScope;
+    customFunctions->setStaticResources(staticScope);
     const Result evaluated = evaluateProgram(root, globalScope);
     stopIfCancelled();
     if (errorFlag) {

@@ -61,8 +61,8 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
     metadata::TargetVersion target;
     target.kind = config.deviceType;
     target.bitstreamVersion = constants.bitstreamVersion;
-    target.externalTriggerSource = compiler.customFunctions->externalTriggering;
-    target.requiredOptions = compiler.customFunctions->nodes.usedOptions;
+    target.externalTriggerSource = compiler.builtins().externalTriggering();
+    target.requiredOptions = compiler.builtins().nodes().usedOptions;
     writer.addSection(metadata::versionJson(ownVersion(), target), ".version_json");
     writer.addSection(metadata::versionBin(ownVersion(), target), ".version_bin");
 }

@@ -53,7 +53,7 @@ void ParserContext::endLineComment() noexcept
     }
 }
 
-void ParserContext::setErrorCallback(ErrorCallback callback)
+void ParserContext::setErrorCallback(LineReporter callback)
 {
     errorCallback_ = std::move(callback);
 }
@@ -70,7 +70,7 @@ void ParserContext::report(const std::string& message)
 void ParserContext::deliver(int line, const std::string& message)
 {
     if (errorCallback_) {
-        errorCallback_(line, message);
+        errorCallback_(message, line);
         return;
     }
     VELORA_LOG(logging::Severity::warning) << "Line " << line << ": Warning not tracked: " << message;

@@ -3,10 +3,10 @@
 #include "frontend/Expression.hpp"
 #include "frontend/SyntaxTree.hpp"
 #include "frontend/VarType.hpp"
+#include "support/Reporter.hpp"
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -24,8 +24,6 @@ namespace velora {
 // current line.
 class ParserContext {
 public:
-    using ErrorCallback = std::function<void(int line, const std::string& message)>;
-
     // Clears the flags and sets the line to 1; called before every parse.
     void reset();
 
@@ -41,7 +39,7 @@ public:
     void setError() noexcept { errorSeen_ = true; }
     bool hasError() const noexcept { return errorSeen_; }
 
-    void setErrorCallback(ErrorCallback callback);
+    void setErrorCallback(LineReporter callback);
     // Hands the message to the callback at the current line, or logs it when
     // there is none. Does not set the error flag.
     void report(const std::string& message);
@@ -134,7 +132,7 @@ private:
     bool inBlockComment_ = false;
     bool errorSeen_ = false;
     int line_ = 1;
-    ErrorCallback errorCallback_;
+    LineReporter errorCallback_;
     std::exception_ptr pending_;
     uint32_t tokensToCancelCheck_ = kTokensPerCancelCheck;
     bool holding_ = false;

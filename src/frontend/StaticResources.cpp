@@ -9,7 +9,7 @@
 
 namespace velora {
 
-StaticResources::StaticResources(WarningCallback warningCallback)
+StaticResources::StaticResources(Reporter warningCallback)
     : Resources("static", {}), warning(std::move(warningCallback))
 {
     plainLookup = false;

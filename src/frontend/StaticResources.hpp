@@ -2,8 +2,8 @@
 
 #include "frontend/PredefinedConstants.hpp"
 #include "frontend/Resources.hpp"
+#include "support/Reporter.hpp"
 
-#include <functional>
 #include <string>
 
 namespace velora {
@@ -12,9 +12,7 @@ namespace velora {
 // consulted at the end of every lookup that reaches the root.
 class StaticResources : public Resources {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
-
-    explicit StaticResources(WarningCallback warningCallback);
+    explicit StaticResources(Reporter warningCallback);
 
     // What a compile declares instead of addPredefinedConstants: the names
     // whose values depend on the compile are declared here; the others are
@@ -32,7 +30,7 @@ public:
 
     // A lookup asked for DEVICE_SAMPLE_RATE, defined or not.
     bool deviceSampleRateUsed = false;
-    WarningCallback warning;
+    Reporter warning;
 
 private:
     friend class Resources;

@@ -112,7 +112,7 @@ const std::vector<std::string>& WaveformGenerator::functionNames() const
     return names;
 }
 
-WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning)
+WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const Reporter& warning)
     : wavetableFront_(std::move(wavetableFront)), warning_(warning)
 {
     if (wavetableFront_) {
@@ -139,10 +139,10 @@ Signal WaveformGenerator::regenerate(const WaveformFront& wave)
 {
     // The call warned when it first ran; it must not warn again.
     struct Muted {
-        explicit Muted(WarningCallback& muted) : target(muted), kept(std::exchange(muted, nullptr)) {}
+        explicit Muted(Reporter& muted) : target(muted), kept(std::exchange(muted, nullptr)) {}
         ~Muted() { target = std::move(kept); }
-        WarningCallback& target;
-        WarningCallback kept;
+        Reporter& target;
+        Reporter kept;
     } muted(warning_);
     return (this->*(*findMember(wave.genFunc)))(wave.argumentValues);
 }

@@ -2,6 +2,7 @@
 
 #include "frontend/Value.hpp"
 #include "image/Signal.hpp"
+#include "support/Reporter.hpp"
 #include "wavegen/WaveformGeneratorException.hpp"
 
 #include <cstdint>
@@ -31,10 +32,9 @@ struct EvalResults;
 // and never names or stores the wave itself.
 class WaveformGenerator {
 public:
-    using WarningCallback = std::function<void(const std::string&)>;
     using GeneratorFunction = std::function<Signal(const std::vector<Value>&)>;
 
-    WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning);
+    WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const Reporter& warning);
     ~WaveformGenerator();
     WaveformGenerator(const WaveformGenerator&) = delete;
     WaveformGenerator& operator=(const WaveformGenerator&) = delete;
@@ -175,7 +175,7 @@ private:
     Signal filter(const std::vector<Value>& args);
 
     std::shared_ptr<WavetableFront> wavetableFront_;
-    WarningCallback warning_;
+    Reporter warning_;
     std::weak_ptr<CancelCallback> cancel_;
     uint64_t imageSizeLimit_ = std::numeric_limits<uint64_t>::max();
 };

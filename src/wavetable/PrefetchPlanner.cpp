@@ -26,7 +26,7 @@ std::size_t deviceCount(const AWGCompilerConfig& config)
 
 PrefetchPlanner::PrefetchPlanner(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                                  std::shared_ptr<AsmCommands> asmCommands, NodePtr root,
-                                 std::shared_ptr<WavetableIR> wavetable, WarningCallback warning,
+                                 std::shared_ptr<WavetableIR> wavetable, Reporter warning,
                                  std::weak_ptr<CancelCallback> cancel)
     : config(&config),
       deviceConstants(&deviceConstants),

@@ -2,13 +2,13 @@
 
 #include "asm/Asm.hpp"
 #include "asm/PlayConfig.hpp"
+#include "support/Reporter.hpp"
 #include "wavetable/Cache.hpp"
 #include "wavetable/NodeInfo.hpp"
 #include "wavetable/ProgramInsertions.hpp"
 #include "wavetable/UsedWaveList.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -36,17 +36,16 @@ struct DeviceConstants;
 // analyzeGraph, getUsedWaveforms, (FIFO play only) markFixedWaveforms,
 // planCache, generateAsmList, and the two channel summaries.
 //
-// The steps live in PrefetchPlanner*.cpp by topic. The state is public so
-// that each step and its tests can reach what the steps before it left.
+// The steps live in PrefetchPlanner*.cpp by topic. The state is private: the
+// steps hand it on to each other, and tests reach it through their probe.
 class PrefetchPlanner {
 public:
     using NodePtr = std::shared_ptr<Node>;
     using WaveList = std::vector<std::shared_ptr<WaveformIR>>;
-    using WarningCallback = std::function<void(const std::string&)>;
 
     PrefetchPlanner(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                     std::shared_ptr<AsmCommands> asmCommands, NodePtr root, std::shared_ptr<WavetableIR> wavetable,
-                    WarningCallback warning, std::weak_ptr<CancelCallback> cancel);
+                    Reporter warning, std::weak_ptr<CancelCallback> cancel);
 
     // ---- the waveform stage's calls, in order
     void analyzeGraph();
@@ -205,6 +204,9 @@ public:
     void emitStreamChunk(std::vector<Asm>& entries, bool now, const std::string& labelText, AsmRegister address,
                          int32_t bytes, uint32_t toggleMask);
 
+private:
+    friend class PrefetchPlannerProbe;
+
     // ---- state
     const AWGCompilerConfig* config;
     const DeviceConstants* deviceConstants;
@@ -222,10 +224,9 @@ public:
     NodePtr commonConfigNode;
     bool commonConfigValid = false;
     std::shared_ptr<WavetableIR> wavetable;
-    WarningCallback warning;
+    Reporter warning;
     std::weak_ptr<CancelCallback> cancel;
 
-private:
     // The devices that the memory measures look at.
     std::vector<uint64_t> measuredDevices() const;
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "image/CachedParser.hpp"
+#include "support/Reporter.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableManager.hpp"
 
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +23,6 @@ struct DeviceConstants;
 // explicit wave indices. CSV waves are read when first needed. It only grows.
 class WavetableFront {
 public:
-    using WarningCallback = std::function<void(const std::string& text, int32_t line)>;
     // Makes the samples of a generated wave again from its generating call.
     using Regenerator = std::function<Signal(const WaveformFront& wave)>;
     // Whether the regenerator gives the very samples the wave was made with.
@@ -34,7 +33,7 @@ public:
 
     // The source line that generated names carry.
     void setLineNumber(int32_t line) { manager.lineNr = line; }
-    void setWarningCallback(WarningCallback callback) { warningCallback = std::move(callback); }
+    void setWarningCallback(LineReporter callback) { warningCallback = std::move(callback); }
 
     std::shared_ptr<WaveformFront> getWaveform(const std::optional<std::string>& name) const;
     bool hasWaveform(const std::string& name) const;
@@ -94,7 +93,7 @@ public:
 
     const WavetableManager<WaveformFront>& getManager() const { return manager; }
     const DeviceConstants& getDeviceConstants() const { return *deviceConstants; }
-    const WarningCallback& getWarningCallback() const { return warningCallback; }
+    const LineReporter& getWarningCallback() const { return warningCallback; }
 
 private:
     // The samples of a released wave made again; nothing for any other wave.
@@ -114,7 +113,7 @@ private:
     CachedParser parser;
     std::map<uint64_t, uint64_t> cacheUsage;
     uint64_t cacheUsageTotal = 0;
-    WarningCallback warningCallback;
+    LineReporter warningCallback;
     WavetableManager<WaveformFront> manager;
     WaveIndexRegistry indexRegistry;
 

@@ -23,7 +23,7 @@ public:
     LineParser()
     {
         context.reset();
-        context.setErrorCallback([this](int line, const std::string& text) {
+        context.setErrorCallback([this](const std::string& text, int line) {
             reports.emplace_back(line, text);
             context.setError();
         });

@@ -92,7 +92,7 @@ TEST(BuiltinRegistry, DioClaimPrecedesTheDeviceCheck)
     auto front = std::make_shared<WavetableFront>(constants, 0, 0, boost::filesystem::path());
     Compiler compiler(config, constants, front);
     EXPECT_THROW(compiler.compile("playWaveDIO();\n"), CompilerException);
-    EXPECT_EQ(compiler.customFunctions->externalTriggering, CustomFunctions::kDioTriggering);
+    EXPECT_EQ(compiler.builtins().externalTriggering(), CustomFunctions::kDioTriggering);
 }
 
 // The generated code of a folded call is the code of its value.

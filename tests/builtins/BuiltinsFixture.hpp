@@ -66,7 +66,7 @@ inline Outcome compileWith(const std::string& program, AWGCompilerConfig config)
         }
         outcome.nodes.push_back(line);
     }
-    outcome.externalTriggering = compiler.customFunctions->externalTriggering;
+    outcome.externalTriggering = compiler.builtins().externalTriggering();
     return outcome;
 }
 

@@ -152,7 +152,7 @@ TEST(PlayDioWave, NeedsARateAndSuppressesItsOwnBits)
     EXPECT_THROW(melka.call("playDIOWave", {wave("w")}), CustomFunctionsException);
     EXPECT_EQ(melka.call("playDIOWave", {wave("w"), number(2)})->node->config.suppress, 0x1FFFu);
     EXPECT_EQ(melka.call("playDIOWave", {number(2), wave("w"), number(3)})->node->config.suppress, 0x3FFFu);
-    EXPECT_EQ(melka.functions->externalTriggering, CustomFunctions::kDioTriggering);
+    EXPECT_EQ(melka.functions->externalTriggering(), CustomFunctions::kDioTriggering);
 }
 
 TEST(PrefetchIndexed, EveryKindRefusesIt)

@@ -70,7 +70,7 @@ TEST(SetWaveDio, LeavesATablePlaceholderForTheEntry)
     EXPECT_EQ(node.config.rate, -1);
     EXPECT_FALSE(node.config.now);
     EXPECT_TRUE(t.front->getWaveform(w.value.toString())->load);
-    EXPECT_EQ(t.functions->externalTriggering, CustomFunctions::kDioTriggering);
+    EXPECT_EQ(t.functions->externalTriggering(), CustomFunctions::kDioTriggering);
 }
 
 TEST(SetWaveDio, ChannelsClearTheirSuppressBits)
@@ -229,7 +229,7 @@ TEST(SetWaveDio, OnlyVeskaHasTheTableButEveryKindIsMarkedDio)
     } catch (const CustomFunctionsException& e) {
         EXPECT_STREQ(e.what(), "function 'setWaveDIO' not supported on MELKA devices");
     }
-    EXPECT_EQ(melka.functions->externalTriggering, CustomFunctions::kDioTriggering);
+    EXPECT_EQ(melka.functions->externalTriggering(), CustomFunctions::kDioTriggering);
 }
 
 }  // namespace

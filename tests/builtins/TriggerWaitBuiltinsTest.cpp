@@ -151,7 +151,7 @@ TEST(WaitDIOTrigger, MarksTheProgramAsDioTriggered)
     DirectBuiltins lundeb(AwgDeviceType::LUNDEB);
     EXPECT_THROW(lundeb.functions->call("waitDIOTrigger", {constArgument(Value(1))}, nullptr),
                  CustomFunctionsException);
-    EXPECT_EQ(lundeb.functions->externalTriggering, CustomFunctions::kDioTriggering);
+    EXPECT_EQ(lundeb.functions->externalTriggering(), CustomFunctions::kDioTriggering);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(Conditions, CompileTimeOperandsFoldToZeroOrOne)
 TEST_F(Conditions, ARegisterBecomesABooleanThroughABranch)
 {
     auto operand = inRegister(3);
-    operand->addAsmList(compiler().asmCommands->ADDI(AsmRegister(3), AsmRegister(0), int32_t{9}));
+    operand->addAsmList(probe().asmCommands()->ADDI(AsmRegister(3), AsmRegister(0), int32_t{9}));
     auto result = compiler().logicOperands(operand, scope);
     EXPECT_THAT(texts(result->code),
                 ElementsAre("addi R3, R0, 9", "addi R1, R0, 0", "brz R3, bool0", "addi R1, R0, 1", "bool0:"));
@@ -110,7 +110,7 @@ TEST_F(Conditions, InvertingFlipsBooleans)
 
 TEST_F(Conditions, OperandsWithoutTruthValueAreErrors)
 {
-    compiler().currentLine = 6;
+    probe().currentLine() = 6;
     auto wave = constant(VarType::eWAVE, Value("w"));
     EXPECT_EQ(compiler().logicOperands(wave, scope)->valueCount(), 0u);
     compiler().invertCondition(wave, scope);

@@ -40,7 +40,7 @@ TEST_F(Declarations, VarAssignmentsLoadTheRegisterAndMarkTheGraph)
                             "end"));
     // Every var assignment leaves a setvar placeholder behind it.
     int setVars = 0;
-    for (const auto& entry : compiler().program) {
+    for (const auto& entry : probe().program()) {
         setVars += entry.node && entry.node->type == eSETVAR ? 1 : 0;
     }
     EXPECT_EQ(setVars, 3);
@@ -171,7 +171,7 @@ TEST_F(Declarations, AConstantValuedResultKeepsItsOwnCodeWhenAssigned)
     auto scope = std::make_shared<GlobalResources>(std::make_shared<StaticResources>(nullptr));
     auto target = c.evaluate(c.parse("var x;"), scope);
     auto value = std::make_shared<EvalResults>();
-    value->addAsmList(c.asmCommands->ADDI(AsmRegister(7), AsmRegister(0), int32_t{1}));
+    value->addAsmList(CompilerProbe(c).asmCommands()->ADDI(AsmRegister(7), AsmRegister(0), int32_t{1}));
     value->setConstDouble(3);
     value->node = std::make_shared<Node>(ePLAY, 0, 1);
     auto assignment = c.parse("x = 3;");

@@ -115,7 +115,7 @@ TEST_F(Evaluation, NodesWithoutValueGiveNoResult)
     auto typeNode = std::make_shared<Expression>();
     typeNode->kind = ExpressionKind::eVARIABLETYPE;
     EXPECT_EQ(compiler().evaluate(typeNode, global), nullptr);
-    EXPECT_EQ(compiler().evalDepth, 0u);
+    EXPECT_EQ(probe().evalDepth(), 0u);
 }
 
 TEST_F(Evaluation, DepthIsRestoredWhenAnEvaluationThrows)
@@ -139,7 +139,7 @@ TEST_F(Evaluation, DepthIsRestoredWhenAnEvaluationThrows)
     } catch (const CompilerException& e) {
         EXPECT_STREQ(e.what(), "Internal compiler error: type ePARAMLIST should never appear in a statement list.");
     }
-    EXPECT_EQ(compiler().evalDepth, 0u);
+    EXPECT_EQ(probe().evalDepth(), 0u);
 }
 
 TEST_F(Evaluation, ACancelledEvaluationYieldsNothing)

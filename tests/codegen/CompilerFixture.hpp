@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompilerProbe.hpp"
+
 #include "codegen/Compiler.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/CompilerException.hpp"
@@ -34,6 +36,8 @@ protected:
         }
         return *compiler_;
     }
+
+    CompilerProbe probe() { return CompilerProbe(compiler()); }
 
     // The instructions of a successful compile, one text line each.
     std::vector<std::string> compile(const std::string& source)

@@ -17,7 +17,7 @@ TEST_F(CompilerMessages, EqualLineAndTextAreRecordedOnceWhateverTheKind)
     c.addMessage(CompilerMessage::eWARNING, 4, "same");
     c.addMessage(CompilerMessage::eINFO, 3, "other");
     EXPECT_THAT(report(), ElementsAre("W 3: same", "W 4: same", "I 3: other"));
-    EXPECT_FALSE(c.errorFlag);
+    EXPECT_FALSE(CompilerProbe(c).errorFlag());
 }
 
 TEST_F(CompilerMessages, AMessageDroppedFromTheListMayBeRecordedAgain)
@@ -27,11 +27,11 @@ TEST_F(CompilerMessages, AMessageDroppedFromTheListMayBeRecordedAgain)
     Compiler& c = compiler();
     c.addMessage(CompilerMessage::eWARNING, 1, "kept");
     c.addMessage(CompilerMessage::eWARNING, 2, "taken back");
-    c.messages.resize(1);
+    CompilerProbe(c).messages().resize(1);
     c.addMessage(CompilerMessage::eWARNING, 2, "taken back");
     c.addMessage(CompilerMessage::eWARNING, 1, "kept");
     EXPECT_THAT(report(), ElementsAre("W 1: kept", "W 2: taken back"));
-    c.messages.clear();
+    CompilerProbe(c).messages().clear();
     c.addMessage(CompilerMessage::eWARNING, 1, "kept");
     EXPECT_THAT(report(), ElementsAre("W 1: kept"));
 }
@@ -52,13 +52,13 @@ TEST_F(CompilerMessages, OneTrailingNewlineIsDropped)
 TEST_F(CompilerMessages, ANegativeLineMeansTheLineBeingEvaluated)
 {
     Compiler& c = compiler();
-    c.currentLine = 12;
+    CompilerProbe(c).currentLine() = 12;
     c.warning("w", -1);
     c.info("i", -5);
     c.error("e", -1);
     c.error("e0", 0);
     EXPECT_THAT(report(), ElementsAre("W 12: w", "I 12: i", "E 12: e", "E 0: e0"));
-    EXPECT_TRUE(c.errorFlag);
+    EXPECT_TRUE(CompilerProbe(c).errorFlag());
 }
 
 class DeprecatedConstants : public CompilerTest {

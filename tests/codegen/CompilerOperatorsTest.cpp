@@ -44,7 +44,7 @@ TEST_F(Operators, AnOperandThatYieldsNothingGivesAnEmptyResult)
 TEST_F(Operators, MalformedOperatorNodes)
 {
     auto global = std::make_shared<GlobalResources>(std::make_shared<StaticResources>(nullptr));
-    compiler().currentLine = 4;
+    probe().currentLine() = 4;
     compiler().evalOperator(nullptr, global);
 
     auto notOperator = std::make_shared<Expression>();

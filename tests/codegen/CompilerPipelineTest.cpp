@@ -48,7 +48,7 @@ TEST_F(CompilePipeline, TopLevelCodeStandsBetweenStartLabelAndClosingEntries)
 
     // The load placeholder leads the play graph into the top-level code.
     // The waveform stage puts its instructions in front of the placeholders.
-    const auto& program = compiler().program;
+    const auto& program = probe().program();
     auto placeholderOf = [&](int type) {
         const auto found = std::find_if(program.begin(), program.end(),
                                         [type](const Asm& entry) { return entry.node && entry.node->type == type; });
@@ -91,7 +91,7 @@ TEST_F(CompilePipeline, EvaluationDepthIsLimitedTo499NestedEvaluations)
         return source + " = 1;\n";
     };
     EXPECT_NO_THROW(compile(chain(497)));
-    EXPECT_EQ(compiler().evalDepth, 0u);
+    EXPECT_EQ(probe().evalDepth(), 0u);
 
     EXPECT_EQ(compileFailure(chain(498)), "Error in sequence");
     EXPECT_THAT(report(), ElementsAre("E 1: Internal compiler error: Recursion depth limit (500) exceeded "
@@ -158,10 +158,10 @@ TEST_F(CompilePipeline, ScopeTreeDumpOnRequestShowsEveryBlock)
 TEST_F(CompilePipeline, RecordIdsStartAfreshWithEveryCompile)
 {
     compile("var x = 1;\n");
-    const int32_t firstId = compiler().program.front().asmId;
+    const int32_t firstId = probe().program().front().asmId;
     Compiler second(config, constants, front);
     second.compile("var x = 1;\n");
-    EXPECT_EQ(second.program.front().asmId, firstId);
+    EXPECT_EQ(CompilerProbe(second).program().front().asmId, firstId);
 }
 
 TEST_F(CompilePipeline, TheRecordListCanBeWrittenAndReadBack)
@@ -186,7 +186,7 @@ TEST_F(CompilePipeline, TheRecordListCanBeWrittenAndReadBack)
 
 TEST_F(CompilePipeline, TheWaveTablesWarningsKeepTheirOwnLine)
 {
-    compiler().currentLine = 3;
+    probe().currentLine() = 3;
     front->getWarningCallback()("from the wave table", 9);
     front->getWarningCallback()("from the wave table", 9);
     front->getWarningCallback()("at the current line", -1);

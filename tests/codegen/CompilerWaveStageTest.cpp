@@ -45,7 +45,7 @@ protected:
             node->parent = last;
             last = node;
         }
-        return c.runPrefetchPlanner(table, program, c.asmCommands, program.front(), constants, config);
+        return c.runPrefetchPlanner(table, program, CompilerProbe(c).asmCommands(), program.front(), constants, config);
     }
 
     std::shared_ptr<WavetableIR> emptyTable() const
@@ -202,7 +202,7 @@ TEST_F(CompilerWaveStage, AGraphNodeWithoutItsEntryFailsGenerationWithoutAMessag
     lost->parent = root.node;
     lost->asmId = -5;
     try {
-        c.runPrefetchPlanner(table, {root}, c.asmCommands, root, constants, config);
+        c.runPrefetchPlanner(table, {root}, CompilerProbe(c).asmCommands(), root, constants, config);
         FAIL() << "no exception";
     } catch (const CompilerException& e) {
         EXPECT_STREQ(e.what(), "invalid identifier while placing the fetch and play commands");
@@ -232,12 +232,12 @@ TEST_F(CompilerWaveStage, ThePlannedTreeIsPrintedOnRequest)
 TEST_F(CompilerWaveStage, LineTableSkipsEmptyEntriesAndCountsLabelsOnlyInTheListing)
 {
     Compiler& c = compiler();
-    auto& commands = *c.asmCommands;
+    auto& commands = *CompilerProbe(c).asmCommands();
     auto at = [&](Asm entry, int line) {
         entry.line = line;
         return entry;
     };
-    c.program = {at(commands.label("start"), 0), at(commands.NOP(), 4), Asm(5),
+    CompilerProbe(c).program() = {at(commands.label("start"), 0), at(commands.NOP(), 4), Asm(5),
                  at(commands.label("x"), 0),     at(commands.NOP(), 6), at(commands.END(), 9)};
     EXPECT_EQ(c.getLineNumbers(0), (std::vector<int>{0, 0, 2, 4, 1, 1, 4, 6, 2, 2, 5, 9}));
     EXPECT_EQ(c.getLineNumbers(100), (std::vector<int>{100, 0, 2, 4, 101, 1, 4, 6, 102, 2, 5, 9}));

@@ -39,7 +39,7 @@ protected:
     std::vector<std::shared_ptr<Node>> nodesOfType(int32_t type)
     {
         std::vector<std::shared_ptr<Node>> found;
-        for (const auto& entry : compiler().program) {
+        for (const auto& entry : probe().program()) {
             if (entry.node && entry.node->type == type) {
                 found.push_back(entry.node);
             }
@@ -68,7 +68,7 @@ protected:
 
     bool isPlaceholderNode(const std::shared_ptr<Node>& node)
     {
-        return std::any_of(compiler().program.begin(), compiler().program.end(),
+        return std::any_of(probe().program().begin(), probe().program().end(),
                            [&](const Asm& entry) { return entry.node == node; });
     }
 

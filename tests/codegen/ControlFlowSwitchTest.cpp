@@ -35,7 +35,7 @@ TEST_F(SwitchStatements, AVarSelectorDispatchesThroughACompareChain)
     // The jumps out of the case bodies must survive the optimiser; the
     // chain's own jumps may go.
     std::vector<bool> kept;
-    for (const auto& entry : compiler().program) {
+    for (const auto& entry : probe().program()) {
         if (entry.command.toString(false).find("end0") != std::string::npos && !entry.isEmpty() &&
             entry.command.toString(false).find(':') == std::string::npos) {
             kept.push_back(entry.disableOpt);

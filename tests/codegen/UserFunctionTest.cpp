@@ -87,7 +87,7 @@ TEST_F(UserFunctions, AVarFunctionIsExpandedAtEachCallWithItsOwnRegistersAndLabe
                             // y = f(5): a compile-time argument is loaded from R0
                             "addi R7, R0, 5", "addi R8, R7, 0", "jmp ret1", "ret1:", "addi R6, R8, 0"));
     EXPECT_THAT(report(), IsEmpty());
-    EXPECT_TRUE(compiler().returnLabels.empty());
+    EXPECT_TRUE(probe().returnLabels().empty());
 }
 
 TEST_F(UserFunctions, EachCallStartsFromAScopeHoldingOnlyTheParameters)
@@ -139,8 +139,8 @@ TEST_F(UserFunctions, MainRunsWhereItIsDefinedAndCallingItEmitsNothing)
     EXPECT_THAT(report(), IsEmpty());
 
     // The program's graph starts at main's first node, b's setvar, not at a's.
-    const auto& program = compiler().program;
-    const auto& mainEntry = compiler().mainEntryNode;
+    const auto& program = probe().program();
+    const auto& mainEntry = probe().mainEntryNode();
     ASSERT_TRUE(mainEntry);
     EXPECT_EQ(mainEntry->type, eSETVAR);
     const auto mainFirst = std::find_if(program.begin(), program.end(),
@@ -280,7 +280,7 @@ TEST_F(UserFunctions, AFailedCallLeavesNoReturnLabelBehind)
                         "var y = f(1);\n");
     auto result = c.evaluate(root, global);
     ASSERT_TRUE(result);
-    EXPECT_TRUE(c.returnLabels.empty());
+    EXPECT_TRUE(CompilerProbe(c).returnLabels().empty());
     // f's return jumps to f's own label (ret1), not to the one drawn for the
     // failed call of g (ret2); the trailing empty entry is y's setvar
     // placeholder.

@@ -80,7 +80,7 @@ TEST(ParseStep, WithoutACallbackScannerMessagesDoNotFailTheParse)
 TEST(ParseStep, ThrowsCompilerExceptionWithTheFixedText)
 {
     ParserContext context;
-    context.setErrorCallback([&](int, const std::string&) { context.setError(); });
+    context.setErrorCallback([&](const std::string&, int) { context.setError(); });
     std::vector<std::string> lines;
     try {
         OrdoParser::parse(context, "x = ;", lines);

@@ -9,7 +9,7 @@ ParseOutcome parseProgram(const std::string& text)
 {
     ParseOutcome outcome;
     ParserContext context;
-    context.setErrorCallback([&](int line, const std::string& message) {
+    context.setErrorCallback([&](const std::string& message, int line) {
         outcome.messages.push_back({line, message});
         context.setError();
     });

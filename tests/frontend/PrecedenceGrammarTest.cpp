@@ -24,7 +24,7 @@ PassOutcome parseOnce(OrdoGrammarKind grammar, const std::string& text)
 {
     PassOutcome outcome;
     ParserContext context;
-    context.setErrorCallback([&](int line, const std::string& message) {
+    context.setErrorCallback([&](const std::string& message, int line) {
         outcome.messages.push_back(std::to_string(line) + ": " + message);
         context.setError();
     });
@@ -189,7 +189,7 @@ TEST(PrecedenceGrammar, SyntaxErrorsAreWordedByTheExactGrammar)
         SCOPED_TRACE(text);
         std::vector<std::string> messages;
         ParserContext context;
-        context.setErrorCallback([&](int line, const std::string& message) {
+        context.setErrorCallback([&](const std::string& message, int line) {
             messages.push_back(std::to_string(line) + ": " + message);
             context.setError();
         });

@@ -38,7 +38,7 @@ std::string scanAll(const std::string& text)
     ParserContext context;
     std::ostringstream out;
     out.precision(17);
-    context.setErrorCallback([&](int line, const std::string& message) {
+    context.setErrorCallback([&](const std::string& message, int line) {
         out << " !" << message << '@' << line;
     });
     yyscan_t scanner = nullptr;
@@ -193,7 +193,7 @@ TEST(ScannerNumbers, BinaryConstantBeyondSixtyFourBitsIsAnErrorAtItsLine)
     // In the middle of an expression the parse goes on past it.
     ParserContext context;
     int reports = 0;
-    context.setErrorCallback([&](int, const std::string&) { ++reports; });
+    context.setErrorCallback([&](const std::string&, int) { ++reports; });
     std::vector<std::string> lines;
     EXPECT_EQ(OrdoParser::parse(context, "x = 1 + (2 * 0b" + digits + ");", lines)->kind, ExpressionKind::eOPERATOR);
     EXPECT_EQ(reports, 1);

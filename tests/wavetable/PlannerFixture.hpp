@@ -4,6 +4,8 @@
 // for one AWG kind, a wave table with generated waves, the instruction
 // builders, and helpers that build play/load graphs by hand.
 
+#include "PrefetchPlannerProbe.hpp"
+
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
@@ -94,6 +96,9 @@ protected:
             [this](const std::string& text) { warnings.push_back(text); }, cancel);
         return *made;
     }
+
+    // The state a planner's steps left behind.
+    static PrefetchPlannerProbe probe(PrefetchPlanner& planner) { return PrefetchPlannerProbe(planner); }
 
     std::shared_ptr<WaveformIR> planned(const std::string& name) const { return table->getWaveform(name); }
 

@@ -282,13 +282,13 @@ TEST_F(PrefetchPlannerAnalysisTest, PathsMultiplyAtBranchesWithMoreThanOneBody)
     auto& plan = planner(root);
     plan.countPaths(root);
 
-    EXPECT_EQ(plan.maxPathCount, 3);
+    EXPECT_EQ(probe(plan).maxPathCount(), 3);
     for (const auto& entry : {a, b, c, cTail}) {
         EXPECT_EQ(plan.existingInfo(entry).pathCount, 3);
     }
     EXPECT_EQ(plan.existingInfo(after).pathCount, 1);
     // The single body's count does not rise, so it is not walked.
-    EXPECT_EQ(plan.nodeInfo.count(singleTail), 0u);
+    EXPECT_EQ(probe(plan).nodeInfo().count(singleTail), 0u);
 }
 
 TEST_F(PrefetchPlannerAnalysisTest, PlayedWavesArePaddedToTheirAlignedLength)
@@ -350,7 +350,7 @@ TEST_F(PrefetchPlannerAnalysisTest, SegmentsCountTheBytesThatTheCacheHolds)
         auto root = chain({node(eLOAD), load, play});
         play->loadNode = load;
         auto& plan = planner(root);
-        plan.maxPathCount = c.paths;
+        probe(plan).maxPathCount() = c.paths;
         plan.planSegments(root);
         const NodeInfo& playInfo = plan.info(play);
         EXPECT_EQ(playInfo.segmentCount, c.segments);
@@ -424,7 +424,7 @@ TEST_F(PrefetchPlannerAnalysisTest, TenThousandPlaysInLoopsAndBranchesAreAnalyse
         ASSERT_TRUE(load);
         ASSERT_EQ(load->next, play);
     }
-    EXPECT_EQ(plan.maxPathCount, 2);
+    EXPECT_EQ(probe(plan).maxPathCount(), 2);
     // Each loop body starts with the copy of its setvar.
     for (std::size_t i = 1; i < top.size(); i += 2) {
         ASSERT_EQ(top[i]->loop->type, eSETVAR);

@@ -69,7 +69,7 @@ TEST_F(PrefetchPlannerAsmGenerationTest, AProgramWithoutPlaysStartsWithTheNeutra
     EXPECT_EQ(result[3].command.command, Assembler::eLABEL);
     EXPECT_TRUE(result[4].isEmpty());
     EXPECT_EQ(result[4].node, root);
-    EXPECT_TRUE(plan.recordedConfigs.empty());
+    EXPECT_TRUE(probe(plan).recordedConfigs().empty());
     // The program handed in is left as it was.
     EXPECT_EQ(program.size(), 6u);
 }
@@ -89,8 +89,8 @@ TEST_F(PrefetchPlannerAsmGenerationTest, ACommonPlayConfigurationIsSetAtTheRootI
         common->config.channelMask = 1;
         common->config.rate = -1;  // takes the root's global rate
         common->config.trigger = c.trigger;
-        plan.commonConfigValid = true;
-        plan.commonConfigNode = common;
+        probe(plan).commonConfigValid() = true;
+        probe(plan).commonConfigNode() = common;
         const uint32_t word = common->config.toWord(5);
         const std::vector<Asm> program = {commands->label("start"), placeholder(root, 2), commands->END()};
 
@@ -98,9 +98,9 @@ TEST_F(PrefetchPlannerAsmGenerationTest, ACommonPlayConfigurationIsSetAtTheRootI
 
         ASSERT_EQ(result.size(), program.size() + c.entries);
         EXPECT_EQ(result[0].command.command, Assembler::eLABEL);
-        ASSERT_EQ(plan.recordedConfigs.size(), 1u);
-        EXPECT_EQ(plan.recordedConfigs[0], common->config);
-        EXPECT_EQ(plan.commonConfig, common->config);
+        ASSERT_EQ(probe(plan).recordedConfigs().size(), 1u);
+        EXPECT_EQ(probe(plan).recordedConfigs()[0], common->config);
+        EXPECT_EQ(probe(plan).commonConfig(), common->config);
         if (c.entries == 1) {
             EXPECT_EQ(texts(result)[1], textsOf({commands->CWVF(word)})[0]);
         } else {
@@ -135,8 +135,8 @@ TEST_F(PrefetchPlannerAsmGenerationTest, SyncNodesByKindAndDeviceCount)
         auto root = node(eLOAD);
         auto sync = node(c.type);
         auto& plan = planner(chain({root, sync}));
-        plan.commonConfigValid = true;  // no start play word in the way
-        plan.commonConfigNode = node(ePLAY);
+        probe(plan).commonConfigValid() = true;  // no start play word in the way
+        probe(plan).commonConfigNode() = node(ePLAY);
         commands->setCurrentLine(0);
         std::vector<Asm> expected;
         if (c.type == eAWG_READY) {

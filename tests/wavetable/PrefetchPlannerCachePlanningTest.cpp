@@ -42,7 +42,7 @@ TEST_F(PrefetchPlannerCachePlanningTest, StartSyncNodeByKindAndDeviceCount)
         auto& plan = planner(root);
         plan.planCache();
 
-        EXPECT_TRUE(plan.preloadAll);
+        EXPECT_TRUE(probe(plan).preloadAll());
         if (!c.sync) {
             EXPECT_EQ(root->next, body);
             continue;
@@ -76,7 +76,7 @@ TEST_F(PrefetchPlannerCachePlanningTest, WithoutWavesEverythingFitsSoNoCacheMode
     root->config.trigger = 2;
     auto& plan = planner(root);
     plan.planCache();
-    EXPECT_TRUE(plan.preloadAll);
+    EXPECT_TRUE(probe(plan).preloadAll());
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(root->currentCwvf, root->config);
 }
@@ -187,6 +187,6 @@ TEST_F(PrefetchPlannerCachePlanningTest, PlanNodeKeepsTheLockTableOverBodies)
     loop->loop = chain({waveNode(eLOCK, "x"), waveNode(eUNLOCK, "y")});
     auto branch = node(eBRANCH);
     branch->branches = {nullptr, waveNode(eLOCK, "z")};
-    plan.planNode(chain({waveNode(eLOCK, "y"), loop, branch, node(eLOCK)}), plan.cache);
-    EXPECT_EQ(plan.lockedWaves, (std::unordered_map<std::string, bool>{{"x", true}, {"y", false}, {"z", true}}));
+    plan.planNode(chain({waveNode(eLOCK, "y"), loop, branch, node(eLOCK)}), probe(plan).cache());
+    EXPECT_EQ(probe(plan).lockedWaves(), (std::unordered_map<std::string, bool>{{"x", true}, {"y", false}, {"z", true}}));
 }

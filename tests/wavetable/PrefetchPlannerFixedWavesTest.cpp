@@ -118,11 +118,11 @@ TEST_F(PrefetchPlannerFixedWavesTest, ChannelSummaryOfTheRecordedPlayConfigurati
     first.suppress = 0xFFFFFFFC;
     PlayConfig second;
     second.suppress = 0xFFFFFFFD;
-    p.recordedConfigs = {first, second};
+    probe(p).recordedConfigs() = {first, second};
     EXPECT_EQ(p.getTableEntryMask(), 0x3u);
     EXPECT_FALSE(p.hasTableEntryFlag());
 
     second.is4Channel = true;
-    p.recordedConfigs.push_back(second);
+    probe(p).recordedConfigs().push_back(second);
     EXPECT_TRUE(p.hasTableEntryFlag());
 }

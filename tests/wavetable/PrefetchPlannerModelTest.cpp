@@ -35,24 +35,24 @@ TEST_F(PrefetchPlannerModelTest, ConstructionSizesTheCacheAndRecordsOnlyTheRoot)
         useKind(kind, 2);
         auto root = node(eLOAD);
         auto& plan = planner(root);
-        EXPECT_EQ(plan.cache->getSize(), size);
-        EXPECT_EQ(plan.cache->getGranularity(), granularity);
-        EXPECT_EQ(plan.cache->isPreloadAll(), config.devicePropsFlag);
-        ASSERT_EQ(plan.nodeInfo.size(), 1u);
+        EXPECT_EQ(probe(plan).cache()->getSize(), size);
+        EXPECT_EQ(probe(plan).cache()->getGranularity(), granularity);
+        EXPECT_EQ(probe(plan).cache()->isPreloadAll(), config.devicePropsFlag);
+        ASSERT_EQ(probe(plan).nodeInfo().size(), 1u);
         EXPECT_EQ(plan.existingInfo(root).freeCache, size);
-        EXPECT_EQ(plan.usedWaves.size(), 2u);
-        EXPECT_EQ(plan.maxPathCount, 1);
-        EXPECT_FALSE(plan.preloadAll);
-        EXPECT_FALSE(plan.commonConfigValid);
-        EXPECT_EQ(plan.commonConfig.channelMask, 0xFFFFFFFFu);
-        EXPECT_EQ(plan.commonConfig.toWord(0), PlayConfig{}.toWord(0));
+        EXPECT_EQ(probe(plan).usedWaves().size(), 2u);
+        EXPECT_EQ(probe(plan).maxPathCount(), 1);
+        EXPECT_FALSE(probe(plan).preloadAll());
+        EXPECT_FALSE(probe(plan).commonConfigValid());
+        EXPECT_EQ(probe(plan).commonConfig().channelMask, 0xFFFFFFFFu);
+        EXPECT_EQ(probe(plan).commonConfig().toWord(0), PlayConfig{}.toWord(0));
     }
 }
 
 TEST_F(PrefetchPlannerModelTest, DeviceCountsOfZeroAndBelow)
 {
     config.channelGrouping = 0;
-    EXPECT_TRUE(planner(node(eLOAD)).usedWaves.empty());
+    EXPECT_TRUE(probe(planner(node(eLOAD))).usedWaves().empty());
     config.channelGrouping = -1;
     EXPECT_THROW(planner(std::make_shared<Node>(eLOAD, 0, 1)), std::length_error);
 }
@@ -67,7 +67,7 @@ TEST_F(PrefetchPlannerModelTest, UntouchedNodesReadAsDefaultsButCheckedReadsDoNo
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "invalid unordered_map<K, T> key");
     }
-    EXPECT_EQ(plan.nodeInfo.size(), 1u);
+    EXPECT_EQ(probe(plan).nodeInfo().size(), 1u);
 
     const NodeInfo& fresh = plan.info(other);
     EXPECT_EQ(fresh.playMode, 3u);
@@ -78,7 +78,7 @@ TEST_F(PrefetchPlannerModelTest, UntouchedNodesReadAsDefaultsButCheckedReadsDoNo
     EXPECT_FALSE(fresh.waveAddressReg.isValid());
     EXPECT_FALSE(fresh.cachePositionReg.isValid());
     EXPECT_EQ(fresh.cacheRegion, nullptr);
-    EXPECT_EQ(plan.nodeInfo.size(), 2u);
+    EXPECT_EQ(probe(plan).nodeInfo().size(), 2u);
 }
 
 TEST_F(PrefetchPlannerModelTest, UsedWavesInOrderOfFirstUsePerDeviceWithoutUnknownNames)
@@ -102,7 +102,7 @@ TEST_F(PrefetchPlannerModelTest, UsedWavesInOrderOfFirstUsePerDeviceWithoutUnkno
 
     EXPECT_EQ(names(plan.getUsedWaveforms(0)), (std::vector<std::string>{b, c, a}));
     EXPECT_EQ(names(plan.getUsedWaveforms(1)), (std::vector<std::string>{a}));
-    EXPECT_EQ(plan.usedWaves[0].size(), 4u);  // the unknown name is listed, only not handed out
+    EXPECT_EQ(probe(plan).usedWaves()[0].size(), 4u);  // the unknown name is listed, only not handed out
     try {
         plan.getUsedWaveforms(2);
         FAIL();

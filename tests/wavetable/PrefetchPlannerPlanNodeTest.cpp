@@ -54,7 +54,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, WavesThatFitTogetherArePreloadedOnceBehindTh
     auto root = chain({node(eLOAD, 1), first, second});
     auto& plan = plannedGraph(root);
 
-    EXPECT_TRUE(plan.preloadAll);
+    EXPECT_TRUE(probe(plan).preloadAll());
     EXPECT_TRUE(warnings.empty());
     const auto preload = root->next;
     ASSERT_EQ(preload->type, eLOAD);
@@ -87,7 +87,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, WavesThatDoNotFitAreLoadedInTheCacheWithAWar
         auto pa = play(a);
         auto pb = play(b);
         auto& plan = plannedGraph(chain({node(eLOAD), pa, pb}));
-        EXPECT_FALSE(plan.preloadAll);
+        EXPECT_FALSE(probe(plan).preloadAll());
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0], ErrorMessages::text(c.message));
         EXPECT_EQ(regionOf(plan, pa)->position, 0u);
@@ -105,7 +105,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, AnExplicitLengthSizesTheRegionAndALoadWithou
     auto lonely = waveNode(eLOAD, other);
     auto root = chain({node(eLOAD), lonely, lengthPlay});
     auto& plan = plannedGraph(root);
-    ASSERT_FALSE(plan.preloadAll);
+    ASSERT_FALSE(probe(plan).preloadAll());
     EXPECT_EQ(regionOf(plan, lengthPlay)->size, 2u * 1000 * 2);
     EXPECT_FALSE(plan.existingInfo(lonely).cacheRegion);
 }
@@ -121,15 +121,15 @@ TEST_F(PrefetchPlannerPlanNodeTest, BranchBodiesArePlannedOnTheirOwnViews)
     auto branch = node(eBRANCH);
     branch->branches = {pa, pc};
     auto& plan = plannedGraph(chain({node(eLOAD), branch, pd}));
-    ASSERT_FALSE(plan.preloadAll);
-    EXPECT_EQ(plan.maxPathCount, 2);
+    ASSERT_FALSE(probe(plan).preloadAll());
+    EXPECT_EQ(probe(plan).maxPathCount(), 2);
     // Neither body sees the other's region; after the branch the cache is as
     // before it.
     EXPECT_EQ(regionOf(plan, pa)->position, 0u);
     EXPECT_EQ(regionOf(plan, pc)->position, 0u);
     EXPECT_EQ(regionOf(plan, pd)->position, 0u);
-    EXPECT_TRUE(plan.cache->contains(regionOf(plan, pd)));
-    EXPECT_FALSE(plan.cache->contains(regionOf(plan, pa)));
+    EXPECT_TRUE(probe(plan).cache()->contains(regionOf(plan, pd)));
+    EXPECT_FALSE(probe(plan).cache()->contains(regionOf(plan, pa)));
 }
 
 TEST_F(PrefetchPlannerPlanNodeTest, APlayNeedsALoadUnlessItIsADummyPlay)
@@ -138,11 +138,11 @@ TEST_F(PrefetchPlannerPlanNodeTest, APlayNeedsALoadUnlessItIsADummyPlay)
     auto dummy = play(w);
     dummy->config.dummy = true;
     auto& plan = planner(chain({node(eLOAD), dummy}));
-    EXPECT_NO_THROW(plan.planNode(plan.root, plan.cache));
+    EXPECT_NO_THROW(plan.planNode(probe(plan).root(), probe(plan).cache()));
 
     auto& plan2 = planner(chain({node(eLOAD), play(w)}));
     try {
-        plan2.planNode(plan2.root, plan2.cache);
+        plan2.planNode(probe(plan2).root(), probe(plan2).cache());
         FAIL() << "no exception";
     } catch (const VLAWGCompilerException& e) {
         EXPECT_EQ(std::string(e.what()), ErrorMessages::format(162, "play without load"));
@@ -154,7 +154,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, APlayNeedsALoadUnlessItIsADummyPlay)
     played->loadNode = load;
     auto& plan3 = planner(chain({node(eLOAD), load, played}));
     try {
-        plan3.planNode(plan3.root, plan3.cache);
+        plan3.planNode(probe(plan3).root(), probe(plan3).cache());
         FAIL() << "no exception";
     } catch (const CacheException& e) {
         EXPECT_EQ(std::string(e.what()), ErrorMessages::text(22));
@@ -175,14 +175,14 @@ TEST_F(PrefetchPlannerPlanNodeTest, AReloadOfAWaveStillInTheCacheMergesAndTheWal
     auto lock = waveNode(eLOCK, "x", 12);
     auto root = chain({node(eLOAD), load, first, reload, lock});
     auto& plan = planner(root);
-    plan.planNode(root, plan.cache);
+    plan.planNode(root, probe(plan).cache());
 
     EXPECT_EQ(first->next, lock);
     EXPECT_EQ(lock->parent.lock(), first);
     EXPECT_FALSE(plan.info(reload).cacheRegion);
     // The region is resident again, and the node after the reload was planned.
     EXPECT_EQ(plan.existingInfo(load).cacheRegion->state, Cache::Pointer::kResident);
-    EXPECT_TRUE(plan.lockedWaves.at("x"));
+    EXPECT_TRUE(probe(plan).lockedWaves().at("x"));
 }
 
 TEST_F(PrefetchPlannerPlanNodeTest, AReloadOfAStreamedWaveSharesItsRegion)
@@ -195,7 +195,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, AReloadOfAStreamedWaveSharesItsRegion)
     auto streamed = std::make_shared<Cache::Pointer>();
     streamed->segments = 3;
     plan.info(load).cacheRegion = streamed;
-    plan.planNode(reload, plan.cache);
+    plan.planNode(reload, probe(plan).cache());
     EXPECT_EQ(plan.info(reload).cacheRegion, streamed);
 }
 
@@ -227,7 +227,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, ASecondPlayOfAStreamedWaveGetsItsOwnLoad)
     auto pb1 = play(b, 40000, 2);
     auto pb2 = play(b, 40000, 3);
     auto& plan = plannedGraph(chain({node(eLOAD), pa, pb1, pb2}));
-    ASSERT_FALSE(plan.preloadAll);
+    ASSERT_FALSE(probe(plan).preloadAll());
 
     const auto first = pb1->loadNode.lock();
     const auto second = pb2->loadNode.lock();
@@ -253,7 +253,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, RepeatedPlaysOfAWaveThatFitsShareOneLoad)
     auto pb1 = play(b, 0, 2);
     auto pb2 = play(b, 0, 3);
     auto& plan = plannedGraph(chain({node(eLOAD), pa, pb1, pb2, play(c, 0, 4)}));
-    ASSERT_FALSE(plan.preloadAll);
+    ASSERT_FALSE(probe(plan).preloadAll());
     EXPECT_EQ(pb1->loadNode.lock(), pb2->loadNode.lock());
     EXPECT_EQ(pb1->next, pb2);
     EXPECT_EQ(plan.existingInfo(pb1).playMode, 0u);
@@ -280,7 +280,7 @@ TEST_F(PrefetchPlannerPlanNodeTest, TenThousandPlaysInCacheModeArePlanned)
         }
     }
     auto& plan = plannedGraph(chain(top));
-    ASSERT_FALSE(plan.preloadAll);
+    ASSERT_FALSE(probe(plan).preloadAll());
     for (const auto& p : plays) {
         ASSERT_TRUE(regionOf(plan, p)) << p->asmId;
     }

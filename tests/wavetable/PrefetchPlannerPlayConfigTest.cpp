@@ -115,14 +115,14 @@ TEST_F(PrefetchPlannerPlayConfigTest, PlaysOfOneConfigurationShareItUntilAnother
     auto third = play(1);
     auto root = chain({node(eLOAD), first, second, table});
     auto& plan = propagate(root);
-    EXPECT_TRUE(plan.commonConfigValid);
-    EXPECT_EQ(plan.commonConfigNode, first);
-    EXPECT_EQ(plan.commonConfig, first->config);
+    EXPECT_TRUE(probe(plan).commonConfigValid());
+    EXPECT_EQ(probe(plan).commonConfigNode(), first);
+    EXPECT_EQ(probe(plan).commonConfig(), first->config);
     // The table node sets the current configuration all the same.
     EXPECT_EQ(table->currentCwvf, table->config);
 
     auto root2 = chain({node(eLOAD), play(), play(), third});
-    EXPECT_FALSE(propagate(root2).commonConfigValid);
+    EXPECT_FALSE(probe(propagate(root2)).commonConfigValid());
 }
 
 TEST_F(PrefetchPlannerPlayConfigTest, RatesAndPrecompFlagsFlowIntoThePlays)
@@ -159,10 +159,10 @@ TEST_F(PrefetchPlannerPlayConfigTest, ABaseRateHoldPlayKeepsTheConfigurationBefo
         auto& plan = propagate(root);
         if (kind == AwgDeviceType::VESKA) {
             EXPECT_EQ(hold->currentCwvf, before->config);
-            EXPECT_TRUE(plan.commonConfigValid);
+            EXPECT_TRUE(probe(plan).commonConfigValid());
         } else {
             EXPECT_EQ(hold->currentCwvf, hold->config);
-            EXPECT_FALSE(plan.commonConfigValid);
+            EXPECT_FALSE(probe(plan).commonConfigValid());
         }
     }
 }

@@ -34,7 +34,7 @@ protected:
         g.play->currentCwvf = g.play->config;
         auto& plan = planner(chain({g.root, g.load, g.play}));
         const bool preload = config.devicePropsFlag;
-        plan.preloadAll = preload;
+        probe(plan).preloadAll() = preload;
         auto region = std::make_shared<Cache::Pointer>();
         region->position = 0x100;
         region->size = regionSize;
@@ -288,7 +288,7 @@ TEST_F(PrefetchPlannerPlayGenerationTest, TableEntriesWriteWordAddressAndLength)
         "addi %1, R0, 5", "st %1, 98", "st R7, 99",
         "addi %2, R0, 128", "addi %1, R0, 2053", "st %1, 98", "st %2, 99"};
     EXPECT_THAT(result, ElementsAreArray(expand(expected)));
-    EXPECT_EQ(made->recordedConfigs.size(), 1u);
+    EXPECT_EQ(probe(*made).recordedConfigs().size(), 1u);
 }
 
 TEST_F(PrefetchPlannerPlayGenerationTest, IndexedPlaysScaleTheOffsetByTheChannels)
