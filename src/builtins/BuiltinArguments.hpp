@@ -2,6 +2,7 @@
 
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/AwgDeviceType.hpp"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ int32_t predefinedInt(Resources& scope, const std::string& name);
 // other kinds wait with a store to the trigger input's own address.
 inline bool waitsOnTriggerMasks(AwgDeviceType kind)
 {
-    return kind == AwgDeviceType::MELKA || kind == AwgDeviceType::MELKD;
+    return isKindInMask(kind, awgmask::kMelk);
 }
 
 }  // namespace builtins
