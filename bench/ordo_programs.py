@@ -81,3 +81,25 @@ PROGRAMS = {
     "compile-time": compile_time_heavy,
     "run-time": run_time_heavy,
 }
+
+
+def many_waves(played=150, length=16000, kept=1024):
+    """Wave arithmetic whose intermediate waves nobody reads again: each of
+    the `played` waves is cut to `kept` samples from a sum built of 13
+    generated waves of `length` samples (12 from the 51st on), 2,000
+    generated waves at the default of 150, and played once. Returns the
+    Ordo program alone (it has no Lua twin)."""
+    lines = []
+    for k in range(played):
+        sigma = length / 8 + k
+        phase = k / played
+        width = 0.2 + k / 1000
+        body = (f"add(add(multiply(gauss({length}, {length // 2}, {sigma}), sine({length}, 0.4, {phase}, 3)), "
+                f"scale(drag({length}, {length // 2}, {sigma}), 0.1)), "
+                f"multiply(cosine({length}, 0.3, {phase}, 5), hann({length}, {width})))")
+        if k < 50:
+            body = f"scale({body}, 0.9)"
+        body = f"cut(add({body}, ramp({length}, 0.0, {-k / 1000})), 0, {kept - 1})"
+        lines.append(f"wave p{k} = {body};")
+        lines.append(f"playWave(p{k});")
+    return "\n".join(lines) + "\n"

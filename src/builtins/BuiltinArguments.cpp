@@ -2,9 +2,67 @@
 
 #include "builtins/CustomFunctionsException.hpp"
 #include "frontend/Resources.hpp"
+#include "frontend/ValueException.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <boost/numeric/conversion/converter_policies.hpp>
+
+#include <stdexcept>
+
 namespace velora::builtins {
+
+Unconverted conversionFailure(const Value& value)
+{
+    try {
+        value.toInt();
+        value.toDouble();
+        return Unconverted::None;
+    } catch (const boost::numeric::bad_numeric_cast&) {
+        return Unconverted::OutOfRange;
+    } catch (const std::out_of_range&) {
+        return Unconverted::OutOfRange;
+    } catch (const std::invalid_argument&) {
+    } catch (const ValueException&) {
+    }
+    return Unconverted::NotANumber;
+}
+
+namespace {
+
+CustomFunctionsValueException unconvertedError(const Value& value, Unconverted failure, int64_t position,
+                                               const std::string& name)
+{
+    if (failure == Unconverted::OutOfRange) {
+        // A number is shown as a number; a text as it was written.
+        const bool text = value.type() == ValueType::eSTRING;
+        return CustomFunctionsValueException(
+            text ? ErrorMessages::format(msg::kValueOutOfRange, value.toString(), 32)
+                 : ErrorMessages::format(msg::kValueOutOfRange, value.toDouble(), 32),
+            position);
+    }
+    return CustomFunctionsValueException(ErrorMessages::format(msg::kInvalidArgumentValue, position, name), position);
+}
+
+}  // namespace
+
+int32_t intArgument(const EvalResultValue& argument, int64_t position, const std::string& name)
+{
+    if (const auto value = convertedInt(argument.value)) {
+        return *value;
+    }
+    throw unconvertedError(argument.value, conversionFailure(argument.value), position, name);
+}
+
+void rethrowAtUnconvertedArgument(const std::vector<EvalResultValue>& arguments, const std::string& name,
+                                  Unconverted failure)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].varType != VarType::eVAR && conversionFailure(arguments[i].value) == failure) {
+            throw unconvertedError(arguments[i].value, failure, static_cast<int64_t>(i), name);
+        }
+    }
+    throw;
+}
 
 void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name)
 {

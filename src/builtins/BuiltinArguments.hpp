@@ -2,6 +2,7 @@
 
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
+#include "frontend/ValueConversions.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/AwgDeviceType.hpp"
 
@@ -29,6 +30,24 @@ inline bool isUnboundParameter(const EvalResultValue& argument)
 {
     return argument.valueKind == ValueKind::eARG;
 }
+
+// How Value::toInt or Value::toDouble of a value fails: beyond the range of
+// the target, or no number at all (a text that does not read as one).
+enum class Unconverted { None, OutOfRange, NotANumber };
+Unconverted conversionFailure(const Value& value);
+
+// Value::toInt of argument `position` (0-based) of built-in `name`, its
+// conversion failures turned into value errors at that argument: message 5
+// for a value beyond 32 bits, message 110 for anything that is no number.
+int32_t intArgument(const EvalResultValue& argument, int64_t position, const std::string& name);
+
+// For a built-in whose own conversion of an argument failed as `failure`
+// while it names no message of its own for that: the value error at the
+// first argument that fails so, as intArgument gives it. Rethrows the
+// exception being handled when no argument does; call it only from a
+// handler.
+[[noreturn]] void rethrowAtUnconvertedArgument(const std::vector<EvalResultValue>& arguments,
+                                               const std::string& name, Unconverted failure);
 
 // Error 66 naming the built-in when it was given any argument.
 void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name);

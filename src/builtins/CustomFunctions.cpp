@@ -2,11 +2,16 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
+
+#include <boost/numeric/conversion/converter_policies.hpp>
+
+#include <stdexcept>
 
 namespace velora {
 
@@ -43,7 +48,19 @@ std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
     }
     std::shared_ptr<EvalResults> result;
     if (const auto builtin = functions_.find(name); builtin != functions_.end()) {
-        result = builtin->second(arguments, std::move(scope));
+        // A built-in converts its numbers with Value::toInt and toDouble;
+        // where it names no message for a number that does not convert, the
+        // failure becomes a value error at that argument, not the
+        // conversion's own text.
+        try {
+            result = builtin->second(arguments, std::move(scope));
+        } catch (const boost::numeric::bad_numeric_cast&) {
+            builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
+        } catch (const std::out_of_range&) {
+            builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
+        } catch (const std::invalid_argument&) {
+            builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::NotANumber);
+        }
     } else if (mathCompiler_.isFunction(name, arguments.size(), false)) {
         result = callMathFunction(name, arguments);
     } else {

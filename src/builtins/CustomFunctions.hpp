@@ -356,10 +356,11 @@ private:
                                               const std::shared_ptr<Resources>& scope, const char* name);
     // With exactly two arguments on the kinds that take one, the second
     // stored to user register 111 for the instrument to read; otherwise the
-    // second argument is not read at all. Returns `result`.
+    // second argument is not read at all. `name` is the calling built-in's,
+    // for a second argument that is no 32-bit number. Returns `result`.
     std::shared_ptr<EvalResults> storeSecondArgument(const std::vector<EvalResultValue>& arguments,
                                                      std::shared_ptr<EvalResults> result,
-                                                     const std::shared_ptr<Resources>& scope);
+                                                     const std::shared_ptr<Resources>& scope, const char* name);
 
     // Wave-table plays (TableEntryBuiltins.cpp, TablePlayBuiltins.cpp).
     std::shared_ptr<EvalResults> executeTableEntry(const std::vector<EvalResultValue>& arguments,

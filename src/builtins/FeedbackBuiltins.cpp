@@ -25,7 +25,8 @@ constexpr uint32_t kLundeaTandemAddress = 106;
 
 std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vector<EvalResultValue>& arguments,
                                                                   std::shared_ptr<EvalResults> result,
-                                                                  const std::shared_ptr<Resources>& /*scope*/)
+                                                                  const std::shared_ptr<Resources>& /*scope*/,
+                                                                  const char* name)
 {
     const AwgDeviceType kind = config_->deviceType;
     const bool passesSecondArgument = isKindInMask(kind, awgmask::kTandem);
@@ -36,7 +37,7 @@ std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vec
     AsmRegister reg = second.reg;
     if (second.varType != VarType::eVAR) {
         reg = freshRegister();
-        result->addAsmList(asmCommands_->ADDI(reg, kR0, second.value.toInt()));
+        result->addAsmList(asmCommands_->ADDI(reg, kR0, builtins::intArgument(second, 1, name)));
     }
     result->addAsm(asmCommands_->SUSER(reg, kSecondArgumentAddress));
     return result;
@@ -80,7 +81,7 @@ std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<Eva
             ErrorMessages::text(tandemOnly ? msg::kInvalidTandemDataType : msg::kInvalidFeedbackDataType));
     }
     auto result = std::make_shared<EvalResults>();
-    storeSecondArgument(arguments, result, scope);
+    storeSecondArgument(arguments, result, scope, name);
     const AsmRegister r1 = freshRegister();
     if (source == nullptr) {
         // A parameter's source is checked where a call binds it; the body

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/InstrumentNodes.hpp"
 #include "builtins/NodePathPatterns.hpp"
@@ -44,6 +45,20 @@ bool isConstant(const EvalResultValue& value)
 bool isVarOrConstant(const EvalResultValue& value)
 {
     return value.varType == VarType::eVAR || isConstant(value);
+}
+
+// The value (argument 1) and the third operand (argument 2) of a write.
+constexpr std::int64_t kValuePosition = 1;
+constexpr std::int64_t kThirdPosition = 2;
+
+// A constant as a 32-bit integer, refused at its argument when it lies
+// beyond 32 bits.
+std::int32_t fittedInt(const Value& x, std::int64_t position)
+{
+    if (const auto integer = convertedInt(x)) {
+        return *integer;
+    }
+    throw CustomFunctionsValueException(ErrorMessages::format(msg::kValueOutOfRange, x.toDouble(), 32), position);
 }
 
 EvalResultValue constantOne()
@@ -215,7 +230,7 @@ NodeWriter::ValueWords NodeWriter::constantWords(const NodeMapEntry& entry, cons
     const double real = x.toDouble();
     switch (entry.kind) {
     case eNODE_INT32: {
-        const std::int32_t integer = x.toInt();
+        const std::int32_t integer = fittedInt(x, kValuePosition);
         if (static_cast<double>(integer) != real) {
             warnPrecision(given, "integer");
         }
@@ -248,7 +263,7 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
     storeWords(code, words, r, kSoftLow, kSoftHigh);
     if (entry.kind <= eNODE_FLOAT64) {
         const double t = third.value.toDouble();
-        if (static_cast<double>(third.value.toInt()) != t) {
+        if (static_cast<double>(fittedInt(third.value, kThirdPosition)) != t) {
             warnPrecision(given, "integer");
         }
         append(code, asm_.ADDI(r, kR0, singlePrecisionBits(t)));

@@ -54,6 +54,21 @@ CustomFunctionsValueException invalidArgument(std::int64_t position, const char*
                                          position);
 }
 
+// The frequency built-ins take numbers known while compiling; a string or a
+// wave name that reads as a number counts as one. Anything else is refused
+// with the built-in's own wrong-type message. The oscillator index must read
+// as an integer as well (".5" is a real but no integer).
+void requireNumbers(const std::vector<EvalResultValue>& arguments, std::size_t count, int messageId,
+                    const char* name)
+{
+    for (std::size_t i = 0; i < count && i < arguments.size(); ++i) {
+        const Value& value = arguments[i].value;
+        if (!convertedDouble(value) || (i == 0 && !convertedInt(value))) {
+            throw CustomFunctionsException(ErrorMessages::format(messageId, name));
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<EvalResultValue>& arguments,
@@ -261,6 +276,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setOscFreq(const std::vector<EvalR
     if (arguments[0].varType == VarType::eVAR || arguments[1].varType == VarType::eVAR) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstConst, "setOscFreq"));
     }
+    requireNumbers(arguments, 2, msg::kFunctionExpectsConstConst, "setOscFreq");
     checkOscillatorIndex(arguments[0], "setOscFreq");
     const double frequency = arguments[1].value.toDouble();
     if (std::isnan(frequency)) {
@@ -294,6 +310,7 @@ std::shared_ptr<EvalResults> CustomFunctions::configFreqSweep(const std::vector<
                 ErrorMessages::format(msg::kFunctionExpectsConstConstConst, "configFreqSweep"));
         }
     }
+    requireNumbers(arguments, 3, msg::kFunctionExpectsConstConstConst, "configFreqSweep");
     checkOscillatorIndex(arguments[0], "configFreqSweep");
     const double start = arguments[1].value.toDouble();
     if (!(std::fabs(start) <= kMaxSweepFrequency)) {
@@ -334,17 +351,20 @@ std::shared_ptr<EvalResults> CustomFunctions::setSweepStep(const std::vector<Eva
     if (arguments[0].varType == VarType::eVAR || (step.varType != VarType::eVAR && !builtins::isConstant(step))) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstVar, "setSweepStep"));
     }
+    requireNumbers(arguments, 1, msg::kFunctionExpectsConstVar, "setSweepStep");
     checkOscillatorIndex(arguments[0], "setSweepStep");
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     if (step.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(step.reg, kSweepStep));
     } else {
-        const double value = step.value.toDouble();
-        if (std::isnan(value) || value < 0.0) {
+        const auto value = convertedDouble(step.value);
+        const auto stepWord = convertedInt(step.value);
+        // A step that does not fit the 32-bit store is as invalid as a negative one.
+        if (!value || std::isnan(*value) || *value < 0.0 || !stepWord) {
             throw invalidArgument(1, "setSweepStep");
         }
         const AsmRegister r1 = builtins::freshRegister();
-        result->addAsmList(asmCommands_->ADDI(r1, kR0, step.value.toInt()));
+        result->addAsmList(asmCommands_->ADDI(r1, kR0, *stepWord));
         result->addAsm(asmCommands_->SUSER(r1, kSweepStep));
     }
     const std::int32_t oscillator = arguments[0].value.toInt();

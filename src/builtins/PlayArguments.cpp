@@ -1,5 +1,6 @@
 #include "builtins/PlayArguments.hpp"
 
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -90,7 +91,14 @@ std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
         std::vector<int32_t> named;
         while (arguments[p].varType == VarType::eCONST) {
             if (arguments[p].valueKind != ValueKind::eARG) {
-                const int32_t d = arguments[p].value.toInt();
+                const Value& channel = arguments[p].value;
+                const auto converted = convertedInt(channel);
+                if (!converted) {
+                    // Beyond 32 bits: no channel either.
+                    refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, channel.toDouble(), totalChannels_),
+                                   p);
+                }
+                const int32_t d = *converted;
                 if (d < 1 || d > totalChannels_) {
                     refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, d, totalChannels_), p);
                 }

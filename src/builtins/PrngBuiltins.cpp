@@ -55,6 +55,17 @@ void checkRangeBounds(int32_t lower, int32_t upper)
     }
 }
 
+// A bound as an integer: a number, or a string or wave name that reads as
+// one ("5" is 5). One that does not convert, or lies beyond 32 bits, is
+// outside the range as well.
+int32_t rangeBound(const EvalResultValue& bound, int64_t position)
+{
+    if (const auto value = convertedInt(bound.value)) {
+        return *value;
+    }
+    throw CustomFunctionsValueException(ErrorMessages::text(msg::kSetPrngRangeArguments), position);
+}
+
 }  // namespace
 
 std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue>& arguments,
@@ -90,8 +101,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
-    // Only numbers known while compiling: a string or a wave has no bound.
-    if (!isConstant(arguments[0]) || !isConstant(arguments[1])) {
+    // A bound known only at run time cannot be checked.
+    if (arguments[0].varType == VarType::eVAR || arguments[1].varType == VarType::eVAR) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
     }
     if (builtins::isUnboundParameter(arguments[0]) || builtins::isUnboundParameter(arguments[1])) {
@@ -99,8 +110,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
         // stand-in 0 could make a sound range look reversed.
         return result;
     }
-    const int32_t lower = arguments[0].value.toInt();
-    const int32_t upper = arguments[1].value.toInt();
+    const int32_t lower = rangeBound(arguments[0], 0);
+    const int32_t upper = rangeBound(arguments[1], 1);
     checkRangeBounds(lower, upper);
     if (lower > upper) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));

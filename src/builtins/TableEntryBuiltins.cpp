@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/FeedbackSources.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
@@ -24,15 +25,21 @@ std::shared_ptr<EvalResults> CustomFunctions::executeTableEntry(const std::vecto
             ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "executeTableEntry", 1, 0));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
-    storeSecondArgument(arguments, result, scope);
+    storeSecondArgument(arguments, result, scope, "executeTableEntry");
     // Only the entry and the optional second value are read: further
     // arguments are left alone.
     const EvalResultValue& entry = arguments.front();
     const int32_t shift = deviceConstants_->tandemDataShift;
+    const bool constant = entry.varType == VarType::eCONST || entry.varType == VarType::eCVAR;
+    const auto converted = constant ? convertedInt(entry.value) : std::nullopt;
+    if (constant && !converted) {
+        // Beyond 32 bits: no source and no index either.
+        throw CustomFunctionsValueException(ErrorMessages::text(msg::kExecuteTableEntryInvalidIndex), 0);
+    }
     if (entry.varType == VarType::eCONST) {
         // A cvar is always an index: only a const can name a source.
         const builtins::FeedbackSource* source =
-            builtins::findFeedbackSource(*scope, config_->deviceType, entry.value.toInt(), true);
+            builtins::findFeedbackSource(*scope, config_->deviceType, *converted, true);
         if (source != nullptr) {
             if (source->tableCode == 0) {
                 throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidConstant));
@@ -48,7 +55,7 @@ std::shared_ptr<EvalResults> CustomFunctions::executeTableEntry(const std::vecto
     if (entry.varType != VarType::eCONST && entry.varType != VarType::eCVAR) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryExpectsOneArgument));
     }
-    const int32_t index = entry.value.toInt();
+    const int32_t index = *converted;
     if (index < 0 || index > (1 << shift) - 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidIndex));
     }

@@ -49,7 +49,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveTandem(const std::vector<E
         }
         throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidTandemDataType));
     }
-    storeSecondArgument(arguments, result, scope);
+    storeSecondArgument(arguments, result, scope, "playWaveTandem");
     result->addAsm(asmCommands_->WVFT(kR0, source->tableCode << deviceConstants_->tandemDataShift));
     return result;
 }

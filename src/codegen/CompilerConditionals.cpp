@@ -17,6 +17,7 @@
 #include "codegen/ScopeFreeNodes.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "frontend/ValueConversions.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -211,7 +212,12 @@ Compiler::Result Compiler::evalCase(const ExpressionPtr& caseNode, const Scope& 
         throw CompilerException(ErrorMessages::text(msg::kCaseNeedsConst));
     }
     const Value value = label->getValue();
-    const int32_t number = value.toInt();
+    const std::optional<int32_t> converted = convertedInt(value);
+    if (!converted) {
+        // Beyond 32 bits: no case a switch value could reach.
+        throw CompilerException(ErrorMessages::format(msg::kCaseNotNatural, value.toDouble()));
+    }
+    const int32_t number = *converted;
     Value caseValue = value;
     if (value.toDouble() != static_cast<double>(number)) {
         warning(ErrorMessages::format(msg::kCaseRounded, value.toDouble(), number), -1);

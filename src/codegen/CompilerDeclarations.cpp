@@ -8,6 +8,7 @@
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
+#include "frontend/ValueConversions.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
@@ -196,9 +197,11 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         if (elementTarget) {
             refuseAssignment("string", "const");
         } else if (kind == ValueKind::eARG) {
-            // An unbound parameter names no wave yet: hold a fresh one.
+            // An unbound parameter names no wave yet: hold a fresh one, which
+            // stands for the parameter's wave as a wave parameter does, so
+            // that nothing takes it for a wave that was never given one.
             const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
-            scope->setWave(name, wave, ValueKind::eNONE);
+            scope->setWave(name, wave, ValueKind::eARG);
             result.setKindValue(VarType::eWAVE, ValueKind::eARG, Value(wave));
         } else if (wavetableFront->hasWaveform(valueValue.toString())) {
             scope->setWave(name, valueValue.toString(), kind);
@@ -238,9 +241,9 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
         error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return;
     }
+    wavetableFront->markChangedInPlace(wave);
     signal.data[index] = sample.toDouble();
     signal.marker[index] = 0;
-    wavetableFront->markChangedInPlace(wave);
 }
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)
@@ -266,7 +269,9 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
         error(ErrorMessages::format(msg::kNoWaveformNamed, waveName), -1);
         return result;
     }
-    const int32_t position = index->getValue().toInt();
+    // An index beyond 32 bits is past every wave's end as well.
+    const std::optional<int32_t> converted = convertedInt(index->getValue());
+    const int32_t position = converted.value_or(-1);
     auto& signal = wave->signal;
     const uint64_t sampleCount = static_cast<uint64_t>(signal.channels) * signal.length;
     if (position < 0 || static_cast<uint64_t>(position) >= sampleCount) {

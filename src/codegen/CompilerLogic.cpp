@@ -6,7 +6,7 @@
 // other operand's records are still kept for their effects. Only a left
 // operand that decides && or || at compile time cuts the right one off, as
 // in C: the right operand is then a dry run that reports its errors and
-// leaves neither code nor effects.
+// takes its numbers, but leaves neither code nor effects.
 
 #include "codegen/Compiler.hpp"
 
@@ -154,11 +154,11 @@ Compiler::Result Compiler::shortCircuit(const ExpressionPtr& node, const Result&
     if (truth->valueCount() != 1 || truth->getValue().toBool() == isAnd) {
         return nullptr;
     }
-    Result right;
-    {
-        DryRunGuard dryRun(*scope, true);
-        right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
-    }
+    // The right operand still goes the whole way of the operator, so that it
+    // takes its label and register numbers and reports its errors, but as a
+    // dry run whose code is dropped.
+    DryRunGuard dryRun(*scope, true);
+    const Result right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
     if (!right) {
         return makeEvalResults();
     }
@@ -167,6 +167,12 @@ Compiler::Result Compiler::shortCircuit(const ExpressionPtr& node, const Result&
     } catch (const VarTypeException& e) {
         error(e.what(), node->line);
         return makeEvalResults();
+    }
+    const Result rightTruth = logicOperands(right, scope);
+    if (isAnd) {
+        evalAnd(truth, rightTruth, scope);
+    } else {
+        evalOr(truth, rightTruth, scope);
     }
     truth->setKindValue(truth->getVarType(), ValueKind::eBOOL, truth->getValue());
     truth->text = left->text + " " + Expression::operatorName(op) + " " + right->text;

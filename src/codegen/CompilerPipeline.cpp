@@ -119,6 +119,9 @@ void Compiler::startCompile()
 // front table's samples after it: they move rather than being held twice.
 std::shared_ptr<WavetableIR> Compiler::makeWavetableIR()
 {
+    // The table's text form holds every wave's samples; otherwise only the
+    // loaded waves' samples are read from here on.
+    wavetableFront->restoreReleasedSamples(!config->wavetableFile && !config->reparseAsmList);
     return std::make_shared<WavetableIR>(std::move(*wavetableFront), *deviceConstants, config->waveBase,
                                          static_cast<uint64_t>(config->waveCacheSize), config->waveCacheDir,
                                          cancelCallback);

@@ -15,6 +15,7 @@
 #include "asm/NodeChain.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
+#include "frontend/ValueConversions.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -33,6 +34,11 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
         return result;
     }
     const bool compileTimeCount = count->isVarTypeOneOf(VarType::eCONST, VarType::eCVAR);
+    if (compileTimeCount && !convertedInt(count->getValue())) {
+        // Beyond 32 bits no counter register holds it.
+        error(ErrorMessages::format(msg::kValueOutOfRange, count->getValue().toDouble(), 32), -1);
+        return result;
+    }
     if (compileTimeCount && count->getValue().toInt() < 0) {
         error(ErrorMessages::text(msg::kNegativeRepeatCount), -1);
         return result;

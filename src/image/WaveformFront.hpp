@@ -20,6 +20,10 @@ public:
     bool reuseBlocked = false;   // a statement changed it, so it no longer equals its generator call
     bool duplicateName = false;  // its name was found in more than one wave file
     std::vector<Value> argumentValues;  // of the generating call, compared for reuse
+    // Its samples were let go because nothing read them any more; the wave
+    // table makes them again from the generating call before handing the
+    // wave out. Channels, marker bits and length stay.
+    bool samplesReleased = false;
 };
 
 }  // namespace velora

@@ -34,7 +34,13 @@ Signal WaveformGenerator::cut(const std::vector<Value>& args)
     if (static_cast<uint64_t>(to) >= signal.length) {
         throw WaveformGeneratorValueException(ErrorMessages::format(msg::kArgumentGreaterThanLength, "3 (to)", "cut"), 3);
     }
-    // Both ends are included, so from == to is the one frame there.
+    if (from == to) {
+        // No frames and no channels: the empty wave, which keeps only
+        // whether the input merely reserves memory.
+        Signal empty;
+        empty.reserveOnly = signal.reserveOnly;
+        return empty;
+    }
     const uint64_t first = std::min(from, to);
     const uint64_t frames = static_cast<uint64_t>(std::max(from, to)) - first + 1;
     if (signal.reserveOnly) {

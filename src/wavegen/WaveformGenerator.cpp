@@ -1,7 +1,10 @@
 #include "wavegen/WaveformGenerator.hpp"
 
 #include "support/ErrorMessages.hpp"
+#include "image/WaveformFront.hpp"
 #include "wavetable/WavetableFront.hpp"
+
+#include <utility>
 
 namespace velora {
 
@@ -59,6 +62,36 @@ WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFr
         const Member member = entry.member;
         functions.emplace(entry.name, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
     }
+    if (wavetableFront_) {
+        wavetableFront_->setRegenerator([this](const WaveformFront& wave) { return regenerate(wave); },
+                                        [this](const WaveformFront& wave) { return isReproducible(wave); });
+    }
+}
+
+WaveformGenerator::~WaveformGenerator()
+{
+    if (wavetableFront_) {
+        wavetableFront_->setRegenerator(nullptr, nullptr);
+    }
+}
+
+bool WaveformGenerator::isReproducible(const WaveformFront& wave) const
+{
+    // Play built-ins cache waves of their own functions under names of their
+    // own; those waves are played, so they keep their samples anyway.
+    return functions.count(wave.genFunc) != 0 && wave.genFunc != "randomGauss" && wave.genFunc != "randomUniform";
+}
+
+Signal WaveformGenerator::regenerate(const WaveformFront& wave)
+{
+    // The call warned when it first ran; it must not warn again.
+    struct Muted {
+        explicit Muted(WarningCallback& muted) : target(muted), kept(std::exchange(muted, nullptr)) {}
+        ~Muted() { target = std::move(kept); }
+        WarningCallback& target;
+        WarningCallback kept;
+    } muted(warning_);
+    return functions.at(wave.genFunc)(wave.argumentValues);
 }
 
 std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, const std::vector<Value>& arguments)

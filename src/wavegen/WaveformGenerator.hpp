@@ -35,6 +35,9 @@ public:
     using GeneratorFunction = std::function<Signal(const std::vector<Value>&)>;
 
     WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const WarningCallback& warning);
+    ~WaveformGenerator();
+    WaveformGenerator(const WaveformGenerator&) = delete;
+    WaveformGenerator& operator=(const WaveformGenerator&) = delete;
 
     // Runs the named function, or reuses the wave an equal earlier call made.
     // Throws WaveformGeneratorValueException (msg::kUnknownFunction, argument 0) for a
@@ -104,6 +107,12 @@ public:
     Signal interleave(const std::vector<Value>& args);
 
 private:
+    // The wave table lets go of samples nobody reads and asks for them
+    // again through these: a registered function gives the same samples for
+    // the same arguments unless it draws from the compile's random engine.
+    bool isReproducible(const WaveformFront& wave) const;
+    Signal regenerate(const WaveformFront& wave);
+
     using Member = Signal (WaveformGenerator::*)(const std::vector<Value>&);
     struct Registration {
         const char* name;

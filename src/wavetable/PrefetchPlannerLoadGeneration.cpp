@@ -8,6 +8,8 @@
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
+#include "support/ErrorMessages.hpp"
+#include "wavetable/CacheException.hpp"
 #include "wavetable/PlannerAsmHelpers.hpp"
 
 #include <algorithm>
@@ -127,7 +129,9 @@ std::vector<Asm> PrefetchPlanner::tableSequence(const NodePtr& node)
     const NodePtr load = node->loadNode.lock();
     const auto loadFound = load ? nodeInfo.find(load) : nodeInfo.end();
     if (loadFound == nodeInfo.end() || !loadFound->second.cacheRegion) {
-        return entries;
+        // An entry that described nothing would leave the table index
+        // playing whatever it held before, unnoticed.
+        throw CacheException(ErrorMessages::text(msg::kCacheMemoryFull));
     }
     const Cache::PointerPtr region = loadFound->second.cacheRegion;
     recordedConfigs.push_back(node->config);

@@ -26,7 +26,9 @@ WavetableFront::WavetableFront(const DeviceConstants& constants, int32_t baseAdd
 
 std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<std::string>& name) const
 {
-    return manager.getWaveform(name);
+    auto wave = manager.getWaveform(name);
+    restoreSamples(wave);
+    return wave;
 }
 
 bool WavetableFront::hasWaveform(const std::string& name) const
@@ -74,7 +76,9 @@ void WavetableFront::loadWaveformFile(const std::shared_ptr<WaveformFront>& wave
 std::shared_ptr<WaveformFront> WavetableFront::findGeneratedWaveform(const std::string& funcName,
                                                                      const std::vector<Value>& arguments) const
 {
-    return manager.findGeneratedWaveform(funcName, arguments);
+    auto wave = manager.findGeneratedWaveform(funcName, arguments);
+    restoreSamples(wave);
+    return wave;
 }
 
 std::shared_ptr<WaveformFront> WavetableFront::addGeneratedWaveform(Signal signal, const std::string& funcName,
@@ -82,7 +86,10 @@ std::shared_ptr<WaveformFront> WavetableFront::addGeneratedWaveform(Signal signa
 {
     const int32_t counter = manager.waveIndex++;
     const std::string name = makeGeneratedWaveformName(funcName, manager.lineNr, counter);
-    return manager.addGeneratedWaveform(name, std::move(signal), funcName, arguments, *deviceConstants);
+    auto wave = manager.addGeneratedWaveform(name, std::move(signal), funcName, arguments, *deviceConstants);
+    // A new wave: whoever called the generator holds what it still reads.
+    trackSamples(wave, true);
+    return wave;
 }
 
 std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::string& base)
@@ -96,11 +103,22 @@ std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::s
 
 std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_ptr<WaveformFront>& wave)
 {
+    restoreSamples(wave);
     return manager.cloneWaveform(wave);
+}
+
+void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave)
+{
+    restoreSamples(wave);
+    restoreWavesMadeFrom(wave->name);
+    manager.blockReuse(wave);
 }
 
 void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, const std::string& newName)
 {
+    // The calls that name either name find other waves afterwards.
+    restoreWavesMadeFrom(wave->name);
+    restoreWavesMadeFrom(newName);
     manager.renameWaveform(wave, newName);
 }
 

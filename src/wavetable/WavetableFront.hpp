@@ -24,6 +24,10 @@ struct DeviceConstants;
 class WavetableFront {
 public:
     using WarningCallback = std::function<void(const std::string& text, int32_t line)>;
+    // Makes the samples of a generated wave again from its generating call.
+    using Regenerator = std::function<Signal(const WaveformFront& wave)>;
+    // Whether the regenerator gives the very samples the wave was made with.
+    using Reproducible = std::function<bool(const WaveformFront& wave)>;
 
     WavetableFront(const DeviceConstants& constants, int32_t waveBaseAddress, uint64_t cacheSizeLimit,
                    const boost::filesystem::path& cacheDir);
@@ -49,9 +53,10 @@ public:
 
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
                                                          const std::vector<Value>& arguments) const;
-    // A statement changed the wave's samples: it and every wave made from
-    // it are no longer reused for equal generator calls.
-    void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave) { manager.blockReuse(wave); }
+    // A statement is about to change the wave's samples: it and every wave
+    // made from it are no longer reused for equal generator calls. Call it
+    // before the change, while the waves made from it can still be made again.
+    void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave);
     // Registers a generated wave as "__<funcName>_<line>_<counter>". Pass the
     // signal as an rvalue to hand its samples over without a copy.
     std::shared_ptr<WaveformFront> addGeneratedWaveform(Signal signal, const std::string& funcName,
@@ -76,11 +81,31 @@ public:
     // answers whether all claims together stay below the wave memory size.
     bool addCacheUsage(uint64_t key, uint64_t bytes);
 
+    // With a regenerator set, the samples of a generated wave that nothing
+    // reads any more are let go: a wave that is not loaded, not changed in
+    // place, reproducible, and held by nobody but this table. They are made
+    // again when the wave is handed out by name or for reuse. The generator
+    // sets it and takes it back (empty functions) before it goes.
+    void setRegenerator(Regenerator regenerate, Reproducible reproducible);
+    // Gives every wave whose samples were let go its samples again: all
+    // waves, or only those to be loaded. The planning table takes the
+    // samples of the waves as they are.
+    void restoreReleasedSamples(bool onlyLoaded);
+
     const WavetableManager<WaveformFront>& getManager() const { return manager; }
     const DeviceConstants& getDeviceConstants() const { return *deviceConstants; }
     const WarningCallback& getWarningCallback() const { return warningCallback; }
 
 private:
+    // The samples of a released wave made again; nothing for any other wave.
+    void restoreSamples(const std::shared_ptr<WaveformFront>& wave) const;
+    void restoreWavesMadeFrom(const std::string& name) const;
+    // Counts a generated wave's samples and, when asked, lets go of those
+    // nobody reads once the samples made since the last look are as many
+    // as those kept.
+    void trackSamples(const std::shared_ptr<WaveformFront>& wave, bool mayRelease) const;
+    void releaseUnreadSamples() const;
+
     std::shared_ptr<WaveformFront> addFileWaveform(const std::string& name, const std::string& fileName,
                                                    Waveform::Type type, std::optional<Signal> signal);
 
@@ -92,6 +117,13 @@ private:
     WarningCallback warningCallback;
     WavetableManager<WaveformFront> manager;
     WaveIndexRegistry indexRegistry;
+
+    Regenerator regenerate_;
+    Reproducible reproducible_;
+    // Positions of generated waves that hold samples the table may let go.
+    mutable std::vector<int32_t> heldSamples_;
+    mutable uint64_t bytesSinceRelease_ = 0;
+    mutable uint64_t bytesKept_ = 0;
 };
 
 // The default warning sink: a log record "Warning not tracked: " + text.

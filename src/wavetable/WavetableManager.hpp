@@ -173,7 +173,16 @@ public:
         madeFrom_.erase(users);
     }
 
-private:
+    // The positions of the reusable waves whose generating call names the
+    // given wave among its arguments.
+    const std::vector<int32_t>& wavesMadeFrom(const std::string& name) const
+        requires kFront
+    {
+        static const std::vector<int32_t> kNone;
+        const auto users = madeFrom_.find(name);
+        return users == madeFrom_.end() ? kNone : users->second;
+    }
+
     std::optional<int32_t> positionOf(const std::shared_ptr<T>& wave) const
     {
         const auto it = nameToIndex.find(wave->name);
@@ -188,6 +197,7 @@ private:
         return std::nullopt;
     }
 
+private:
     // Keeps a name findable after the wave it pointed at was renamed away.
     void enterFirstWaveNamed(const std::string& name)
     {

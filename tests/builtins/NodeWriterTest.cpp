@@ -170,7 +170,10 @@ TEST(NodeWriter, ArgumentAndNodeErrors)
         {AwgDeviceType::MELKA, "setInt", {text("/4294967296/sigouts/0/on"), number(1)},
          "node path number 4294967296 out of range"},
         // An integer node takes 32-bit values only.
-        {AwgDeviceType::MELKA, "setInt", {text("sigouts/0/on"), number(1e10)}, "bad numeric conversion: positive overflow"},
+        {AwgDeviceType::MELKA, "setInt", {text("sigouts/0/on"), number(1e10)},
+         "value 1e+10 is out of range for 32 bits (argument 1)"},
+        {AwgDeviceType::MELKA, "setDouble", {text("sigouts/0/on"), number(1), number(-1e10)},
+         "value -1e+10 is out of range for 32 bits (argument 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -82,7 +82,8 @@ TEST(CycleWaits, RefuseCountsBeyond32BitsOnEveryKind)
     for (AwgDeviceType kind : {AwgDeviceType::MELKA, AwgDeviceType::MELKD, AwgDeviceType::VESKA}) {
         const Outcome outcome = compileFor("wait(4294967296.0);", kind);
         EXPECT_FALSE(outcome.compiled);
-        EXPECT_THAT(outcome.report, ::testing::Contains(::testing::HasSubstr("positive overflow")))
+        EXPECT_THAT(outcome.report,
+                    ::testing::ElementsAre("E 1: value 4.29497e+09 is out of range for 32 bits"))
             << awgDeviceTypeToString(kind);
     }
 }

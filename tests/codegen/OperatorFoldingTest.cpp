@@ -185,7 +185,11 @@ const FoldCase kBitwiseAndLogic[] = {
     {"cvar c = 3;\n0 && c++;", "const int 0 bool", {}},
     {"cvar c = 0;\nc || 1;", "cvar int 1", {}},
     {"cvar c = 1;\nc || 0;", "cvar int 1 bool", {}},
-    {"0 && 'a' - 1;", "const int 0 bool", {"E 1: can't subtract variables of type string and const"}},
+    // The right operand is still made a truth and combined, without code:
+    // its errors are those of an undecided operator.
+    {"0 && 'a' - 1;", "const int 0 bool",
+     {"E 1: can't subtract variables of type string and const", "E 1: can't interpret notype as boolean expression",
+      "E 1: can't apply bitwise AND on a const and a notype variable"}},
     {"1 ^ 2;", "const empty", {"E 1: XOR operations are not supported"}},
     {"'a' & 1;", "nothing", {"E 1: can't apply bitwise AND on a string and a const variable"}},
     {"'a' | 1;", "nothing", {"E 1: can't apply bitwise OR on a string and a const variable"}},

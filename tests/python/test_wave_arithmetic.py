@@ -111,3 +111,49 @@ def test_functions_subtracting_from_a_wave_parameter_compile(compile_ordo, progr
 def test_empty_and_one_frame_waves_give_a_result(compile_ordo, expression):
     _, extra = compile_ordo(f"wave b = {expression};\n", "MELKA")
     assert extra["messages"] == ""
+
+
+EMPTY_CUT = "wave a = ramp(4, 0, 0.75);\nwave c = cut(a, 2, 2);\n"
+
+
+@pytest.mark.parametrize("use", [
+    "wave d = circshift(c, 1);",
+    "wave d = flip(c);",
+    "wave d = scale(c, 2);",
+    "wave d = add(c, c);",
+    "wave d = join(c, c);",
+    "wave d = join(c, a);",
+    "wave d = interleave(c, c);",
+    "playWave(c);",
+])
+def test_cut_from_a_position_to_itself_is_an_empty_wave_others_accept(compile_ordo, use):
+    compile_ordo(EMPTY_CUT + use, "MELKA")
+
+
+@pytest.mark.parametrize("use, message", [
+    # No frame, so no sample to read.
+    ("var v = c[0];", "the array index is out of the array range"),
+    # No channel, unlike a one-channel wave.
+    ("wave d = add(a, c);",
+     "inconsistent number of channels in waveform add command (waveform __cut_2_3 has 0, expected 1)"),
+    ("wave d = join(a, c);",
+     "inconsistent number of channels in waveform join command (waveform __cut_2_3 has 0, expected 1)"),
+])
+def test_cut_from_a_position_to_itself_has_no_frame_and_no_channel(compile_ordo, use, message):
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo(EMPTY_CUT + use, "MELKA")
+    assert str(error.value) == f"Compilation failed: Compiler Error (line: 3): {message}\n"
+
+
+def test_empty_cut_plays_as_the_shortest_wave(compile_ordo):
+    _, extra = compile_ordo(EMPTY_CUT + "playWave(c);", "MELKA")
+    assert extra["messages"] == ("Warning (line: 3): waveform '__cut_2_3' size 0 is below the minimal waveform "
+                                 "length and will be zero-extended to 16 samples\n")
+
+
+def test_wave_bound_from_a_string_parameter_waits_for_the_call(compile_ordo):
+    _, extra = compile_ordo("void f(string s) {\n  wave x = s;\n  wave y = x * 0.5;\n}\n", "MELKA")
+    assert extra["messages"] == ""
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo("wave w;\nwave y = w * 0.5;\n", "MELKA")
+    assert str(error.value) == "Compilation failed: Compiler Error (line: 2): tried to access uninitialized waveform\n"

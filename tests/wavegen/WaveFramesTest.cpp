@@ -32,8 +32,6 @@ TEST_F(Frames, TakeTheFramesInTheirNewOrder)
     const FramesCase cases[] = {
         {"cut", {2, 4}, {0.2, 0.7, 0.3, 0.8, 0.4, 0.9}},
         {"cut", {4, 2}, {0.4, 0.9, 0.3, 0.8, 0.2, 0.7}},
-        // Both ends are included, so one position is one frame.
-        {"cut", {3, 3}, {0.3, 0.8}},
         {"cut", {0, 4}, {0.0, 0.5, 0.1, 0.6, 0.2, 0.7, 0.3, 0.8, 0.4, 0.9}},
         {"flip", {}, {0.4, 0.9, 0.3, 0.8, 0.2, 0.7, 0.1, 0.6, 0.0, 0.5}},
         {"circshift", {1}, {0.1, 0.6, 0.2, 0.7, 0.3, 0.8, 0.4, 0.9, 0.0, 0.5}},
@@ -54,6 +52,21 @@ TEST_F(Frames, TakeTheFramesInTheirNewOrder)
         EXPECT_EQ(out.length, c.expected.size() / 2);
         EXPECT_EQ(out.markerBits, (Bytes{1, 1}));
     }
+}
+
+TEST_F(Frames, CutFromAPositionToItselfIsTheEmptyWave)
+{
+    for (const Value& input : {stereo(), reserved(10, {1})}) {
+        const Signal& out = result("cut", {input, n(3), n(3)});
+        SCOPED_TRACE(out.reserveOnly);
+        EXPECT_TRUE(out.data.empty());
+        EXPECT_TRUE(out.marker.empty());
+        EXPECT_TRUE(out.markerBits.empty());
+        EXPECT_EQ(out.channels, 0u);
+        EXPECT_EQ(out.length, 0u);
+    }
+    EXPECT_FALSE(result("cut", {stereo(), n(3), n(3)}).reserveOnly);
+    EXPECT_TRUE(result("cut", {reserved(10, {1}), n(3), n(3)}).reserveOnly);
 }
 
 TEST_F(Frames, EveryFrameKeepsItsMarkers)
@@ -87,7 +100,6 @@ TEST_F(Frames, ReserveOnlyWavesStayReserveOnly)
     const Signal& part = result("cut", {placeholder, n(7), n(2)});
     EXPECT_TRUE(part.reserveOnly);
     EXPECT_EQ(part.length, 6u);
-    EXPECT_EQ(result("cut", {placeholder, n(4), n(4)}).length, 1u);
     EXPECT_TRUE(result("flip", {placeholder}).reserveOnly);
     const Signal& shifted = result("circshift", {placeholder, n(3)});
     EXPECT_TRUE(shifted.reserveOnly);

@@ -249,7 +249,7 @@ TEST_F(PrefetchPlannerPlayGenerationTest, DummyPlaysWithoutACacheRegion)
     }
 }
 
-TEST_F(PrefetchPlannerPlayGenerationTest, APlayWhoseLoadHoldsNoRegionIsAnError)
+TEST_F(PrefetchPlannerPlayGenerationTest, APlayOrTableEntryWhoseLoadHoldsNoRegionIsAnError)
 {
     const std::string w = addWave(32);
     auto g = loadAndPlay(w, 64);
@@ -260,11 +260,16 @@ TEST_F(PrefetchPlannerPlayGenerationTest, APlayWhoseLoadHoldsNoRegionIsAnError)
     } catch (const CacheException& e) {
         EXPECT_STREQ(e.what(), "cache memory full");
     }
-    // A table entry of such a load describes nothing, as before.
+    // Nor may a table entry of such a load leave its index undescribed.
     auto t = loadAndPlay(w, 64);
     t.play->type = eTABLE;
     made->info(t.load).cacheRegion.reset();
-    EXPECT_THAT(generate({t.root, t.load, t.play}), ElementsAre("\tcwvf 5242816"));
+    try {
+        generate({t.root, t.load, t.play});
+        FAIL() << "no exception";
+    } catch (const CacheException& e) {
+        EXPECT_STREQ(e.what(), "cache memory full");
+    }
 }
 
 TEST_F(PrefetchPlannerPlayGenerationTest, TableEntriesWriteWordAddressAndLength)

@@ -1,0 +1,103 @@
+// Samples of generated waves that nothing reads any more: a program that
+// builds many waves from intermediate ones would otherwise hold every
+// intermediate wave's samples until the end of the compile.
+
+#include "wavetable/WavetableFront.hpp"
+
+#include <algorithm>
+
+namespace velora {
+
+namespace {
+
+// Samples made since the last look that start a look even when few are kept.
+constexpr uint64_t kMinBytesBetweenReleases = uint64_t{16} << 20;
+
+uint64_t sampleBytes(const Signal& signal)
+{
+    return signal.data.capacity() * sizeof(double) + signal.marker.capacity();
+}
+
+}  // namespace
+
+void WavetableFront::setRegenerator(Regenerator regenerate, Reproducible reproducible)
+{
+    regenerate_ = std::move(regenerate);
+    reproducible_ = std::move(reproducible);
+}
+
+void WavetableFront::restoreSamples(const std::shared_ptr<WaveformFront>& wave) const
+{
+    if (!wave || !wave->samplesReleased) {
+        return;
+    }
+    // Made again from the arguments as they were: waves named there are
+    // restored on the way, through the same look-ups.
+    Signal made = regenerate_(*wave);
+    wave->signal.data = std::move(made.data);
+    wave->signal.marker = std::move(made.marker);
+    wave->samplesReleased = false;
+    // A restore runs while a waveform function reads its arguments, which
+    // may hold on to samples of waves that only this table holds: no waves
+    // are let go from here.
+    trackSamples(wave, false);
+}
+
+void WavetableFront::restoreWavesMadeFrom(const std::string& name) const
+{
+    // Restoring reads waves by name and never adds any, so the list stays.
+    for (const int32_t position : manager.wavesMadeFrom(name)) {
+        restoreSamples(manager.waveforms[static_cast<std::size_t>(position)]);
+    }
+}
+
+void WavetableFront::restoreReleasedSamples(bool onlyLoaded)
+{
+    for (const auto& wave : manager.waveforms) {
+        if (!onlyLoaded || wave->load) {
+            restoreSamples(wave);
+        }
+    }
+}
+
+void WavetableFront::trackSamples(const std::shared_ptr<WaveformFront>& wave, bool mayRelease) const
+{
+    if (!regenerate_ || wave->signal.reserveOnly || wave->signal.data.empty() || !reproducible_(*wave)) {
+        return;
+    }
+    const std::optional<int32_t> position = manager.positionOf(wave);
+    if (!position) {
+        return;
+    }
+    heldSamples_.push_back(*position);
+    bytesSinceRelease_ += sampleBytes(wave->signal);
+    if (mayRelease && bytesSinceRelease_ >= std::max(kMinBytesBetweenReleases, bytesKept_)) {
+        releaseUnreadSamples();
+    }
+}
+
+void WavetableFront::releaseUnreadSamples() const
+{
+    bytesKept_ = 0;
+    bytesSinceRelease_ = 0;
+    std::erase_if(heldSamples_, [this](int32_t position) {
+        const std::shared_ptr<WaveformFront>& wave = manager.waveforms[static_cast<std::size_t>(position)];
+        // Loading and changing in place are never undone: such a wave keeps
+        // its samples for good.
+        if (wave->samplesReleased || wave->load || wave->reuseBlocked) {
+            return true;
+        }
+        // Anyone else holding the record may still read the samples.
+        if (wave.use_count() > 1) {
+            bytesKept_ += sampleBytes(wave->signal);
+            return false;
+        }
+        Signal& signal = wave->signal;
+        decltype(signal.data)().swap(signal.data);
+        decltype(signal.marker)().swap(signal.marker);
+        wave->samplesReleased = true;
+        return true;
+    });
+}
+
+}  // namespace velora
