@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Checks that a change to the compiler leaves its output alone: compiles the
-examples, the benchmark programs and a set of language snippets (some with
-errors) on several devices and records, per compile, a digest of the image
-and the report, or the text of the exception. Run it once before a change
-with `save`, after it with `check`:
+examples, the benchmark programs, a set of language snippets (some with
+errors) and the programs of the fuzz corpora on every device kind the module
+accepts, and records, per compile, a digest of the image and the report, or
+the text of the exception. Run it once before a change with `save`, after it
+with `check`:
 
     PYTHONPATH=build/python /usr/bin/python3 bench/compare_images.py save /tmp/images.json
     PYTHONPATH=build/python /usr/bin/python3 bench/compare_images.py check /tmp/images.json
 
 `check` prints every compile whose outcome differs and exits non-zero when
-there is one.
+there is one. It compares the compiles the saved file holds, so a file saved
+when the set was smaller still serves; compiles it lacks are only counted.
 """
 import hashlib
 import json
 import pathlib
 import sys
+import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import ordo_programs  # noqa: E402
@@ -23,13 +26,41 @@ import _ordo_compiler  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
+# Case label -> (device type, keyword arguments). One entry per device kind,
+# plus LUNDEC without a sequencer, which the module refuses.
 DEVICES = {
-    "MELKA": {},
-    "VESKA8": {"samplerate": 2.4e9},
-    "LUNDEA4": {},
-    "LUNDEB4": {},
-    "LUNDEC": {},
+    "MELKA": ("MELKA", {}),
+    "VESKA8": ("VESKA8", {"samplerate": 2.4e9}),
+    "MELKD": ("MELKD", {}),
+    "LUNDEA4": ("LUNDEA4", {}),
+    "LUNDEB4": ("LUNDEB4", {}),
+    "LUNDEC": ("LUNDEC", {}),
+    "LUNDEC SG": ("LUNDEC", {"sequencer": "sg"}),
 }
+
+# Programs the fuzzers start from, many of them with errors: language
+# samples, and programs collected while fuzzing whose first byte picked the
+# device and which may play the wave files below.
+PROGRAM_CORPUS = "fuzz/program-corpus"
+CORPORA = ("fuzz/corpus", PROGRAM_CORPUS)
+
+# The wave folder the program fuzzer compiles with, written the same way.
+WAVE_FOLDER = pathlib.Path(tempfile.gettempdir()) / "compare_images_waves"
+
+
+def write_wave_folder():
+    WAVE_FOLDER.mkdir(exist_ok=True)
+    pairs = "% Time (s), Value\n" + "".join(f"{i}e-9,{'0.5' if i % 2 else '-0.5'}\n" for i in range(32))
+    columns = "% Time (s);ch1;ch2\n" + "".join(f"{i}e-9;0.1;-0.1\n" for i in range(32))
+    files = {
+        "csv_plain.csv": "0.5, -0.5\n-0.25, 0.25\n" * 16,
+        "csv_lines.csv": "% a line per channel\n" + "0.5," * 31 + "0.5\n" + "-1," * 31 + "1\n",
+        "csv_pairs.csv": pairs,
+        "csv_columns.csv": columns,
+    }
+    for name, text in files.items():
+        (WAVE_FOLDER / name).write_text(text)
+    (WAVE_FOLDER / "raw_marker.wave").write_bytes(b"".join(b"\xFD\x7F" if i % 2 else b"\x02\x80" for i in range(32)))
 
 SNIPPETS = {
     "operators": """var a = 5;
@@ -86,18 +117,27 @@ void main() {
 def cases():
     for path in sorted((ROOT / "examples").glob("*.ordo")):
         for device in DEVICES:
-            yield f"example {path.name} on {device}", path.read_text(), device
+            yield f"example {path.name} on {device}", path.read_text(), device, {}
     for name, text in SNIPPETS.items():
         for device in DEVICES:
-            yield f"snippet {name} on {device}", text, device
+            yield f"snippet {name} on {device}", text, device, {}
     for name, lines in (("compile-time", 12_500), ("compile-time", 100_000), ("run-time", 40_000)):
-        yield f"benchmark {name} {lines} on LUNDEB4", ordo_programs.PROGRAMS[name](lines)[0], "LUNDEB4"
-    yield "benchmark compile-time 2000 on MELKA", ordo_programs.compile_time_heavy(2_000)[0], "MELKA"
+        yield f"benchmark {name} {lines} on LUNDEB4", ordo_programs.PROGRAMS[name](lines)[0], "LUNDEB4", {}
+    yield "benchmark compile-time 2000 on MELKA", ordo_programs.compile_time_heavy(2_000)[0], "MELKA", {}
+    for corpus in CORPORA:
+        for path in sorted((ROOT / corpus).iterdir()):
+            data = path.read_bytes()
+            if corpus == PROGRAM_CORPUS:
+                data = data[1:]
+            text = data.decode("utf-8", errors="replace")
+            for device in DEVICES:
+                yield f"{corpus} {path.name} on {device}", text, device, {"wavepath": str(WAVE_FOLDER)}
 
 
-def outcome(text, device):
+def outcome(text, device, settings):
+    devtype, keywords = DEVICES[device]
     try:
-        elf, extra = _ordo_compiler.compile_ordo(text, device, **DEVICES[device])
+        elf, extra = _ordo_compiler.compile_ordo(text, devtype, **keywords, **settings)
     except Exception as error:  # a failing compile is an outcome too
         return {"exception": f"{type(error).__name__}: {error}"}
     return {"image": hashlib.sha256(elf).hexdigest(), "size": len(elf), "extra": extra}
@@ -108,16 +148,20 @@ def main():
         print(__doc__)
         sys.exit(2)
     mode, path = sys.argv[1], pathlib.Path(sys.argv[2])
-    results = {name: outcome(text, device) for name, text, device in cases()}
+    write_wave_folder()
+    results = {name: outcome(text, device, settings) for name, text, device, settings in cases()}
     if mode == "save":
         path.write_text(json.dumps(results, indent=1, sort_keys=True))
         print(f"{len(results)} outcomes saved to {path}")
         return
     saved = json.loads(path.read_text())
-    differing = [name for name in sorted(set(saved) | set(results)) if saved.get(name) != results.get(name)]
+    differing = [name for name in sorted(saved) if saved[name] != results.get(name)]
     for name in differing:
-        print(f"differs: {name}\n  before: {str(saved.get(name))[:400]}\n  after:  {str(results.get(name))[:400]}")
-    print(f"{len(results) - len(differing)} of {len(results)} outcomes unchanged")
+        print(f"differs: {name}\n  before: {str(saved[name])[:400]}\n  after:  {str(results.get(name))[:400]}")
+    print(f"{len(saved) - len(differing)} of {len(saved)} outcomes unchanged")
+    unsaved = len(set(results) - set(saved))
+    if unsaved:
+        print(f"{unsaved} compiles not in {path} (not compared)")
     sys.exit(1 if differing else 0)
 
 

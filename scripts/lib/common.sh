@@ -7,7 +7,7 @@ ORDO_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-all-dev libboost-json1.81-dev
-  pybind11-dev python3-dev libmsgsl-dev zlib1g-dev libelf-dev
+  pybind11-dev python3-dev zlib1g-dev libelf-dev
   flex bison python3-pytest python3-numpy python3-pyelftools
 )
 

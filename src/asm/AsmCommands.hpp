@@ -25,7 +25,7 @@ class WavetableFront;
 // The only place where program entries for sequencer instructions are made.
 // Every builder stamps the current source line into its entries, checks that
 // the registers it needs are present (R0 counts as present) and otherwise
-// throws ResourcesException with message 0 naming itself, emitting nothing.
+// throws ResourcesException with msg::kCommandWithoutValidRegister naming itself, emitting nothing.
 // Immediates too wide for one instruction are split. Instructions that differ
 // between sequencer generations are delegated to the owned AsmCommandsImpl.
 //
@@ -136,7 +136,7 @@ public:
                         uint32_t trigger);
 
     // Value::toInt, but a positive or negative overflow gives the nearest
-    // 32-bit limit and a warning (message 5) instead of an exception.
+    // 32-bit limit and a warning (msg::kValueOutOfRange) instead of an exception.
     int32_t valueToInt(const Value& value);
 
     PlayConfig makePlayConfig(const Waveform* wave, bool secondChannel, bool dummyWithoutWave,

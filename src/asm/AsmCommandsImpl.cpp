@@ -4,7 +4,7 @@
 #include "asm/AsmCommandsImplBrenlo.hpp"
 #include "asm/AsmCommandsImplDastro.hpp"
 #include "frontend/ResourcesException.hpp"
-#include "support/AwgDeviceType.hpp"
+#include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -71,10 +71,8 @@ void AsmCommandsImpl::withoutValidRegister(const std::string& name)
 
 std::unique_ptr<AsmCommandsImpl> makeAsmCommandsImpl(int awgKind)
 {
-    constexpr AwgDeviceMask dastroKinds = AwgDeviceType::VESKA | AwgDeviceType::LUNDEA |
-                                          AwgDeviceType::LUNDEB | AwgDeviceType::LUNDEC_SG;
-    const bool singleKind = awgKind > 0 && (awgKind & (awgKind - 1)) == 0;
-    if (singleKind && (awgKind & dastroKinds) != 0) {
+    const DeviceKindFacts* facts = findDeviceKindFacts(static_cast<AwgDeviceType>(awgKind));
+    if (facts != nullptr && facts->dastroInstructions) {
         return std::make_unique<AsmCommandsImplDastro>();
     }
     return std::make_unique<AsmCommandsImplBrenlo>();

@@ -15,7 +15,7 @@ namespace velora {
 // checks what its generation needs. Both implementations are stateless.
 //
 // An instruction missing in a generation throws ResourcesException with
-// message 11 naming it; nothing is emitted then.
+// msg::kNotAValidOpcode naming it; nothing is emitted then.
 class AsmCommandsImpl {
 public:
     virtual ~AsmCommandsImpl() = default;

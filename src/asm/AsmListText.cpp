@@ -266,17 +266,17 @@ Asm makeAsmFromParts(uint32_t command, const std::vector<int32_t>& leadingNumber
     const AsmRegister first = registers.size() > 0 ? registers[0] : AsmRegister();
     const AsmRegister second = registers.size() > 1 ? registers[1] : AsmRegister();
     switch (registerLayout(command)) {
-    case 1: assembler.reg1 = first; break;
-    case 2: assembler.reg2 = first; break;
-    case 3:
+    case eLAYOUT_1: assembler.reg1 = first; break;
+    case eLAYOUT_2: assembler.reg2 = first; break;
+    case eLAYOUT_3_1:
         assembler.reg3 = first;
         assembler.reg1 = second;
         break;
-    case 4:
+    case eLAYOUT_2_1:
         assembler.reg2 = first;
         assembler.reg1 = second;
         break;
-    default: break;
+    case eLAYOUT_NONE: break;
     }
     return Asm(assembler, line);
 }

@@ -12,9 +12,6 @@ namespace {
 // What an instruction-less nop encodes to: addi R0, R0, 0.
 constexpr uint32_t kNopWord = words::kAddi;
 
-constexpr int kRegisterFormat = 3;
-constexpr int kExtendedFormat = 4;
-
 // addr, subr, andr, orr, xnorr and xorr take exactly two registers; the
 // shifts ssl and ssr are not held to that.
 bool isTwoRegisterOperation(uint32_t command)
@@ -78,11 +75,11 @@ uint32_t InstructionEncoder::encodeInstruction(const AsmExpression& statement) c
     }
     const auto command = static_cast<uint32_t>(statement.command);
     switch (opcodeFormat(command)) {
-    case 1:
+    case eFORMAT_LOAD:
         return encodeLoad(command, statement);
-    case kRegisterFormat:
+    case eFORMAT_REGISTER:
         return encodeRegisterForm(command, statement);
-    case kExtendedFormat:
+    case eFORMAT_EXTENDED:
         return encodeExtended(command, statement);
     default:
         if (statement.args.empty()) {
@@ -97,7 +94,8 @@ uint32_t InstructionEncoder::encodeLoad(uint32_t command, const AsmExpression& s
 {
     const auto& args = statement.args;
     if (args.size() < 2) {
-        addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, lookupMnemonic(command), 1, 2));
+        addError_(
+            ErrorMessages::format(msg::kInstructionExpectsArguments, lookupMnemonic(command), int{eFORMAT_LOAD}, 2));
         return 0;
     }
     uint32_t word = command;
@@ -116,7 +114,7 @@ uint32_t InstructionEncoder::encodeRegisterForm(uint32_t command,
     const std::size_t n = args.size();
     if (n < 2) {
         addError_(ErrorMessages::format(msg::kInstructionExpectsAtLeastArguments, lookupMnemonic(command),
-                                        kRegisterFormat, 2, n));
+                                        int{eFORMAT_REGISTER}, 2, n));
         return 0;
     }
     if (isTwoRegisterOperation(command) && n != 2) {
@@ -149,7 +147,8 @@ uint32_t InstructionEncoder::encodeExtended(uint32_t command, const AsmExpressio
             command == words::kIrpt || command == words::kSync) {
             return command;
         }
-        addError_(ErrorMessages::format(msg::kInstructionExpectsAtLeastArguments, mnemonic, kExtendedFormat, 1, 0));
+        addError_(
+            ErrorMessages::format(msg::kInstructionExpectsAtLeastArguments, mnemonic, int{eFORMAT_EXTENDED}, 1, 0));
         return 0;
     case 1:
         switch (command) {
@@ -163,7 +162,7 @@ uint32_t InstructionEncoder::encodeExtended(uint32_t command, const AsmExpressio
         case words::kCwvfr:
             return word | registerOperand(*args[0]) << 20;
         default:
-            addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, mnemonic, kExtendedFormat, 2));
+            addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, mnemonic, int{eFORMAT_EXTENDED}, 2));
             return 0;
         }
     case 2:
@@ -181,7 +180,7 @@ uint32_t InstructionEncoder::encodeExtended(uint32_t command, const AsmExpressio
         }
         return word | valueOperand(*args[1], 20);
     default:
-        addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, mnemonic, kExtendedFormat, 2));
+        addError_(ErrorMessages::format(msg::kInstructionExpectsArguments, mnemonic, int{eFORMAT_EXTENDED}, 2));
         return command;
     }
 }

@@ -14,57 +14,58 @@ namespace {
 struct MnemonicRow {
     const char* mnemonic;
     uint32_t command;
-    int format;
-    int registerUse;
+    OpcodeFormat format;
+    RegisterUse registerUse;
+    // Cost in sequencer cycles.
     int weight;
-    int registerLayout;
+    RegisterLayout registerLayout;
 };
 
 // clang-format off
 constexpr std::array<MnemonicRow, 43> kRows{{
-    {"prf",    words::kPrf,          3, 1, 1, 3},
-    {"wvf",    words::kWvf,          3, 1, 1, 3},
-    {"wvfi",   words::kWvfi,         3, 1, 1, 3},
-    {"wvfs",   words::kWvfs,         3, 1, 1, 1},
-    {"addi",   words::kAddi,         3, 3, 1, 4},
-    {"addiu",  words::kAddiu,        3, 3, 1, 4},
-    {"addr",   words::kAddr,         3, 7, 1, 3},
-    {"subr",   words::kSubr,         3, 7, 1, 3},
-    {"andr",   words::kAndr,         3, 7, 1, 3},
-    {"orr",    words::kOrr,          3, 7, 1, 3},
-    {"xnorr",  words::kXnorr,        3, 7, 1, 3},
-    {"ssl",    words::kSsl,          3, 7, 1, 3},
-    {"ssr",    words::kSsr,          3, 7, 1, 3},
-    {"xorr",   words::kXorr,         3, 7, 1, 3},
-    {"andi",   words::kAndi,         3, 3, 1, 4},
-    {"andiu",  words::kAndiu,        3, 3, 1, 4},
-    {"ori",    words::kOri,          3, 3, 1, 4},
-    {"oriu",   words::kOriu,         3, 3, 1, 4},
-    {"xnori",  words::kXnori,        3, 3, 1, 4},
-    {"xnoriu", words::kXnoriu,       3, 3, 1, 4},
-    {"ld",     words::kLd,           1, 2, 1, 2},
-    {"wtrig",  words::kWtrig,        3, 1, 1, 3},
-    {"wprf",   words::kWaitPrefetch, 4, 0, 1, 0},
-    {"wwvfq",  words::kWaitPrefetch, 4, 0, 1, 0},
-    {"wwvf",   words::kWwvf,         4, 0, 1, 0},
-    {"cwvf",   words::kCwvf,         4, 0, 1, 0},
-    {"brz",    words::kBrz,          4, 1, 3, 1},
-    {"brnz",   words::kBrnz,         4, 1, 3, 1},
-    {"brgz",   words::kBrgz,         4, 1, 3, 1},
-    {"st",     words::kSt,           4, 1, 1, 1},
-    {"trap",   words::kTrap,         4, 0, 1, 0},
-    {"irpt",   words::kIrpt,         4, 0, 1, 0},
-    {"cwvfr",  words::kCwvfr,        4, 1, 1, 1},
-    {"wvfe",   words::kWvfe,         4, 1, 1, 1},
-    {"wvfei",  words::kWvfei,        4, 1, 1, 0},
-    {"wvfet",  words::kWvfet,        4, 1, 1, 1},
-    {"wtrigi", words::kWtrigi,       4, 0, 1, 0},
-    {"jmp",    words::kJmp,          4, 0, 1, 0},
-    {"sync",   words::kSync,         4, 0, 1, 0},
-    {"end",    words::kEnd,          0, 0, 0, 0},
-    {"nop",    words::kNop,          3, 0, 1, 0},
-    {"msg",    words::kMsg,          0, 0, 0, 0},
-    {"err",    words::kErr,          0, 0, 0, 0},
+    {"prf",    words::kPrf,          eFORMAT_REGISTER, eREGUSE_READ_1_3,           1, eLAYOUT_3_1},
+    {"wvf",    words::kWvf,          eFORMAT_REGISTER, eREGUSE_READ_1_3,           1, eLAYOUT_3_1},
+    {"wvfi",   words::kWvfi,         eFORMAT_REGISTER, eREGUSE_READ_1_3,           1, eLAYOUT_3_1},
+    {"wvfs",   words::kWvfs,         eFORMAT_REGISTER, eREGUSE_READ_1_3,           1, eLAYOUT_1},
+    {"addi",   words::kAddi,         eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"addiu",  words::kAddiu,        eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"addr",   words::kAddr,         eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"subr",   words::kSubr,         eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"andr",   words::kAndr,         eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"orr",    words::kOrr,          eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"xnorr",  words::kXnorr,        eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"ssl",    words::kSsl,          eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"ssr",    words::kSsr,          eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"xorr",   words::kXorr,         eFORMAT_REGISTER, eREGUSE_READ_1_READWRITE_3, 1, eLAYOUT_3_1},
+    {"andi",   words::kAndi,         eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"andiu",  words::kAndiu,        eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"ori",    words::kOri,          eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"oriu",   words::kOriu,         eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"xnori",  words::kXnori,        eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"xnoriu", words::kXnoriu,       eFORMAT_REGISTER, eREGUSE_READ_1_WRITE_2,     1, eLAYOUT_2_1},
+    {"ld",     words::kLd,           eFORMAT_LOAD,     eREGUSE_WRITE_2,            1, eLAYOUT_2},
+    {"wtrig",  words::kWtrig,        eFORMAT_REGISTER, eREGUSE_READ_1_3,           1, eLAYOUT_3_1},
+    {"wprf",   words::kWaitPrefetch, eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"wwvfq",  words::kWaitPrefetch, eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"wwvf",   words::kWwvf,         eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"cwvf",   words::kCwvf,         eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"brz",    words::kBrz,          eFORMAT_EXTENDED, eREGUSE_READ_1_3,           3, eLAYOUT_1},
+    {"brnz",   words::kBrnz,         eFORMAT_EXTENDED, eREGUSE_READ_1_3,           3, eLAYOUT_1},
+    {"brgz",   words::kBrgz,         eFORMAT_EXTENDED, eREGUSE_READ_1_3,           3, eLAYOUT_1},
+    {"st",     words::kSt,           eFORMAT_EXTENDED, eREGUSE_READ_1_3,           1, eLAYOUT_1},
+    {"trap",   words::kTrap,         eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"irpt",   words::kIrpt,         eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"cwvfr",  words::kCwvfr,        eFORMAT_EXTENDED, eREGUSE_READ_1_3,           1, eLAYOUT_1},
+    {"wvfe",   words::kWvfe,         eFORMAT_EXTENDED, eREGUSE_READ_1_3,           1, eLAYOUT_1},
+    {"wvfei",  words::kWvfei,        eFORMAT_EXTENDED, eREGUSE_READ_1_3,           1, eLAYOUT_NONE},
+    {"wvfet",  words::kWvfet,        eFORMAT_EXTENDED, eREGUSE_READ_1_3,           1, eLAYOUT_1},
+    {"wtrigi", words::kWtrigi,       eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"jmp",    words::kJmp,          eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"sync",   words::kSync,         eFORMAT_EXTENDED, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"end",    words::kEnd,          eFORMAT_NONE,     eREGUSE_NONE,               0, eLAYOUT_NONE},
+    {"nop",    words::kNop,          eFORMAT_REGISTER, eREGUSE_NONE,               1, eLAYOUT_NONE},
+    {"msg",    words::kMsg,          eFORMAT_NONE,     eREGUSE_NONE,               0, eLAYOUT_NONE},
+    {"err",    words::kErr,          eFORMAT_NONE,     eREGUSE_NONE,               0, eLAYOUT_NONE},
 }};
 // clang-format on
 
@@ -133,19 +134,19 @@ const std::string& lookupMnemonic(uint32_t command)
     return it == names.end() ? none : it->second;
 }
 
-int opcodeFormat(uint32_t command)
+OpcodeFormat opcodeFormat(uint32_t command)
 {
     if ((command & 0xF0FFFFFFu) == 0xF0000000u) {
-        return 4;
+        return eFORMAT_EXTENDED;
     }
     const MnemonicRow* row = findRow(command);
-    return row ? row->format : 0;
+    return row ? row->format : eFORMAT_NONE;
 }
 
-int registerUse(uint32_t command)
+RegisterUse registerUse(uint32_t command)
 {
     const MnemonicRow* row = findRow(command);
-    return row ? row->registerUse : 0;
+    return row ? row->registerUse : eREGUSE_NONE;
 }
 
 int instructionWeight(uint32_t command)
@@ -154,10 +155,10 @@ int instructionWeight(uint32_t command)
     return row ? row->weight : 0;
 }
 
-int registerLayout(uint32_t command)
+RegisterLayout registerLayout(uint32_t command)
 {
     const MnemonicRow* row = findRow(command);
-    return row ? row->registerLayout : 0;
+    return row ? row->registerLayout : eLAYOUT_NONE;
 }
 
 }  // namespace velora

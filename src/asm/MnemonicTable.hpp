@@ -17,9 +17,18 @@ int32_t lookupOpcode(const std::string& mnemonic);
 // The first mnemonic in key order with this word; empty when none.
 const std::string& lookupMnemonic(uint32_t command);
 
-// Instruction format: 1 ld, 3 register form, 4 extended group (every
-// 0xFn000000), 0 for end, msg, err and every word outside the table.
-int opcodeFormat(uint32_t command);
+// Instruction format: how the encoder lays out the operands.
+enum OpcodeFormat : int {
+    // end, msg, err and every word outside the table: no operands.
+    eFORMAT_NONE = 0,
+    // ld: a register and a 20-bit value.
+    eFORMAT_LOAD = 1,
+    // The register form: registers and a value below bit 24.
+    eFORMAT_REGISTER = 3,
+    // The extended group, every word 0xFn000000.
+    eFORMAT_EXTENDED = 4,
+};
+OpcodeFormat opcodeFormat(uint32_t command);
 
 // Which registers an instruction reads and writes:
 // 0 none; 1 reads reg1 and reg3; 2 writes reg2; 3 reads reg1, writes reg2;
@@ -31,15 +40,24 @@ enum RegisterUse : int {
     eREGUSE_READ_1_WRITE_2 = 3,
     eREGUSE_READ_1_READWRITE_3 = 7,
 };
-int registerUse(uint32_t command);
+RegisterUse registerUse(uint32_t command);
 
 // Cost in sequencer cycles used by code generation: 3 for conditional
 // branches, 0 for end, msg, err and words outside the table, else 1.
 int instructionWeight(uint32_t command);
 
-// How registers read back from text are placed into a command:
-// 0 none; 1 first to reg1; 2 first to reg2; 3 first to reg3, second to reg1;
-// 4 first to reg2, second to reg1.
-int registerLayout(uint32_t command);
+// How registers read back from text are placed into a command.
+enum RegisterLayout : int {
+    eLAYOUT_NONE = 0,
+    // The first register to reg1.
+    eLAYOUT_1 = 1,
+    // The first register to reg2.
+    eLAYOUT_2 = 2,
+    // The first register to reg3, the second to reg1.
+    eLAYOUT_3_1 = 3,
+    // The first register to reg2, the second to reg1.
+    eLAYOUT_2_1 = 4,
+};
+RegisterLayout registerLayout(uint32_t command);
 
 }  // namespace velora

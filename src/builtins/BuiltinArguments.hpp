@@ -3,6 +3,7 @@
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "frontend/ValueConversions.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/AwgDeviceType.hpp"
 
 #include <cstdint>
@@ -65,7 +66,7 @@ int32_t predefinedInt(Resources& scope, const std::string& name);
 // other kinds wait with a store to the trigger input's own address.
 inline bool waitsOnTriggerMasks(AwgDeviceType kind)
 {
-    return kind == AwgDeviceType::MELKA || kind == AwgDeviceType::MELKD;
+    return isKindInMask(kind, awgmask::kMelk);
 }
 
 }  // namespace builtins

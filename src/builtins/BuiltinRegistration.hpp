@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/EvalResultValue.hpp"
-#include "support/AwgDeviceType.hpp"
+#include "support/AwgDeviceMasks.hpp"
 
 #include <array>
 #include <cstddef>
@@ -56,6 +56,6 @@ struct BuiltinRegistration {
     }
 };
 
-constexpr AwgDeviceMask kEveryAwgKind = 0x3F;
+constexpr AwgDeviceMask kEveryAwgKind = awgmask::kAll;
 
 }  // namespace velora

@@ -4,6 +4,7 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
@@ -88,19 +89,13 @@ void CustomFunctions::checkDevice(std::string_view name, AwgDeviceMask allowedKi
 std::shared_ptr<EvalResults> CustomFunctions::appendSync(std::shared_ptr<EvalResults> result,
                                                          const std::shared_ptr<Resources>& /*scope*/) const
 {
-    switch (config_->deviceType) {
-    case AwgDeviceType::VESKA:
+    // The other kinds keep their cores in step without a sync.
+    if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
         result->addAsm(asmCommands_->syncViaUserRegister());
-        break;
-    case AwgDeviceType::MELKA: {
+    } else if (isKindInMask(config_->deviceType, awgmask::kMelka)) {
         const Asm sync = asmCommands_->placeholderSyncBrenlo();
         result->node = sync.node;
         result->addAsm(sync);
-        break;
-    }
-    default:
-        // The other generations keep their cores in step without a sync.
-        break;
     }
     return result;
 }

@@ -112,15 +112,16 @@ public:
     enum class PlayMode { ePrefetch = 0, ePlay = 1, ePlayNow = 3, ePlayDigTrigger = 4 };
 
     // Play helpers shared by the play built-ins (PlayLengths.cpp,
-    // DeviceWave.cpp).
+    // DeviceWaves.cpp).
     //
-    // Warns (245) when the wave is shorter than `minimum`, else (229) when
-    // its length is no multiple of the play granularity; the wave is padded
-    // later, when it is placed. Nothing for no wave.
+    // Warns (msg::kWaveBelowMinimalLength) when the wave is shorter than
+    // `minimum`, else (msg::kWaveSizeNotAligned) when its length is no
+    // multiple of the play granularity; the wave is padded later, when it is
+    // placed. Nothing for no wave.
     void checkWaveformLength(const std::shared_ptr<WaveformFront>& wave, int32_t minimum) const;
-    // n rounded up to the play granularity, with warning 230 when it changed.
+    // n rounded up to the play granularity, with msg::kPlayLengthNotAligned when it changed.
     int32_t alignPlayLength(int32_t n) const;
-    // n, or the minimum play length with warning 246 when n is below it.
+    // n, or the minimum play length with msg::kPlayLengthBelowMinimum when n is below it.
     int32_t checkMinPlayLength(int32_t n) const;
     // The sequencer cycles that n samples take at the rate index.
     int32_t playLengthToCycles(int32_t n, int32_t rate) const;
@@ -157,7 +158,7 @@ private:
                                             const std::vector<EvalResultValue>& arguments,
                                             std::shared_ptr<Resources> scope);
     void warnIfDeprecated(const BuiltinRegistration& row) const;
-    // Takes the one kind of external triggering a program may use; error 79
+    // Takes the one kind of external triggering a program may use; msg::kDioAndTandemMixed
     // when it already uses the other.
     void claimExternalTriggering(int kind);
     std::shared_ptr<EvalResults> callMathFunction(const std::string& name,

@@ -5,6 +5,7 @@
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/FeedbackSources.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -28,8 +29,7 @@ std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vec
                                                                   const char* name)
 {
     const AwgDeviceType kind = config_->deviceType;
-    const bool passesSecondArgument =
-        kind == AwgDeviceType::VESKA || kind == AwgDeviceType::LUNDEB || kind == AwgDeviceType::LUNDEC_SG;
+    const bool passesSecondArgument = isKindInMask(kind, awgmask::kTandem);
     if (!passesSecondArgument || arguments.size() != 2) {
         return result;
     }
@@ -61,7 +61,7 @@ std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<Eva
     claimExternalTriggering(kTandemTriggering);
     const AwgDeviceType kind = config_->deviceType;
     const std::size_t count = arguments.size();
-    if (kind == AwgDeviceType::MELKD) {
+    if (isKindInMask(kind, awgmask::kMelkd)) {
         if (count != 1) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kWaveformFunctionArgumentCount, name, 1, count));
         }
@@ -86,7 +86,7 @@ std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<Eva
     if (source == nullptr) {
         // A parameter's source is checked where a call binds it; the body
         // only needs the register the data would arrive in.
-    } else if (kind == AwgDeviceType::LUNDEA) {
+    } else if (isKindInMask(kind, awgmask::kLundea)) {
         result->addAsm(asmCommands_->LD(r1, kLundeaTandemAddress));
     } else if (source->loadAddress == 0) {
         result->addAsm(asmCommands_->LDIOTRIG(r1));

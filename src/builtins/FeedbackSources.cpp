@@ -1,16 +1,15 @@
 #include "builtins/FeedbackSources.hpp"
 
 #include "builtins/BuiltinArguments.hpp"
+#include "support/AwgDeviceMasks.hpp"
 
 namespace velora::builtins {
 
 namespace {
 
-using enum AwgDeviceType;
-
-constexpr AwgDeviceMask kTandemKinds = VESKA | MELKD | LUNDEA | LUNDEB | LUNDEC_SG;
-constexpr AwgDeviceMask kTableKinds = VESKA | LUNDEB | LUNDEC_SG;
-constexpr AwgDeviceMask kReadoutKinds = static_cast<AwgDeviceMask>(LUNDEC_SG);
+constexpr AwgDeviceMask kTandemKinds = awgmask::kAllButMelka;
+constexpr AwgDeviceMask kTableKinds = awgmask::kTandem;
+constexpr AwgDeviceMask kReadoutKinds = awgmask::kLundecSg;
 
 constexpr FeedbackSource kSources[] = {
     {"TANDEM_DATA_RAW", kTandemKinds, 0, 1, false},

@@ -8,6 +8,7 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -52,14 +53,14 @@ std::shared_ptr<EvalResults> CustomFunctions::playWithoutWave(const std::vector<
     int32_t length = 0;
     AsmRegister lengthRegister = kR0;
     if (lengthArgument.varType == VarType::eVAR) {
-        if (!hold && kind == AwgDeviceType::MELKA) {
+        if (!hold && isKindInMask(kind, awgmask::kMelka)) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kNoVarArguments, name));
         }
         lengthRegister = lengthArgument.reg;
     } else {
         length = alignPlayLength(checkMinPlayLength(lengthArgument.value.toInt()));
     }
-    const bool boundedByWaveMemory = kind == AwgDeviceType::MELKA || kind == AwgDeviceType::MELKD;
+    const bool boundedByWaveMemory = isKindInMask(kind, awgmask::kMelk);
     if (!hold && boundedByWaveMemory && static_cast<uint32_t>(length) >= deviceConstants_->waveMemorySize) {
         throw CustomFunctionsException(
             ErrorMessages::format(msg::kArgumentNotLessThan, name, 1, deviceConstants_->waveMemorySize));

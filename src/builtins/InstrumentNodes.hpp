@@ -24,7 +24,7 @@ public:
     InstrumentNodes(AwgDeviceType kind, std::vector<std::string> deviceOptions, std::unique_ptr<NodeMap> map);
 
     // A copy of the path's entry. Throws CustomFunctionsValueException with
-    // message 131 (argument 0) for a path the map lacks.
+    // msg::kNodeDoesNotExist (argument 0) for a path the map lacks.
     NodeMapEntry getNodeMapEntry(const std::string& path);
     // Records the mode; a node seen before keeps its first position.
     void addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode);

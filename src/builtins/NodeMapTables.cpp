@@ -1,6 +1,7 @@
 #include "builtins/NodeMapTables.hpp"
 
 #include "builtins/NodeMapBuilders.hpp"
+#include "support/AwgDeviceMasks.hpp"
 
 #include <cctype>
 #include <stdexcept>
@@ -119,13 +120,21 @@ NodeMapEntry makeVirtAddrEntry(std::string name, std::vector<std::int32_t> index
 
 std::unique_ptr<NodeMap> createNodeMap(AwgDeviceType kind)
 {
-    switch (kind) {
-    case AwgDeviceType::MELKA: return createNodeMapMELKA();
-    case AwgDeviceType::VESKA: return createNodeMapVESKA();
-    case AwgDeviceType::MELKD: return createNodeMapMELKD();
-    case AwgDeviceType::LUNDEA: return createNodeMapLUNDEA();
-    default: return createNodeMapLUNDEB();
+    struct KindMap {
+        AwgDeviceMask kinds;
+        std::unique_ptr<NodeMap> (*create)();
+    };
+    static constexpr KindMap kMaps[] = {
+        {awgmask::kMelka, createNodeMapMELKA}, {awgmask::kVeska, createNodeMapVESKA},
+        {awgmask::kMelkd, createNodeMapMELKD}, {awgmask::kLundea, createNodeMapLUNDEA},
+    };
+    for (const KindMap& map : kMaps) {
+        if (isKindInMask(kind, map.kinds)) {
+            return map.create();
+        }
     }
+    // LUNDEB's map also serves LUNDEC (SG).
+    return createNodeMapLUNDEB();
 }
 
 }  // namespace velora

@@ -55,7 +55,7 @@ enum class DirectMaps { eMELKA_ONLY, eMELKA_AND_MELKD };
 struct DirectLeaf {
     const char* leaf;
     std::uint32_t offset;
-    std::int32_t kind;
+    NodeValueKind kind;
     NodeRepeat m = {};
     NodeValueRule value = {};
 };
@@ -76,7 +76,7 @@ struct DirectFamily {
     std::optional<NodeRepeat> melka;
     std::optional<NodeRepeat> melkd;
     std::uint32_t base;
-    std::int32_t kind;
+    NodeValueKind kind;
     NodeValueRule value;
 };
 
@@ -87,7 +87,7 @@ struct VirtualRow {
     const char* path;
     std::span<const NodeRepeat> loops;
     const char* name;
-    std::int32_t kind;
+    NodeValueKind kind;
     NodeValueRule value = {};
 };
 

@@ -9,6 +9,7 @@
 #include "builtins/NodeValueConversions.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/StaticResources.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/PhaseConversion.hpp"
@@ -20,16 +21,6 @@
 namespace velora {
 
 namespace {
-
-// What a node takes, from its entry's kind.
-enum NodeKind : std::int32_t {
-    eINT32 = 0,
-    eINT64 = 1,
-    eFLOAT32 = 2,
-    eFLOAT64 = 3,
-    eFREQUENCY = 4,
-    ePHASE = 5,
-};
 
 // The store addresses of a soft write: the mailbox that the trap hands over.
 constexpr std::uint32_t kSoftTypeCode = 16;
@@ -211,13 +202,13 @@ NodeWriter::ValueWords NodeWriter::varWords(const NodeMapEntry& entry, const Eva
     ValueWords w;
     w.source = value.reg;
     switch (entry.kind) {
-    case eINT32: w.typeCode = 1; return w;
-    case eINT64: w.typeCode = 2; w.zeroHigh = true; return w;
-    case eFLOAT32: w.typeCode = 12; break;
-    case eFLOAT64: w.typeCode = 13; break;
-    case eFREQUENCY:
+    case eNODE_INT32: w.typeCode = 1; return w;
+    case eNODE_INT64: w.typeCode = 2; w.zeroHigh = true; return w;
+    case eNODE_FLOAT32: w.typeCode = 12; break;
+    case eNODE_FLOAT64: w.typeCode = 13; break;
+    case eNODE_FREQUENCY:
         throw CustomFunctionsException(ErrorMessages::format(msg::kFrequencyNodeNeedsConst, given));
-    case ePHASE:
+    case eNODE_PHASE:
         throw CustomFunctionsException(ErrorMessages::format(msg::kPhaseNodeNeedsConst, given));
     default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
     }
@@ -238,22 +229,22 @@ NodeWriter::ValueWords NodeWriter::constantWords(const NodeMapEntry& entry, cons
     };
     const double real = x.toDouble();
     switch (entry.kind) {
-    case eINT32: {
+    case eNODE_INT32: {
         const std::int32_t integer = fittedInt(x, kValuePosition);
         if (static_cast<double>(integer) != real) {
             warnPrecision(given, "integer");
         }
         return oneWord(1, integer);
     }
-    case eINT64:
+    case eNODE_INT64:
         if (!(soft ? fitsSoftLong(real) : fitsLong(real))) {
             warnPrecision(given, "long");
         }
         return twoWords(2, splitWords(saturatingInt64(real)));
-    case eFLOAT32: return oneWord(3, singlePrecisionBits(real));
-    case eFLOAT64: return twoWords(4, doublePrecisionWords(real));
-    case eFREQUENCY: return twoWords(2, splitWords(frequencyToPhaseIncrement(real, sampleRate_())));
-    case ePHASE: return oneWord(3, degreesToPhase(saturatingFloat(real)));
+    case eNODE_FLOAT32: return oneWord(3, singlePrecisionBits(real));
+    case eNODE_FLOAT64: return twoWords(4, doublePrecisionWords(real));
+    case eNODE_FREQUENCY: return twoWords(2, splitWords(frequencyToPhaseIncrement(real, sampleRate_())));
+    case eNODE_PHASE: return oneWord(3, degreesToPhase(saturatingFloat(real)));
     default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
     }
 }
@@ -270,7 +261,7 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
     append(code, asm_.ADDI(r, kR0, nodeAddress));
     code.push_back(asm_.SUSER(r, kSoftNodeAddress));
     storeWords(code, words, r, kSoftLow, kSoftHigh);
-    if (entry.kind <= eFLOAT64) {
+    if (entry.kind <= eNODE_FLOAT64) {
         const double t = third.value.toDouble();
         if (static_cast<double>(fittedInt(third.value, kThirdPosition)) != t) {
             warnPrecision(given, "integer");
@@ -278,7 +269,7 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
         append(code, asm_.ADDI(r, kR0, singlePrecisionBits(t)));
         code.push_back(asm_.SUSER(r, kSoftThirdOperand));
     }
-    if (settings_.deviceType == AwgDeviceType::VESKA) {
+    if (isKindInMask(settings_.deviceType, awgmask::kVeska)) {
         const AsmRegister r2(Resources::newRegister());
         code.push_back(asm_.LUSER(r2, kVeskaReadBack));
         code.push_back(asm_.SUSER(r2, kVeskaReadBack));

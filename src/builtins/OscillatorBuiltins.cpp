@@ -11,6 +11,7 @@
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/NodeValueConversions.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/PhaseConversion.hpp"
@@ -73,9 +74,14 @@ void requireNumbers(const std::vector<EvalResultValue>& arguments, std::size_t c
 std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<EvalResultValue>& arguments,
                                                             std::shared_ptr<Resources> scope)
 {
-    switch (config_->deviceType) {
-    case AwgDeviceType::VESKA: return resetOscPhaseVeska(arguments, scope);
-    case AwgDeviceType::MELKD: {
+    const AwgDeviceType kind = config_->deviceType;
+    if (isKindInMask(kind, awgmask::kVeska)) {
+        return resetOscPhaseVeska(arguments, scope);
+    }
+    if (isKindInMask(kind, awgmask::kLunde)) {
+        return resetOscPhaseLunde(arguments, scope);
+    }
+    if (isKindInMask(kind, awgmask::kMelkd)) {
         builtins::refuseArguments(arguments, "resetOscPhase");
         auto result = std::make_shared<EvalResults>();
         const AsmRegister r = builtins::freshRegister();
@@ -84,13 +90,8 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<Ev
         result->addAsm(asmCommands_->ST(kR0, kPhaseResetPulse));
         return result;
     }
-    case AwgDeviceType::LUNDEA:
-    case AwgDeviceType::LUNDEB:
-    case AwgDeviceType::LUNDEC_SG: return resetOscPhaseLunde(arguments, scope);
-    default:
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotOnDevice, "resetOscPhase",
-                                                             awgDeviceTypeToString(config_->deviceType)));
-    }
+    throw CustomFunctionsException(
+        ErrorMessages::format(msg::kFunctionNotOnDevice, "resetOscPhase", awgDeviceTypeToString(kind)));
 }
 
 std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
@@ -146,7 +147,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseLunde(const std::vect
     const AsmRegister r = builtins::freshRegister();
     auto result = std::make_shared<EvalResults>();
     result->addAsmList(asmCommands_->ADDI(r, kR0, static_cast<std::int32_t>(mask)));
-    result->addAsm(asmCommands_->ST(r, config_->deviceType == AwgDeviceType::LUNDEA ? kPhaseResetMaskLundea
+    result->addAsm(asmCommands_->ST(r, isKindInMask(config_->deviceType, awgmask::kLundea) ? kPhaseResetMaskLundea
                                                                                      : kPhaseResetMaskLundeb));
     if (deviceConstants_->oscPhaseResetCode > 0) {
         appendWaitCycles(deviceConstants_->oscPhaseResetCode, result, scope);
@@ -213,7 +214,7 @@ std::shared_ptr<EvalResults> CustomFunctions::incrementSinePhase(const std::vect
 std::shared_ptr<EvalResults> CustomFunctions::sinePhase(const std::vector<EvalResultValue>& arguments,
                                                         const char* name, std::uint32_t storeBase)
 {
-    const bool veska = config_->deviceType == AwgDeviceType::VESKA;
+    const bool veska = isKindInMask(config_->deviceType, awgmask::kVeska);
     if (veska && arguments.size() != 2) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsTwoConst, name));
     }
@@ -261,7 +262,7 @@ void CustomFunctions::checkOscillatorIndex(const EvalResultValue& oscillator, co
 
 std::string CustomFunctions::oscillatorFrequencyPath(std::int32_t oscillator) const
 {
-    const char* channels = config_->deviceType == AwgDeviceType::LUNDEA ? "qachannels/" : "sgchannels/";
+    const char* channels = isKindInMask(config_->deviceType, awgmask::kLundea) ? "qachannels/" : "sgchannels/";
     return channels + std::to_string(config_->awgIndex) + "/oscs/" + std::to_string(oscillator) + "/freq";
 }
 
@@ -331,7 +332,7 @@ std::shared_ptr<EvalResults> CustomFunctions::configFreqSweep(const std::vector<
     appendWaitCycles(kFrequencyWaitCycles, result, scope);
     // The LUNDEA map lists only oscillator 0 of each channel; the sweep
     // declares no node there.
-    if (config_->deviceType != AwgDeviceType::LUNDEA) {
+    if (!isKindInMask(config_->deviceType, awgmask::kLundea)) {
         recordCustomNode(oscillatorFrequencyPath(oscillator));
     }
     return result;

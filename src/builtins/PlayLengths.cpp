@@ -8,6 +8,7 @@
 #include "frontend/Resources.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -99,7 +100,7 @@ int32_t CustomFunctions::checkMinPlayLength(int32_t n) const
 int32_t CustomFunctions::playLengthToCycles(int32_t n, int32_t rate) const
 {
     const int32_t shift = rate < 0 ? 0 : rate;
-    if (config_->deviceType == AwgDeviceType::VESKA) {
+    if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
         // 8 samples a cycle; the wait's own instructions take 3.
         const int64_t cycles = scaledQuotient(int64_t{n} + 7, shift, 8);
         return cycles >= 4 ? checkedInt32(cycles - 3) : 0;

@@ -4,6 +4,7 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
@@ -36,7 +37,7 @@ public:
 
     bool more() const { return next_ < arguments_.size(); }
 
-    // The next argument as an integer; error 62 when it is not a constant.
+    // The next argument as an integer; msg::kFunctionExpectsConst when it is not a constant.
     int32_t next()
     {
         const EvalResultValue& argument = arguments_[next_++];
@@ -84,7 +85,7 @@ private:
 std::shared_ptr<EvalResults> CustomFunctions::startQA(const std::vector<EvalResultValue>& arguments,
                                                       std::shared_ptr<Resources> scope)
 {
-    const bool lundea = config_->deviceType == AwgDeviceType::LUNDEA;
+    const bool lundea = isKindInMask(config_->deviceType, awgmask::kLundea);
     const std::size_t minimum = lundea ? 1 : 0;
     const std::size_t maximum = lundea ? 5 : 4;
     if (arguments.size() < minimum || arguments.size() > maximum) {

@@ -8,6 +8,7 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -67,7 +68,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalR
     result->addAsm(asmCommands_->SUSER(r1, kRequestCode));
     result->addAsmList(asmCommands_->ADDI(r1, kR0, n));
     result->addAsm(asmCommands_->SUSER(r1, kRequestAddress));
-    if (config_->deviceType == AwgDeviceType::VESKA) {
+    if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
         const AsmRegister r2 = builtins::freshRegister();
         result->addAsm(asmCommands_->LUSER(r2, kReadBack));
         result->addAsm(asmCommands_->SUSER(r2, kReadBack));
@@ -93,7 +94,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getUserReg(const std::vector<EvalR
     const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(n)));
     result->setRegister(VarType::eVAR, r1);
-    if (config_->deviceType == AwgDeviceType::VESKA) {
+    if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
         // The instrument needs these cycles after the read.
         const AsmRegister r2 = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r2, kR0, static_cast<std::int32_t>(deviceConstants_->userRegReadCode)));

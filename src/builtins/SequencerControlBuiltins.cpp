@@ -6,6 +6,7 @@
 #include "frontend/Resources.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableFront.hpp"
 
@@ -146,7 +147,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetRTLoggerTimestamp(const std::
     refuseArguments(arguments, "resetRTLoggerTimestamp");
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const uint32_t address =
-        config_->deviceType == AwgDeviceType::MELKD ? kLoggerResetAddressMelkd : kLoggerResetAddress;
+        isKindInMask(config_->deviceType, awgmask::kMelkd) ? kLoggerResetAddressMelkd : kLoggerResetAddress;
     result->addAsm(asmCommands_->ST(kR0, address));
     return result;
 }

@@ -5,6 +5,7 @@
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <string>
@@ -72,7 +73,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getDigTrigger(const std::vector<Ev
     const EvalResultValue& argument = arguments.front();
     const int32_t input = argument.value.toInt();
     // VESKA accepts the numbers of all eight inputs its front panel has.
-    const bool veska = config_->deviceType == AwgDeviceType::VESKA;
+    const bool veska = isKindInMask(config_->deviceType, awgmask::kVeska);
     const int32_t lastInput = veska ? 8 : 2;
     if (input < 1 || input > lastInput) {
         if (isUnboundParameter(argument)) {

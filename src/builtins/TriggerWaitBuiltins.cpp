@@ -5,6 +5,7 @@
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/ChannelGrouping.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -150,7 +151,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitTandemTrigger(const std::vecto
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     if (waitsOnTriggerMasks(config_->deviceType)) {
         appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
-    } else if (config_->deviceType == AwgDeviceType::VESKA) {
+    } else if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
         // VESKA receives Tandem triggers on the input that DIO uses elsewhere.
         appendWaitOnInput(*result, *scope, "AWG_MAP_TRIGGER_INDEX");
     } else {
@@ -244,7 +245,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitSineOscPhase(const std::vector
             ErrorMessages::format(msg::kNotInChannelGrouping, "waitSineOscPhase", channelGroupingToString(*config_)));
     }
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
-    if (config_->deviceType != AwgDeviceType::VESKA) {
+    if (!isKindInMask(config_->deviceType, awgmask::kVeska)) {
         // One sine generator per sequencer: it has no number.
         refuseArguments(arguments, "waitSineOscPhase");
         appendWaitOnInput(*result, *scope, "AWG_DEMOD_TRIGGER1_INDEX");

@@ -99,7 +99,9 @@ public:
     // numbers); the other results stay readable.
     void releaseProgram();
 
-    // Hooks for a host; nothing in this system sets them.
+    // A host's hooks. The Python module installs a cancel callback through
+    // the driver (Ctrl-C stops a compile); nothing here sets a progress
+    // callback.
     void setCancelCallback(std::weak_ptr<CancelCallback> callback)
     {
         cancelTarget = callback.lock().get();

@@ -71,7 +71,7 @@ private:
 };
 
 
-// The argument type a parameter of this type takes, for message 70; empty
+// The argument type a parameter of this type takes, for msg::kInvalidArgumentType; empty
 // when any argument is taken.
 std::string expectedArgumentType(VarType parameterType, VarType argumentType)
 {

@@ -15,7 +15,7 @@ using namespace operands;
 
 namespace {
 
-// x++ and ++x (step 1, message 111) or x-- and --x (step -1, message 112).
+// x++ and ++x (step 1, msg::kCannotIncrement) or x-- and --x (step -1, msg::kCannotDecrement).
 // The postfix form has its operand on the left, the prefix form on the
 // right; the other side is empty.
 Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, const Compiler::Result& right,
@@ -75,7 +75,7 @@ Compiler::Result stepVariable(Compiler& compiler, const Compiler::Result& left, 
 }
 
 // The value of one branch of a run-time conditional moved into the result
-// register; false (after message 227) for a value no register can hold.
+// register; false (after msg::kCannotModifyDependingOnVar) for a value no register can hold.
 bool moveBranchValue(Compiler& compiler, EvalResults& result, const Compiler::Result& branch, AsmRegister target)
 {
     if (!branch) {

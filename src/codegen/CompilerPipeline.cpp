@@ -20,6 +20,7 @@
 #include "support/CancelScope.hpp"
 #include "support/CompilerException.hpp"
 #include "support/DeviceConstants.hpp"
+#include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "wavetable/WavetableFront.hpp"
@@ -36,11 +37,6 @@ namespace velora {
 
 namespace {
 const std::string kRule(47, '-');
-
-bool clearsHandshakeRegisters(AwgDeviceType kind)
-{
-    return kind == AwgDeviceType::MELKA || kind == AwgDeviceType::MELKD;
-}
 }  // namespace
 
 std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(std::string_view source)
@@ -240,7 +236,7 @@ void Compiler::finishProgram(AsmOptimizer& optimizer)
         error(e.what(), e.line < 0 ? currentLine : e.line);
         program = std::move(unoptimised);
     }
-    if (clearsHandshakeRegisters(config->deviceType)) {
+    if (deviceKindFacts(config->deviceType).clearsHandshakeRegisters) {
         auto clearing = asmCommands->clearHandshakeRegisters();
         program.insert(program.begin(), clearing.begin(), clearing.end());
     }

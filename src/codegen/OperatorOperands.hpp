@@ -74,7 +74,7 @@ enum class Overflow {
 };
 
 // The immediate offset - c of a register instruction, computed in 64 bits;
-// one beyond 32 bits is reported with message 5 and wraps.
+// one beyond 32 bits is reported with msg::kValueOutOfRange and wraps.
 int32_t offsetImmediate(Compiler& compiler, int64_t offset, int32_t c, Overflow overflow);
 
 }  // namespace operands

@@ -1,6 +1,7 @@
 #include "driver/CompileSettings.hpp"
 
 #include "support/AwgDeviceProps.hpp"
+#include "support/DeviceConstants.hpp"
 #include "support/DeviceOption.hpp"
 #include "support/DeviceType.hpp"
 #include "support/Exception.hpp"
@@ -170,7 +171,7 @@ CompileSettings makeCompileSettings(const std::string& devtype, const std::strin
     config.sampleFormat = props.sampleFormat;
     config.waveBase = props.waveBase;
     config.devicePropsFlag = props.pagedWaveMemory;
-    config.fifoPlayMode = props.kind == AwgDeviceType::VESKA;
+    config.fifoPlayMode = getDeviceConstants(props.kind).fifoPlayMode;
     config.awgIndex = awgIndex;
     config.deviceOptions = splitDeviceOptions(upperOptions);
     config.maxElfSize = props.maxElfSize;

@@ -1,5 +1,6 @@
 #include "driver/MetadataSections.hpp"
 
+#include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 
@@ -48,28 +49,6 @@ boost::property_tree::ptree textArray(const std::vector<std::string>& texts)
     return array;
 }
 
-const char* targetName(AwgDeviceType kind)
-{
-    switch (kind) {
-    case AwgDeviceType::VESKA: return "dastro";
-    case AwgDeviceType::LUNDEA:
-    case AwgDeviceType::LUNDEB:
-    case AwgDeviceType::LUNDEC_SG: return "folvar";
-    default: return "brenlo";
-    }
-}
-
-const char* generationTag(AwgDeviceType kind)
-{
-    switch (kind) {
-    case AwgDeviceType::VESKA: return "dast";
-    case AwgDeviceType::LUNDEA:
-    case AwgDeviceType::LUNDEB:
-    case AwgDeviceType::LUNDEC_SG: return "folv";
-    default: return "bren";
-    }
-}
-
 const char* modeName(int mode)
 {
     static constexpr std::array<const char*, 3> names{"soft", "direct", "custom"};
@@ -98,7 +77,7 @@ std::string lineTable(const std::vector<int>& lineNumbers)
 
 bool usesNodesJson(AwgDeviceType kind)
 {
-    return kind != AwgDeviceType::MELKA && kind != AwgDeviceType::MELKD;
+    return deviceKindFacts(kind).nodesAsJson;
 }
 
 const char* nodesSectionName(AwgDeviceType kind)
@@ -169,7 +148,7 @@ std::string versionJson(const Version& compiler, const TargetVersion& target)
 {
     boost::property_tree::ptree tree;
     tree.put_child("compiler", boost::property_tree::ptree(std::to_string(compiler.packed())));
-    tree.put_child("target", boost::property_tree::ptree(targetName(target.kind)));
+    tree.put_child("target", boost::property_tree::ptree(deviceKindFacts(target.kind).targetName));
     tree.put_child("bitstream", boost::property_tree::ptree(std::to_string(target.bitstreamVersion)));
     if (target.externalTriggerSource == 1) {
         tree.put_child("external_triggering", boost::property_tree::ptree("dio"));
@@ -187,7 +166,7 @@ std::string versionBin(const Version& compiler, const TargetVersion& target)
 {
     std::string bytes;
     appendWord(bytes, compiler.packed());
-    bytes += generationTag(target.kind);
+    bytes += deviceKindFacts(target.kind).generationTag;
     appendWord(bytes, target.bitstreamVersion);
     appendWord(bytes, 0);
     return bytes;

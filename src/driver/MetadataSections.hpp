@@ -61,7 +61,7 @@ std::string versionJson(const Version& compiler, const TargetVersion& target);
 std::string versionBin(const Version& compiler, const TargetVersion& target);
 
 // The zlib stream (deflate level 9) of the text; throws VLAWGCompilerException
-// with message 30 naming the image when zlib fails.
+// with msg::kCannotCompressSections naming the image when zlib fails.
 std::string compressSection(std::string_view text, const std::string& elfFileName);
 
 }  // namespace velora::metadata

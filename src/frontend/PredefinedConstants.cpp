@@ -2,6 +2,7 @@
 
 #include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 
 #include <array>
@@ -12,19 +13,14 @@ namespace velora {
 
 namespace {
 
-constexpr std::uint32_t bit(AwgDeviceType kind)
-{
-    return static_cast<std::uint32_t>(kind);
-}
-
 constexpr std::uint32_t ALL = kEveryKind;
-constexpr std::uint32_t MELK = bit(AwgDeviceType::MELKA) | bit(AwgDeviceType::MELKD);
-constexpr std::uint32_t MELKD = bit(AwgDeviceType::MELKD);
-constexpr std::uint32_t VESKA = bit(AwgDeviceType::VESKA);
-constexpr std::uint32_t LUNDEA = bit(AwgDeviceType::LUNDEA);
-constexpr std::uint32_t LUNDEC_SG = bit(AwgDeviceType::LUNDEC_SG);
-constexpr std::uint32_t LUNDE = LUNDEA | bit(AwgDeviceType::LUNDEB) | LUNDEC_SG;
-constexpr std::uint32_t TANDEM = VESKA | bit(AwgDeviceType::LUNDEB) | LUNDEC_SG;
+constexpr std::uint32_t MELK = awgmask::kMelk;
+constexpr std::uint32_t MELKD = awgmask::kMelkd;
+constexpr std::uint32_t VESKA = awgmask::kVeska;
+constexpr std::uint32_t LUNDEA = awgmask::kLundea;
+constexpr std::uint32_t LUNDEC_SG = awgmask::kLundecSg;
+constexpr std::uint32_t LUNDE = awgmask::kLunde;
+constexpr std::uint32_t TANDEM = awgmask::kTandem;
 // Kinds whose device constants give DEVICE_SAMPLE_RATE a default.
 constexpr std::uint32_t DEFAULT_RATE = MELK | LUNDE;
 // LUNDEA has no channel, marker, phase or sweep-register names.

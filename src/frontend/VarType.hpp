@@ -23,7 +23,7 @@ std::string varTypeName(VarType type);
 
 // The kind of the result of a binary operation. Not symmetric: the
 // evaluators state which operand they pass first. Throws VarTypeException
-// (message 145) for a value outside the enumeration.
+// (msg::kCannotCombine) for a value outside the enumeration.
 VarType combineVarTypes(VarType first, VarType second);
 
 }  // namespace velora

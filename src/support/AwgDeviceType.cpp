@@ -1,5 +1,7 @@
 #include "support/AwgDeviceType.hpp"
 
+#include "support/DeviceKindFacts.hpp"
+
 namespace velora {
 
 AwgDeviceType toAwgDeviceType(DeviceTypeCode code, SequencerChoice sequencer)
@@ -44,15 +46,7 @@ std::string unsupportedDeviceMessage(DeviceTypeCode code, SequencerChoice sequen
 
 std::string awgDeviceTypeToString(AwgDeviceType kind)
 {
-    switch (kind) {
-    case AwgDeviceType::MELKA: return "MELKA";
-    case AwgDeviceType::VESKA: return "VESKA";
-    case AwgDeviceType::MELKD: return "MELKD";
-    case AwgDeviceType::LUNDEA: return "LUNDEA";
-    case AwgDeviceType::LUNDEB: return "LUNDEB";
-    case AwgDeviceType::LUNDEC_SG: return "LUNDEC (SG)";
-    default: return "";
-    }
+    return deviceKindFacts(kind).displayName;
 }
 
 }  // namespace velora

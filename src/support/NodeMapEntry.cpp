@@ -44,7 +44,7 @@ bool NodeMapEntry::operator==(const NodeMapEntry& other) const
 
 std::uint32_t NodeMapEntry::sizeInWords() const
 {
-    return kind == 1 || kind == 3 || kind == 4 ? 2 : 1;
+    return kind == eNODE_INT64 || kind == eNODE_FLOAT64 || kind == eNODE_FREQUENCY ? 2 : 1;
 }
 
 boost::json::object NodeMapEntry::toJson() const

@@ -14,8 +14,19 @@
 
 namespace velora {
 
+// What a node takes; the node writer chooses its words by this.
+enum NodeValueKind : std::int32_t {
+    eNODE_INT32 = 0,
+    eNODE_INT64 = 1,
+    eNODE_FLOAT32 = 2,
+    eNODE_FLOAT64 = 3,
+    // A frequency or a phase: a real the writer converts.
+    eNODE_FREQUENCY = 4,
+    eNODE_PHASE = 5,
+};
+
 // One node of an AWG kind's node map: its address form, the value kind the
-// node-map builders assign (0 to 4) and an optional fixed value.
+// node-map builders assign and an optional fixed value.
 class NodeMapEntry {
 public:
     NodeMapEntry(std::unique_ptr<NodeMapData> data, std::int32_t kind, std::optional<std::int32_t> value = {});
@@ -27,7 +38,7 @@ public:
 
     bool operator==(const NodeMapEntry& other) const;
 
-    // 2 for kinds 1, 3 and 4 (64-bit nodes), 1 otherwise.
+    // 2 for 64-bit nodes (integers, doubles and frequencies), 1 otherwise.
     std::uint32_t sizeInWords() const;
     std::int32_t valueOrZero() const { return value.value_or(0); }
     // The data's keys, then "size"; kind and value are not part of it.

@@ -40,7 +40,7 @@ public:
     WaveformGenerator& operator=(const WaveformGenerator&) = delete;
 
     // Runs the named function, or reuses the wave an equal earlier call made.
-    // Throws WaveformGeneratorValueException (message 215, argument 0) for a
+    // Throws WaveformGeneratorValueException (msg::kUnknownFunction, argument 0) for a
     // name that is no waveform function.
     std::shared_ptr<WaveformFront> call(const std::string& name, const std::vector<Value>& arguments);
 
@@ -72,7 +72,7 @@ public:
     // Argument helpers of the waveform functions. `description` names the
     // argument in messages ("2 (amplitude)"), `function` the caller.
     double getDoubleArg(const Value& arg, const std::string& description, const std::string& function) const;
-    // As getDoubleArg; warns (84) when the value is above 1.0 in magnitude.
+    // As getDoubleArg; warns (msg::kAmplitudeLimited) when the value is above 1.0 in magnitude.
     double getAmplitudeArg(const Value& arg, const std::string& description, const std::string& function) const;
     int32_t getIntArg(const Value& arg, const std::string& description, int64_t number,
                       const std::string& function) const;
@@ -81,8 +81,9 @@ public:
     std::shared_ptr<WaveformFront> getWaveArg(const Value& arg, const std::string& description, int64_t number,
                                               const std::string& function) const;
     // The wave a wave argument names (getWaveArg after its type check):
-    // message 90 when no wave has the name, 233 when the wave was declared
-    // but never given samples; a file wave is read.
+    // msg::kUnknownWaveformInOperation when no wave has the name,
+    // msg::kUninitializedWaveform when the wave was declared but never given
+    // samples; a file wave is read.
     std::shared_ptr<WaveformFront> resolveWave(const std::string& name, int64_t number,
                                                const std::string& function) const;
     // Refuses a result of more samples than a wave can hold (32 bits) or the

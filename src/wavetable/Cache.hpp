@@ -53,7 +53,7 @@ public:
     // first region of an empty list). With search clear, right behind the
     // last region when it fits there; otherwise the best-fitting gap between
     // the regions that are in use, or the space behind them.
-    // CacheException (message 21) when nothing fits.
+    // CacheException (msg::kCacheMemoryFull) when nothing fits.
     PointerPtr getBestPosition(uint32_t size, const LockTable& locks, bool search);
     // A resident region of the size rounded up to the granularity (twice the
     // granularity for a double buffer), listed in place of what it overlaps.
@@ -61,14 +61,14 @@ public:
                               int32_t mode);
     // The wave whole when force is set or it is smaller than the free space
     // divided by divisor; otherwise a double buffer it is streamed through.
-    // CacheException (message 21) when the split has no size.
+    // CacheException (msg::kCacheMemoryFull) when the split has no size.
     PointerPtr allocate(const std::shared_ptr<WaveformIR>& wave, uint32_t waveBytes, const LockTable& locks,
                         uint32_t divisor, bool force);
     // Lists the region in position order, dropping every region it overlaps.
     void insert(const PointerPtr& pointer);
     // Frees (or makes resident again) the region that played last, then
     // marks the one at the pointer's place as playing. CacheException
-    // (message 22) for a null pointer.
+    // (msg::kPlayNullPointer) for a null pointer.
     void play(const PointerPtr& pointer, int32_t mode);
     // The listed region equal to the pointer becomes resident again.
     void reactivate(const PointerPtr& pointer);

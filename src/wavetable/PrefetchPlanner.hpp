@@ -154,7 +154,7 @@ public:
     // Gives the load its cache region, or merges it into the load that
     // holds its wave still; false when the load left the graph.
     bool planLoad(const NodePtr& load, Cache& view);
-    // VLAWGCompilerException (message 162) for a play without load.
+    // VLAWGCompilerException (msg::kPrefetchError) for a play without load.
     void planPlay(Node& play, Cache& view);
     // The load of a streamed wave keeps its first play; the later ones get
     // loads of their own in front of them.
@@ -166,7 +166,8 @@ public:
     // it) the play configuration, global rate and precompensation flags in
     // force there, taking the state in front of start from start itself;
     // finds whether all plays share one configuration. VLAWGCompilerException
-    // (messages 195, 196) where the precompensation flags become ambiguous.
+    // (msg::kPrecompFlagsDifferInBranches, msg::kPrecompFlagsUnknownAfterLoop)
+    // where the precompensation flags become ambiguous.
     void propagatePlayConfig(const NodePtr& start);
 
     // ---- debugging
@@ -179,7 +180,7 @@ public:
     // The program being built is collected as insertions into the original;
     // a node's instructions go in front of its placeholder entry.
     void emitRootAsm(ProgramInsertions& program, const NodePtr& first);
-    // VLAWGCompilerException (message 163) when no entry has the node's asmId.
+    // VLAWGCompilerException (msg::kInvalidIdentifierPlacingPlay) when no entry has the node's asmId.
     void emitNodeAsm(ProgramInsertions& program, const NodePtr& node);
     // The longest prefetch one instruction may ask for.
     uint32_t limitPrefetchLength(uint32_t bytes) const;

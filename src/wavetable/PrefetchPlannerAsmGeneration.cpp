@@ -8,6 +8,7 @@
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
@@ -101,7 +102,7 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
         }
         break;
     case eSYNC_DASTRO:
-        if (config->channelGrouping > 1 && config->deviceType == AwgDeviceType::VESKA) {
+        if (config->channelGrouping > 1 && isKindInMask(config->deviceType, awgmask::kVeska)) {
             entries.push_back(asmCommands->syncViaUserRegister());
         }
         break;

@@ -11,6 +11,7 @@
 #include "frontend/CompileCounters.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
@@ -21,16 +22,9 @@
 
 namespace velora {
 
-namespace {
-bool isLundeBOrC(AwgDeviceType kind)
-{
-    return kind == AwgDeviceType::LUNDEB || kind == AwgDeviceType::LUNDEC_SG;
-}
-}  // namespace
-
 void PrefetchPlanner::planCache()
 {
-    if (isLundeBOrC(config->deviceType) && getWaveMemoryExtent() > deviceConstants->waveMemorySize) {
+    if (isKindInMask(config->deviceType, awgmask::kLundeSg) && getWaveMemoryExtent() > deviceConstants->waveMemorySize) {
         throw VLAWGCompilerException(ErrorMessages::text(msg::kWaveMemoryFull));
     }
     preloadAll = config->devicePropsFlag || getTotalWaveBytes() <= deviceConstants->waveMemorySize;
@@ -50,7 +44,8 @@ void PrefetchPlanner::planCache()
         }
     }
     if (!preloadAll) {
-        const bool alignedAcrossDevices = config->channelGrouping > 1 && config->deviceType == AwgDeviceType::VESKA;
+        const bool alignedAcrossDevices =
+            config->channelGrouping > 1 && isKindInMask(config->deviceType, awgmask::kVeska);
         if (warning) {
             warning(ErrorMessages::text(alignedAcrossDevices ? msg::kCacheFullLoadNotAligned : msg::kCacheFullGaplessNotGuaranteed));
         }
@@ -121,9 +116,9 @@ PrefetchPlanner::NodePtr PrefetchPlanner::makeStartSyncNode(const Node& start) c
 {
     const AwgDeviceType kind = config->deviceType;
     int32_t type = 0;
-    if (config->channelGrouping > 1 && kind == AwgDeviceType::VESKA) {
+    if (config->channelGrouping > 1 && isKindInMask(kind, awgmask::kVeska)) {
         type = eSYNC_DASTRO;
-    } else if (kind == AwgDeviceType::VESKA || kind == AwgDeviceType::LUNDEA || isLundeBOrC(kind)) {
+    } else if (isKindInMask(kind, awgmask::kVeska | awgmask::kLunde)) {
         type = eAWG_READY;
     } else {
         return nullptr;

@@ -10,6 +10,7 @@
 #include "frontend/CompileCounters.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/CacheException.hpp"
@@ -58,7 +59,7 @@ void PrefetchPlanner::appendCachedPlay(std::vector<Asm>& entries, const NodePtr&
     const Cache::Pointer& region = *loadInfo.cacheRegion;
     const bool now = node->config.now;
     const PlayedPart part = playedPart(entries, *node, region, own);
-    if (config->deviceType != AwgDeviceType::VESKA && part.bytes == deviceConstants->waveMemorySize) {
+    if (!isKindInMask(config->deviceType, awgmask::kVeska) && part.bytes == deviceConstants->waveMemorySize) {
         // One play cannot cover the whole memory: two halves.
         const uint32_t half = part.bytes / 2;
         appendEntries(entries, emitWavePlay(part.address, static_cast<int32_t>(half), now));

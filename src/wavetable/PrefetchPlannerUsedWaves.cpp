@@ -4,6 +4,7 @@
 
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/AwgDeviceMasks.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ PrefetchPlanner::WaveList PrefetchPlanner::getUsedWaveforms(uint64_t deviceIndex
 
 std::vector<uint64_t> PrefetchPlanner::measuredDevices() const
 {
-    if (config->channelGrouping > 1 && config->deviceType == AwgDeviceType::VESKA) {
+    if (config->channelGrouping > 1 && isKindInMask(config->deviceType, awgmask::kVeska)) {
         std::vector<uint64_t> all;
         for (int32_t k = 0; k < config->channelGrouping; ++k) {
             all.push_back(static_cast<uint64_t>(k));
