@@ -64,6 +64,10 @@ inline constexpr uint32_t kTriggeredInputsDastro = 104;
 inline constexpr uint32_t kWaitCycles = 105;
 // LUNDEA's one Tandem feedback source.
 inline constexpr uint32_t kLundeaTandem = 106;
+// Tandem data through the decoder (TANDEM_DATA_OBRAN_DECODER).
+inline constexpr uint32_t kTandemDecoder = 107;
+// Tandem data through the register (TANDEM_DATA_OBRAN_REGISTER).
+inline constexpr uint32_t kTandemRegister = 108;
 // Real-time logger reset of every kind but MELKD.
 inline constexpr uint32_t kLoggerReset = 109;
 // A store synchronises through the user registers.
@@ -80,6 +84,10 @@ inline constexpr uint32_t kPrngNextValue = 119;
 // LUNDEA readout start: the generator word and the integration word.
 inline constexpr uint32_t kLundeaGeneratorWord = 120;
 inline constexpr uint32_t kLundeaIntegrationWord = 121;
+
+// LUNDEC (SG) readout feedback: raw (QA_DATA_RAW) and processed (QA_DATA_PROCESSED).
+inline constexpr uint32_t kQaRaw = 192;
+inline constexpr uint32_t kQaProcessed = 193;
 
 // Tells the instrument the AWG is ready.
 inline constexpr uint32_t kAwgReady = 146;
