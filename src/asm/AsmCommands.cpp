@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommandWords.hpp"
 #include "asm/MnemonicTable.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/Value.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -15,18 +16,6 @@
 namespace velora {
 
 namespace {
-
-// Sequencer addresses read and written with ld and st.
-constexpr uint32_t kDioAddress = 32;
-constexpr uint32_t kDataIdAddress = 33;
-constexpr uint32_t kTriggerAddress = 34;
-constexpr int32_t kTriggerClearBase = 64;
-constexpr int32_t kHandshakeFirst = 68;
-constexpr int32_t kHandshakeSecond = 69;
-constexpr uint32_t kWaveMapLow = 98;
-constexpr uint32_t kWaveMapHigh = 99;
-constexpr uint32_t kCounterBase = 100;
-constexpr uint32_t kSyncRegister = 110;
 
 // Immediates one instruction holds. The low end stops one short of the
 // 20-bit range on purpose: -524288 is always split.
@@ -266,12 +255,12 @@ Asm AsmCommands::LD(AsmRegister reg, uint32_t address)
 
 Asm AsmCommands::LDIO(AsmRegister reg)
 {
-    return loadFrom("LDIO", reg, kDioAddress);
+    return loadFrom("LDIO", reg, seqaddr::kDio);
 }
 
 Asm AsmCommands::LTRIG(AsmRegister reg)
 {
-    return loadFrom("LTRIG", reg, kTriggerAddress);
+    return loadFrom("LTRIG", reg, seqaddr::kTrigger);
 }
 
 Asm AsmCommands::LUSER(AsmRegister reg, uint32_t address)
@@ -281,7 +270,7 @@ Asm AsmCommands::LUSER(AsmRegister reg, uint32_t address)
 
 Asm AsmCommands::LCNT(AsmRegister reg, uint32_t counter)
 {
-    return loadFrom("LCNT", reg, kCounterBase + counter);
+    return loadFrom("LCNT", reg, seqaddr::kCounterBase + counter);
 }
 
 Asm AsmCommands::LDIOTRIG(AsmRegister reg)
@@ -297,17 +286,17 @@ Asm AsmCommands::ST(AsmRegister reg, uint32_t address)
 
 Asm AsmCommands::SDIO(AsmRegister reg)
 {
-    return store("SDIO", reg, kDioAddress);
+    return store("SDIO", reg, seqaddr::kDio);
 }
 
 Asm AsmCommands::SDI(AsmRegister reg)
 {
-    return store("SDI", reg, kDataIdAddress);
+    return store("SDI", reg, seqaddr::kDataId);
 }
 
 Asm AsmCommands::STRIG(AsmRegister reg)
 {
-    return store("STRIG", reg, kTriggerAddress);
+    return store("STRIG", reg, seqaddr::kTrigger);
 }
 
 Asm AsmCommands::SUSER(AsmRegister reg, uint32_t address)
@@ -319,19 +308,19 @@ Asm AsmCommands::clearTrigger(int32_t trigger)
 {
     Assembler command(static_cast<int>(words::kSt));
     command.reg1 = kR0;
-    command.values.emplace_back(static_cast<int32_t>(kTriggerClearBase + trigger));
+    command.values.emplace_back(static_cast<int32_t>(seqaddr::kTriggerClearBase + trigger));
     return entry(command);
 }
 
 Asm AsmCommands::syncViaUserRegister()
 {
-    return SUSER(kR0, kSyncRegister);
+    return SUSER(kR0, seqaddr::kSync);
 }
 
 std::vector<Asm> AsmCommands::clearHandshakeRegisters()
 {
     std::vector<Asm> entries;
-    for (int32_t address : {kHandshakeFirst, kHandshakeSecond}) {
+    for (int32_t address : {seqaddr::kHandshakeFirst, seqaddr::kHandshakeSecond}) {
         Assembler command(static_cast<int>(words::kSt));
         command.reg1 = kR0;
         command.values.emplace_back(address);
@@ -344,8 +333,8 @@ std::vector<Asm> AsmCommands::SMAP(AsmRegister ra, AsmRegister rb, int32_t value
 {
     requireRegisters("SMAP", {ra, rb});
     std::vector<Asm> entries = ADDI(ra, kR0, value);
-    entries.push_back(ST(ra, kWaveMapLow));
-    entries.push_back(ST(rb, kWaveMapHigh));
+    entries.push_back(ST(ra, seqaddr::kWaveMapLow));
+    entries.push_back(ST(rb, seqaddr::kWaveMapHigh));
     return entries;
 }
 
@@ -474,7 +463,7 @@ Asm AsmCommands::message(const std::string& text, bool isError)
 std::vector<Asm> AsmCommands::userRegisterHandshake(AsmRegister ra, AsmRegister rb, bool first)
 {
     std::vector<Asm> entries = ADDI(rb, kR0, kHandshakeRequest);
-    const uint32_t ownRegister = first ? kHandshakeFirst : kHandshakeSecond;
+    const uint32_t ownRegister = first ? seqaddr::kHandshakeFirst : seqaddr::kHandshakeSecond;
     if (first) {
         append(entries, ADDI(ra, kR0, 1));
         entries.push_back(SUSER(ra, ownRegister));

@@ -1,12 +1,9 @@
 #include "asm/AsmCommandsImplBrenlo.hpp"
 
 #include "asm/AsmCommandWords.hpp"
+#include "asm/SequencerAddresses.hpp"
 
 namespace velora {
-
-namespace {
-constexpr int kTriggeredInputsAddress = 96;
-}  // namespace
 
 Asm AsmCommandsImplBrenlo::WWVFQ(int) const
 {
@@ -59,7 +56,7 @@ Asm AsmCommandsImplBrenlo::SSR(AsmRegister reg, int line) const
 
 Asm AsmCommandsImplBrenlo::LDIOTRIG(AsmRegister reg, int line) const
 {
-    return load(reg, kTriggeredInputsAddress, line);
+    return load(reg, seqaddr::kTriggeredInputsBrenlo, line);
 }
 
 }  // namespace velora

@@ -1,12 +1,9 @@
 #include "asm/AsmCommandsImplDastro.hpp"
 
 #include "asm/AsmCommandWords.hpp"
+#include "asm/SequencerAddresses.hpp"
 
 namespace velora {
-
-namespace {
-constexpr int kTriggeredInputsAddress = 104;
-}  // namespace
 
 Asm AsmCommandsImplDastro::WWVFQ(int line) const
 {
@@ -65,7 +62,7 @@ Asm AsmCommandsImplDastro::SSR(AsmRegister reg, int line) const
 
 Asm AsmCommandsImplDastro::LDIOTRIG(AsmRegister reg, int line) const
 {
-    return load(reg, kTriggeredInputsAddress, line);
+    return load(reg, seqaddr::kTriggeredInputsDastro, line);
 }
 
 }  // namespace velora

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/FeedbackSources.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -12,16 +13,6 @@ namespace velora {
 
 using builtins::freshRegister;
 using builtins::isUnboundParameter;
-
-namespace {
-
-// The user register that the feedback and table built-ins pass their
-// optional second argument through.
-constexpr uint32_t kSecondArgumentAddress = 111;
-// LUNDEA reads its one Tandem source from its own address.
-constexpr uint32_t kLundeaTandemAddress = 106;
-
-}  // namespace
 
 std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vector<EvalResultValue>& arguments,
                                                                   std::shared_ptr<EvalResults> result,
@@ -39,7 +30,7 @@ std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vec
         reg = freshRegister();
         result->addAsmList(asmCommands_->ADDI(reg, kR0, builtins::intArgument(second, 1, name)));
     }
-    result->addAsm(asmCommands_->SUSER(reg, kSecondArgumentAddress));
+    result->addAsm(asmCommands_->SUSER(reg, seqaddr::kSecondArgument));
     return result;
 }
 
@@ -87,7 +78,7 @@ std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<Eva
         // A parameter's source is checked where a call binds it; the body
         // only needs the register the data would arrive in.
     } else if (isKindInMask(kind, awgmask::kLundea)) {
-        result->addAsm(asmCommands_->LD(r1, kLundeaTandemAddress));
+        result->addAsm(asmCommands_->LD(r1, seqaddr::kLundeaTandem));
     } else if (source->loadAddress == 0) {
         result->addAsm(asmCommands_->LDIOTRIG(r1));
     } else {

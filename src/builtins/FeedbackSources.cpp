@@ -1,5 +1,6 @@
 #include "builtins/FeedbackSources.hpp"
 
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/AwgDeviceMasks.hpp"
 
@@ -13,10 +14,10 @@ constexpr AwgDeviceMask kReadoutKinds = awgmask::kLundecSg;
 
 constexpr FeedbackSource kSources[] = {
     {"TANDEM_DATA_RAW", kTandemKinds, 0, 1, false},
-    {"TANDEM_DATA_OBRAN_REGISTER", kTableKinds, 108, 9, false},
-    {"TANDEM_DATA_OBRAN_DECODER", kTableKinds, 107, 13, false},
-    {"QA_DATA_RAW", kReadoutKinds, 192, 0, true},
-    {"QA_DATA_PROCESSED", kReadoutKinds, 193, 16, true},
+    {"TANDEM_DATA_OBRAN_REGISTER", kTableKinds, seqaddr::kTandemRegister, 9, false},
+    {"TANDEM_DATA_OBRAN_DECODER", kTableKinds, seqaddr::kTandemDecoder, 13, false},
+    {"QA_DATA_RAW", kReadoutKinds, seqaddr::kQaRaw, 0, true},
+    {"QA_DATA_PROCESSED", kReadoutKinds, seqaddr::kQaProcessed, 16, true},
 };
 
 }  // namespace

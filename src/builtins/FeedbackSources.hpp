@@ -20,7 +20,7 @@ struct FeedbackSource {
     // The kinds that define the constant; it is looked up only there.
     AwgDeviceMask definedOn;
     // Address getFeedback loads from; 0 where the kind's DIO-triggered
-    // word (ld R, 96 or 104) carries the data.
+    // word (seqaddr::kTriggeredInputsBrenlo or seqaddr::kTriggeredInputsDastro) carries the data.
     uint32_t loadAddress;
     // Shifted left by the kind's Tandem data shift, the table-entry word
     // that plays the entry this source selects; 0 where no table play

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/InstrumentNodes.hpp"
@@ -21,21 +22,6 @@
 namespace velora {
 
 namespace {
-
-// The store addresses of a soft write: the mailbox that the trap hands over.
-constexpr std::uint32_t kSoftTypeCode = 16;
-constexpr std::uint32_t kSoftNodeAddress = 17;
-constexpr std::uint32_t kSoftLow = 18;
-constexpr std::uint32_t kSoftHigh = 19;
-constexpr std::uint32_t kSoftThirdOperand = 20;
-// The store addresses of a direct write: the value, then the node's register.
-constexpr std::uint32_t kDirectNarrowTarget = 22;
-constexpr std::uint32_t kDirectLow = 23;
-constexpr std::uint32_t kDirectWideTarget = 24;
-constexpr std::uint32_t kDirectHigh = 25;
-// Read back before the trap on VESKA.
-constexpr std::uint32_t kVeskaReadBack = 0;
-constexpr std::uint32_t kWaitCycles = 105;
 
 bool isConstant(const EvalResultValue& value)
 {
@@ -257,22 +243,22 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
                                                        : nodes_.usedNodePosition(entry);
     std::vector<Asm> code;
     append(code, asm_.ADDI(r, kR0, words.typeCode));
-    code.push_back(asm_.SUSER(r, kSoftTypeCode));
+    code.push_back(asm_.SUSER(r, seqaddr::kSoftTypeCode));
     append(code, asm_.ADDI(r, kR0, nodeAddress));
-    code.push_back(asm_.SUSER(r, kSoftNodeAddress));
-    storeWords(code, words, r, kSoftLow, kSoftHigh);
+    code.push_back(asm_.SUSER(r, seqaddr::kSoftNode));
+    storeWords(code, words, r, seqaddr::kSoftLow, seqaddr::kSoftHigh);
     if (entry.kind <= eNODE_FLOAT64) {
         const double t = third.value.toDouble();
         if (static_cast<double>(fittedInt(third.value, kThirdPosition)) != t) {
             warnPrecision(given, "integer");
         }
         append(code, asm_.ADDI(r, kR0, singlePrecisionBits(t)));
-        code.push_back(asm_.SUSER(r, kSoftThirdOperand));
+        code.push_back(asm_.SUSER(r, seqaddr::kSoftThirdOperand));
     }
     if (isKindInMask(settings_.deviceType, awgmask::kVeska)) {
         const AsmRegister r2(Resources::newRegister());
-        code.push_back(asm_.LUSER(r2, kVeskaReadBack));
-        code.push_back(asm_.SUSER(r2, kVeskaReadBack));
+        code.push_back(asm_.LUSER(r2, seqaddr::kVeskaReadBack));
+        code.push_back(asm_.SUSER(r2, seqaddr::kVeskaReadBack));
     }
     code.push_back(asm_.TRAP());
     return code;
@@ -281,9 +267,10 @@ std::vector<Asm> NodeWriter::softWrite(const NodeMapEntry& entry, const ValueWor
 std::vector<Asm> NodeWriter::directWrite(const NodeMapEntry& entry, const ValueWords& words, AsmRegister r) const
 {
     std::vector<Asm> code;
-    storeWords(code, words, r, kDirectLow, kDirectHigh);
+    storeWords(code, words, r, seqaddr::kDirectLow, seqaddr::kDirectHigh);
     append(code, asm_.ADDI(r, kR0, entry.valueOrZero()));
-    code.push_back(asm_.SUSER(r, entry.sizeInWords() == 2 ? kDirectWideTarget : kDirectNarrowTarget));
+    const std::uint32_t target = entry.sizeInWords() == 2 ? seqaddr::kDirectWideTarget : seqaddr::kDirectNarrowTarget;
+    code.push_back(asm_.SUSER(r, target));
     return code;
 }
 
@@ -323,7 +310,7 @@ std::shared_ptr<EvalResults> appendWaitCycles(AsmCommands& asmCommands, std::int
 {
     const AsmRegister r(Resources::newRegister());
     result->addAsmList(asmCommands.ADDI(r, kR0, n));
-    result->addAsm(asmCommands.SUSER(r, kWaitCycles));
+    result->addAsm(asmCommands.SUSER(r, seqaddr::kWaitCycles));
     return result;
 }
 

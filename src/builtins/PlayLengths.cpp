@@ -5,6 +5,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "frontend/Resources.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -20,9 +21,6 @@
 namespace velora {
 
 namespace {
-
-// User register whose store waits the stored number of cycles.
-constexpr uint32_t kWaitTimerAddress = 30;
 
 [[noreturn]] void refuseOutOfRange(double value)
 {
@@ -114,7 +112,7 @@ std::shared_ptr<EvalResults> CustomFunctions::emitWaitCycles(int32_t cycles,
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const AsmRegister reg(Resources::newRegister());
     result->addAsmList(asmCommands_->ADDI(reg, kR0, cycles));
-    result->addAsm(asmCommands_->SUSER(reg, kWaitTimerAddress));
+    result->addAsm(asmCommands_->SUSER(reg, seqaddr::kPlayWait));
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/ErrorMessages.hpp"
 
@@ -13,12 +14,6 @@ using builtins::freshRegister;
 using builtins::isConstant;
 
 namespace {
-
-// The generator's registers on the instrument.
-constexpr uint32_t kSeedAddress = 116;
-constexpr uint32_t kRangeLowerAddress = 117;
-constexpr uint32_t kRangeCountAddress = 118;
-constexpr uint32_t kNextValueAddress = 119;
 
 constexpr double kLargestSeed = 65535;
 constexpr int32_t kLargestRangeBound = 65534;
@@ -78,7 +73,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<Eval
     const EvalResultValue& seed = arguments.front();
     if (seed.varType == VarType::eVAR) {
         // A seed known only at run time is the program's own responsibility.
-        result->addAsm(asmCommands_->SUSER(seed.reg, kSeedAddress));
+        result->addAsm(asmCommands_->SUSER(seed.reg, seqaddr::kPrngSeed));
         return result;
     }
     if (!isConstant(seed)) {
@@ -90,7 +85,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<Eval
     }
     const AsmRegister r = freshRegister();
     result->addAsmList(asmCommands_->ADDI(r, kR0, checkedSeed(seed.value)));
-    result->addAsm(asmCommands_->SUSER(r, kSeedAddress));
+    result->addAsm(asmCommands_->SUSER(r, seqaddr::kPrngSeed));
     return result;
 }
 
@@ -119,9 +114,9 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
     // The generator takes the lower bound and the number of values.
     const AsmRegister r = freshRegister();
     result->addAsmList(asmCommands_->ADDI(r, kR0, lower));
-    result->addAsm(asmCommands_->SUSER(r, kRangeLowerAddress));
+    result->addAsm(asmCommands_->SUSER(r, seqaddr::kPrngRangeLower));
     result->addAsmList(asmCommands_->ADDI(r, kR0, upper - lower + 1));
-    result->addAsm(asmCommands_->SUSER(r, kRangeCountAddress));
+    result->addAsm(asmCommands_->SUSER(r, seqaddr::kPrngRangeCount));
     return result;
 }
 
@@ -131,7 +126,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getPRNGValue(const std::vector<Eva
     builtins::refuseArguments(arguments, "getPRNGValue");
     auto result = std::make_shared<EvalResults>();
     const AsmRegister r = freshRegister();
-    result->addAsm(asmCommands_->LUSER(r, kNextValueAddress));
+    result->addAsm(asmCommands_->LUSER(r, seqaddr::kPrngNextValue));
     result->setRegister(VarType::eVAR, r);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
@@ -16,13 +17,10 @@ using builtins::predefinedInt;
 namespace {
 
 // Readout words of MELKD: trigger-word bits that start the integration and
-// the monitor, and the address the result is read from.
+// the monitor.
 constexpr uint32_t kStartIntegration = 16;
 constexpr uint32_t kStartMonitor = 32;
-constexpr uint32_t kResultAddress = 97;
-// LUNDEA takes the two words of a readout start in these user registers.
-constexpr uint32_t kLundeaGeneratorWord = 120;
-constexpr uint32_t kLundeaIntegrationWord = 121;
+// The largest result address a readout start may name.
 constexpr int32_t kLastResultAddress = 31;
 constexpr int32_t kLastTriggerValue = 255;
 
@@ -110,12 +108,12 @@ std::shared_ptr<EvalResults> CustomFunctions::startQA(const std::vector<EvalResu
     const AsmRegister r1 = freshRegister();
     if (lundea) {
         result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>((trigger << 24) | generators)));
-        result->addAsm(asmCommands_->SUSER(r1, kLundeaGeneratorWord));
+        result->addAsm(asmCommands_->SUSER(r1, seqaddr::kLundeaGeneratorWord));
         const AsmRegister r2 = freshRegister();
         const uint32_t word = (monitor << 31) | (integrations != 0 ? 1u << 30 : 0u) | (resultAddress << 22) |
                               integrations;
         result->addAsmList(asmCommands_->ADDI(r2, kR0, static_cast<int32_t>(word)));
-        result->addAsm(asmCommands_->SUSER(r2, kLundeaIntegrationWord));
+        result->addAsm(asmCommands_->SUSER(r2, seqaddr::kLundeaIntegrationWord));
         return result;
     }
     result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>(resultAddress)));
@@ -174,7 +172,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getQAResult(const std::vector<Eval
     builtins::refuseArguments(arguments, "getQAResult");
     auto result = std::make_shared<EvalResults>();
     const AsmRegister r1 = freshRegister();
-    result->addAsm(asmCommands_->LD(r1, kResultAddress));
+    result->addAsm(asmCommands_->LD(r1, seqaddr::kReadoutResult));
     result->setRegister(VarType::eVAR, r1);
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
@@ -18,16 +19,9 @@ namespace velora {
 
 namespace {
 
-// The write request that follows every user-register write: the request
-// code of a user-register write and the register number, in the mailbox of
-// the soft node write, then a trap.
-constexpr std::uint32_t kRequestCode = 16;
-constexpr std::uint32_t kRequestAddress = 17;
+// The request code of a user-register write, stored with the register number
+// in the mailbox of the soft node write before the trap.
 constexpr std::int32_t kUserRegisterWrite = 11;
-// VESKA reads register 0 back before the trap.
-constexpr std::uint32_t kReadBack = 0;
-// The cycle-wait store, as after wait on VESKA.
-constexpr std::uint32_t kWaitCycles = 105;
 
 }  // namespace
 
@@ -65,13 +59,13 @@ std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalR
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegSecondNotVarOrConst));
     }
     result->addAsmList(asmCommands_->ADDI(r1, kR0, kUserRegisterWrite));
-    result->addAsm(asmCommands_->SUSER(r1, kRequestCode));
+    result->addAsm(asmCommands_->SUSER(r1, seqaddr::kSoftTypeCode));
     result->addAsmList(asmCommands_->ADDI(r1, kR0, n));
-    result->addAsm(asmCommands_->SUSER(r1, kRequestAddress));
+    result->addAsm(asmCommands_->SUSER(r1, seqaddr::kSoftNode));
     if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
         const AsmRegister r2 = builtins::freshRegister();
-        result->addAsm(asmCommands_->LUSER(r2, kReadBack));
-        result->addAsm(asmCommands_->SUSER(r2, kReadBack));
+        result->addAsm(asmCommands_->LUSER(r2, seqaddr::kVeskaReadBack));
+        result->addAsm(asmCommands_->SUSER(r2, seqaddr::kVeskaReadBack));
     }
     result->addAsm(asmCommands_->TRAP());
     if (config_->channelGrouping > 1) {
@@ -98,7 +92,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getUserReg(const std::vector<EvalR
         // The instrument needs these cycles after the read.
         const AsmRegister r2 = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r2, kR0, static_cast<std::int32_t>(deviceConstants_->userRegReadCode)));
-        result->addAsm(asmCommands_->SUSER(r2, kWaitCycles));
+        result->addAsm(asmCommands_->SUSER(r2, seqaddr::kWaitCycles));
     }
     if (config_->channelGrouping > 1) {
         appendSync(result, scope);

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/Resources.hpp"
 #include "image/WaveformFront.hpp"
@@ -20,11 +21,6 @@ using builtins::isConstant;
 using builtins::refuseArguments;
 
 namespace {
-
-// Where resetRTLoggerTimestamp stores: MELKD has the logger at an address of
-// its own.
-constexpr uint32_t kLoggerResetAddressMelkd = 98;
-constexpr uint32_t kLoggerResetAddress = 109;
 
 // A result whose only code is the placeholder and whose Node link is the
 // placeholder's node, so that the planner finds it in the graph.
@@ -147,7 +143,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetRTLoggerTimestamp(const std::
     refuseArguments(arguments, "resetRTLoggerTimestamp");
     auto result = std::make_shared<EvalResults>(VarType::eVOID);
     const uint32_t address =
-        isKindInMask(config_->deviceType, awgmask::kMelkd) ? kLoggerResetAddressMelkd : kLoggerResetAddress;
+        isKindInMask(config_->deviceType, awgmask::kMelkd) ? seqaddr::kLoggerResetMelkd : seqaddr::kLoggerReset;
     result->addAsm(asmCommands_->ST(kR0, address));
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/Resources.hpp"
 #include "support/ErrorMessages.hpp"
@@ -12,22 +13,12 @@ using builtins::freshRegister;
 using builtins::isConstant;
 using builtins::predefinedInt;
 
-namespace {
-
-// The sequencer's timer: a store to the reference address restarts the count
-// of cycles, one to the target address raises AWG_TIME_TRIGGER when the count
-// reaches it.
-constexpr uint32_t kTimeReferenceAddress = 28;
-constexpr uint32_t kTargetTimeAddress = 29;
-
-}  // namespace
-
 std::shared_ptr<EvalResults> CustomFunctions::now(const std::vector<EvalResultValue>& arguments,
                                                   std::shared_ptr<Resources> /*scope*/)
 {
     builtins::refuseArguments(arguments, "now");
     auto result = std::make_shared<EvalResults>();
-    result->addAsm(asmCommands_->SUSER(kR0, kTimeReferenceAddress));
+    result->addAsm(asmCommands_->SUSER(kR0, seqaddr::kTimeReference));
     return result;
 }
 
@@ -43,11 +34,11 @@ std::shared_ptr<EvalResults> CustomFunctions::at(const std::vector<EvalResultVal
     }
     auto result = std::make_shared<EvalResults>();
     if (time.varType == VarType::eVAR) {
-        result->addAsm(asmCommands_->SUSER(time.reg, kTargetTimeAddress));
+        result->addAsm(asmCommands_->SUSER(time.reg, seqaddr::kTargetTime));
     } else if (isConstant(time)) {
         const AsmRegister r1 = freshRegister();
         result->addAsmList(asmCommands_->ADDI(r1, kR0, time.value.toInt()));
-        result->addAsm(asmCommands_->SUSER(r1, kTargetTimeAddress));
+        result->addAsm(asmCommands_->SUSER(r1, seqaddr::kTargetTime));
     } else {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
     }

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -20,13 +21,6 @@ using builtins::refuseArguments;
 using builtins::waitsOnTriggerMasks;
 
 namespace {
-
-// Where the cycle count of a wait goes: the timer of the MELKA and MELKD
-// sequencers, which raises AWG_WAIT_TRIGGER when it runs out, or the wait
-// counter of the other kinds, whose store itself waits.
-constexpr uint32_t kWaitTimerAddress = 26;
-constexpr uint32_t kWaitCyclesAddress = 105;
-constexpr uint32_t kTimestampWaitAddress = 27;
 
 // A count of cycles as the register holds it: 32 bits without sign, written
 // as the int of the same bits.
@@ -52,14 +46,14 @@ std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultV
     if (cycles.varType == VarType::eVAR) {
         auto result = std::make_shared<EvalResults>(VarType::eVOID);
         if (!waitsOnTriggerMasks(config_->deviceType)) {
-            result->addAsm(asmCommands_->SUSER(cycles.reg, kWaitCyclesAddress));
+            result->addAsm(asmCommands_->SUSER(cycles.reg, seqaddr::kWaitCycles));
             return result;
         }
         // The count at run time is the user's: the timer sequence's own
         // cycles are not taken off.
         const AsmRegister trigger = freshRegister();
         result->addAsmList(asmCommands_->ADDI(trigger, kR0, predefinedInt(*scope, "AWG_WAIT_TRIGGER")));
-        result->addAsm(asmCommands_->SUSER(cycles.reg, kWaitTimerAddress));
+        result->addAsm(asmCommands_->SUSER(cycles.reg, seqaddr::kWaitTimer));
         result->addAsm(asmCommands_->WTRIG(trigger, trigger));
         return result;
     }
@@ -83,7 +77,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResul
     if (!waitsOnTriggerMasks(config_->deviceType)) {
         const AsmRegister r1 = freshRegister();
         result->addAsmList(asmCommands_->ADDI(r1, kR0, count));
-        result->addAsm(asmCommands_->SUSER(r1, kWaitCyclesAddress));
+        result->addAsm(asmCommands_->SUSER(r1, seqaddr::kWaitCycles));
         return result;
     }
     const uint32_t overhead = deviceConstants_->waitOverhead;
@@ -101,7 +95,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResul
     result->addAsmList(asmCommands_->ADDI(r1, kR0, predefinedInt(scope, "AWG_WAIT_TRIGGER")));
     const AsmRegister r2 = freshRegister();
     result->addAsmList(asmCommands_->ADDI(r2, kR0, registerBits(timerCount)));
-    result->addAsm(asmCommands_->SUSER(r2, kWaitTimerAddress));
+    result->addAsm(asmCommands_->SUSER(r2, seqaddr::kWaitTimer));
     result->addAsm(asmCommands_->WTRIG(r1, r1));
     return result;
 }
@@ -129,7 +123,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitTimestamp(const std::vector<Ev
                                                             std::shared_ptr<Resources> /*scope*/)
 {
     auto result = std::make_shared<EvalResults>();
-    result->addAsm(asmCommands_->ST(kR0, kTimestampWaitAddress));
+    result->addAsm(asmCommands_->ST(kR0, seqaddr::kTimestampWait));
     return result;
 }
 

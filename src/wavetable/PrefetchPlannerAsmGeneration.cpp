@@ -6,6 +6,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "asm/SequencerAddresses.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
@@ -23,8 +24,6 @@ namespace velora {
 namespace {
 // Play words from this value on do not fit the cwvf immediate.
 constexpr uint32_t kLargestImmediatePlayWord = 0xFFFFFF;
-// The sequencer address that tells the instrument the AWG is ready.
-constexpr uint32_t kAwgReadyAddress = 146;
 constexpr uint32_t kLongestPrefetch = 0xFFFFF;
 
 // The play word in force before the program's first play, when the plays do
@@ -107,7 +106,7 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
         }
         break;
     case eAWG_READY:
-        entries.push_back(asmCommands->ST(kR0, kAwgReadyAddress));
+        entries.push_back(asmCommands->ST(kR0, seqaddr::kAwgReady));
         break;
     default:
         // setvar, rate, lock, unlock, dummyplay and setprecomp only steer
