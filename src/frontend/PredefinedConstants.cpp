@@ -4,6 +4,7 @@
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
+#include "support/DeviceKindFacts.hpp"
 
 #include <array>
 #include <cmath>
@@ -309,21 +310,18 @@ const FixedPredefinedConstants& fixedPredefinedConstants(AwgDeviceType deviceTyp
     // A kind of one bit has names of its own; every other kind has only the
     // names of every kind. The sample rate and shift play no part in fixed
     // rows.
-    static constexpr std::array<AwgDeviceType, 6> kSingleKinds = {
-        AwgDeviceType::MELKA,  AwgDeviceType::VESKA,  AwgDeviceType::MELKD,
-        AwgDeviceType::LUNDEA, AwgDeviceType::LUNDEB, AwgDeviceType::LUNDEC_SG,
-    };
-    static const std::vector<FixedPredefinedConstants> tables = [] {
+    const std::span<const DeviceKindFacts> kinds = everyDeviceKind();
+    static const std::vector<FixedPredefinedConstants> tables = [&kinds] {
         std::vector<FixedPredefinedConstants> built;
-        built.reserve(kSingleKinds.size() + 1);
-        for (AwgDeviceType kind : kSingleKinds) {
-            built.emplace_back(resolve(Rows::Fixed, kind, NAN, 0, 0));
+        built.reserve(kinds.size() + 1);
+        for (const DeviceKindFacts& row : kinds) {
+            built.emplace_back(resolve(Rows::Fixed, row.kind, NAN, 0, 0));
         }
         built.emplace_back(resolve(Rows::Fixed, AwgDeviceType{}, NAN, 0, 0));
         return built;
     }();
-    for (std::size_t i = 0; i < kSingleKinds.size(); ++i) {
-        if (kSingleKinds[i] == deviceType) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i].kind == deviceType) {
             return tables[i];
         }
     }

@@ -57,6 +57,11 @@ const DeviceKindFacts* findDeviceKindFacts(AwgDeviceType kind)
     return nullptr;
 }
 
+std::span<const DeviceKindFacts> everyDeviceKind()
+{
+    return kRows;
+}
+
 const DeviceKindFacts& deviceKindFacts(AwgDeviceType kind)
 {
     const DeviceKindFacts* row = findDeviceKindFacts(kind);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace velora {
 
@@ -55,5 +56,8 @@ const DeviceKindFacts& deviceKindFacts(AwgDeviceType kind);
 // The facts of a single kind, or null for NONE, a mask of several kinds or a
 // value that is no kind.
 const DeviceKindFacts* findDeviceKindFacts(AwgDeviceType kind);
+
+// One row per single kind, for what is built once per kind.
+std::span<const DeviceKindFacts> everyDeviceKind();
 
 }  // namespace velora
