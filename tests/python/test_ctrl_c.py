@@ -55,7 +55,7 @@ STAGES = {
     "optimiser and register allocation": (
         'code = "".join("var a%d = getUserReg(%d);\\nsetUserReg(%d, a%d + 3);\\n" % (i, i % 16, i % 16, i)\n'
         '               for i in range(60000))\n'
-        'kwargs = {}', 1.6),
+        'kwargs = {}', 1.2),
 }
 
 
