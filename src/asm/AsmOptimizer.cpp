@@ -5,6 +5,7 @@
 #include "asm/Node.hpp"
 #include "asm/OptimizeException.hpp"
 #include "support/CancelCallback.hpp"
+#include "support/CancelScope.hpp"
 
 #include <algorithm>
 #include <array>
@@ -105,7 +106,9 @@ void AsmOptimizer::removeBranchesToNextLabel()
 {
     // Each walk stops at the next instruction, so the walks of different
     // branches never overlap and the pass stays linear.
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < program_.size(); ++i) {
+        ticks.tick();
         Asm& branch = program_[i];
         if (branch.disableOpt || !isBranch(branch)) {
             continue;
@@ -129,12 +132,15 @@ void AsmOptimizer::removeBranchesToNextLabel()
 void AsmOptimizer::removeUnreferencedLabels()
 {
     std::unordered_set<std::string> targets;
+    CancelCountdown ticks(kCancelStride);
     for (const Asm& entry : program_) {
+        ticks.tick();
         if (isBranch(entry)) {
             targets.insert(entry.command.label);
         }
     }
     for (Asm& entry : program_) {
+        ticks.tick();
         if (entry.command.command == Assembler::eLABEL && targets.count(entry.command.label) == 0) {
             deleteLabel(entry);
         }
@@ -179,7 +185,9 @@ void AsmOptimizer::foldConstantPairs()
 {
     // addi R, R0, 0; addiu R, R, hi  ->  (deleted); addiu R, R0, hi
     const AsmValue zero(int32_t{0});
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i + 1 < program_.size(); ++i) {
+        ticks.tick();
         Asm& low = program_[i];
         const Assembler& command = low.command;
         if (low.disableOpt || command.command != words::kAddi || !(command.reg1 == kR0) ||
@@ -220,7 +228,9 @@ void AsmOptimizer::allocateWithReloadFallback()
 
 void AsmOptimizer::reportPrintEntries()
 {
+    CancelCountdown ticks(kCancelStride);
     for (Asm& entry : program_) {
+        ticks.tick();
         const uint32_t command = entry.command.command;
         if (command != Assembler::eERR && command != Assembler::eMSG) {
             continue;

@@ -3,6 +3,7 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/CancelScope.hpp"
 
 #include <deque>
 #include <vector>
@@ -20,7 +21,11 @@ void walkGraph(const std::shared_ptr<Node>& start, const std::function<void(cons
             stack.push_back(node.loop);
         }
     };
+    // The planner's walks cover every play of a program; a long one must
+    // still stop soon when the compile is cancelled.
+    CancelCountdown ticks(kCancelStride);
     while (!stack.empty()) {
+        ticks.tick();
         std::shared_ptr<Node> node = std::move(stack.back());
         stack.pop_back();
         if (!node) {

@@ -5,6 +5,7 @@
 #include "asm/OptimizeException.hpp"
 #include "asm/RegisterRoles.hpp"
 #include "support/CancelCallback.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <algorithm>
@@ -319,7 +320,9 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
     const std::shared_ptr<CancelCallback> cancel = cancel_.lock();
 
     std::unordered_map<int32_t, LiveRange> ranges;
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < program_.size(); ++i) {
+        ticks.tick();
         if (!registerRoles::isReal(program_[i])) {
             continue;
         }

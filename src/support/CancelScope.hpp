@@ -60,6 +60,11 @@ private:
     uint32_t left_;
 };
 
+// Steps of a walk over program entries or planner nodes between two
+// questions to the hook: each step costs a few microseconds at most, and the
+// hook reads its clock only every few questions.
+inline constexpr uint32_t kCancelStride = 256;
+
 // Elements a loop handles between two questions to the hook: at most a few
 // hundred microseconds of the slowest per-sample work, or of touching fresh
 // pages, which on some machines cost 60 µs each.

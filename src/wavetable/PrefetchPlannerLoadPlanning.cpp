@@ -12,6 +12,7 @@
 #include "frontend/Resources.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "wavetable/LoadPlanningWalk.hpp"
 #include "wavetable/WavetableIR.hpp"
 
@@ -170,7 +171,9 @@ void PrefetchPlanner::moveLoadToLock(const NodePtr& lock)
 void PrefetchPlanner::planLoads(const NodePtr& start)
 {
     LoadPlanningWalk walk(start);
+    CancelCountdown ticks(kCancelStride);
     while (!walk.empty()) {
+        ticks.tick();
         const NodePtr node = walk.pop();
         if (!node) {
             continue;

@@ -8,6 +8,7 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
@@ -21,7 +22,9 @@ namespace velora {
 void PrefetchPlanner::planNode(const NodePtr& start, const std::shared_ptr<Cache>& view)
 {
     NodePtr node = start;
+    CancelCountdown ticks(kCancelStride);
     while (node) {
+        ticks.tick();
         // A load that leaves the graph takes its next with it; the walk goes
         // on there.
         NodePtr successor = node->next;

@@ -2,6 +2,7 @@
 // precompensation flags in force at each node, in program order.
 
 #include "wavetable/PlayConfigPropagation.hpp"
+#include "support/CancelScope.hpp"
 #include "wavetable/PrefetchPlanner.hpp"
 
 #include "asm/Node.hpp"
@@ -169,7 +170,9 @@ void PrefetchPlanner::propagatePlayConfig(const NodePtr& start)
     PlayConfig current = start->currentCwvf;
     int32_t rate = start->globalRate;
     uint32_t precomp = start->defaultPrecompFlags;
+    CancelCountdown ticks(kCancelStride);
     for (Node* node = start.get(); node; node = node->next.get()) {
+        ticks.tick();
         switch (node->type) {
         case ePLAY:
         case eTABLE:

@@ -44,6 +44,18 @@ STAGES = {
                          '    f.truncate(64000000)\n'
                          'code = "wave w = cut(\\"big\\", 0, 1);"\n'
                          'kwargs = dict(wavepath={folder!r}, waveforms="big.wave")', 0.3),
+    # Tens of thousands of plays of distinct waves: the wave planner's walks
+    # take most of a second after the evaluation. Too long for the device,
+    # but the error comes only after the planner and the optimiser.
+    "wave planner": ('code = "".join("wave w%d = ones(%d);\\n" % (i, 32 + 16 * (i % 50)) for i in range(60000))\n'
+                     'code += "".join("playWave(w%d);\\n" % i for i in range(60000))\n'
+                     'kwargs = {}', 1.2),
+    # Many short-lived variables in a long run-time program: the optimiser's
+    # passes and register allocation walk hundreds of thousands of entries.
+    "optimiser and register allocation": (
+        'code = "".join("var a%d = getUserReg(%d);\\nsetUserReg(%d, a%d + 3);\\n" % (i, i % 16, i % 16, i)\n'
+        '               for i in range(60000))\n'
+        'kwargs = {}', 1.2),
 }
 
 
