@@ -1,5 +1,6 @@
 #include "CompileOrdoPy.hpp"
 
+#include "KeywordsJson.hpp"
 #include "PendingSignalCheck.hpp"
 
 #include "driver/CompileOrdo.hpp"
@@ -115,8 +116,7 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
         const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);
 
         const std::string optionsText = optionsToText(options);
-        const py::module_ json = py::module_::import("json");
-        const std::string kwargsJson = json.attr("dumps")(kwargs).cast<std::string>();
+        const std::string kwargsJson = keywordsJson(kwargs);
 
         CompileOrdoResult result;
         // The image is written straight into the bytes object returned.
@@ -144,8 +144,7 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
         if (signals->raised()) {
             signals->rethrow();
         }
-        py::object extra = json.attr("loads")(py::str(result.extra));
-        return py::make_tuple(std::move(image), std::move(extra));
+        return py::make_tuple(std::move(image), extraDict(result.report, result.maxElfSize));
     } catch (...) {
         raiseAsPython();
     }
