@@ -45,10 +45,16 @@ std::string fileName(const std::string& elfFileName)
 
 std::string lineTable(const std::vector<int>& lineNumbers)
 {
-    std::string bytes;
-    bytes.reserve(lineNumbers.size() * 4);
+    // Sized once and filled in place: the table has a word per instruction.
+    std::string bytes(lineNumbers.size() * 4, '\0');
+    char* out = bytes.data();
     for (const int value : lineNumbers) {
-        appendWord(bytes, static_cast<uint32_t>(value));
+        const auto word = static_cast<uint32_t>(value);
+        out[0] = static_cast<char>(word & 0xFF);
+        out[1] = static_cast<char>((word >> 8) & 0xFF);
+        out[2] = static_cast<char>((word >> 16) & 0xFF);
+        out[3] = static_cast<char>(word >> 24);
+        out += 4;
     }
     return bytes;
 }
