@@ -95,6 +95,8 @@ bool appendPlainValue(std::string& out, PyObject* value)
     return true;
 }
 
+}  // namespace
+
 std::optional<std::string> plainKeywordsJson(const py::kwargs& kwargs)
 {
     std::string json = "{";
@@ -122,13 +124,8 @@ std::optional<std::string> plainKeywordsJson(const py::kwargs& kwargs)
     return json;
 }
 
-}  // namespace
-
-std::string keywordsJson(const py::kwargs& kwargs)
+std::string keywordsJsonThroughPython(const py::kwargs& kwargs)
 {
-    if (auto json = plainKeywordsJson(kwargs)) {
-        return std::move(*json);
-    }
     return py::module_::import("json").attr("dumps")(kwargs).cast<std::string>();
 }
 
