@@ -11,13 +11,15 @@ namespace velora {
 // scope of a long program holds tens of thousands of names, and storage that
 // large is mapped afresh by the heap on every compile (and, once freed,
 // moves the heap's own thresholds so that the next compile's other large
-// blocks are fresh pages too). Only vectors of at least `kFrom` items are
-// kept, at most `MostBytes` of them per kind and thread; the heap's
-// settings are left alone.
+// blocks are fresh pages too). Only storage of at least 1 MiB is kept,
+// which the heap maps apart and hands back to the system when it is freed,
+// so that keeping it takes nothing from the rest of the compile; smaller
+// storage is reused by the heap within the compile. At most `MostBytes` are
+// kept per kind and thread; the heap's settings are left alone.
 template <class T, std::size_t MostBytes>
 class ThreadSpareVector {
 public:
-    static constexpr std::size_t kFrom = 1024;
+    static constexpr std::size_t kFrom = (std::size_t{1} << 20) / sizeof(T);
 
     // Called when `items` is full: moves its items into the kept storage when
     // that has more room. True when it did.

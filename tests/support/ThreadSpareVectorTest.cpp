@@ -15,7 +15,9 @@ void onFreshThread(Body body)
     std::thread(body).join();
 }
 
-using Spare = ThreadSpareVector<std::string, 64 * 1024 * sizeof(std::string)>;
+using Spare = ThreadSpareVector<std::string, std::size_t{8} << 20>;
+constexpr std::size_t kFrom = Spare::kFrom;
+constexpr std::size_t kMost = (std::size_t{8} << 20) / sizeof(std::string);
 
 std::vector<std::string> fullVector(std::size_t count)
 {
@@ -30,18 +32,18 @@ std::vector<std::string> fullVector(std::size_t count)
 TEST(ThreadSpareVector, AGrowingVectorTakesTheKeptStorageWithItsItems)
 {
     onFreshThread([] {
-        std::vector<std::string> gone(8192);
+        std::vector<std::string> gone(kFrom * 2);
         const std::string* kept = gone.data();
         Spare::keep(gone);
         EXPECT_EQ(gone.capacity(), 0u);
 
-        std::vector<std::string> growing = fullVector(Spare::kFrom);
+        std::vector<std::string> growing = fullVector(kFrom);
         ASSERT_EQ(growing.size(), growing.capacity());
         EXPECT_TRUE(Spare::growInto(growing));
         EXPECT_EQ(growing.data(), kept);
-        EXPECT_EQ(growing, fullVector(Spare::kFrom));
+        EXPECT_EQ(growing, fullVector(kFrom));
         // Taken once: the next one grows on the heap.
-        std::vector<std::string> another = fullVector(Spare::kFrom);
+        std::vector<std::string> another = fullVector(kFrom);
         EXPECT_FALSE(Spare::growInto(another));
     });
 }
@@ -52,27 +54,27 @@ TEST(ThreadSpareVector, KeepsOnlyLargeStorageWithinTheBoundAndTheLargest)
         std::vector<std::string> small(Spare::kFrom - 1);
         Spare::keep(small);
         EXPECT_EQ(small.capacity(), Spare::kFrom - 1);
-        std::vector<std::string> huge(64 * 1024 + 1);
+        std::vector<std::string> huge(kMost + 1);
         Spare::keep(huge);
-        EXPECT_EQ(huge.capacity(), 64u * 1024 + 1);
+        EXPECT_EQ(huge.capacity(), kMost + 1);
 
-        std::vector<std::string> large(4096);
+        std::vector<std::string> large(kFrom * 2);
         Spare::keep(large);
-        std::vector<std::string> smaller(2048);
+        std::vector<std::string> smaller(kFrom);
         Spare::keep(smaller);
-        EXPECT_EQ(smaller.capacity(), 2048u);
-        EXPECT_GE(Spare::take(3000).capacity(), 4096u);
-        EXPECT_EQ(Spare::take(3000).capacity(), 0u);
+        EXPECT_EQ(smaller.capacity(), kFrom);
+        EXPECT_GE(Spare::take(kFrom + 1).capacity(), kFrom * 2);
+        EXPECT_EQ(Spare::take(kFrom + 1).capacity(), 0u);
     });
 }
 
 TEST(ThreadSpareVector, ThreadsKeepTheirOwn)
 {
     onFreshThread([] {
-        std::vector<std::string> gone(4096);
+        std::vector<std::string> gone(kFrom);
         Spare::keep(gone);
         onFreshThread([] { EXPECT_EQ(Spare::take(10).capacity(), 0u); });
-        EXPECT_GE(Spare::take(10).capacity(), 4096u);
+        EXPECT_GE(Spare::take(10).capacity(), kFrom);
     });
 }
 
