@@ -91,6 +91,7 @@ private:
     // Each reload gets its own entries, so an entry that reads two reloaded
     // constants gets both loads.
     std::vector<std::vector<Asm>> loadsBefore_;
+    CancelCountdown ticks_{kCancelStride};
 };
 
 bool isSkipped(const Asm& entry)
@@ -193,6 +194,8 @@ int64_t ConstantReloader::reloadConstantAt(std::size_t r)
     int64_t reloads = 0;
     const std::vector<std::size_t>& uses = readers_[constant.number()];
     for (auto it = std::upper_bound(uses.begin(), uses.end(), r); it != uses.end(); ++it) {
+        // One constant may be read all over a long program.
+        ticks_.tick();
         Asm& use = program_[*it];
         if (!registerRoles::isReal(use) || !registerRoles::reads(use.command, constant) ||
             registerRoles::writes(use.command, constant)) {
