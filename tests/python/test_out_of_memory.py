@@ -17,6 +17,11 @@ CHILD = r'''
 import hashlib, json, os, resource, sys
 import _ordo_compiler
 
+with open("/proc/self/maps") as maps:
+    if "libasan" in maps.read():
+        print(json.dumps("sanitized"))
+        sys.exit(0)
+
 {setup}
 
 def vm(key):
@@ -105,6 +110,8 @@ def test_out_of_memory_is_memory_error_in_every_stage(name, tmp_path):
     assert child.returncode == 0, child.stderr[-2000:]
     assert child.stderr == ""
     runs = json.loads(child.stdout)
+    if runs == "sanitized":
+        pytest.skip("the address sanitizer's shadow memory does not fit under an address-space limit")
     expected = runs[0]["outcome"]
     assert expected.startswith("image ") if uncapped == "image" else uncapped in expected, expected[:300]
     for run in runs:
