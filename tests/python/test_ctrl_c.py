@@ -72,17 +72,19 @@ REGISTER_PROGRAM = (
 # the stage runs. Both programs are too long for the device, but the error
 # comes only after the optimiser.
 LATE_STAGES = {
-    # A hundred thousand plays of 2,000 waves: the planner's walks and the
+    # Fifty thousand plays of 2,000 waves: the planner's walks and the
     # instructions it inserts run from about a quarter to three fifths of
     # the compile.
     "wave planner": ('code = "".join("wave w%d = ones(%d);\\n" % (i, 32 + 16 * (i % 50)) for i in range(2000))\n'
-                     'code += "".join("playWave(w%d);\\n" % (i % 2000) for i in range(100000))\n'
-                     'kwargs = {}', 0.4),
+                     'code += "".join("playWave(w%d);\\n" % (i % 2000) for i in range(50000))\n'
+                     'kwargs = {}', 0.35),
     # Many short-lived variables in a long run-time program: the list of
     # 400,000 entries is joined from about half to two thirds of the
-    # compile and register allocation from about seven to eight tenths.
-    "program list": (REGISTER_PROGRAM, 0.55),
-    "register allocation": (REGISTER_PROGRAM, 0.75),
+    # compile and register allocation from about seven to eight tenths; the
+    # shares stay early in each, as one compile may run faster than the one
+    # measured.
+    "program list": (REGISTER_PROGRAM, 0.5),
+    "register allocation": (REGISTER_PROGRAM, 0.68),
 }
 
 
