@@ -104,7 +104,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         globalScope->printScopeTree();
     }
     deviceSampleRateUsed = staticScope->deviceSampleRateUsed;
-    return {programCommands(), std::move(wavetableIR)};
+    return {takeProgramCommands(), std::move(wavetableIR)};
 }
 
 void Compiler::startCompile()
@@ -205,17 +205,20 @@ void Compiler::releaseProgram()
     mainEntryNode.reset();
 }
 
-std::vector<Assembler> Compiler::programCommands() const
+std::vector<Assembler> Compiler::takeProgramCommands()
 {
+    // The commands move out: the records keep their command words, which is
+    // all the line table reads from them, so the program is not held twice
+    // while the assembler works.
     std::size_t count = 0;
     for (const auto& entry : program) {
         count += entry.isEmpty() ? 0 : 1;
     }
     std::vector<Assembler> commands;
     commands.reserve(count);
-    for (const auto& entry : program) {
+    for (auto& entry : program) {
         if (!entry.isEmpty()) {
-            commands.push_back(entry.command);
+            commands.push_back(std::move(entry.command));
         }
     }
     return commands;
