@@ -466,14 +466,14 @@ Asm AsmCommands::label(const std::string& name)
 {
     Assembler command(Assembler::eLABEL);
     command.label = name;
-    return Asm(command, 0);
+    return Asm(std::move(command), 0);
 }
 
 Asm AsmCommands::message(const std::string& text, bool isError)
 {
     Assembler command(static_cast<int>(isError ? Assembler::eERR : Assembler::eMSG));
     command.values.emplace_back(text);
-    return Asm(command, 0);
+    return Asm(std::move(command), 0);
 }
 
 std::vector<Asm> AsmCommands::userRegisterHandshake(AsmRegister ra, AsmRegister rb, bool first)
