@@ -156,7 +156,10 @@ void PrefetchPlanner::copySetVarIntoLoops(const NodePtr& setVar, LoadPlanningWal
         }
         // A load takes the identity of each copy it passes (one above zero),
         // so the dropped copy goes unseen only below a top that has one.
-        if (loop.second && loop.secondRepeats && loop.top == loop.node->loop.get() && loop.top->asmId > 0) {
+        // The copies stay a chain of their own at the body's head; should
+        // anything come between, the chain starts afresh above it.
+        const bool topIsHead = loop.top != nullptr && loop.top == loop.node->loop.get();
+        if (topIsHead && loop.second && loop.secondRepeats && loop.top->asmId > 0) {
             loop.second->asmId = loop.top->asmId;
             loop.second->indexOffsetReg = loop.top->indexOffsetReg;
             loop.secondRepeats = loop.topRepeats;
@@ -168,7 +171,7 @@ void PrefetchPlanner::copySetVarIntoLoops(const NodePtr& setVar, LoadPlanningWal
         auto copy = std::make_shared<Node>(eSETVAR, setVar->asmId, config->channelGrouping);
         copy->indexOffsetReg = reg;
         insertBefore(loop.node->loop, copy);
-        loop.second = loop.top;
+        loop.second = topIsHead ? loop.top : nullptr;
         loop.secondRepeats = loop.topRepeats;
         loop.top = copy.get();
         loop.topRepeats = repeats;
