@@ -1,5 +1,7 @@
 #include "driver/ListingText.hpp"
 
+#include "support/CancelScope.hpp"
+
 namespace velora {
 
 namespace {
@@ -14,7 +16,9 @@ std::string makeListingText(const std::vector<Assembler>& commands)
     // About a line per command: one growth step or two, not one per doubling.
     listing.reserve(commands.size() * 24);
     bool continuesLabelLine = false;
+    CancelCountdown ticks(kCancelStride);
     for (const Assembler& command : commands) {
+        ticks.tick();
         if (command.command == Assembler::eEMPTY) {
             continue;
         }
