@@ -104,9 +104,25 @@ std::string optionsToText(const py::object& options)
 
 }  // namespace
 
+void prepareThreadForCompile()
+{
+    // Touching any thread-local variable of the module makes its block.
+    static thread_local bool prepared = false;
+    if (prepared) {
+        return;
+    }
+    try {
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        // The runtime's exception state of this thread now exists.
+    }
+    prepared = true;
+}
+
 py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::object& options, uint64_t index,
                         const py::kwargs& kwargs)
 {
+    prepareThreadForCompile();
     try {
         const std::string optionsRepr = strText(options);
         const std::string kwargsRepr = strText(kwargs);

@@ -20,6 +20,7 @@ void initialiseModule(py::module_& module)
     module.attr("__version__") = py::str(ORDO_VERSION);
     module.attr("__commit_hash__") = py::str(ORDO_COMMIT_HASH);
     velora::defineCompileOrdo(module, "compile_ordo");
+    velora::prepareThreadForCompile();
 }
 
 }  // namespace

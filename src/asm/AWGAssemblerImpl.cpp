@@ -1,6 +1,7 @@
 #include "asm/AWGAssemblerImpl.hpp"
 
 #include "asm/AsmTextParser.hpp"
+#include "support/CancelScope.hpp"
 #include "support/Exception.hpp"
 
 #include <algorithm>
@@ -113,7 +114,9 @@ void AWGAssemblerImpl::collectLabels(const std::vector<Assembler>& records)
         records.begin(), records.end(), [](const Assembler& r) { return r.command == Assembler::eLABEL; })));
     uint32_t address = 0;
     int64_t position = 0;
+    CancelCountdown ticks(kCancelStride);
     for (const Assembler& record : records) {
+        ticks.tick();
         ++position;
         if (record.command == Assembler::eMSG || record.command == Assembler::eERR) {
             std::cout << "Warning (line: " << position << "): "
@@ -133,7 +136,9 @@ void AWGAssemblerImpl::encodeRecords(const std::vector<Assembler>& records)
     machineCode_.clear();
     machineCode_.reserve(records.size() + 1);
     int64_t position = 0;
+    CancelCountdown ticks(kCancelStride);
     for (const Assembler& record : records) {
+        ticks.tick();
         ++position;
         if (record.command == Assembler::eMSG || record.command == Assembler::eERR ||
             record.command == Assembler::eLABEL) {

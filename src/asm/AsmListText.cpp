@@ -5,6 +5,7 @@
 #include "asm/MnemonicTable.hpp"
 #include "asm/Node.hpp"
 #include "asm/NodeJson.hpp"
+#include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 
 #include <boost/json.hpp>
@@ -163,7 +164,9 @@ std::string asmListToText(const std::vector<Asm>& program)
     }
 
     std::string text;
+    CancelCountdown ticks(kCancelStride);
     for (const Asm& entry : program) {
+        ticks.tick();
         const uint32_t command = entry.command.command;
         if (command != Assembler::eEMPTY) {
             text += instructionLine(entry);
@@ -189,7 +192,9 @@ std::vector<Asm> asmListFromText(const std::string& text)
     NodeTable nodes;
     std::vector<std::pair<std::size_t, json::object>> nodeJson;
     int line = 0;
+    CancelCountdown ticks(kCancelStride);
     for (const std::shared_ptr<AsmExpression>& statement : statements) {
+        ticks.tick();
         if (statement->label) {
             Assembler label(Assembler::eLABEL);
             label.label = statement->label->second;

@@ -61,7 +61,9 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
     // label cannot reach it from the dead code's side.
     std::unordered_set<std::string> targetsSoFar;
     bool unreachable = false;
+    CancelCountdown ticks(kCancelStride);
     for (Asm& entry : program_) {
+        ticks.tick();
         Assembler& command = entry.command;
         if (!unreachable) {
             if (isBranch(entry)) {
@@ -150,12 +152,15 @@ void AsmOptimizer::removeUnreferencedLabels()
 void AsmOptimizer::mergeAdjacentLabels()
 {
     std::unordered_map<std::string, std::vector<std::size_t>> branchesByTarget;
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < program_.size(); ++i) {
+        ticks.tick();
         if (isBranch(program_[i])) {
             branchesByTarget[program_[i].command.label].push_back(i);
         }
     }
     for (std::size_t i = 0; i < program_.size(); ++i) {
+        ticks.tick();
         if (program_[i].command.command != Assembler::eLABEL) {
             continue;
         }
@@ -209,13 +214,16 @@ void AsmOptimizer::allocateWithReloadFallback()
     // start over from where it began.
     std::vector<std::array<AsmRegister, 3>> beforeAllocation;
     beforeAllocation.reserve(program_.size());
+    CancelCountdown ticks(kCancelStride);
     for (const Asm& entry : program_) {
+        ticks.tick();
         beforeAllocation.push_back({entry.command.reg1, entry.command.reg2, entry.command.reg3});
     }
     try {
         allocateRegisters(registerRange);
     } catch (const OptimizeException&) {
         for (std::size_t i = 0; i < program_.size(); ++i) {
+            ticks.tick();
             Assembler& command = program_[i].command;
             command.reg1 = beforeAllocation[i][0];
             command.reg2 = beforeAllocation[i][1];

@@ -1,5 +1,7 @@
 #include "asm/AsmPieces.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -85,6 +87,9 @@ void AsmPieces::moveInto(std::vector<Asm>& out)
 {
     out.reserve(out.size() + count);
     for (auto& piece : pieces) {
+        // Moving a piece into fresh pages takes about a millisecond; the
+        // whole program can take most of a second.
+        stopIfCancelled();
         out.insert(out.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
         release(piece);
     }

@@ -5,6 +5,7 @@
 #include "asm/AsmOptimizer.hpp"
 #include "asm/RegisterRoles.hpp"
 #include "frontend/CompileCounters.hpp"
+#include "support/CancelScope.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -90,6 +91,7 @@ private:
     // Each reload gets its own entries, so an entry that reads two reloaded
     // constants gets both loads.
     std::vector<std::vector<Asm>> loadsBefore_;
+    CancelCountdown ticks_{kCancelStride};
 };
 
 bool isSkipped(const Asm& entry)
@@ -99,7 +101,9 @@ bool isSkipped(const Asm& entry)
 
 void ConstantReloader::indexRegisters()
 {
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < size_; ++i) {
+        ticks.tick();
         const Assembler& command = program_[i].command;
         if (registerRoles::isReal(program_[i])) {
             instructions_.add(i, 1);
@@ -122,7 +126,9 @@ void ConstantReloader::indexRegisters()
 
 void ConstantReloader::linkInstructions()
 {
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = size_; i-- > 0;) {
+        ticks.tick();
         nextInstruction_[i] = isSkipped(program_[i]) ? nextInstruction_[i + 1] : i;
     }
 }
@@ -188,6 +194,8 @@ int64_t ConstantReloader::reloadConstantAt(std::size_t r)
     int64_t reloads = 0;
     const std::vector<std::size_t>& uses = readers_[constant.number()];
     for (auto it = std::upper_bound(uses.begin(), uses.end(), r); it != uses.end(); ++it) {
+        // One constant may be read all over a long program.
+        ticks_.tick();
         Asm& use = program_[*it];
         if (!registerRoles::isReal(use) || !registerRoles::reads(use.command, constant) ||
             registerRoles::writes(use.command, constant)) {
@@ -236,7 +244,9 @@ int64_t ConstantReloader::spliceLoads()
 {
     std::vector<Asm> rewritten;
     rewritten.reserve(size_);
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < size_; ++i) {
+        ticks.tick();
         for (Asm& load : loadsBefore_[i]) {
             rewritten.push_back(std::move(load));
         }
@@ -244,6 +254,7 @@ int64_t ConstantReloader::spliceLoads()
     }
     int64_t highest = 0;
     for (const Asm& entry : rewritten) {
+        ticks.tick();
         if (!registerRoles::isReal(entry)) {
             continue;
         }
@@ -263,7 +274,9 @@ int64_t AsmOptimizer::rematerializeConstants(int64_t registerRange)
 {
     ConstantReloader reloader(program_);
     int64_t reloadedConstants = 0;
+    CancelCountdown ticks(kCancelStride);
     for (std::size_t r = 0; r < reloader.size(); ++r) {
+        ticks.tick();
         reloadedConstants += reloader.reloadConstantAt(r);
     }
     const int64_t highest = reloader.spliceLoads();

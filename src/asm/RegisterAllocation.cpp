@@ -130,7 +130,9 @@ int64_t AsmOptimizer::removeDeadWrites()
     int32_t highestKey = kAbsent;
     if (removeDead) {
         original.reserve(program_.size());
+        CancelCountdown ticks(kCancelStride);
         for (const Asm& entry : program_) {
+            ticks.tick();
             const Assembler& command = entry.command;
             original.push_back({keyOf(command.reg1), keyOf(command.reg2), keyOf(command.reg3),
                                 command.command != Assembler::eEMPTY,
@@ -143,7 +145,9 @@ int64_t AsmOptimizer::removeDeadWrites()
     // lies far beyond.
     const auto tableKeys = static_cast<std::size_t>(highestKey) + 1;
     LaterUses later(highestKey >= 0 && tableKeys <= 4 * program_.size() + 1024 ? tableKeys : 0);
+    CancelCountdown ticks(kCancelStride);
     for (const EntryKeys& keys : original) {
+        ticks.tick();
         later.add(keys, +1);
     }
 
@@ -227,7 +231,9 @@ class LabelIndex {
 public:
     explicit LabelIndex(const std::vector<Asm>& program)
     {
+        CancelCountdown ticks(kCancelStride);
         for (std::size_t i = 0; i < program.size(); ++i) {
+            ticks.tick();
             const Assembler& command = program[i].command;
             const auto index = static_cast<int32_t>(i);
             if (command.command == Assembler::eLABEL) {
@@ -350,6 +356,7 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
     std::vector<Candidate> waiting;  // registers still to be placed, ascending
     waiting.reserve(ranges.size());
     for (auto& [reg, range] : ranges) {
+        ticks.tick();
         range.first = range.occurrences.front();
         range.last = range.occurrences.back();
         labels.widen(range);
@@ -378,6 +385,7 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
         std::vector<Candidate> stillWaiting;
         stillWaiting.reserve(waiting.size());
         for (const Candidate& candidate : waiting) {
+            ticks.tick();
             const LiveRange& range = *candidate.range;
             if (candidate.reg == target) {
                 spans.tryAdd(range.first, range.last);

@@ -8,6 +8,7 @@
 #include <boost/format.hpp>
 
 #include <cmath>
+#include <new>
 
 namespace velora {
 
@@ -56,6 +57,8 @@ void feedArgument(boost::format& formatter, const EvalResultValue& argument, con
         throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsFewerArguments, name));
     } catch (const CustomFunctionsValueException&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         throw badFormat(name);
     }
@@ -101,6 +104,8 @@ std::string CustomFunctions::formatMessageArguments(const std::vector<EvalResult
     try {
         formatter.exceptions(boost::io::all_error_bits);
         formatter.parse(formatText);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         throw badFormat(name);
     }
@@ -115,6 +120,8 @@ std::string CustomFunctions::formatMessageArguments(const std::vector<EvalResult
         return formatter.str();
     } catch (const boost::io::too_few_args&) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsMoreArguments, name));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         throw badFormat(name);
     }

@@ -3,6 +3,7 @@
 #include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
 
@@ -100,7 +101,9 @@ std::vector<int> Compiler::getLineNumbers(int offset) const
     std::vector<int> table;
     int index = 0;
     int position = 1;
+    CancelCountdown ticks(kCancelStride);
     for (const auto& entry : program) {
+        ticks.tick();
         if (entry.isEmpty()) {
             continue;
         }

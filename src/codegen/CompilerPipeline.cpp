@@ -172,7 +172,7 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
         sized.push_back(std::move(start));
         sized.push_back(loadPlaceholder);
         programPieces.moveInto(sized);
-        sized.insert(sized.end(), std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));
+        appendCancellable(sized, std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));
         code = std::move(sized);
     } else {
         Asm front[] = {std::move(start), loadPlaceholder};
@@ -213,7 +213,9 @@ std::vector<Assembler> Compiler::programCommands() const
     }
     std::vector<Assembler> commands;
     commands.reserve(count);
+    CancelCountdown ticks(kCancelStride);
     for (const auto& entry : program) {
+        ticks.tick();
         if (!entry.isEmpty()) {
             commands.push_back(entry.command);
         }

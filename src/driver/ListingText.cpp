@@ -1,5 +1,7 @@
 #include "driver/ListingText.hpp"
 
+#include "support/CancelScope.hpp"
+
 namespace velora {
 
 namespace {
@@ -12,7 +14,9 @@ std::string makeListingText(const std::vector<Assembler>& commands)
 {
     std::string listing;
     bool continuesLabelLine = false;
+    CancelCountdown ticks(kCancelStride);
     for (const Assembler& command : commands) {
+        ticks.tick();
         if (command.command == Assembler::eEMPTY) {
             continue;
         }

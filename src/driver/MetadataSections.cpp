@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -189,14 +190,19 @@ public:
         }
     }
 
-    // The compressor at its start, or null when zlib refuses.
+    // The compressor at its start, or null when zlib refuses; out of memory
+    // is thrown as such.
     z_stream* start()
     {
         if (ready_) {
             return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
         }
         stream_ = z_stream{};
-        ready_ = deflateInit(&stream_, 9) == Z_OK;
+        const int started = deflateInit(&stream_, 9);
+        if (started == Z_MEM_ERROR) {
+            throw std::bad_alloc();
+        }
+        ready_ = started == Z_OK;
         return ready_ ? &stream_ : nullptr;
     }
 

@@ -203,8 +203,10 @@ CachedWave WaveDiskCache::loadCacheFile(const std::vector<uint32_t>& digest)
         std::memcpy(wave.data.data(), data.data(), wave.data.size() * sizeof(double));
         wave.marker.assign(marker.begin(), marker.end());
     } catch (const std::bad_alloc&) {
-        clear();
-        return {};
+        // Out of memory says nothing about the cache: its files stay, for
+        // this process's next compile and for others sharing the folder.
+        entry->second.inUse = false;
+        throw;
     }
     return wave;
 }
@@ -301,6 +303,10 @@ void WaveDiskCache::loadIndex()
                 entry.inUse = false;
                 totalSize_ = *total;
             }
+        } catch (const std::bad_alloc&) {
+            index_.clear();
+            totalSize_ = 0;
+            throw;
         } catch (const std::exception&) {
             // Whatever the archive made of a damaged or foreign index.
             clear();

@@ -1,5 +1,7 @@
 #include "wavetable/ProgramInsertions.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -152,15 +154,19 @@ std::vector<Asm> ProgramInsertions::build() &&
     // beyond the old end are appended, then the rest are moved back from the
     // end, each entry read before its place is written.
     program.reserve(size + inserted);
+    // A stop part-way leaves the program in pieces; nothing uses it then.
+    CancelCountdown ticks(kCancelStride);
     BackwardEntries entries(program, pending, order);
     std::vector<Asm*> tail(inserted);
     for (std::size_t i = inserted; i-- > 0;) {
         tail[i] = &entries.next();
     }
     for (Asm* entry : tail) {
+        ticks.tick();
         program.push_back(std::move(*entry));
     }
     for (std::size_t w = size; w-- > 0;) {
+        ticks.tick();
         Asm& entry = entries.next();
         if (&entry == &program[w]) {
             // Nothing is inserted before this entry: the rest stays as it is.

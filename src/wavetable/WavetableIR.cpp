@@ -1,6 +1,7 @@
 #include "wavetable/WavetableIR.hpp"
 
 #include "support/CancelCallback.hpp"
+#include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableException.hpp"
@@ -27,7 +28,9 @@ WavetableIR::WavetableIR(const WavetableFront& front, const DeviceConstants& con
     : WavetableIR(constants, firstWaveAddress, cacheSizeLimit, cacheDir, std::move(cancelHook))
 {
     copyFrontState(front);
+    CancelCountdown ticks(kCancelStride);
     for (const auto& wave : front.getManager().waveforms) {
+        ticks.tick();
         manager.add(std::make_shared<WaveformIR>(wave));
     }
 }
@@ -38,7 +41,9 @@ WavetableIR::WavetableIR(WavetableFront&& front, const DeviceConstants& constant
     : WavetableIR(constants, firstWaveAddress, cacheSizeLimit, cacheDir, std::move(cancelHook))
 {
     copyFrontState(front);
+    CancelCountdown ticks(kCancelStride);
     for (const auto& wave : front.getManager().waveforms) {
+        ticks.tick();
         manager.add(std::make_shared<WaveformIR>(wave, WaveformIR::TakeSamples{}));
     }
 }

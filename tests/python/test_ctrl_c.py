@@ -1,7 +1,11 @@
 """Ctrl-C in each stage of a compile: KeyboardInterrupt arrives promptly, the
 compile stops there (nothing after it runs or prints) and the interpreter goes
 on. Each case runs in a child interpreter whose own timer thread sends SIGINT
-once the compile is in the stage the program is made to dwell in."""
+once the compile is in the stage the program is made to dwell in: after a
+fixed time for the stages that come first, and for the stages after
+evaluation at a share of the time the same compile took uninterrupted in the
+child just before (the faster of two), since how long the evaluation before them takes varies
+too much between machines and loads for a fixed time to land there."""
 import os
 import subprocess
 import sys
@@ -13,11 +17,24 @@ CHILD = '''
 import os, signal, sys, threading, time
 import _ordo_compiler
 {setup}
+after = {after}
+if {share}:
+    # The second compile of a process reuses the memory of the first and
+    # runs much faster; the interrupted one is a third.
+    took = []
+    for _ in range(2):
+        started = time.monotonic()
+        try:
+            _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
+        except RuntimeError:
+            pass
+        took.append(time.monotonic() - started)
+    after = {share} * min(took)
 sent = []
 def interrupt():
     sent.append(time.monotonic())
     os.kill(os.getpid(), signal.SIGINT)
-threading.Timer({after}, interrupt).start()
+threading.Timer(after, interrupt).start()
 try:
     _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
     print("compiled before the interrupt")
@@ -44,34 +61,41 @@ STAGES = {
                          '    f.truncate(64000000)\n'
                          'code = "wave w = cut(\\"big\\", 0, 1);"\n'
                          'kwargs = dict(wavepath={folder!r}, waveforms="big.wave")', 0.3),
-    # A hundred thousand plays of distinct waves: the wave planner's walks
-    # take seconds after the evaluation, so the interrupt never comes after
-    # the compile, however fast the machine. Too long for the device, but the
-    # error comes only after the planner and the optimiser.
-    "wave planner": ('code = "".join("wave w%d = ones(%d);\\n" % (i, 32 + 16 * (i % 50)) for i in range(100000))\n'
-                     'code += "".join("playWave(w%d);\\n" % i for i in range(100000))\n'
-                     'kwargs = {}', 1.2, 0.4),
-    # Many short-lived variables in a long run-time program: the optimiser's
-    # passes and register allocation walk hundreds of thousands of entries.
-    "optimiser and register allocation": (
-        'code = "".join("var a%d = getUserReg(%d);\\nsetUserReg(%d, a%d + 3);\\n" % (i, i % 16, i % 16, i)\n'
-        '               for i in range(100000))\n'
-        'kwargs = {}', 1.2, 0.4),
+}
+
+REGISTER_PROGRAM = (
+    'code = "".join("var a%d = getUserReg(%d);\\nsetUserReg(%d, a%d + 3);\\n" % (i, i % 16, i % 16, i)\n'
+    '               for i in range(50000))\n'
+    'kwargs = {}')
+
+# The stages after evaluation, with the share of the whole compile at which
+# the stage runs. Both programs are too long for the device, but the error
+# comes only after the optimiser.
+LATE_STAGES = {
+    # Fifty thousand plays of 2,000 waves: the planner's walks and the
+    # instructions it inserts run from about a quarter to three fifths of
+    # the compile.
+    "wave planner": ('code = "".join("wave w%d = ones(%d);\\n" % (i, 32 + 16 * (i % 50)) for i in range(2000))\n'
+                     'code += "".join("playWave(w%d);\\n" % (i % 2000) for i in range(50000))\n'
+                     'kwargs = {}', 0.35),
+    # Many short-lived variables in a long run-time program: the list of
+    # 400,000 entries is joined from about half to two thirds of the
+    # compile and register allocation from about seven to eight tenths; the
+    # shares stay early in each, as one compile may run faster than the one
+    # measured.
+    "program list": (REGISTER_PROGRAM, 0.5),
+    "register allocation": (REGISTER_PROGRAM, 0.68),
 }
 
 
-def allowed_delay(idle=0.2):
-    """0.2 s on an idle machine; more when other work competes for the cores.
-    The late stages still have stretches of up to about a quarter second
-    between two asks at this program size, so they get more for now."""
+def allowed_delay():
+    """0.2 s on an idle machine; more when other work competes for the cores."""
     load = os.getloadavg()[0] / (os.cpu_count() or 1)
-    return idle if load < 0.75 else idle + 0.5 * load
+    return 0.2 if load < 0.75 else 0.2 + 0.5 * load
 
 
-@pytest.mark.parametrize("stage", STAGES)
-def test_ctrl_c_raises_keyboard_interrupt_promptly_in_every_stage(stage, tmp_path):
-    setup, after, *idle = STAGES[stage]
-    code = CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after)
+def interrupt_in_child(setup, after, share, tmp_path):
+    code = CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after, share=share)
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
                            timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
@@ -80,4 +104,16 @@ def test_ctrl_c_raises_keyboard_interrupt_promptly_in_every_stage(stage, tmp_pat
     assert child.stderr == ""
     assert len(lines) == 2 and lines[1] == "then compiled True", child.stdout[-2000:]
     assert lines[0].startswith("interrupted after"), lines[0]
-    assert float(lines[0].split()[-1]) <= allowed_delay(*idle), stage
+    return float(lines[0].split()[-1])
+
+
+@pytest.mark.parametrize("stage", STAGES)
+def test_ctrl_c_raises_keyboard_interrupt_promptly_in_every_stage(stage, tmp_path):
+    setup, after = STAGES[stage]
+    assert interrupt_in_child(setup, after, None, tmp_path) <= allowed_delay(), stage
+
+
+@pytest.mark.parametrize("stage", LATE_STAGES)
+def test_ctrl_c_is_prompt_in_the_stages_after_evaluation(stage, tmp_path):
+    setup, share = LATE_STAGES[stage]
+    assert interrupt_in_child(setup, 0, share, tmp_path) <= allowed_delay(), stage
