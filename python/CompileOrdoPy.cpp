@@ -1,5 +1,6 @@
 #include "CompileOrdoPy.hpp"
 
+#include "KeywordsJson.hpp"
 #include "PendingSignalCheck.hpp"
 
 #include "driver/CompileOrdo.hpp"
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -124,15 +126,21 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
 {
     prepareThreadForCompile();
     try {
-        const std::string optionsRepr = strText(options);
-        const std::string kwargsRepr = strText(kwargs);
+        // The str() texts are the span's attributes, built only for a span
+        // that keeps them, or where str() itself may fail as it always did:
+        // an options object that is no str, keyword values that are not plain.
+        std::optional<std::string> plainKwargsJson = plainKeywordsJson(kwargs);
+        const bool traced = tracing::isTracingEnabled();
+        const std::string optionsRepr =
+            traced || !PyUnicode_CheckExact(options.ptr()) ? strText(options) : std::string();
+        const std::string kwargsRepr = traced || !plainKwargsJson ? strText(kwargs) : std::string();
         const std::string_view codeText = utf8View(code);
         const std::string devtypeText = devtype;
         const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);
 
         const std::string optionsText = optionsToText(options);
-        const py::module_ json = py::module_::import("json");
-        const std::string kwargsJson = json.attr("dumps")(kwargs).cast<std::string>();
+        const std::string kwargsJson =
+            plainKwargsJson ? std::move(*plainKwargsJson) : keywordsJsonThroughPython(kwargs);
 
         CompileOrdoResult result;
         // The image is written straight into the bytes object returned.
@@ -160,8 +168,7 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
         if (signals->raised()) {
             signals->rethrow();
         }
-        py::object extra = json.attr("loads")(py::str(result.extra));
-        return py::make_tuple(std::move(image), std::move(extra));
+        return py::make_tuple(std::move(image), extraDict(result.report, result.maxElfSize));
     } catch (...) {
         raiseAsPython();
     }

@@ -7,7 +7,7 @@
 namespace velora {
 
 // The body of compile_ordo: Python arguments to texts, a tracing span, the
-// keyword arguments as JSON through Python's json module, the compile with
+// keyword arguments as JSON (KeywordsJson.hpp), the compile with
 // the interpreter lock released, and the result back as (bytes, dict).
 // Failures leave as Python exceptions.
 pybind11::tuple compileOrdoPy(const pybind11::str& code, const pybind11::str& devtype, const pybind11::object& options,

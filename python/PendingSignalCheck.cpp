@@ -6,12 +6,29 @@ namespace py = pybind11;
 
 namespace velora {
 
-PendingSignalCheck::PendingSignalCheck() : nextCheckMs(nowMs() + kIntervalMs)
+namespace {
+
+// The main thread of the main interpreter: the one thread where Python runs
+// signal handlers. The interpreter answers this itself; the threading module
+// would have to be imported (some 10 million instructions in a process that
+// has not) and called on every compile.
+bool runsSignalHandlers()
 {
+#if PY_VERSION_HEX < 0x030D0000
+    return _PyOS_IsMainThread() != 0;
+#else
     const py::module_ threading = py::module_::import("threading");
     const py::object mainThread = threading.attr("main_thread")().attr("ident");
     const py::object thisThread = threading.attr("get_ident")();
-    receivesSignals = PyInterpreterState_Get() == PyInterpreterState_Main() && mainThread.equal(thisThread);
+    return PyInterpreterState_Get() == PyInterpreterState_Main() && mainThread.equal(thisThread);
+#endif
+}
+
+}  // namespace
+
+PendingSignalCheck::PendingSignalCheck() : nextCheckMs(nowMs() + kIntervalMs)
+{
+    receivesSignals = runsSignalHandlers();
 }
 
 int64_t PendingSignalCheck::nowMs()

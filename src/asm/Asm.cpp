@@ -36,6 +36,14 @@ Asm::Asm(const Assembler& command, int line)
 {
 }
 
+Asm::Asm(Assembler&& command, int line)
+    : asmId(drawId()),
+      command(std::move(command)),
+      line(line),
+      disableOpt(keptFromOptimisation(this->command.command))
+{
+}
+
 Asm::Asm(int line) : asmId(drawId()), command(-1), line(line), disableOpt(false) {}
 
 }  // namespace velora

@@ -16,6 +16,7 @@ class Asm {
 public:
     // Draws the next identity; msg, comment and err stay out of optimisation.
     Asm(const Assembler& command, int line);
+    Asm(Assembler&& command, int line);
     // An empty entry (command -1), the start of every placeholder.
     explicit Asm(int line);
 

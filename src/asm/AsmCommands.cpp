@@ -34,6 +34,17 @@ void requireRegisters(const std::string& name, std::initializer_list<AsmRegister
     }
 }
 
+// The same check for an instruction word; its mnemonic is looked up only for
+// the message.
+void requireRegisters(uint32_t word, std::initializer_list<AsmRegister> registers)
+{
+    for (AsmRegister reg : registers) {
+        if (!reg.isValid()) {
+            requireRegisters(lookupMnemonic(word), {reg});
+        }
+    }
+}
+
 // The register-register form of an immediate operation, for constants that
 // do not fit one instruction.
 uint32_t registerFormOf(uint32_t immediateWord)
@@ -69,19 +80,24 @@ Asm AsmCommands::entry(const Assembler& command) const
     return Asm(command, currentLine_);
 }
 
+Asm AsmCommands::entry(Assembler&& command) const
+{
+    return Asm(std::move(command), currentLine_);
+}
+
 Asm AsmCommands::registerPair(uint32_t word, AsmRegister ra, AsmRegister rb) const
 {
-    requireRegisters(lookupMnemonic(word), {ra, rb});
+    requireRegisters(word, {ra, rb});
     Assembler command(static_cast<int>(word));
     command.reg3 = ra;
     command.reg1 = rb;
-    return entry(command);
+    return entry(std::move(command));
 }
 
 std::vector<Asm> AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
                                            const AsmValue& value) const
 {
-    requireRegisters(lookupMnemonic(word), {ra, rb});
+    requireRegisters(word, {ra, rb});
     const int32_t x = value.asInt();
     const auto bits = static_cast<uint32_t>(x);
     auto make = [this](uint32_t w, AsmRegister dest, AsmRegister source, AsmValue v) {
@@ -89,7 +105,7 @@ std::vector<Asm> AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmReg
         command.reg2 = dest;
         command.reg1 = source;
         command.values.push_back(std::move(v));
-        return entry(command);
+        return entry(std::move(command));
     };
     std::vector<Asm> entries;
     if (x >= kSmallestImmediate && x <= kLargestImmediate) {
@@ -104,7 +120,7 @@ std::vector<Asm> AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmReg
         Assembler combine(static_cast<int>(registerForm));
         combine.reg3 = ra;
         combine.reg1 = rb;
-        entries.push_back(entry(combine));
+        entries.push_back(entry(std::move(combine)));
     } else {
         throw ResourcesException(ErrorMessages::format(msg::kUnknownFunction, lookupMnemonic(word)));
     }
@@ -153,12 +169,12 @@ std::vector<Asm> AsmCommands::XNORI(AsmRegister ra, AsmRegister rb, const AsmVal
 
 Asm AsmCommands::ADDIU(AsmRegister ra, AsmRegister rb, const AsmValue& value)
 {
-    requireRegisters(lookupMnemonic(words::kAddiu), {ra, rb});
+    requireRegisters(words::kAddiu, {ra, rb});
     Assembler command(static_cast<int>(words::kAddiu));
     command.reg2 = ra;
     command.reg1 = rb;
     command.values.push_back(value);
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::ADDR(AsmRegister ra, AsmRegister rb)
@@ -218,7 +234,7 @@ Asm AsmCommands::setRegisterOne(AsmRegister reg)
     command.reg2 = reg;
     command.reg1 = kR0;
     command.values.emplace_back(int32_t{1});
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::clearRegister(AsmRegister reg)
@@ -227,7 +243,7 @@ Asm AsmCommands::clearRegister(AsmRegister reg)
     command.reg2 = reg;
     command.reg1 = kR0;
     command.values.emplace_back(int32_t{0});
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::loadFrom(const std::string& name, AsmRegister reg, uint32_t address) const
@@ -236,7 +252,7 @@ Asm AsmCommands::loadFrom(const std::string& name, AsmRegister reg, uint32_t add
     Assembler command(static_cast<int>(words::kLd));
     command.reg2 = reg;
     command.values.emplace_back(address);
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::store(const std::string& name, AsmRegister reg, uint32_t address) const
@@ -245,7 +261,7 @@ Asm AsmCommands::store(const std::string& name, AsmRegister reg, uint32_t addres
     Assembler command(static_cast<int>(words::kSt));
     command.reg1 = reg;
     command.values.emplace_back(address);
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::LD(AsmRegister reg, uint32_t address)
@@ -309,7 +325,7 @@ Asm AsmCommands::clearTrigger(int32_t trigger)
     Assembler command(static_cast<int>(words::kSt));
     command.reg1 = kR0;
     command.values.emplace_back(static_cast<int32_t>(seqaddr::kTriggerClearBase + trigger));
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::syncViaUserRegister()
@@ -392,14 +408,14 @@ Asm AsmCommands::CWVF(uint32_t playWord)
 {
     Assembler command(static_cast<int>(words::kCwvf));
     command.values.emplace_back(static_cast<int32_t>(playWord));
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::CWVFR(AsmRegister reg)
 {
     Assembler command(static_cast<int>(words::kCwvfr));
     command.reg1 = reg;
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::PRF(AsmRegister ra, AsmRegister rb, int32_t value)
@@ -409,7 +425,7 @@ Asm AsmCommands::PRF(AsmRegister ra, AsmRegister rb, int32_t value)
     command.reg3 = ra;
     command.reg1 = rb;
     command.values.emplace_back(value);
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::WTRIG(AsmRegister ra, AsmRegister rb)
@@ -418,7 +434,7 @@ Asm AsmCommands::WTRIG(AsmRegister ra, AsmRegister rb)
     Assembler command(static_cast<int>(words::kWtrig));
     command.reg3 = ra;
     command.reg1 = rb;
-    return entry(command);
+    return entry(std::move(command));
 }
 
 Asm AsmCommands::WWVF()
@@ -450,14 +466,14 @@ Asm AsmCommands::label(const std::string& name)
 {
     Assembler command(Assembler::eLABEL);
     command.label = name;
-    return Asm(command, 0);
+    return Asm(std::move(command), 0);
 }
 
 Asm AsmCommands::message(const std::string& text, bool isError)
 {
     Assembler command(static_cast<int>(isError ? Assembler::eERR : Assembler::eMSG));
     command.values.emplace_back(text);
-    return Asm(command, 0);
+    return Asm(std::move(command), 0);
 }
 
 std::vector<Asm> AsmCommands::userRegisterHandshake(AsmRegister ra, AsmRegister rb, bool first)

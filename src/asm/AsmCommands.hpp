@@ -145,6 +145,7 @@ public:
 
 private:
     Asm entry(const Assembler& command) const;
+    Asm entry(Assembler&& command) const;
     Asm registerPair(uint32_t word, AsmRegister ra, AsmRegister rb) const;
     Asm store(const std::string& name, AsmRegister reg, uint32_t address) const;
     Asm loadFrom(const std::string& name, AsmRegister reg, uint32_t address) const;

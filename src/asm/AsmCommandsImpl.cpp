@@ -21,7 +21,7 @@ Asm AsmCommandsImpl::waveIndexed(uint32_t word, AsmRegister indexReg, AsmRegiste
     command.reg3 = indexReg;
     command.reg1 = offsetReg;
     command.values.emplace_back(int32_t{value});
-    return Asm(command, line);
+    return Asm(std::move(command), line);
 }
 
 Asm AsmCommandsImpl::singleRegisterWithValue(uint32_t word, AsmRegister reg, int value, int line)
@@ -29,7 +29,7 @@ Asm AsmCommandsImpl::singleRegisterWithValue(uint32_t word, AsmRegister reg, int
     Assembler command(static_cast<int>(word));
     command.reg1 = reg;
     command.values.emplace_back(int32_t{value});
-    return Asm(command, line);
+    return Asm(std::move(command), line);
 }
 
 Asm AsmCommandsImpl::branch(uint32_t word, AsmRegister reg, const std::string& label,
@@ -38,7 +38,7 @@ Asm AsmCommandsImpl::branch(uint32_t word, AsmRegister reg, const std::string& l
     Assembler command(static_cast<int>(word));
     command.reg1 = reg;
     command.label = label;
-    Asm entry(command, line);
+    Asm entry(std::move(command), line);
     entry.disableOpt = disableOpt;
     return entry;
 }
@@ -48,7 +48,7 @@ Asm AsmCommandsImpl::shift(uint32_t word, AsmRegister reg, AsmRegister source, i
     Assembler command(static_cast<int>(word));
     command.reg3 = reg;
     command.reg1 = source;
-    return Asm(command, line);
+    return Asm(std::move(command), line);
 }
 
 Asm AsmCommandsImpl::load(AsmRegister reg, int address, int line)
@@ -56,7 +56,7 @@ Asm AsmCommandsImpl::load(AsmRegister reg, int address, int line)
     Assembler command(static_cast<int>(words::kLd));
     command.reg2 = reg;
     command.values.emplace_back(int32_t{address});
-    return Asm(command, line);
+    return Asm(std::move(command), line);
 }
 
 void AsmCommandsImpl::notInThisGeneration(const std::string& name)

@@ -46,21 +46,21 @@ Asm AsmCommands::placeholderRate(int32_t rate)
 {
     auto [entry, node] = placeholder(eRATE);
     node->globalRate = rate;
-    return entry;
+    return std::move(entry);
 }
 
 Asm AsmCommands::placeholderSetPrecomp(uint32_t flags)
 {
     auto [entry, node] = placeholder(eSETPRECOMP);
     node->defaultPrecompFlags = flags;
-    return entry;
+    return std::move(entry);
 }
 
 Asm AsmCommands::placeholderSetVar(AsmRegister reg)
 {
     auto [entry, node] = placeholder(eSETVAR);
     node->indexOffsetReg = reg;
-    return entry;
+    return std::move(entry);
 }
 
 Asm AsmCommands::placeholderLock(const Waveform& wave, int32_t deviceIndex)
@@ -68,7 +68,7 @@ Asm AsmCommands::placeholderLock(const Waveform& wave, int32_t deviceIndex)
     auto [entry, node] = placeholder(eLOCK);
     node->setWave(wave.name, deviceIndex);
     node->deviceIndex = deviceIndex;
-    return entry;
+    return std::move(entry);
 }
 
 Asm AsmCommands::placeholderUnlock(const Waveform& wave, int32_t deviceIndex)
@@ -76,7 +76,7 @@ Asm AsmCommands::placeholderUnlock(const Waveform& wave, int32_t deviceIndex)
     auto [entry, node] = placeholder(eUNLOCK);
     node->setWave(wave.name, deviceIndex);
     node->deviceIndex = deviceIndex;
-    return entry;
+    return std::move(entry);
 }
 
 Asm AsmCommands::placeholderPlainLoad(const WavePtr& wave, int32_t deviceIndex,
@@ -90,7 +90,7 @@ Asm AsmCommands::placeholderPlainLoad(const WavePtr& wave, int32_t deviceIndex,
         node->setWave(wave->name, deviceIndex);
         node->deviceIndex = deviceIndex;
     }
-    return entry;
+    return std::move(entry);
 }
 
 Asm AsmCommands::placeholderTable(int32_t tableIndex, const WavePtr& wave, int32_t deviceIndex,
@@ -108,7 +108,7 @@ Asm AsmCommands::placeholderTable(int32_t tableIndex, const WavePtr& wave, int32
         node->deviceIndex = deviceIndex;
     }
     node->tableIndex = tableIndex;
-    return entry;
+    return std::move(entry);
 }
 
 PlayConfig AsmCommands::makePlayConfig(const Waveform* wave, bool secondChannel,

@@ -27,6 +27,8 @@ public:
     const std::string& text() const;
     // "%u" for unsigned, signed decimal for signed, the text itself.
     std::string toString() const;
+    // The same text, appended to out.
+    void appendTo(std::string& out) const;
 
     friend bool operator==(const AsmValue& a, const AsmValue& b) { return a.value_ == b.value_; }
 

@@ -3,6 +3,7 @@
 #include "asm/MnemonicTable.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 namespace velora {
 
@@ -13,43 +14,59 @@ constexpr std::size_t kCommentColumn = 25;
 
 std::string Assembler::toString(bool withComment) const
 {
+    std::string text;
+    appendText(text, withComment);
+    return text;
+}
+
+void Assembler::appendText(std::string& out, bool withComment) const
+{
+    const std::size_t start = out.size();
     if (command == eLABEL) {
-        return label + ":";
+        out += label;
+        out += ':';
+        return;
     }
-    std::string text = "\t" + lookupMnemonic(command);
+    out += '\t';
+    out += lookupMnemonic(command);
     bool hasOperand = false;
-    auto appendOperand = [&](const std::string& operand) {
-        text += ' ';
-        text += operand;
-        text += ',';
+    auto operandFollows = [&]() {
+        out += ' ';
         hasOperand = true;
     };
     for (const AsmValue& value : leadingValues) {
-        appendOperand(value.toString());
+        operandFollows();
+        value.appendTo(out);
+        out += ',';
     }
     for (const AsmRegister& reg : {reg2, reg3, reg1}) {
         if (reg.isValid()) {
-            appendOperand("R" + std::to_string(reg.number()));
+            operandFollows();
+            out += 'R';
+            char digits[16];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, reg.number()).ptr);
+            out += ',';
         }
     }
     for (const AsmValue& value : values) {
-        appendOperand(value.toString());
+        operandFollows();
+        value.appendTo(out);
+        out += ',';
     }
     if (!label.empty()) {
-        text += ' ';
-        text += label;
+        out += ' ';
+        out += label;
     } else if (hasOperand) {
-        text.pop_back();
+        out.pop_back();
     }
 
     if (withComment && (command == eCOMMENT || !comment.empty())) {
-        if (text.size() < kCommentColumn) {
-            text.resize(kCommentColumn, ' ');
+        if (out.size() - start < kCommentColumn) {
+            out.resize(start + kCommentColumn, ' ');
         }
-        text += "// ";
-        text += comment;
+        out += "// ";
+        out += comment;
     }
-    return text;
 }
 
 std::optional<int> Assembler::highestRegister() const

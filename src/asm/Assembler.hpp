@@ -32,6 +32,9 @@ public:
     // The assembler text: "name:" for a label, else a tab, the mnemonic and
     // the operands. With withComment, a comment follows in a column of its own.
     std::string toString(bool withComment) const;
+    // The same text, appended to out (a listing writes all its lines into
+    // one buffer).
+    void appendText(std::string& out, bool withComment) const;
 
     // The largest valid register number among reg1, reg2 and reg3.
     std::optional<int> highestRegister() const;

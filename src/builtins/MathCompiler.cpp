@@ -3,7 +3,9 @@
 #include "support/ErrorMessages.hpp"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 
 namespace velora {
 
@@ -101,43 +103,56 @@ double power(const std::vector<double>& values)
     return std::pow(values[0], values[1]);
 }
 
-}  // namespace
+struct Unary {
+    MathCompiler::UnaryFunction value;
+    MathCompiler::DomainCheck outsideDomain;
+};
 
-MathCompiler::MathCompiler()
-    : unaryFunctions{
-          {"abs", {[](double x) { return std::fabs(x); }, never}},
-          {"acos", {[](double x) { return std::acos(x); }, outsideUnitInterval}},
-          {"acosh", {[](double x) { return std::acosh(x); }, belowOne}},
-          {"asin", {[](double x) { return std::asin(x); }, outsideUnitInterval}},
-          {"asinh", {[](double x) { return std::asinh(x); }, never}},
-          {"atan", {[](double x) { return std::atan(x); }, never}},
-          {"atanh", {[](double x) { return std::atanh(x); }, outsideOpenUnitInterval}},
-          {"cos", {[](double x) { return std::cos(x); }, never}},
-          {"cosh", {[](double x) { return std::cosh(x); }, never}},
-          {"exp", {[](double x) { return std::exp(x); }, never}},
-          {"ln", {[](double x) { return std::log(x); }, negative}},
-          {"log", {[](double x) { return std::log10(x); }, negative}},
-          {"log2", {logBase2, negative}},
-          {"log10", {[](double x) { return std::log10(x); }, negative}},
-          {"sign", {signOf, never}},
-          {"sin", {[](double x) { return std::sin(x); }, never}},
-          {"sinh", {[](double x) { return std::sinh(x); }, never}},
-          // A negative argument gives NaN, which the result check refuses.
-          {"sqrt", {[](double x) { return std::sqrt(x); }, never}},
-          {"tan", {[](double x) { return std::tan(x); }, never}},
-          {"tanh", {[](double x) { return std::tanh(x); }, never}},
-          {"ceil", {[](double x) { return std::ceil(x); }, never}},
-          {"round", {roundHalfAway, never}},
-          {"floor", {[](double x) { return std::floor(x); }, never}},
-      },
-      listFunctions{
-          {"avg", average}, {"max", maximum}, {"min", minimum}, {"pow", power}, {"sum", sumOf},
-      }
+// The function tables, built once per process and only read afterwards.
+struct MathTables {
+    std::map<std::string, Unary, std::less<>> unaryFunctions;
+    std::map<std::string, MathCompiler::ListFunction, std::less<>> listFunctions;
+};
+
+const MathTables& mathTables()
 {
+    static const MathTables tables{
+        {
+            {"abs", {[](double x) { return std::fabs(x); }, never}},
+            {"acos", {[](double x) { return std::acos(x); }, outsideUnitInterval}},
+            {"acosh", {[](double x) { return std::acosh(x); }, belowOne}},
+            {"asin", {[](double x) { return std::asin(x); }, outsideUnitInterval}},
+            {"asinh", {[](double x) { return std::asinh(x); }, never}},
+            {"atan", {[](double x) { return std::atan(x); }, never}},
+            {"atanh", {[](double x) { return std::atanh(x); }, outsideOpenUnitInterval}},
+            {"cos", {[](double x) { return std::cos(x); }, never}},
+            {"cosh", {[](double x) { return std::cosh(x); }, never}},
+            {"exp", {[](double x) { return std::exp(x); }, never}},
+            {"ln", {[](double x) { return std::log(x); }, negative}},
+            {"log", {[](double x) { return std::log10(x); }, negative}},
+            {"log2", {logBase2, negative}},
+            {"log10", {[](double x) { return std::log10(x); }, negative}},
+            {"sign", {signOf, never}},
+            {"sin", {[](double x) { return std::sin(x); }, never}},
+            {"sinh", {[](double x) { return std::sinh(x); }, never}},
+            // A negative argument gives NaN, which the result check refuses.
+            {"sqrt", {[](double x) { return std::sqrt(x); }, never}},
+            {"tan", {[](double x) { return std::tan(x); }, never}},
+            {"tanh", {[](double x) { return std::tanh(x); }, never}},
+            {"ceil", {[](double x) { return std::ceil(x); }, never}},
+            {"round", {roundHalfAway, never}},
+            {"floor", {[](double x) { return std::floor(x); }, never}},
+        },
+        {{"avg", average}, {"max", maximum}, {"min", minimum}, {"pow", power}, {"sum", sumOf}},
+    };
+    return tables;
 }
+
+}  // namespace
 
 double MathCompiler::call(const std::string& name, const std::vector<double>& arguments) const
 {
+    const auto& [unaryFunctions, listFunctions] = mathTables();
     double result = 0.0;
     if (const auto unary = unaryFunctions.find(name); unary != unaryFunctions.end()) {
         if (arguments.size() != 1) {
@@ -162,6 +177,7 @@ double MathCompiler::call(const std::string& name, const std::vector<double>& ar
 
 bool MathCompiler::isFunction(const std::string& name, std::size_t count, bool anyCount) const
 {
+    const auto& [unaryFunctions, listFunctions] = mathTables();
     if (unaryFunctions.count(name) != 0) {
         return anyCount || count == 1;
     }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <exception>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,15 +19,14 @@ public:
 };
 
 // The math functions of the language (sqrt, log, max, pow, ...), evaluated
-// at compile time on doubles. No instruction is ever emitted for them.
+// at compile time on doubles. No instruction is ever emitted for them. The
+// function tables are shared by every compile and thread.
 class MathCompiler {
 public:
     using UnaryFunction = double (*)(double);
     // True when the argument lies outside the function's domain.
     using DomainCheck = bool (*)(double);
     using ListFunction = double (*)(const std::vector<double>&);
-
-    MathCompiler();
 
     // The function's value. Throws MathCompilerException: 136 for a
     // one-argument function given another count, 137 for pow without exactly
@@ -39,15 +37,6 @@ public:
     // A one-argument function with count 1, or a list function with count
     // at least 1; with anyCount, whether the name is a math function at all.
     bool isFunction(const std::string& name, std::size_t count, bool anyCount) const;
-
-private:
-    struct Unary {
-        UnaryFunction value;
-        DomainCheck outsideDomain;
-    };
-
-    std::map<std::string, Unary> unaryFunctions;
-    std::map<std::string, ListFunction> listFunctions;
 };
 
 }  // namespace velora

@@ -287,7 +287,7 @@ private:
     // Optimisation, handshake clearing, source comments and the record dump.
     void finishProgram(AsmOptimizer& optimizer);
     void attachSourceComments();
-    std::vector<Assembler> programCommands() const;
+    std::vector<Assembler> takeProgramCommands();
 
     const AWGCompilerConfig* config;
     const DeviceConstants* deviceConstants;

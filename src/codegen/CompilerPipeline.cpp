@@ -37,6 +37,20 @@ namespace velora {
 
 namespace {
 const std::string kRule(47, '-');
+
+// The program list's buffer stays with the thread between compiles (up to
+// this size), so that the next compile fills pages it touched before
+// instead of fresh ones.
+constexpr std::size_t kKeptProgramBytes = std::size_t{16} << 20;
+thread_local std::vector<Asm> spareProgram;
+
+std::vector<Asm> takeSpareProgram()
+{
+    std::vector<Asm> spare = std::move(spareProgram);
+    spareProgram = std::vector<Asm>();
+    spare.clear();
+    return spare;
+}
 }  // namespace
 
 std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compile(std::string_view source)
@@ -104,7 +118,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         globalScope->printScopeTree();
     }
     deviceSampleRateUsed = staticScope->deviceSampleRateUsed;
-    return {programCommands(), std::move(wavetableIR)};
+    return {takeProgramCommands(), std::move(wavetableIR)};
 }
 
 void Compiler::startCompile()
@@ -167,7 +181,7 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
     const std::size_t bodySize = programPieces.size() + code.size();
     const std::size_t roomed = bodySize + kFramingEntries + bodySize / 32 + 16;
     if (!programPieces.empty() || code.capacity() < code.size() + kFramingEntries) {
-        std::vector<Asm> sized;
+        std::vector<Asm> sized = takeSpareProgram();
         sized.reserve(roomed);
         sized.push_back(std::move(start));
         sized.push_back(loadPlaceholder);
@@ -200,13 +214,20 @@ void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
 
 void Compiler::releaseProgram()
 {
+    program.clear();
+    if (program.capacity() * sizeof(Asm) <= kKeptProgramBytes && program.capacity() > spareProgram.capacity()) {
+        spareProgram = std::move(program);
+    }
     std::vector<Asm>().swap(program);
     programPieces.clear();
     mainEntryNode.reset();
 }
 
-std::vector<Assembler> Compiler::programCommands() const
+std::vector<Assembler> Compiler::takeProgramCommands()
 {
+    // The commands move out: the records keep their command words, which is
+    // all the line table reads from them, so the program is not held twice
+    // while the assembler works.
     std::size_t count = 0;
     for (const auto& entry : program) {
         count += entry.isEmpty() ? 0 : 1;
@@ -214,10 +235,10 @@ std::vector<Assembler> Compiler::programCommands() const
     std::vector<Assembler> commands;
     commands.reserve(count);
     CancelCountdown ticks(kCancelStride);
-    for (const auto& entry : program) {
+    for (auto& entry : program) {
         ticks.tick();
         if (!entry.isEmpty()) {
-            commands.push_back(entry.command);
+            commands.push_back(std::move(entry.command));
         }
     }
     return commands;

@@ -56,7 +56,8 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
                 return image;
             },
             settings.elfFileName);
-        result.extra = makeExtraJson(driver.getReport(), settings.maxElfSize);
+        result.report = driver.getReport();
+        result.maxElfSize = settings.maxElfSize;
     } catch (const VLAWGCompilerException& e) {
         std::string report = driver.getReport();
         if (report.empty()) {

@@ -14,8 +14,10 @@ struct CompileOrdoResult {
     // The ELF image, padded with NUL bytes to a multiple of 4; empty when
     // the caller gave the memory for it.
     std::string elf;
-    // {"messages": the report text, "maxelfsize": the target's image limit}.
-    std::string extra;
+    // The report text and the target's image limit, which the module hands
+    // back as {"messages": ..., "maxelfsize": ...} (see makeExtraJson).
+    std::string report;
+    uint64_t maxElfSize = 0;
 };
 
 // The compile entry behind compile_ordo: checks the keyword settings (a JSON

@@ -13,6 +13,8 @@ constexpr std::size_t kLabelWidth = 8;
 std::string makeListingText(const std::vector<Assembler>& commands)
 {
     std::string listing;
+    // About a line per command: one growth step or two, not one per doubling.
+    listing.reserve(commands.size() * 24);
     bool continuesLabelLine = false;
     CancelCountdown ticks(kCancelStride);
     for (const Assembler& command : commands) {
@@ -20,11 +22,12 @@ std::string makeListingText(const std::vector<Assembler>& commands)
         if (command.command == Assembler::eEMPTY) {
             continue;
         }
-        const std::string text = command.toString(true);
         if (command.command == Assembler::eLABEL) {
-            listing += text;
-            if (text.size() < kLabelWidth) {
-                listing.append(kLabelWidth - text.size(), ' ');
+            const std::size_t start = listing.size();
+            command.appendText(listing, true);
+            const std::size_t written = listing.size() - start;
+            if (written < kLabelWidth) {
+                listing.append(kLabelWidth - written, ' ');
             }
             continuesLabelLine = true;
             continue;
@@ -32,7 +35,7 @@ std::string makeListingText(const std::vector<Assembler>& commands)
         if (!continuesLabelLine) {
             listing.append(kLabelWidth, ' ');
         }
-        listing += text;
+        command.appendText(listing, true);
         listing += '\n';
         continuesLabelLine = false;
     }

@@ -3,12 +3,11 @@
 #include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "support/StringTreeJson.hpp"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <zlib.h>
 
 #include <array>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 
 namespace velora::metadata {
@@ -28,26 +26,6 @@ void appendWord(std::string& bytes, uint32_t word)
     for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
     }
-}
-
-// Property-tree JSON: compact, every value a string, "/" written as "\/",
-// one line end at the end.
-std::string writePropertyTree(const boost::property_tree::ptree& tree)
-{
-    std::ostringstream out;
-    boost::property_tree::write_json(out, tree, false);
-    return out.str();
-}
-
-boost::property_tree::ptree textArray(const std::vector<std::string>& texts)
-{
-    boost::property_tree::ptree array;
-    for (const std::string& text : texts) {
-        boost::property_tree::ptree item;
-        item.put_value(text);
-        array.push_back({"", item});
-    }
-    return array;
 }
 
 const char* modeName(int mode)
@@ -68,10 +46,16 @@ std::string fileName(const std::string& elfFileName)
 
 std::string lineTable(const std::vector<int>& lineNumbers)
 {
-    std::string bytes;
-    bytes.reserve(lineNumbers.size() * 4);
+    // Sized once and filled in place: the table has a word per instruction.
+    std::string bytes(lineNumbers.size() * 4, '\0');
+    char* out = bytes.data();
     for (const int value : lineNumbers) {
-        appendWord(bytes, static_cast<uint32_t>(value));
+        const auto word = static_cast<uint32_t>(value);
+        out[0] = static_cast<char>(word & 0xFF);
+        out[1] = static_cast<char>((word >> 8) & 0xFF);
+        out[2] = static_cast<char>((word >> 16) & 0xFF);
+        out[3] = static_cast<char>(word >> 24);
+        out += 4;
     }
     return bytes;
 }
@@ -135,32 +119,27 @@ std::string sampleRate(double rate)
 
 std::string arguments(const std::string& elfFileName, const std::vector<std::string>& waveFileNames)
 {
-    boost::property_tree::ptree tree;
-    tree.put_child("destination", boost::property_tree::ptree(elfFileName));
-    if (waveFileNames.empty()) {
-        tree.put_child("waves", boost::property_tree::ptree(""));
-    } else {
-        tree.put_child("waves", textArray(waveFileNames));
-    }
-    return writePropertyTree(tree);
+    StringTreeJson json;
+    json.field("destination", elfFileName);
+    json.textList("waves", waveFileNames);
+    return std::move(json).finish();
 }
 
 std::string versionJson(const Version& compiler, const TargetVersion& target)
 {
-    boost::property_tree::ptree tree;
-    tree.put_child("compiler", boost::property_tree::ptree(std::to_string(compiler.packed())));
-    tree.put_child("target", boost::property_tree::ptree(deviceKindFacts(target.kind).targetName));
-    tree.put_child("bitstream", boost::property_tree::ptree(std::to_string(target.bitstreamVersion)));
+    StringTreeJson json;
+    json.field("compiler", std::to_string(compiler.packed()));
+    json.field("target", deviceKindFacts(target.kind).targetName);
+    json.field("bitstream", std::to_string(target.bitstreamVersion));
     if (target.externalTriggerSource == 1) {
-        tree.put_child("external_triggering", boost::property_tree::ptree("dio"));
+        json.field("external_triggering", "dio");
     } else if (target.externalTriggerSource == 2) {
-        tree.put_child("external_triggering", boost::property_tree::ptree("tandem"));
+        json.field("external_triggering", "tandem");
     }
     if (!target.requiredOptions.empty()) {
-        tree.put_child("required_options",
-                       textArray({target.requiredOptions.begin(), target.requiredOptions.end()}));
+        json.textList("required_options", target.requiredOptions);
     }
-    return writePropertyTree(tree);
+    return std::move(json).finish();
 }
 
 std::string versionBin(const Version& compiler, const TargetVersion& target)

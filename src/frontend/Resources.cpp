@@ -5,6 +5,7 @@
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/RecyclingAllocator.hpp"
+#include "support/ThreadSpareVector.hpp"
 
 #include <iterator>
 #include <utility>
@@ -12,6 +13,12 @@
 namespace velora {
 
 namespace {
+
+// The names and the name index of a large scope, kept per thread between
+// compiles (see ThreadSpareVector).
+constexpr std::size_t kMostSpareScopeBytes = std::size_t{8} << 20;
+using SpareVariables = ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes>;
+using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes>;
 
 template <typename... Args>
 [[noreturn]] void fail(int id, const Args&... args)
@@ -30,7 +37,11 @@ Resources::Resources(std::string scopeName, std::weak_ptr<Resources> parentScope
     }
 }
 
-Resources::~Resources() = default;
+Resources::~Resources()
+{
+    SpareVariables::keep(variables);
+    SpareNameSlots::keep(nameSlots_);
+}
 
 // ---------------------------------------------------------------- tree
 
@@ -85,7 +96,9 @@ void Resources::indexName(std::size_t position, std::size_t hash) const
     if ((indexed_ + 1) * 2 > nameSlots_.size()) {
         // Grow and re-enter what is indexed; the slots keep enough of the
         // hash to place a name again without the name.
-        std::vector<uint64_t> grown(nameSlots_.empty() ? 64 : nameSlots_.size() * 2, 0);
+        const std::size_t size = nameSlots_.empty() ? 64 : nameSlots_.size() * 2;
+        std::vector<uint64_t> grown = SpareNameSlots::take(size);
+        grown.assign(size, 0);
         const std::size_t mask = grown.size() - 1;
         for (const uint64_t slot : nameSlots_) {
             if (slot == 0) {
@@ -277,6 +290,9 @@ std::optional<std::size_t> Resources::admit(const NameKey& key) const
 
 void Resources::append(Variable variable, std::optional<std::size_t> hash)
 {
+    if (variables.size() == variables.capacity() && variables.size() >= SpareVariables::kFrom / 2) {
+        SpareVariables::growInto(variables);
+    }
     variables.push_back(std::move(variable));
     // The check hashed the name already: index it with that hash.
     if (hash && !nameSlots_.empty() && indexed_ + 1 == variables.size()) {

@@ -35,7 +35,7 @@ Asm AsmCommands::placeholderPlay(const std::vector<WavePtr>& waves, int32_t devi
             played->playConfig = static_cast<int32_t>(node->config.toWord(node->config.rate));
         }
     }
-    return entry;
+    return std::move(entry);
 }
 
 }  // namespace velora

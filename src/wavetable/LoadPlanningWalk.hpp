@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frontend/AsmRegister.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +19,14 @@ public:
     struct Loop {
         std::shared_ptr<Node> node;
         int32_t outer;  // index of the next loop outward, -1 for none
+        // The setvar copies at the head of the body: the registers copied so
+        // far, and the two copies made last (top is the body's head), each
+        // marked whether an earlier copy set its register already.
+        std::vector<AsmRegister> copiedRegisters{};
+        Node* top = nullptr;
+        Node* second = nullptr;
+        bool topRepeats = false;
+        bool secondRepeats = false;
     };
 
     explicit LoadPlanningWalk(std::shared_ptr<Node> start);
@@ -31,7 +41,7 @@ public:
 
     // The loops whose bodies hold the node last popped, innermost first.
     template <typename Visitor>
-    void forEachLoop(Visitor&& visit) const
+    void forEachLoop(Visitor&& visit)
     {
         for (int32_t k = current; k >= 0; k = loops[static_cast<std::size_t>(k)].outer) {
             visit(loops[static_cast<std::size_t>(k)]);

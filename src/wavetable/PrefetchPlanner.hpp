@@ -107,7 +107,7 @@ public:
     void pruneBranch(const NodePtr& branch, LoadPlanningWalk& walk);
     // Copies the setvar to the head of every loop body around it (the loops
     // the walk knows for it).
-    void copySetVarIntoLoops(const NodePtr& setVar, const LoadPlanningWalk& walk);
+    void copySetVarIntoLoops(const NodePtr& setVar, LoadPlanningWalk& walk);
     void markWavesNeedLoad(const std::vector<std::string>& names);
     // The load of the first play of a locked wave behind the lock moves to
     // the lock (only without the preload flag).

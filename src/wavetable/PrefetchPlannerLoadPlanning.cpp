@@ -134,14 +134,47 @@ void PrefetchPlanner::pruneBranch(const NodePtr& branch, LoadPlanningWalk& walk)
     }
 }
 
-void PrefetchPlanner::copySetVarIntoLoops(const NodePtr& setVar, const LoadPlanningWalk& walk)
+void PrefetchPlanner::copySetVarIntoLoops(const NodePtr& setVar, LoadPlanningWalk& walk)
 {
     // Behind a loop the variable is set once; only the loops whose bodies
-    // hold the setvar get a copy (and no copy is made for the others).
-    walk.forEachLoop([&](const LoadPlanningWalk::Loop& loop) {
+    // hold the setvar get a copy (and no copy is made for the others). The
+    // copies gather at the body's head, the latest on top.
+    //
+    // Of those copies a load that climbs to the head sees only the lowest
+    // one of each register (a load stops below the first copy of its own
+    // register) and the two on top (the last passed lends its identity to a
+    // load that stops below the top or leaves the body). A copy that falls
+    // between them and repeats a register is passed unseen by every load, so
+    // the two on top move up instead of a third being added: a setvar deep
+    // in nested loops costs each loop around it a few stores, not a node.
+    const AsmRegister reg = setVar->indexOffsetReg;
+    walk.forEachLoop([&](LoadPlanningWalk::Loop& loop) {
+        const bool repeats = std::find(loop.copiedRegisters.begin(), loop.copiedRegisters.end(), reg) !=
+                             loop.copiedRegisters.end();
+        if (!repeats) {
+            loop.copiedRegisters.push_back(reg);
+        }
+        // A load takes the identity of each copy it passes (one above zero),
+        // so the dropped copy goes unseen only below a top that has one.
+        // The copies stay a chain of their own at the body's head; should
+        // anything come between, the chain starts afresh above it.
+        const bool topIsHead = loop.top != nullptr && loop.top == loop.node->loop.get();
+        if (topIsHead && loop.second && loop.secondRepeats && loop.top->asmId > 0) {
+            loop.second->asmId = loop.top->asmId;
+            loop.second->indexOffsetReg = loop.top->indexOffsetReg;
+            loop.secondRepeats = loop.topRepeats;
+            loop.top->asmId = setVar->asmId;
+            loop.top->indexOffsetReg = reg;
+            loop.topRepeats = repeats;
+            return;
+        }
         auto copy = std::make_shared<Node>(eSETVAR, setVar->asmId, config->channelGrouping);
-        copy->indexOffsetReg = setVar->indexOffsetReg;
+        copy->indexOffsetReg = reg;
         insertBefore(loop.node->loop, copy);
+        loop.second = topIsHead ? loop.top : nullptr;
+        loop.secondRepeats = loop.topRepeats;
+        loop.top = copy.get();
+        loop.topRepeats = repeats;
     });
 }
 

@@ -2,13 +2,9 @@
 
 #include "wavetable/WavetableIR.hpp"
 
-#include <boost/property_tree/json_parser.hpp>
-
-#include <sstream>
+#include "support/StringTreeJson.hpp"
 
 namespace velora {
-
-namespace pt = boost::property_tree;
 
 namespace {
 
@@ -33,33 +29,51 @@ std::string markerBitsText(const Signal& signal)
 
 }  // namespace
 
-pt::ptree waveIndexEntry(const WaveformIR& wave)
+WaveIndexEntry waveIndexEntry(const WaveformIR& wave)
 {
-    pt::ptree entry;
-    entry.put("name", wave.name);
-    entry.put("filename", wave.fileName ? wave.fileName->name : std::string());
-    entry.put("function", wave.functionArgs);
-    entry.put("channels", std::to_string(wave.signal.channels));
-    entry.put("marker_bits", markerBitsText(wave.signal));
-    entry.put("length", std::to_string(static_cast<uint32_t>(wave.signal.length)));
-    entry.put("timestamp", std::string("0000000000000000"));
-    entry.put("play_config", std::to_string(static_cast<uint32_t>(wave.playConfig)));
-    return entry;
+    return {
+        wave.name,
+        wave.fileName ? wave.fileName->name : std::string(),
+        wave.functionArgs,
+        std::to_string(wave.signal.channels),
+        markerBitsText(wave.signal),
+        std::to_string(static_cast<uint32_t>(wave.signal.length)),
+        "0000000000000000",
+        std::to_string(static_cast<uint32_t>(wave.playConfig)),
+    };
 }
 
 std::string waveIndexJson(const std::vector<std::shared_ptr<WaveformIR>>& waves)
 {
-    pt::ptree list;
+    StringTreeJson json;
+    json.key("waveforms");
+    bool any = false;
     for (const auto& wave : waves) {
-        if (wave->load && wave->signal.length != 0) {
-            list.push_back({"", waveIndexEntry(*wave)});
+        if (!wave->load || wave->signal.length == 0) {
+            continue;
         }
+        if (!any) {
+            json.openArray();
+            any = true;
+        }
+        const WaveIndexEntry entry = waveIndexEntry(*wave);
+        json.openObject();
+        json.field("name", entry.name);
+        json.field("filename", entry.filename);
+        json.field("function", entry.function);
+        json.field("channels", entry.channels);
+        json.field("marker_bits", entry.markerBits);
+        json.field("length", entry.length);
+        json.field("timestamp", entry.timestamp);
+        json.field("play_config", entry.playConfig);
+        json.closeObject();
     }
-    pt::ptree root;
-    root.add_child("waveforms", list);
-    std::ostringstream out;
-    pt::write_json(out, root, false);
-    return out.str();
+    if (any) {
+        json.closeArray();
+    } else {
+        json.value("");
+    }
+    return std::move(json).finish();
 }
 
 std::string WavetableIR::getJsonIndex(SampleFormat /*format*/) const

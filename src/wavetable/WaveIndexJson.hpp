@@ -2,8 +2,6 @@
 
 #include "image/WaveformIR.hpp"
 
-#include <boost/property_tree/ptree.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +9,23 @@
 namespace velora {
 
 // The index of loaded waves that the image carries in ".waveforms", written
-// with the property-tree JSON writer: every value is a string.
+// in the metadata's JSON dialect (StringTreeJson): every value is a string.
 
-// One entry: name, file, generator call, channels, marker bits, length,
-// timestamp and play configuration.
-boost::property_tree::ptree waveIndexEntry(const WaveformIR& wave);
+// One entry's fields, in the order the index writes them.
+struct WaveIndexEntry {
+    std::string name;
+    std::string filename;
+    // The generating call, empty for a wave from a file.
+    std::string function;
+    std::string channels;
+    // Per channel the marker layout (0 none, 1 bit 0 only, 2 both), ";" between.
+    std::string markerBits;
+    std::string length;
+    std::string timestamp;
+    std::string playConfig;
+};
+
+WaveIndexEntry waveIndexEntry(const WaveformIR& wave);
 
 // {"waveforms":[...]} and a line feed, with an entry for every wave that is
 // loaded and has samples, in the order given (the caller's wave-index order).

@@ -45,6 +45,7 @@ protected:
         auto [commands, planned] = compiler().compile(source);
         EXPECT_TRUE(planned);
         table = planned;
+        lastCommands = commands;
         std::vector<std::string> lines;
         for (const auto& command : commands) {
             std::string line = command.toString(config.sourceLineComments);
@@ -87,6 +88,9 @@ protected:
     // The planning table of the last successful compile: the samples moved
     // there from the front table.
     std::shared_ptr<WavetableIR> table;
+    // The commands of the last compile, for tests that pair them with the
+    // program's records (which give their commands up to the result).
+    std::vector<Assembler> lastCommands;
 
 private:
     std::unique_ptr<Compiler> compiler_;

@@ -27,6 +27,37 @@ TEST_F(Loops, AVarWhileTestsAtTheTopAndJumpsBack)
     EXPECT_EQ(reachableOfType(eSETVAR), 3u);
 }
 
+TEST_F(Loops, NestedLoopsGetAFewSetvarCopiesEachNotOnePerSetvarInside)
+{
+    // Twelve nested loops, each setting x: the loop k levels out holds k + 1
+    // setvars of x, but a load sees only the lowest copy of a register and
+    // the two on top, so no loop's head gathers more than three.
+    constexpr int kDepth = 12;
+    std::string source = "var x = 0;\n";
+    for (int k = 0; k < kDepth; ++k) {
+        source += "while (x < " + std::to_string(k + 10) + ") {\nx += 1;\n";
+    }
+    source += std::string(kDepth, '}') + "\n";
+    compile(source);
+    EXPECT_THAT(report(), IsEmpty());
+    const auto originals = nodesOfType(eSETVAR);
+    ASSERT_EQ(originals.size(), static_cast<std::size_t>(kDepth + 1));
+    std::size_t copies = 0;
+    for (const auto& loop : nodesOfType(eLOOP)) {
+        std::size_t atHead = 0;
+        for (auto node = loop->loop; node && node->type == eSETVAR && !isPlaceholderNode(node); node = node->next) {
+            EXPECT_EQ(node->indexOffsetReg, originals.front()->indexOffsetReg);
+            ++atHead;
+        }
+        EXPECT_GE(atHead, 1u);
+        EXPECT_LE(atHead, 3u);
+        copies += atHead;
+    }
+    // Three for each loop but the two innermost, which hold two and one.
+    EXPECT_EQ(copies, static_cast<std::size_t>(3 * (kDepth - 2) + 2 + 1));
+    EXPECT_EQ(reachableOfType(eSETVAR), originals.size() + copies);
+}
+
 TEST_F(Loops, AConstWhileIsARunTimeLoopWithoutOrWithAnImmediateExit)
 {
     EXPECT_THAT(compile("while (1) { var x = 5; }\n"),

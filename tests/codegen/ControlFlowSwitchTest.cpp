@@ -34,10 +34,17 @@ TEST_F(SwitchStatements, AVarSelectorDispatchesThroughACompareChain)
 
     // The jumps out of the case bodies must survive the optimiser; the
     // chain's own jumps may go.
+    // The records gave their commands to the compile's result, one for each
+    // record that is not empty, in order.
     std::vector<bool> kept;
+    std::size_t next = 0;
     for (const auto& entry : probe().program()) {
-        if (entry.command.toString(false).find("end0") != std::string::npos && !entry.isEmpty() &&
-            entry.command.toString(false).find(':') == std::string::npos) {
+        if (entry.isEmpty()) {
+            continue;
+        }
+        ASSERT_LT(next, lastCommands.size());
+        const std::string text = lastCommands[next++].toString(false);
+        if (text.find("end0") != std::string::npos && text.find(':') == std::string::npos) {
             kept.push_back(entry.disableOpt);
         }
     }

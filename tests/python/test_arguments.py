@@ -3,6 +3,8 @@ import math
 
 import pytest
 
+from elf_sections import Image
+
 VESKA_RATE = {"samplerate": 2.4e9}
 
 
@@ -125,3 +127,44 @@ def test_options_str_failure_propagates(compile_ordo):
 def test_keyword_value_that_json_cannot_write(compile_ordo):
     with pytest.raises(TypeError, match="not JSON serializable"):
         compile_ordo("", "MELKA", filename=object())
+
+
+class _Text(str):
+    pass
+
+
+class _Float(float):
+    pass
+
+
+class _Int(int):
+    pass
+
+
+def _outcome(compile_ordo, devtype, kwargs):
+    try:
+        elf, extra = compile_ordo("wait(1);", devtype, **kwargs)
+    except RuntimeError as error:
+        return str(error)
+    return Image(elf).data(".arguments"), extra
+
+
+# Plain keyword values are written to the compile directly; subclasses take
+# Python's json module. Both ways must read alike.
+@pytest.mark.parametrize("devtype, key, value, twin", [
+    ("MELKA", "filename", "a\"b\\c\x01\x1f\x7f\u00e9\U0001F600/d\n", _Text),
+    ("MELKA", "filename", "", _Text),
+    ("MELKA", "wavepath", "\ud800", _Text),
+    ("LUNDEC", "sequencer", "Qa", _Text),
+    ("VESKA8", "samplerate", 2.4e9, _Float),
+    ("VESKA8", "samplerate", 1e300, _Float),
+    ("VESKA8", "samplerate", 2.5e-308, _Float),
+    ("VESKA8", "samplerate", 2**70, _Int),
+    ("VESKA8", "samplerate", 2**62, _Int),
+    ("MELKA", "samplerate", -2**63, _Int),
+    ("MELKA", "samplerate", 2**64, _Int),
+])
+def test_plain_keyword_values_read_as_through_json(compile_ordo, devtype, key, value, twin):
+    direct = _outcome(compile_ordo, devtype, {key: value, "other": None})
+    through_json = _outcome(compile_ordo, devtype, {key: twin(value), "other": [None]})
+    assert direct == through_json

@@ -118,6 +118,16 @@ def test_compiles_are_repeatable(compile_ordo):
     assert compile_ordo(PROGRAM, "LUNDEB4") == compile_ordo(PROGRAM, "LUNDEB4")
 
 
+def test_a_long_compile_leaves_nothing_in_the_next(compile_ordo):
+    # The record buffers a long compile leaves with the thread serve the
+    # compiles after it; none of its records may show up there.
+    long_program = "var x = 0;\n" + "x += 1;\n" * 3000
+    short = compile_ordo(PROGRAM, "LUNDEB4")
+    long_first = compile_ordo(long_program, "LUNDEB4")
+    assert compile_ordo(PROGRAM, "LUNDEB4") == short
+    assert compile_ordo(long_program, "LUNDEB4") == long_first
+
+
 @pytest.mark.parametrize("filename, embedded, argument", [
     ("/tmp/some/prog.elf", b"prog.elf", b'"\\/tmp\\/some\\/prog.elf"'),
     ("", b"", b'""'),

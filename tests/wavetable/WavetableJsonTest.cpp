@@ -273,8 +273,8 @@ TEST(WaveIndexJson, EntryFields)
         const std::size_t channels = c.markerBits.size();
         auto wave = loaded("w", Signal(std::vector<double>(channels * 4, 0.0),
                                        std::vector<uint8_t>(channels * 4, 0), c.markerBits));
-        EXPECT_EQ(waveIndexEntry(*wave).get<std::string>("marker_bits"), c.expected);
-        EXPECT_EQ(waveIndexEntry(*wave).get<std::string>("channels"), std::to_string(channels));
+        EXPECT_EQ(waveIndexEntry(*wave).markerBits, c.expected);
+        EXPECT_EQ(waveIndexEntry(*wave).channels, std::to_string(channels));
     }
 
     auto wave = loaded("w/2", Signal({0.5, 0.5}, 1), -1);

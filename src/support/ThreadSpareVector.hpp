@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+namespace velora {
+
+// The storage of one large vector of a kind, kept per thread when its owner
+// goes, for the thread's next vector of that kind that grows large: a
+// scope of a long program holds tens of thousands of names, and storage that
+// large is mapped afresh by the heap on every compile (and, once freed,
+// moves the heap's own thresholds so that the next compile's other large
+// blocks are fresh pages too). Only storage of at least 1 MiB is kept,
+// which the heap maps apart and hands back to the system when it is freed,
+// so that keeping it takes nothing from the rest of the compile; smaller
+// storage is reused by the heap within the compile. At most `MostBytes` are
+// kept per kind and thread; the heap's settings are left alone.
+template <class T, std::size_t MostBytes>
+class ThreadSpareVector {
+public:
+    static constexpr std::size_t kFrom = (std::size_t{1} << 20) / sizeof(T);
+
+    // Called when `items` is full: moves its items into the kept storage when
+    // that has more room. True when it did.
+    static bool growInto(std::vector<T>& items)
+    {
+        std::vector<T>* spare = state_.spare;
+        if (spare == nullptr || spare->capacity() <= items.size()) {
+            return false;
+        }
+        spare->assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        items.swap(*spare);
+        std::vector<T>().swap(*spare);
+        return true;
+    }
+
+    // An empty vector with room for `count` items, from the kept storage when
+    // it has that much.
+    static std::vector<T> take(std::size_t count)
+    {
+        std::vector<T> items;
+        std::vector<T>* spare = state_.spare;
+        if (spare != nullptr && spare->capacity() >= count) {
+            items.swap(*spare);
+            items.clear();
+        }
+        return items;
+    }
+
+    // Takes the storage of a vector whose owner goes, when it is larger than
+    // the one kept and within the bound.
+    static void keep(std::vector<T>& items)
+    {
+        const std::size_t capacity = items.capacity();
+        if (capacity < kFrom || capacity > MostBytes / sizeof(T) || state_.ended) {
+            return;
+        }
+        if (state_.spare == nullptr) {
+            state_.spare = new std::vector<T>();
+            thread_local const Release release;
+        }
+        if (capacity > state_.spare->capacity()) {
+            items.clear();
+            state_.spare->swap(items);
+        }
+    }
+
+private:
+    // Plain data, so that an owner going while the thread ends still finds
+    // it; the storage goes with the thread.
+    struct State {
+        std::vector<T>* spare;
+        bool ended;
+    };
+    struct Release {
+        ~Release()
+        {
+            state_.ended = true;
+            delete state_.spare;
+            state_.spare = nullptr;
+        }
+    };
+    static thread_local State state_;
+};
+
+template <class T, std::size_t MostBytes>
+thread_local typename ThreadSpareVector<T, MostBytes>::State ThreadSpareVector<T, MostBytes>::state_{};
+
+}  // namespace velora
