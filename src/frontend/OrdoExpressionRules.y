@@ -16,12 +16,11 @@
 
 %code {
 // The scanner is OrdoGrammar.y's; this grammar declares its tokens in the
-// same order, so they carry the same numbers.
+// same order, so they carry the same numbers. The parser calls it straight,
+// not through a function of its own name: one call fewer per token.
 int ordolex(velora::OrdoTokenValue* value, void* scanner);
-int ordopreclex(velora::OrdoTokenValue* value, void* scanner)
-{
-    return ordolex(value, scanner);
-}
+#undef yylex
+#define yylex ordolex
 }
 
 %type <node> unary_expression argument_expression_list conditional_expression

@@ -21,38 +21,6 @@ void ParserContext::reset()
     held_.clear();
 }
 
-void ParserContext::beginBlockComment() noexcept
-{
-    if (!inLineComment_) {
-        inComment_ = true;
-        inBlockComment_ = true;
-    }
-}
-
-void ParserContext::endBlockComment() noexcept
-{
-    if (!inLineComment_) {
-        inComment_ = false;
-        inBlockComment_ = false;
-    }
-}
-
-void ParserContext::beginLineComment() noexcept
-{
-    if (!inBlockComment_) {
-        inComment_ = true;
-        inLineComment_ = true;
-    }
-}
-
-void ParserContext::endLineComment() noexcept
-{
-    if (!inBlockComment_) {
-        inComment_ = false;
-        inLineComment_ = false;
-    }
-}
-
 void ParserContext::setErrorCallback(LineReporter callback)
 {
     errorCallback_ = std::move(callback);

@@ -30,11 +30,36 @@ public:
     int line() const noexcept { return line_; }
     void nextLine() noexcept { ++line_; }
 
+    // Inline: the scanner ends a line comment at every line end.
     bool isInComment() const noexcept { return inComment_; }
-    void beginBlockComment() noexcept;
-    void endBlockComment() noexcept;
-    void beginLineComment() noexcept;
-    void endLineComment() noexcept;
+    void beginBlockComment() noexcept
+    {
+        if (!inLineComment_) {
+            inComment_ = true;
+            inBlockComment_ = true;
+        }
+    }
+    void endBlockComment() noexcept
+    {
+        if (!inLineComment_) {
+            inComment_ = false;
+            inBlockComment_ = false;
+        }
+    }
+    void beginLineComment() noexcept
+    {
+        if (!inBlockComment_) {
+            inComment_ = true;
+            inLineComment_ = true;
+        }
+    }
+    void endLineComment() noexcept
+    {
+        if (!inBlockComment_) {
+            inComment_ = false;
+            inLineComment_ = false;
+        }
+    }
 
     void setError() noexcept { errorSeen_ = true; }
     bool hasError() const noexcept { return errorSeen_; }

@@ -2,7 +2,6 @@
 
 #include "support/CancelScope.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -16,7 +15,13 @@ void normalizeLineEndsInPlace(std::string& out, std::size_t start)
 {
     const std::size_t first = out.find("\r\n", start);
     if (first == std::string::npos) {
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\r', '\n');
+        // Lone CRs are rare: look for them a block at a time rather than
+        // testing every byte.
+        char* at = out.data() + start;
+        char* const end = out.data() + out.size();
+        while ((at = static_cast<char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)))) != nullptr) {
+            *at++ = '\n';
+        }
         return;
     }
     // Each CR LF becomes one LF; a lone CR stays.

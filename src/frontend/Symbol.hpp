@@ -30,14 +30,25 @@ public:
 
     // The symbol of the name, made on first sight.
     const Symbol* intern(std::string_view name);
-    std::size_t size() const { return symbols_.size(); }
+    std::size_t size() const { return count_; }
 
 private:
+    // The hash sits beside the pointer, so that a probe that misses reads no
+    // symbol.
+    struct Slot {
+        std::size_t hash = 0;
+        const Symbol* symbol = nullptr;
+    };
+
     void grow();
 
     std::deque<Symbol> symbols_;
-    // Open addressing over a power-of-two table, kept at most three quarters full.
-    std::vector<const Symbol*> slots_;
+    // The deque's own size takes several divisions to work out.
+    uint32_t count_ = 0;
+    // Open addressing over a power-of-two table, kept at most three quarters
+    // full: it grows when count_ reaches growAt_.
+    std::size_t growAt_ = 0;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace velora
