@@ -1,0 +1,54 @@
+#include "asm/SparseFields.hpp"
+
+#include <stdexcept>
+
+namespace velora {
+
+SparseText& SparseText::operator=(std::string text)
+{
+    if (text.empty()) {
+        text_.reset();
+    } else if (text_) {
+        *text_ = std::move(text);
+    } else {
+        text_ = std::make_unique<std::string>(std::move(text));
+    }
+    return *this;
+}
+
+SparseText& SparseText::operator+=(std::string_view more)
+{
+    if (!more.empty()) {
+        if (!text_) {
+            text_ = std::make_unique<std::string>();
+        }
+        text_->append(more);
+    }
+    return *this;
+}
+
+const std::string& SparseText::str() const
+{
+    static const std::string empty;
+    return text_ ? *text_ : empty;
+}
+
+SparseValues& SparseValues::operator=(std::initializer_list<AsmValue> values)
+{
+    if (values.size() == 0) {
+        values_.reset();
+    } else {
+        values_ = std::make_unique<std::vector<AsmValue>>(values);
+    }
+    return *this;
+}
+
+const AsmValue& SparseValues::at(std::size_t index) const
+{
+    if (index >= size()) {
+        throw std::out_of_range("SparseValues::at");
+    }
+    return (*values_)[index];
+}
+
+}  // namespace velora
