@@ -1,7 +1,8 @@
 #pragma once
 
 #include "asm/AsmValue.hpp"
-#include "asm/SparseFields.hpp"
+#include "asm/SparseText.hpp"
+#include "asm/SparseValues.hpp"
 #include "frontend/AsmRegister.hpp"
 
 #include <cstdint>

@@ -1,6 +1,4 @@
-#include "asm/SparseFields.hpp"
-
-#include <stdexcept>
+#include "asm/SparseText.hpp"
 
 namespace velora {
 
@@ -31,24 +29,6 @@ const std::string& SparseText::str() const
 {
     static const std::string empty;
     return text_ ? *text_ : empty;
-}
-
-SparseValues& SparseValues::operator=(std::initializer_list<AsmValue> values)
-{
-    if (values.size() == 0) {
-        values_.reset();
-    } else {
-        values_ = std::make_unique<std::vector<AsmValue>>(values);
-    }
-    return *this;
-}
-
-const AsmValue& SparseValues::at(std::size_t index) const
-{
-    if (index >= size()) {
-        throw std::out_of_range("SparseValues::at");
-    }
-    return (*values_)[index];
 }
 
 }  // namespace velora
