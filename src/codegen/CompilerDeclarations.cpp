@@ -236,14 +236,13 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
     }
     const int32_t index = element.getValue().toInt();
     auto& signal = wave->signal;
-    if (index < 0 || static_cast<std::size_t>(index) >= signal.data.size() ||
-        static_cast<std::size_t>(index) >= signal.marker.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= signal.data.size()) {
         error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return;
     }
     wavetableFront->markChangedInPlace(wave);
     signal.data[index] = sample.toDouble();
-    signal.marker[index] = 0;
+    signal.setMarker(static_cast<std::size_t>(index), 0);
 }
 
 Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& scope)

@@ -41,7 +41,9 @@ Version Version::fromString(const std::string& text)
 
 Version ownVersion()
 {
-    return Version::fromString(ORDO_VERSION);
+    // Every image carries it twice; read the text once per process.
+    static const Version version = Version::fromString(ORDO_VERSION);
+    return version;
 }
 
 }  // namespace velora

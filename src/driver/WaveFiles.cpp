@@ -6,15 +6,17 @@
 #include "support/Exception.hpp"
 #include "support/FileDescriptor.hpp"
 
-#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace velora {
 
@@ -32,13 +34,13 @@ WaveFileName splitWaveFileName(const std::string& path)
 
 namespace {
 
-bool isInsideFolder(const fs::path& entry, const fs::path& folder)
+bool isSameFolder(const fs::path& folder, const fs::path& other)
 {
-    if (folder.empty()) {
+    if (other.empty()) {
         return false;
     }
     boost::system::error_code error;
-    return fs::equivalent(entry.parent_path(), folder, error) && !error;
+    return fs::equivalent(folder, other, error) && !error;
 }
 
 [[noreturn]] void cannotRead(const char* what, const std::string& path, const std::string& reason)
@@ -46,22 +48,101 @@ bool isInsideFolder(const fs::path& entry, const fs::path& folder)
     VELORA_THROW(VLAWGCompilerException(std::string(what) + " '" + path + "' cannot be read: " + reason));
 }
 
-// Depth first in listing order: a sub-folder is walked where it is listed.
-void collectFolder(const fs::path& folder, const fs::path& cacheDir, std::vector<std::string>& files)
-{
-    boost::system::error_code error;
-    fs::directory_iterator it(folder, error);
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        const fs::directory_entry& entry = *it;
-        boost::system::error_code statusError;
-        if (fs::is_directory(entry.symlink_status(statusError))) {
-            collectFolder(entry.path(), cacheDir, files);
-        } else if (!isInsideFolder(entry.path(), cacheDir) && fs::is_regular_file(entry.status(statusError))) {
-            files.push_back(entry.path().string());
+// Folder listings are read in blocks into buffers that stay with the thread,
+// one per nesting level up to a few: the C library's own listing would ask
+// the heap for a fresh block of this size on every compile.
+constexpr std::size_t kListingBytes = 32 * 1024;
+constexpr std::size_t kKeptListingLevels = 4;
+
+class ListingBuffer {
+public:
+    explicit ListingBuffer(std::size_t depth)
+    {
+        thread_local std::array<std::unique_ptr<char[]>, kKeptListingLevels> kept;
+        if (depth < kept.size()) {
+            if (!kept[depth]) {
+                kept[depth] = std::make_unique<char[]>(kListingBytes);
+            }
+            data_ = kept[depth].get();
+        } else {
+            own_ = std::make_unique<char[]>(kListingBytes);
+            data_ = own_.get();
         }
     }
-    if (error) {
-        cannotRead("waveform folder", folder.string(), error.message());
+    char* data() const { return data_; }
+
+private:
+    std::unique_ptr<char[]> own_;
+    char* data_ = nullptr;
+};
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The kind of a listed entry without following a link; the listing gives it
+// on most file systems, a lstat on the others.
+unsigned char entryKind(const dirent64& entry, const std::string& path)
+{
+    if (entry.d_type != DT_UNKNOWN) {
+        return entry.d_type;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return DT_UNKNOWN;
+    }
+    return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+}
+
+bool isRegularFileFollowingLinks(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Depth first in listing order: a sub-folder is walked where it is listed.
+void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vector<std::string>& files,
+                   std::size_t depth = 0)
+{
+    const FileDescriptor listing(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.get() < 0) {
+        cannotRead("waveform folder", folder, std::strerror(errno));
+    }
+    // Every entry of a folder has the folder as its parent.
+    const bool isCacheFolder = isSameFolder(folder, cacheDir);
+    const ListingBuffer buffer(depth);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    const std::size_t prefix = path.size();
+    for (;;) {
+        const ssize_t got = ::getdents64(listing.get(), buffer.data(), kListingBytes);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            cannotRead("waveform folder", folder, std::strerror(errno));
+        }
+        if (got == 0) {
+            return;
+        }
+        for (ssize_t offset = 0; offset < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            if (isDotOrDotDot(entry->d_name)) {
+                continue;
+            }
+            path.resize(prefix);
+            path += entry->d_name;
+            const unsigned char kind = entryKind(*entry, path);
+            if (kind == DT_DIR) {
+                collectFolder(path, cacheDir, files, depth + 1);
+            } else if (!isCacheFolder && (kind == DT_REG || (kind != DT_UNKNOWN && isRegularFileFollowingLinks(path)))) {
+                files.push_back(path);
+            }
+        }
     }
 }
 

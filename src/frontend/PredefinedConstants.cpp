@@ -234,6 +234,50 @@ namespace {
 // the compile's settings give, or both.
 enum class Rows { Fixed, CompileDependent, All };
 
+// One row's value, when the row applies to the compile.
+void resolveRow(const PredefinedConstant& entry, AwgDeviceType deviceType, double configuredSampleRate,
+                double deviceSampleRate, std::int32_t tandemBase, std::vector<ResolvedConstant>& resolved)
+{
+    switch (entry.source) {
+    case ConstantSource::Fixed:
+        if (appliesTo(entry, deviceType)) {
+            resolved.push_back({&entry, entry.value});
+        }
+        break;
+    case ConstantSource::TandemBase:
+        if (appliesTo(entry, deviceType)) {
+            const auto word = static_cast<std::int32_t>(static_cast<std::uint32_t>(tandemBase) +
+                                                        static_cast<std::uint32_t>(entry.value));
+            resolved.push_back({&entry, static_cast<double>(word)});
+        }
+        break;
+    case ConstantSource::SampleRate:
+        // A configured rate defines the name on every kind.
+        if (!std::isnan(configuredSampleRate)) {
+            resolved.push_back({&entry, configuredSampleRate});
+        } else if (appliesTo(entry, deviceType)) {
+            resolved.push_back({&entry, deviceSampleRate});
+        }
+        break;
+    }
+}
+
+// Every compile resolves the few rows its settings give: they are picked
+// out of the whole table once.
+const std::vector<const PredefinedConstant*>& compileDependentRows()
+{
+    static const std::vector<const PredefinedConstant*> rows = [] {
+        std::vector<const PredefinedConstant*> found;
+        for (const PredefinedConstant& entry : predefinedConstantTable()) {
+            if (entry.source != ConstantSource::Fixed) {
+                found.push_back(&entry);
+            }
+        }
+        return found;
+    }();
+    return rows;
+}
+
 std::vector<ResolvedConstant> resolve(Rows rows, AwgDeviceType deviceType, double configuredSampleRate,
                                       double deviceSampleRate, std::int32_t tandemDataShift)
 {
@@ -242,32 +286,15 @@ std::vector<ResolvedConstant> resolve(Rows rows, AwgDeviceType deviceType, doubl
     const auto tandemBase = static_cast<std::int32_t>(std::uint32_t{1} << shift);
 
     std::vector<ResolvedConstant> resolved;
-    for (const PredefinedConstant& entry : predefinedConstantTable()) {
-        const bool fixed = entry.source == ConstantSource::Fixed;
-        if ((rows == Rows::Fixed && !fixed) || (rows == Rows::CompileDependent && fixed)) {
-            continue;
+    if (rows == Rows::CompileDependent) {
+        for (const PredefinedConstant* entry : compileDependentRows()) {
+            resolveRow(*entry, deviceType, configuredSampleRate, deviceSampleRate, tandemBase, resolved);
         }
-        switch (entry.source) {
-        case ConstantSource::Fixed:
-            if (appliesTo(entry, deviceType)) {
-                resolved.push_back({&entry, entry.value});
-            }
-            break;
-        case ConstantSource::TandemBase:
-            if (appliesTo(entry, deviceType)) {
-                const auto word = static_cast<std::int32_t>(static_cast<std::uint32_t>(tandemBase) +
-                                                            static_cast<std::uint32_t>(entry.value));
-                resolved.push_back({&entry, static_cast<double>(word)});
-            }
-            break;
-        case ConstantSource::SampleRate:
-            // A configured rate defines the name on every kind.
-            if (!std::isnan(configuredSampleRate)) {
-                resolved.push_back({&entry, configuredSampleRate});
-            } else if (appliesTo(entry, deviceType)) {
-                resolved.push_back({&entry, deviceSampleRate});
-            }
-            break;
+        return resolved;
+    }
+    for (const PredefinedConstant& entry : predefinedConstantTable()) {
+        if (rows == Rows::All || entry.source == ConstantSource::Fixed) {
+            resolveRow(entry, deviceType, configuredSampleRate, deviceSampleRate, tandemBase, resolved);
         }
     }
     return resolved;

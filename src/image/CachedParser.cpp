@@ -34,6 +34,7 @@ void CachedParser::parse(const std::shared_ptr<Waveform>& wave, int awgKind)
         signal.length = cached.data.size() / signal.channels;
         signal.data = std::move(cached.data);
         signal.marker = std::move(cached.marker);
+        signal.dropZeroMarkers();
         signal.markerBits = std::move(cached.markerBits);
         signal.reserveOnly = false;
         return;
@@ -42,7 +43,10 @@ void CachedParser::parse(const std::shared_ptr<Waveform>& wave, int awgKind)
     const std::vector<CsvDataLine> lines = readCsvFile(wave);
     convertCsvLines(wave, lines, awgKind);
     const Signal& signal = wave->signal;
-    cache.store(file.name, file.sha1, signal.channels, signal.markerBits, wave->playConfig, signal.data, signal.marker);
+    // A cache file keeps a marker byte for every sample, zeros too.
+    const std::vector<uint8_t> zeros(signal.hasMarkers() ? 0 : signal.data.size(), 0);
+    cache.store(file.name, file.sha1, signal.channels, signal.markerBits, wave->playConfig, signal.data,
+                signal.hasMarkers() ? signal.marker : zeros);
 }
 
 }  // namespace velora

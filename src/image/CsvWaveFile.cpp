@@ -127,7 +127,7 @@ void setSignalChannels(Signal& signal, std::size_t count, const Waveform::File& 
 void assignZeros(Signal& signal, std::size_t samples, std::size_t channels)
 {
     signal.data = filledCancellable(samples, 0.0);
-    signal.marker = filledCancellable<uint8_t>(samples, 0);
+    signal.marker.clear();
     signal.markerBits.assign(channels, 0);
     signal.reserveOnly = false;
     signal.channels = static_cast<uint16_t>(channels);
@@ -290,7 +290,7 @@ void CachedParser::parseCsvValue(const std::string& cell, const std::shared_ptr<
     const Waveform::File& file = *wave->fileName;
     Signal& signal = wave->signal;
     const std::size_t element = sample * signal.channels + channel;
-    if (channel >= signal.markerBits.size() || element >= signal.data.size() || element >= signal.marker.size()) {
+    if (channel >= signal.markerBits.size() || element >= signal.data.size()) {
         fail(msg::kCsvInconsistentChannels, file);
     }
 
@@ -310,7 +310,7 @@ void CachedParser::parseCsvValue(const std::string& cell, const std::shared_ptr<
         bits = unpackMarkerBits(static_cast<uint32_t>(word));
     }
     signal.data[element] = value;
-    signal.marker[element] = bits;
+    signal.setMarker(element, bits);
     signal.markerBits[channel] |= bits;
 }
 

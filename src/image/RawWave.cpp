@@ -22,7 +22,7 @@ template <typename Pack>
 std::vector<uint16_t> packWords(const Signal& signal, Pack pack)
 {
     const std::size_t count = signal.data.size();
-    // A signal's marker list matches its samples; a shorter one reads as 0.
+    // Marker bytes past the signal's list (all of them when it has none) are 0.
     const std::size_t marked = std::min(count, signal.marker.size());
     std::vector<uint16_t> words;
     words.reserve(count);

@@ -16,10 +16,16 @@ struct ReserveOnly {};
 // The sample content of one wave: real samples interleaved by frame (sample of
 // channel c in frame f at f * channels + c), one marker byte per sample and
 // the marker bits in use per channel. A plain value type.
+//
+// Most waves carry no markers, and a byte per sample is an eighth of the
+// samples' memory: a wave whose markers are all 0 keeps an empty list, any
+// other one byte per sample. Read them through markerAt, appendMarkers or
+// markerRange, never by indexing `marker`; a byte past the end of a list
+// that is too short reads as 0.
 class Signal {
 public:
     std::vector<double> data;
-    std::vector<uint8_t> marker;
+    std::vector<uint8_t> marker;  // empty when every marker byte is 0
     std::vector<uint8_t> markerBits;  // one entry per channel
     uint16_t channels = 0;
     bool reserveOnly = false;
@@ -47,6 +53,22 @@ public:
 
     // Appends one sample and its marker byte; returns the complete frames so far.
     uint64_t append(double sample, uint8_t markerByte);
+
+    // The marker byte of sample i.
+    uint8_t markerAt(std::size_t i) const { return i < marker.size() ? marker[i] : uint8_t{0}; }
+    // Whether some sample may have a marker byte other than 0.
+    bool hasMarkers() const { return !marker.empty(); }
+    // Sets the marker byte of sample i (< data.size()), making room for every
+    // sample's byte at the first one that is not 0.
+    void setMarker(std::size_t i, uint8_t markerByte);
+    // Appends the marker bytes of samples [begin, end) to `out`.
+    void appendMarkers(std::vector<uint8_t>& out, std::size_t begin, std::size_t end) const;
+    // The marker bytes of samples [begin, end), or none when all are 0.
+    std::vector<uint8_t> markerRange(std::size_t begin, std::size_t end) const;
+    // Lets go of a marker list that holds only zeros.
+    void dropZeroMarkers();
+    // Gives the signal `samples` samples, new ones 0 with marker 0.
+    void resizeSamples(std::size_t samples);
 
     // Gives a reserve-only signal zero samples for its whole length; never shrinks.
     void resizeToLength();

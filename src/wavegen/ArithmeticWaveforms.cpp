@@ -66,7 +66,7 @@ bool outOfUnitRange(double value)
 std::size_t readableSamples(Signal& signal)
 {
     signal.resizeToLength();
-    return std::min(signal.data.size(), signal.marker.size());
+    return signal.data.size();
 }
 
 struct Combined {
@@ -80,12 +80,14 @@ struct Combined {
 // left as it is or set to zero. Samples and marker bytes go in loops of
 // their own, since a byte store could alias a sample and hold the sample
 // loop back.
+// Without `marked` every marker byte of the result is known to be 0 and none
+// are combined.
 template <typename ValueStep, typename MarkerStep>
 Combined combineSamples(const SameShapeWaves& in, double first, uint8_t firstMarker, bool zeroWhereLacking,
-                        ValueStep valueStep, MarkerStep markerStep)
+                        bool marked, ValueStep valueStep, MarkerStep markerStep)
 {
     const std::size_t total = static_cast<std::size_t>(in.channels) * in.maxLength;
-    Combined out{filledCancellable(total, first), filledCancellable(total, firstMarker)};
+    Combined out{filledCancellable(total, first), marked ? filledCancellable(total, firstMarker) : std::vector<uint8_t>()};
     double* values = out.data.data();
     uint8_t* markers = out.marker.data();
     bool overrange = false;
@@ -93,19 +95,28 @@ Combined combineSamples(const SameShapeWaves& in, double first, uint8_t firstMar
         const std::size_t n = std::min(total, readableSamples(wave->signal));
         const double* samples = wave->signal.data.data();
         const uint8_t* bytes = wave->signal.marker.data();
+        const std::size_t listed = marked ? std::min(n, wave->signal.marker.size()) : 0;
         forEachCancellablePiece(n, [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
                 values[j] = valueStep(values[j], samples[j]);
                 overrange |= outOfUnitRange(values[j]);
             }
-            for (std::size_t j = begin; j < end; ++j) {
+            if (!marked) {
+                return;
+            }
+            for (std::size_t j = begin; j < std::min(end, listed); ++j) {
                 markers[j] = markerStep(markers[j], bytes[j]);
+            }
+            for (std::size_t j = std::max(begin, listed); j < end; ++j) {
+                markers[j] = markerStep(markers[j], uint8_t{0});
             }
         });
         if (zeroWhereLacking) {
             forEachCancellablePiece(total - n, [&](std::size_t begin, std::size_t end) {
                 std::fill(values + n + begin, values + n + end, 0.0);
-                std::fill(markers + n + begin, markers + n + end, uint8_t{0});
+                if (marked) {
+                    std::fill(markers + n + begin, markers + n + end, uint8_t{0});
+                }
             });
         }
     }
@@ -122,8 +133,11 @@ Signal WaveformGenerator::add(const std::vector<Value>& args)
     if (in.allReserveOnly) {
         return Signal(in.maxLength, std::move(in.markerBits), ReserveOnly{});
     }
+    // An OR of bytes that are all 0 gives 0.
+    const bool marked =
+        std::any_of(in.waves.begin(), in.waves.end(), [](const auto& wave) { return wave->signal.hasMarkers(); });
     Combined sum = combineSamples(
-        in, 0.0, 0, false, [](double value, double sample) { return value + sample; },
+        in, 0.0, 0, false, marked, [](double value, double sample) { return value + sample; },
         [](uint8_t marker, uint8_t bits) { return static_cast<uint8_t>(marker | bits); });
     if (sum.overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "add"));
@@ -141,8 +155,11 @@ Signal WaveformGenerator::multiply(const std::vector<Value>& args)
     if (in.allReserveOnly) {
         return Signal(in.maxLength, std::move(in.markerBits), ReserveOnly{});
     }
+    // An AND with a wave whose bytes are all 0 gives 0.
+    const bool marked =
+        std::all_of(in.waves.begin(), in.waves.end(), [](const auto& wave) { return wave->signal.hasMarkers(); });
     Combined product = combineSamples(
-        in, 1.0, 0xFF, true, [](double value, double sample) { return value * sample; },
+        in, 1.0, 0xFF, true, marked, [](double value, double sample) { return value * sample; },
         [](uint8_t marker, uint8_t bits) { return static_cast<uint8_t>(marker & bits); });
     if (product.overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "multiply"));
@@ -162,8 +179,7 @@ Signal WaveformGenerator::scale(const std::vector<Value>& args)
     if (signal.reserveOnly) {
         return Signal(signal.length, std::move(markerBits), ReserveOnly{});
     }
-    const std::size_t n = std::min({static_cast<std::size_t>(signal.channels) * signal.length, signal.data.size(),
-                                    signal.marker.size()});
+    const std::size_t n = std::min(static_cast<std::size_t>(signal.channels) * signal.length, signal.data.size());
     std::vector<double> data;
     data.reserve(n);
     bool overrange = false;
@@ -177,7 +193,7 @@ Signal WaveformGenerator::scale(const std::vector<Value>& args)
     if (overrange) {
         warn(ErrorMessages::format(msg::kAmplitudeLimited, "scale"));
     }
-    std::vector<uint8_t> marker = copiedCancellable(signal.marker.begin(), signal.marker.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<uint8_t> marker = signal.markerRange(0, n);
     markChannels(markerBits, marker);
     return Signal(std::move(data), std::move(marker), std::move(markerBits));
 }

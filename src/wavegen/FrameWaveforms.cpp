@@ -48,11 +48,10 @@ Signal WaveformGenerator::cut(const std::vector<Value>& args)
         return Signal(frames, signal.markerBits, ReserveOnly{});
     }
     const uint64_t ch = signal.channels;
-    const uint64_t end = std::min<uint64_t>((first + frames) * ch, std::min(signal.data.size(), signal.marker.size()));
+    const uint64_t end = std::min<uint64_t>((first + frames) * ch, signal.data.size());
     const uint64_t begin = std::min(first * ch, end);
     Signal part(copiedCancellable(signal.data.begin() + offset(begin), signal.data.begin() + offset(end)),
-                copiedCancellable(signal.marker.begin() + offset(begin), signal.marker.begin() + offset(end)),
-                signal.markerBits);
+                signal.markerRange(begin, end), signal.markerBits);
     return to < from ? reverseSignal(part) : part;
 }
 
@@ -71,17 +70,21 @@ Signal WaveformGenerator::reverseSignal(const Signal& signal)
         return signal;
     }
     const std::size_t ch = signal.channels;
-    const std::size_t frames = std::min(signal.data.size(), signal.marker.size()) / ch;
+    const std::size_t frames = signal.data.size() / ch;
     std::vector<double> data;
     std::vector<uint8_t> marker;
     data.reserve(frames * ch);
-    marker.reserve(frames * ch);
+    if (signal.hasMarkers()) {
+        marker.reserve(frames * ch);
+    }
     forEachCancellablePiece(frames, [&](std::size_t begin, std::size_t end) {
         for (std::size_t f = frames - begin; f-- > frames - end;) {
             const auto first = offset(f * ch);
             const auto last = offset((f + 1) * ch);
             data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + last);
-            marker.insert(marker.end(), signal.marker.begin() + first, signal.marker.begin() + last);
+            if (signal.hasMarkers()) {
+                signal.appendMarkers(marker, f * ch, (f + 1) * ch);
+            }
         }
     });
     return Signal(std::move(data), std::move(marker), signal.markerBits);
@@ -104,11 +107,9 @@ Signal WaveformGenerator::circshift(const std::vector<Value>& args)
     const auto shift = offset((static_cast<uint64_t>(signal.channels) * static_cast<uint64_t>(n)) % samples);
     std::vector<double> data = copiedCancellable(signal.data.begin() + shift, signal.data.end());
     appendCancellable(data, signal.data.begin(), signal.data.begin() + shift);
-    std::vector<uint8_t> marker;
-    if (!signal.marker.empty()) {
-        const auto markerShift = offset(static_cast<uint64_t>(shift) % signal.marker.size());
-        marker = copiedCancellable(signal.marker.begin() + markerShift, signal.marker.end());
-        appendCancellable(marker, signal.marker.begin(), signal.marker.begin() + markerShift);
+    std::vector<uint8_t> marker = signal.markerRange(static_cast<std::size_t>(shift), samples);
+    if (signal.hasMarkers()) {
+        signal.appendMarkers(marker, 0, static_cast<std::size_t>(shift));
     }
     return Signal(std::move(data), std::move(marker), signal.markerBits);
 }
@@ -140,13 +141,13 @@ Signal WaveformGenerator::grow(const std::vector<Value>& args)
     const std::size_t total = static_cast<std::size_t>(length) * signal.channels;
     const std::size_t kept = std::min<std::size_t>(total, readableFrames(signal) * signal.channels);
     std::vector<double> data;
-    std::vector<uint8_t> marker;
     data.reserve(total);
-    marker.reserve(total);
     appendCancellable(data, signal.data.begin(), signal.data.begin() + offset(kept));
-    appendCancellable(marker, signal.marker.begin(), signal.marker.begin() + offset(kept));
     appendCancellable(data, total - kept, 0.0);
-    appendCancellable<uint8_t>(marker, total - kept, 0);
+    std::vector<uint8_t> marker = signal.markerRange(0, kept);
+    if (!marker.empty()) {
+        appendCancellable<uint8_t>(marker, total - kept, 0);
+    }
     std::vector<uint8_t> markerBits = signal.markerBits;
     markChannels(markerBits, marker);
     return Signal(std::move(data), std::move(marker), std::move(markerBits));

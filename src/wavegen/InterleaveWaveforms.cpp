@@ -71,10 +71,14 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
         return Signal(in.length, std::move(in.markerBits), ReserveOnly{});
     }
 
+    const bool marked = std::any_of(in.waves.begin(), in.waves.end(),
+                                    [](const auto& wave) { return wave->signal.hasMarkers(); });
     std::vector<double> data;
     std::vector<uint8_t> marker;
     data.reserve(channels * in.length);
-    marker.reserve(channels * in.length);
+    if (marked) {
+        marker.reserve(channels * in.length);
+    }
     std::vector<uint64_t> frames;
     for (const auto& wave : in.waves) {
         wave->signal.resizeToLength();
@@ -90,10 +94,14 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
                 if (f < frames[w]) {
                     const auto first = static_cast<std::ptrdiff_t>(f * ch);
                     data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + first + ch);
-                    marker.insert(marker.end(), signal.marker.begin() + first, signal.marker.begin() + first + ch);
+                    if (marked) {
+                        signal.appendMarkers(marker, f * ch, (f + 1) * ch);
+                    }
                 } else {
                     data.insert(data.end(), ch, 0.0);
-                    marker.insert(marker.end(), ch, 0);
+                    if (marked) {
+                        marker.insert(marker.end(), ch, 0);
+                    }
                 }
             }
         }

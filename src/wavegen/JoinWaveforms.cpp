@@ -36,16 +36,16 @@ void takeChannels(JoinedWaves& in, const WaveformFront& wave, int64_t position)
 }
 
 // The frame that starts at sample `first`, when the samples hold all of it.
-bool frameAt(const std::vector<double>& data, const std::vector<uint8_t>& marker, std::size_t first,
-             std::size_t channels, std::vector<double>& frame, std::vector<uint8_t>& frameMarker)
+bool frameAt(const Signal& signal, std::size_t first, std::size_t channels, std::vector<double>& frame,
+             std::vector<uint8_t>& frameMarker)
 {
-    if (channels == 0 || first + channels > data.size() || first + channels > marker.size()) {
+    if (channels == 0 || first + channels > signal.data.size()) {
         return false;
     }
-    const auto from = static_cast<std::ptrdiff_t>(first);
-    const auto to = static_cast<std::ptrdiff_t>(first + channels);
-    frame.assign(data.begin() + from, data.begin() + to);
-    frameMarker.assign(marker.begin() + from, marker.begin() + to);
+    frame.assign(signal.data.begin() + static_cast<std::ptrdiff_t>(first),
+                 signal.data.begin() + static_cast<std::ptrdiff_t>(first + channels));
+    frameMarker.clear();
+    signal.appendMarkers(frameMarker, first, first + channels);
     return true;
 }
 
@@ -85,10 +85,17 @@ Signal WaveformGenerator::join(const std::vector<Value>& args)
     }
 
     const std::size_t channels = in.channels;
-    std::vector<double> data;
-    std::vector<uint8_t> marker;
+    // Transitions only OR the markers of the waves they join: without any
+    // in the waves, the result has none either.
+    const bool marked = std::any_of(in.waves.begin(), in.waves.end(),
+                                    [](const auto& wave) { return wave->signal.hasMarkers(); });
+    Signal joined;
+    std::vector<double>& data = joined.data;
+    std::vector<uint8_t>& marker = joined.marker;
     data.reserve(frames * channels);
-    marker.reserve(frames * channels);
+    if (marked) {
+        marker.reserve(frames * channels);
+    }
     std::vector<double> previous, next;
     std::vector<uint8_t> previousMarker, nextMarker;
     for (std::size_t k = 0; k < in.waves.size(); ++k) {
@@ -96,16 +103,18 @@ Signal WaveformGenerator::join(const std::vector<Value>& args)
         if (signal.length != 0) {
             signal.resizeToLength();
             appendCancellable(data, signal.data.begin(), signal.data.end());
-            appendCancellable(marker, signal.marker.begin(), signal.marker.end());
+            if (marked) {
+                signal.appendMarkers(marker, 0, signal.data.size());
+            }
         }
         if (in.interpolation == 0 || k + 1 == in.waves.size()) {
             continue;
         }
         Signal& following = in.waves[k + 1]->signal;
         following.resizeToLength();
-        const bool hasPrevious = data.size() >= channels &&
-                                 frameAt(data, marker, data.size() - channels, channels, previous, previousMarker);
-        const bool hasNext = frameAt(following.data, following.marker, 0, channels, next, nextMarker);
+        const bool hasPrevious =
+            data.size() >= channels && frameAt(joined, data.size() - channels, channels, previous, previousMarker);
+        const bool hasNext = frameAt(following, 0, channels, next, nextMarker);
         // Next to a wave without frames the transition holds the level of the
         // wave that has one; with neither it is silent.
         if (!hasPrevious) {
@@ -118,7 +127,9 @@ Signal WaveformGenerator::join(const std::vector<Value>& args)
         }
         const Signal transition = interpolateFrames(in.interpolation, previous, previousMarker, next, nextMarker);
         appendCancellable(data, transition.data.begin(), transition.data.end());
-        appendCancellable(marker, transition.marker.begin(), transition.marker.end());
+        if (marked) {
+            transition.appendMarkers(marker, 0, transition.data.size());
+        }
     }
     std::vector<uint8_t> markerBits = std::move(in.markerBits);
     markChannels(markerBits, marker);

@@ -10,15 +10,14 @@
 
 namespace velora {
 
-// Whole frames of a signal that its samples and marker bytes hold; fewer
-// than its length only for a malformed signal, which must not be read past.
+// Whole frames of a signal that its samples hold; fewer than its length only
+// for a malformed signal, which must not be read past.
 inline uint64_t readableFrames(const Signal& signal)
 {
     if (signal.channels == 0) {
         return 0;
     }
-    const std::size_t samples = std::min(signal.data.size(), signal.marker.size());
-    return std::min<uint64_t>(signal.length, samples / signal.channels);
+    return std::min<uint64_t>(signal.length, signal.data.size() / signal.channels);
 }
 
 // ORs every marker byte into the marker bits of its channel, as appending the

@@ -76,8 +76,7 @@ void PrefetchPlanner::alignPlayedWave(WaveformIR& wave) const
         return;
     }
     if (!signal.reserveOnly) {
-        signal.data.resize(aligned * signal.channels, 0.0);
-        signal.marker.resize(aligned * signal.channels, 0);
+        signal.resizeSamples(aligned * signal.channels);
     }
     signal.length = aligned;
 }

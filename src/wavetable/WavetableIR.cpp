@@ -144,8 +144,7 @@ void WavetableIR::alignWaveformSizes()
             continue;
         }
         if (!signal.reserveOnly) {
-            signal.data.resize(signal.channels * aligned, 0.0);
-            signal.marker.resize(signal.channels * aligned, 0);
+            signal.resizeSamples(signal.channels * aligned);
         }
         signal.length = aligned;
     }

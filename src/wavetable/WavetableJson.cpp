@@ -54,7 +54,10 @@ json::value toJson(const Signal& signal)
     object["channels"] = static_cast<uint64_t>(signal.channels);
     object["reserveOnly"] = signal.reserveOnly;
     object["data"] = std::move(data);
-    object["marker"] = byteArray(signal.marker);
+    // The text form lists a marker byte for every sample, zeros too.
+    std::vector<uint8_t> marker;
+    signal.appendMarkers(marker, 0, signal.data.size());
+    object["marker"] = byteArray(marker);
     object["markerBits"] = byteArray(signal.markerBits);
     return object;
 }

@@ -160,7 +160,7 @@ TEST_F(CsvWaveFileTest, IntegerDeviceWords)
         EXPECT_EQ(w->fileName->integerSamples, 1) << c.text;
         ASSERT_EQ(w->signal.data.size(), 1u) << c.text;
         EXPECT_DOUBLE_EQ(w->signal.data[0], c.sample) << c.text;
-        EXPECT_EQ(w->signal.marker[0], c.markers) << c.text;
+        EXPECT_EQ(w->signal.markerAt(0), c.markers) << c.text;
         EXPECT_EQ(w->signal.markerBits, Bytes{c.markers}) << c.text;
     }
 }
@@ -187,7 +187,7 @@ TEST_F(CsvWaveFileTest, OneRealCellMakesTheWholeFileReal)
     EXPECT_EQ(w->fileName->integerSamples, 0);
     EXPECT_EQ(w->signal.data, (std::vector<double>{1.0, 3.0, 0.5}));
     EXPECT_EQ(w->signal.markerBits, Bytes{0});
-    EXPECT_EQ(w->signal.marker, Bytes(3, 0));
+    EXPECT_FALSE(w->signal.hasMarkers());
     EXPECT_EQ(read("1e-1\n", kMelka)->signal.data, std::vector<double>{0.1});
 }
 

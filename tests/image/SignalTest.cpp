@@ -8,6 +8,18 @@ using velora::ReserveOnly;
 using velora::Signal;
 using Bytes = std::vector<uint8_t>;
 
+namespace {
+
+// Every sample's marker byte, whether the signal lists them or not.
+Bytes markerBytes(const Signal& s)
+{
+    Bytes bytes;
+    s.appendMarkers(bytes, 0, s.data.size());
+    return bytes;
+}
+
+}  // namespace
+
 TEST(Signal, DefaultIsEmpty)
 {
     const Signal s;
@@ -59,7 +71,7 @@ TEST(Signal, FromSamplesCountsOnlyCompleteFrames)
     const Signal s(std::vector<double>{1, 2, 3, 4, 5}, 2u);
     EXPECT_EQ(s.length, 2u);
     EXPECT_EQ(s.data.size(), 5u);
-    EXPECT_EQ(s.marker, Bytes(5, 0));
+    EXPECT_EQ(markerBytes(s), Bytes(5, 0));
     EXPECT_EQ(s.markerBits, (Bytes{0, 0}));
     EXPECT_EQ(s.channels, 2);
 }
@@ -84,7 +96,7 @@ TEST(Signal, ResizeToLengthFillsReserveOnlySignalsOnly)
     EXPECT_TRUE(reserved.data.empty());
     reserved.resizeToLength();
     EXPECT_EQ(reserved.data, std::vector<double>(6, 0.0));
-    EXPECT_EQ(reserved.marker, Bytes(6, 0));
+    EXPECT_EQ(markerBytes(reserved), Bytes(6, 0));
     EXPECT_TRUE(reserved.reserveOnly);
     EXPECT_EQ(reserved.length, 3u);
     reserved.resizeToLength();
@@ -98,7 +110,7 @@ TEST(Signal, ResizeToLengthFillsReserveOnlySignalsOnly)
     Signal ordinary(std::vector<double>{0.5}, Bytes{0}, Bytes{0, 0}, 2, false, 3);
     ordinary.resizeToLength();
     EXPECT_EQ(ordinary.data.size(), 1u);
-    EXPECT_EQ(ordinary.marker.size(), 1u);
+    EXPECT_EQ(markerBytes(ordinary), Bytes{0});
 }
 
 TEST(Signal, CopyIsIndependentAndMoveTakesSamplesOver)
@@ -113,4 +125,73 @@ TEST(Signal, CopyIsIndependentAndMoveTakesSamplesOver)
     EXPECT_EQ(moved.data.data(), samples);
     EXPECT_EQ(moved.length, 2u);
     EXPECT_EQ(moved.channels, 1);
+}
+
+// A wave whose marker bytes are all 0 holds none; the first byte that is not
+// 0 gives every sample its byte, and reading never needs to know which.
+TEST(Signal, MarkerBytesThatAreAllZeroTakeNoMemory)
+{
+    Signal built(std::size_t{4});
+    built.append(0.1, 0);
+    built.append(0.2, 0);
+    EXPECT_FALSE(built.hasMarkers());
+    built.append(0.3, 2);
+    built.append(0.4, 0);
+    EXPECT_EQ(built.marker, (Bytes{0, 0, 2, 0}));
+    EXPECT_EQ(built.markerBits, Bytes{2});
+
+    const Signal unmarked[] = {
+        Signal(std::vector<double>(4, 0.5), 2u),
+        Signal(std::vector<double>(4, 0.5), Bytes(4, 0), Bytes{0, 0}),
+        Signal(std::vector<double>(4, 0.5), Bytes(4, 0), Bytes{0, 0}, 2, false, 2),
+    };
+    for (const Signal& s : unmarked) {
+        EXPECT_FALSE(s.hasMarkers());
+        EXPECT_EQ(s.marker.capacity(), 0u);
+        EXPECT_EQ(markerBytes(s), Bytes(4, 0));
+        EXPECT_EQ(s.markerAt(3), 0);
+    }
+
+    Signal s(std::vector<double>(4, 0.5), 1u);
+    s.setMarker(1, 0);
+    EXPECT_FALSE(s.hasMarkers());
+    s.resizeSamples(6);
+    EXPECT_FALSE(s.hasMarkers());
+    s.setMarker(5, 3);
+    EXPECT_EQ(s.marker, (Bytes{0, 0, 0, 0, 0, 3}));
+    s.resizeSamples(7);
+    EXPECT_EQ(s.markerAt(6), 0);
+    EXPECT_EQ(s.marker.size(), 7u);
+
+    Signal reserved(std::size_t{3}, Bytes{1}, ReserveOnly{});
+    reserved.resizeToLength();
+    EXPECT_FALSE(reserved.hasMarkers());
+}
+
+TEST(Signal, MarkerRangesReadZeroPastTheListedBytes)
+{
+    const Signal marked(std::vector<double>(4, 0.5), Bytes{1, 0, 2, 3}, Bytes{3});
+    const Signal unmarked(std::vector<double>(4, 0.5), 1u);
+    struct Case {
+        const Signal* signal;
+        std::size_t begin, end;
+        Bytes appended, range;
+    } cases[] = {
+        {&marked, 1, 3, {0, 2}, {0, 2}},
+        {&marked, 2, 2, {}, {}},
+        {&unmarked, 1, 4, {0, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        Bytes out{9};
+        c.signal->appendMarkers(out, c.begin, c.end);
+        Bytes expected{9};
+        expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+        EXPECT_EQ(out, expected) << c.begin << ".." << c.end;
+        EXPECT_EQ(c.signal->markerRange(c.begin, c.end), c.range) << c.begin << ".." << c.end;
+    }
+    // A list shorter than the samples (a wave table read back by hand) is
+    // never read past.
+    const Signal shortList(std::vector<double>(4, 0.5), Bytes{0, 1}, Bytes{1}, 1, false, 4);
+    EXPECT_EQ(markerBytes(shortList), (Bytes{0, 1, 0, 0}));
+    EXPECT_EQ(shortList.markerAt(3), 0);
 }

@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,21 +40,27 @@ std::vector<double> samplesOf(int source)
     return std::vector<double>(static_cast<std::size_t>(500 + source), source / 1000.0);
 }
 
-// Exit codes of a process: what it saw go wrong.
-enum Failure { kNone = 0, kWrongWave = 1, kIndexCleared = 2 };
+// What one process did and saw go wrong.
+struct Counts {
+    long rounds = 0;   // caches opened, each as a compile opens one
+    long lookups = 0;  // shared waves found in the cache
+    long cleared = 0;  // rounds that found the cache cleared
+    long wrong = 0;    // waves handed out for another source
+};
 
-int runProcess(const fs::path& folder, const std::vector<std::string>& sources, int process, double seconds)
+Counts runProcess(const fs::path& folder, const std::vector<std::string>& sources, int process, double seconds)
 {
     const fs::path cacheDir = folder / "cache";
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int failures = kNone;
+    Counts counts;
     bool warm = false;
     for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
         WaveDiskCache cache(uint64_t{1} << 30, cacheDir);
+        ++counts.rounds;
         // Once the shared waves are in, no index is ever empty again unless
         // someone cleared the cache: nothing is evicted under this limit.
         if (warm && cache.index().empty()) {
-            failures |= kIndexCleared;
+            ++counts.cleared;
         }
         for (int s = 0; s < kSharedWaves; ++s) {
             const std::vector<uint32_t> digest = fileSha1Words(sources[s]);
@@ -60,8 +68,9 @@ int runProcess(const fs::path& folder, const std::vector<std::string>& sources, 
             const std::vector<double> expected = samplesOf(s);
             if (found.data.empty()) {
                 cache.store(sources[s], digest, 1, {0}, 0, expected, std::vector<uint8_t>(expected.size(), 0));
-            } else if (found.data != expected) {
-                failures |= kWrongWave;
+            } else {
+                ++counts.lookups;
+                counts.wrong += found.data != expected ? 1 : 0;
             }
         }
         const int own = kSharedWaves + process * kOwnWaves + round % kOwnWaves;
@@ -70,8 +79,11 @@ int runProcess(const fs::path& folder, const std::vector<std::string>& sources, 
                     1, {0}, 0, samples, std::vector<uint8_t>(samples.size(), 0));
         warm = warm || round >= 1;
     }
-    return failures;
+    return counts;
 }
+
+// A child's counts go back through a file of its own.
+fs::path countsFile(const fs::path& folder, int process) { return folder / ("counts" + std::to_string(process)); }
 
 TEST(WaveDiskCacheSharing, ProcessesSharingAFolderNeverClearItNorGetAnotherWave)
 {
@@ -92,17 +104,32 @@ TEST(WaveDiskCacheSharing, ProcessesSharingAFolderNeverClearItNorGetAnotherWave)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::_exit(runProcess(folder.path(), sources, p, seconds));
+            const Counts c = runProcess(folder.path(), sources, p, seconds);
+            std::ofstream(countsFile(folder.path(), p)) << c.rounds << ' ' << c.lookups << ' ' << c.cleared << ' '
+                                                        << c.wrong << '\n';
+            ::_exit(0);
         }
         children.push_back(child);
     }
-    for (const pid_t child : children) {
+    Counts total;
+    for (int p = 0; p < kProcesses; ++p) {
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(::waitpid(children[static_cast<std::size_t>(p)], &status, 0), children[static_cast<std::size_t>(p)]);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status) & kWrongWave, 0) << "a process was handed another source's wave";
-        EXPECT_EQ(WEXITSTATUS(status) & kIndexCleared, 0) << "a process found the cache cleared";
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        Counts c;
+        std::ifstream(countsFile(folder.path(), p)) >> c.rounds >> c.lookups >> c.cleared >> c.wrong;
+        total.rounds += c.rounds;
+        total.lookups += c.lookups;
+        total.cleared += c.cleared;
+        total.wrong += c.wrong;
     }
+    std::cout << kProcesses << " processes, " << seconds << " s: " << total.rounds << " caches opened, "
+              << total.lookups << " waves found, " << total.cleared << " times the cache was found cleared, "
+              << total.wrong << " wrong waves\n";
+    EXPECT_GT(total.rounds, 0);
+    EXPECT_EQ(total.wrong, 0) << "a process was handed another source's wave";
+    EXPECT_EQ(total.cleared, 0) << "a process found the cache cleared";
 }
 
 }  // namespace

@@ -37,13 +37,17 @@ def test_nested_unrolled_loops_end_with_an_error_at_the_loop_that_exceeds_the_bu
             print("compiled")
         except RuntimeError as e:
             print(e)
-        print("peak MB", resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
+        sanitized = "libasan" in open("/proc/self/maps").read()
+        print("peak MB", resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024, sanitized)
     ''')
     lines = finish_child(child, timeout=600)
     assert lines[0] == ("Compilation failed: Compiler Error (line: 2): too many iterations to unroll this loop, "
                         "use a const variable for infinite loop or a var variable for this many iterations")
-    # Passes of an empty body keep no memory.
-    assert int(lines[-1].split()[-1]) < 500
+    # Passes of an empty body keep no memory; under the address sanitizer
+    # freed memory waits in its quarantine (256 MB) and the peak says nothing.
+    peak, sanitized = lines[-1].split()[-2:]
+    if sanitized == "False":
+        assert int(peak) < 500
 
 
 def test_ctrl_c_stops_a_long_compile_with_keyboard_interrupt_and_leaves_the_interpreter_usable():

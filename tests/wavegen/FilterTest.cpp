@@ -43,7 +43,7 @@ TEST_F(Filter, FollowsTheDifferenceEquation)
     for (const FilterCase& c : cases) {
         const Signal& y = result("filter", {wave(c.b), wave(c.a), wave(c.x, 1, Bytes(c.x.size(), 3))});
         EXPECT_EQ(y.data, c.expected) << c.what;
-        EXPECT_EQ(y.marker, Bytes(c.expected.size(), 0)) << c.what;
+        EXPECT_FALSE(y.hasMarkers()) << c.what;
         EXPECT_EQ(y.markerBits, Bytes{0}) << c.what;
     }
 }

@@ -35,7 +35,7 @@ TEST_F(MarkerWaves, KeepOnlyTheTwoMarkerLines)
     const Signal& seven = call("marker", {n(8), n(7)})->signal;
     EXPECT_EQ(seven.marker, Bytes(8, 3));
     const Signal& four = call("marker", {n(8), n(4)})->signal;
-    EXPECT_EQ(four.marker, Bytes(8, 0));
+    EXPECT_FALSE(four.hasMarkers());
     EXPECT_EQ(four.markerBits, Bytes{0});
     EXPECT_THAT(warnings,
                 ::testing::ElementsAre("marker value 7 is larger than the maximum possible value 3, will be capped to 3",

@@ -62,7 +62,7 @@ TEST_F(Arithmetic, MultiplyKeepsAMarkerLineWhereEveryWaveSetsIt)
     };
     for (const Case& c : {Case{1, 1, 1}, Case{2, 2, 2}, Case{3, 3, 3}, Case{3, 1, 1}, Case{2, 1, 0}, Case{0, 3, 0}}) {
         const Signal& product = result("multiply", {wave({0.5}, 1, {c.a}), wave({0.5}, 1, {c.b})});
-        EXPECT_EQ(product.marker, Bytes{c.expected}) << int(c.a) << " and " << int(c.b);
+        EXPECT_EQ(markerBytes(product), Bytes{c.expected}) << int(c.a) << " and " << int(c.b);
     }
     result("multiply", {wave({2.0}), wave({0.25})});
     EXPECT_THAT(warnings, ElementsAre(amplitudeWarning("multiply")));

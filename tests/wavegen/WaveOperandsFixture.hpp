@@ -46,6 +46,14 @@ protected:
 
     static Value n(int32_t v) { return Value(v); }
 
+    // Every sample's marker byte, whether the signal lists them or not.
+    static Bytes markerBytes(const Signal& signal)
+    {
+        Bytes bytes;
+        signal.appendMarkers(bytes, 0, signal.data.size());
+        return bytes;
+    }
+
 private:
     int32_t operands = 0;
 };

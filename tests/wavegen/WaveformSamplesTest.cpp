@@ -117,7 +117,7 @@ TEST_P(WaveformSamples, FollowTheFormula)
     EXPECT_EQ(signal.channels, 1);
     EXPECT_FALSE(signal.reserveOnly);
     EXPECT_EQ(signal.markerBits, std::vector<uint8_t>{0});
-    EXPECT_EQ(signal.marker, std::vector<uint8_t>(c.length, 0));
+    EXPECT_FALSE(signal.hasMarkers());
     // Four decimals where the values are quoted that way, else rounding only.
     const double tolerance = c.function == "chirp" ? 5e-5 : 1e-12;
     for (const auto& [position, value] : c.samples) {

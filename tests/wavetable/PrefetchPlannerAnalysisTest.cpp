@@ -304,7 +304,7 @@ TEST_F(PrefetchPlannerAnalysisTest, PlayedWavesArePaddedToTheirAlignedLength)
     const Signal& padded = planned(odd)->signal;
     EXPECT_EQ(padded.length, 112u);
     ASSERT_EQ(padded.data.size(), 224u);
-    EXPECT_EQ(padded.marker.size(), 224u);
+    EXPECT_FALSE(padded.hasMarkers());
     EXPECT_EQ(padded.data[199], 0.25);
     EXPECT_EQ(padded.data[200], 0.0);
     EXPECT_EQ(planned(empty)->signal.length, 0u);

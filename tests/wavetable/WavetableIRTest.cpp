@@ -141,7 +141,7 @@ TEST_F(WavetableIRTest, AlignmentRoundsUpToGranularityAndWaveMinimum)
     EXPECT_EQ(ia->signal.data.size(), 112u);
     EXPECT_EQ(ia->signal.data[99], 0.5);
     EXPECT_EQ(ia->signal.data[100], 0.0);
-    EXPECT_EQ(ia->signal.marker.size(), 112u);
+    EXPECT_FALSE(ia->signal.hasMarkers());
     EXPECT_EQ(ib->signal.length, 128u);
     EXPECT_EQ(ic->signal.length, 64u);
     EXPECT_EQ(ic->signal.data.size(), 128u);
