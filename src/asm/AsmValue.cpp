@@ -6,22 +6,12 @@ namespace velora {
 
 int32_t AsmValue::asInt() const
 {
-    switch (kind()) {
-    case eUNSIGNED:
-        return static_cast<int32_t>(std::get<uint32_t>(value_));
-    case eSIGNED:
-        return std::get<int32_t>(value_);
-    case eTEXT:
-        break;
-    }
-    return -1;
+    return kind() == eTEXT ? -1 : static_cast<int32_t>(number_);
 }
 
 const std::string& AsmValue::text() const
 {
-    static const std::string empty;
-    const auto* s = std::get_if<std::string>(&value_);
-    return s ? *s : empty;
+    return text_.str();
 }
 
 void AsmValue::appendTo(std::string& out) const
@@ -30,13 +20,13 @@ void AsmValue::appendTo(std::string& out) const
     std::to_chars_result written{};
     switch (kind()) {
     case eUNSIGNED:
-        written = std::to_chars(digits, digits + sizeof digits, std::get<uint32_t>(value_));
+        written = std::to_chars(digits, digits + sizeof digits, number_);
         break;
     case eSIGNED:
-        written = std::to_chars(digits, digits + sizeof digits, std::get<int32_t>(value_));
+        written = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(number_));
         break;
     case eTEXT:
-        out += std::get<std::string>(value_);
+        out += text_.str();
         return;
     }
     out.append(digits, written.ptr);
@@ -46,13 +36,13 @@ std::string AsmValue::toString() const
 {
     switch (kind()) {
     case eUNSIGNED:
-        return std::to_string(std::get<uint32_t>(value_));
+        return std::to_string(number_);
     case eSIGNED:
-        return std::to_string(std::get<int32_t>(value_));
+        return std::to_string(static_cast<int32_t>(number_));
     case eTEXT:
         break;
     }
-    return std::get<std::string>(value_);
+    return text_.str();
 }
 
 }  // namespace velora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "asm/AsmValue.hpp"
+#include "asm/SparseText.hpp"
+#include "asm/SparseValues.hpp"
 #include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
@@ -40,13 +42,13 @@ public:
     std::optional<int> highestRegister() const;
 
     uint32_t command;
-    std::vector<AsmValue> leadingValues;
+    SparseValues leadingValues;
     AsmRegister reg1;  // the read (source) register
     AsmRegister reg2;  // destination of immediate ALU instructions and ld
     AsmRegister reg3;  // read-and-write register of two-register ALU instructions
     std::vector<AsmValue> values;
     std::string label;
-    std::string comment;
+    SparseText comment;
 };
 
 }  // namespace velora

@@ -24,7 +24,7 @@ std::string listing(const Records& program)
             continue;
         }
         std::string line = entry.command.command == Assembler::eCOMMENT
-                               ? "//" + entry.command.comment
+                               ? "//" + entry.command.comment.str()
                                : entry.command.toString(false);
         if (!line.empty() && line.front() == '\t') {
             line.erase(0, 1);

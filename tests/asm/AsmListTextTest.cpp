@@ -244,7 +244,7 @@ TEST_F(AsmListTextTest, CommentsThatLookLikePlaceholdersReadBackAsComments)
     const std::vector<Asm> read = reread(asmListToText(program));
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[0].command.command, Assembler::eCOMMENT);
-    EXPECT_EQ(read[0].command.comment, " " + comment.comment);
+    EXPECT_EQ(read[0].command.comment, " " + comment.comment.str());
     EXPECT_EQ(read[1].command.comment, " 3: var placeholder # 1; /* */");
     EXPECT_EQ(fixture::listing(read[1]) + fixture::listing(read[2]), "nop\nend\n");
     for (const Asm& entry : read) {

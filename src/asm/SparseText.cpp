@@ -1,0 +1,34 @@
+#include "asm/SparseText.hpp"
+
+namespace velora {
+
+SparseText& SparseText::operator=(std::string text)
+{
+    if (text.empty()) {
+        text_.reset();
+    } else if (text_) {
+        *text_ = std::move(text);
+    } else {
+        text_ = std::make_unique<std::string>(std::move(text));
+    }
+    return *this;
+}
+
+SparseText& SparseText::operator+=(std::string_view more)
+{
+    if (!more.empty()) {
+        if (!text_) {
+            text_ = std::make_unique<std::string>();
+        }
+        text_->append(more);
+    }
+    return *this;
+}
+
+const std::string& SparseText::str() const
+{
+    static const std::string empty;
+    return text_ ? *text_ : empty;
+}
+
+}  // namespace velora
