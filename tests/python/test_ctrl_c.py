@@ -89,9 +89,13 @@ LATE_STAGES = {
 
 
 def allowed_delay():
-    """0.2 s on an idle machine; more when other work competes for the cores."""
+    """0.2 s on an idle machine; more when other work competes for the cores,
+    and three times that for a module built with the address sanitizer, whose
+    checks slow every loop between two asks and every free after the stop."""
     load = os.getloadavg()[0] / (os.cpu_count() or 1)
-    return 0.2 if load < 0.75 else 0.2 + 0.5 * load
+    delay = 0.2 if load < 0.75 else 0.2 + 0.5 * load
+    with open("/proc/self/maps") as maps:
+        return 3 * delay if "libasan" in maps.read() else delay
 
 
 def interrupt_in_child(setup, after, share, tmp_path):
