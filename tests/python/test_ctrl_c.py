@@ -15,6 +15,9 @@ import pytest
 
 CHILD = '''
 import os, signal, sys, threading, time
+# A shell that starts the suite in the background leaves SIGINT ignored,
+# and an interpreter started so never installs its Ctrl-C handler.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 import _ordo_compiler
 {setup}
 after = {after}

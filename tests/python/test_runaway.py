@@ -52,6 +52,9 @@ def test_nested_unrolled_loops_end_with_an_error_at_the_loop_that_exceeds_the_bu
 
 def test_ctrl_c_stops_a_long_compile_with_keyboard_interrupt_and_leaves_the_interpreter_usable():
     child = start_child(f'''
+        import signal
+        # Started from a background job, SIGINT would be ignored here.
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         import _ordo_compiler
         print("compiling", flush=True)
         try:
