@@ -8,7 +8,6 @@
 #include "support/CancelScope.hpp"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -210,26 +209,11 @@ void AsmOptimizer::foldConstantPairs()
 void AsmOptimizer::allocateWithReloadFallback()
 {
     const int64_t registerRange = removeDeadWrites();
-    // Allocation only renames registers, so their names are all it takes to
-    // start over from where it began.
-    std::vector<std::array<AsmRegister, 3>> beforeAllocation;
-    beforeAllocation.reserve(program_.size());
-    CancelCountdown ticks(kCancelStride);
-    for (const Asm& entry : program_) {
-        ticks.tick();
-        beforeAllocation.push_back({entry.command.reg1, entry.command.reg2, entry.command.reg3});
-    }
     try {
         allocateRegisters(registerRange);
     } catch (const OptimizeException&) {
-        for (std::size_t i = 0; i < program_.size(); ++i) {
-            ticks.tick();
-            Assembler& command = program_[i].command;
-            command.reg1 = beforeAllocation[i][0];
-            command.reg2 = beforeAllocation[i][1];
-            command.reg3 = beforeAllocation[i][2];
-        }
-        std::vector<std::array<AsmRegister, 3>>().swap(beforeAllocation);
+        // A failed allocation has renamed nothing: start over from the same
+        // program with the constants reloaded.
         allocateRegisters(rematerializeConstants(registerRange));
     }
 }

@@ -50,12 +50,13 @@ public:
     static void replaceChild(std::shared_ptr<Node> parent, std::shared_ptr<Node> oldChild,
                              std::shared_ptr<Node> newChild);
 
-    // The register stage, step by step (see RegisterAllocation.cpp and
-    // ConstantReloading.cpp); they work on `program()`.
+    // The register stage, step by step (see DeadWriteRemoval.cpp,
+    // RegisterAllocation.cpp and ConstantReloading.cpp); they work on
+    // `program()`. allocateRegisters throws OptimizeException when the
+    // registers do not fit, leaving the program as it was.
     int64_t removeDeadWrites();
     void allocateRegisters(int64_t registerRange);
     int64_t rematerializeConstants(int64_t registerRange);
-    void renameRegister(const std::vector<int32_t>& indices, AsmRegister from, AsmRegister to);
 
     const std::vector<Asm>& program() const { return program_; }
     void setProgram(std::vector<Asm> program) { program_ = std::move(program); }

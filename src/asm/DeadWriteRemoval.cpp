@@ -1,0 +1,121 @@
+// The first step of the register stage of AsmOptimizer: writes that nothing
+// reads go, and a copy right after a register's only write is folded into it.
+#include "asm/AsmCommandWords.hpp"
+#include "asm/AsmOptimizer.hpp"
+#include "asm/RegisterRoles.hpp"
+#include "asm/RegisterTable.hpp"
+#include "support/CancelCallback.hpp"
+#include "support/CancelScope.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace velora {
+
+namespace {
+
+int64_t highestRegisterOf(const Assembler& command)
+{
+    int64_t highest = 0;
+    for (AsmRegister reg : {command.reg1, command.reg2, command.reg3}) {
+        if (reg.isValid()) {
+            highest = std::max<int64_t>(highest, reg.number());
+        }
+    }
+    return highest;
+}
+
+// Where a register is used for the last time, as the program was before the
+// scan changed anything. The scan only ever changes the entry it is at and
+// the one after it, and it only asks whether something after its position
+// uses a register, so the last position answers each question: no counts to
+// keep up to date, one walk to fill the table.
+struct LastUses {
+    int32_t read = -1;       // reg1 or reg3 of a non-empty entry
+    int32_t overwrite = -1;  // reg2, reg3, or reg1 of a branch, of a non-empty entry
+    int32_t anyRead = -1;    // reg1 or reg3 of any entry, empty ones too
+    bool looked = false;     // the scan has judged the register's first write
+};
+
+RegisterTable<LastUses> lastUsesOf(const std::vector<Asm>& program)
+{
+    RegisterTable<LastUses> last(RegisterTable<LastUses>::denseLimitFor(program.size()));
+    CancelCountdown ticks(kCancelStride);
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        ticks.tick();
+        const Assembler& command = program[i].command;
+        const auto at = static_cast<int32_t>(i);
+        LastUses& reg1 = last[command.reg1];
+        reg1.anyRead = at;
+        if (command.command != Assembler::eEMPTY) {
+            reg1.read = at;
+            if (words::isBranchWord(command.command)) {
+                reg1.overwrite = at;
+            }
+            last[command.reg2].overwrite = at;
+            LastUses& reg3 = last[command.reg3];
+            reg3.read = at;
+            reg3.overwrite = at;
+        }
+        last[command.reg3].anyRead = at;
+    }
+    return last;
+}
+
+}  // namespace
+
+int64_t AsmOptimizer::removeDeadWrites()
+{
+    const std::shared_ptr<CancelCallback> cancel = cancel_.lock();
+    const bool removeDead = (passes_ & ePEEPHOLE) != 0;
+    RegisterTable<LastUses> last =
+        removeDead ? lastUsesOf(program_) : RegisterTable<LastUses>(RegisterTable<LastUses>::denseLimitFor(0));
+
+    int64_t highest = 0;
+    uint32_t untilAsked = 0;  // the first real entry asks
+    for (std::size_t i = 0; i < program_.size(); ++i) {
+        Asm& entry = program_[i];
+        if (!registerRoles::isReal(entry)) {
+            continue;
+        }
+        if (untilAsked-- == 0) {
+            untilAsked = kCancelStride - 1;
+            if (cancelRequested(cancel)) {
+                break;
+            }
+        }
+        Assembler& command = entry.command;
+        highest = std::max(highest, highestRegisterOf(command));
+        if (!removeDead || (registerUse(command.command) & 2) == 0) {
+            continue;
+        }
+        const AsmRegister written =
+            command.reg2.isValid() && !(command.reg2 == kR0) ? command.reg2 : command.reg3;
+        LastUses& uses = last[written];
+        if (std::exchange(uses.looked, true)) {
+            continue;  // only the first write of each register is looked at
+        }
+        const auto at = static_cast<int64_t>(i);
+        if (uses.read <= at) {
+            command.reg2 = AsmRegister();
+            command.command = Assembler::eEMPTY;
+            continue;
+        }
+        if (uses.overwrite > at || i + 1 >= program_.size()) {
+            continue;
+        }
+        // A copy right after the only write: write the copy's destination
+        // directly, when nothing after the copy reads the original register.
+        Assembler& copy = program_[i + 1].command;
+        if (copy.command == words::kAddi && !copy.values.empty() &&
+            copy.values[0] == AsmValue(int32_t{0}) && copy.reg1 == command.reg2 &&
+            last[command.reg2].anyRead <= at + 1) {
+            command.reg2 = copy.reg2;
+            copy.command = Assembler::eEMPTY;
+        }
+    }
+    return highest;
+}
+
+}  // namespace velora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "frontend/AsmRegister.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace velora {
+
+// One T per register number, for the register stage of the optimiser.
+// Registers are numbered by a counter of the compile, so their numbers stay
+// near the size of the program: numbers below the dense limit are slots of a
+// flat array (grown on demand), any number beyond it (a hand-written R99999999)
+// goes to a map. Absent registers are all one key, stored in a slot of their
+// own, as they compare equal.
+template <class T>
+class RegisterTable {
+public:
+    // Registers whose numbers reach this far past the program's size go to
+    // the map.
+    static std::size_t denseLimitFor(std::size_t programSize) { return 4 * programSize + 1024; }
+
+    explicit RegisterTable(std::size_t denseLimit) : denseLimit_(denseLimit) {}
+
+    T& operator[](AsmRegister reg) { return at(reg.isValid() ? reg.number() : -1); }
+
+    // -1 stands for an absent register.
+    T& at(int32_t key)
+    {
+        const auto slot = static_cast<std::size_t>(int64_t{key} + 1);
+        if (slot > denseLimit_) {
+            return sparse_[key];
+        }
+        if (slot >= dense_.size()) {
+            dense_.resize(std::max(slot + 1, 2 * dense_.size()));
+        }
+        return dense_[slot];
+    }
+
+    // Calls f(number, value) in ascending order of number for every valid
+    // register that has a slot: those looked up, and in the flat array also
+    // the numbers between them, whose values were never touched (T()).
+    template <class F>
+    void forEachRegister(F&& f)
+    {
+        for (std::size_t slot = 1; slot < dense_.size(); ++slot) {
+            f(static_cast<int32_t>(slot - 1), dense_[slot]);
+        }
+        std::vector<int32_t> beyond;
+        beyond.reserve(sparse_.size());
+        for (const auto& entry : sparse_) {
+            beyond.push_back(entry.first);
+        }
+        std::sort(beyond.begin(), beyond.end());
+        for (int32_t key : beyond) {
+            f(key, sparse_[key]);
+        }
+    }
+
+    // Null when the register has no slot yet; never adds one.
+    T* find(AsmRegister reg)
+    {
+        const int32_t key = reg.isValid() ? reg.number() : -1;
+        const auto slot = static_cast<std::size_t>(int64_t{key} + 1);
+        if (slot < dense_.size()) {
+            return &dense_[slot];
+        }
+        if (slot <= denseLimit_) {
+            return nullptr;
+        }
+        auto found = sparse_.find(key);
+        return found == sparse_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::size_t denseLimit_;
+    std::vector<T> dense_;  // slot = key + 1
+    std::unordered_map<int32_t, T> sparse_;
+};
+
+}  // namespace velora
