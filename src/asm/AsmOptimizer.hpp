@@ -62,9 +62,12 @@ public:
     void setProgram(std::vector<Asm> program) { program_ = std::move(program); }
 
 private:
-    void removeBranchesToNextLabel();
-    void removeUnreferencedLabels();
-    void mergeAdjacentLabels();
+    // The positions of the branches and labels: the label passes only ever
+    // empty entries, so these are all that they have to look at.
+    std::vector<std::size_t> branchesAndLabels() const;
+    void removeBranchesToNextLabel(const std::vector<std::size_t>& labelled);
+    void removeUnreferencedLabels(const std::vector<std::size_t>& labelled);
+    void mergeAdjacentLabels(const std::vector<std::size_t>& labelled);
     void foldConstantPairs();
     void allocateWithReloadFallback();
     void reportPrintEntries();

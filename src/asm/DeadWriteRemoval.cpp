@@ -72,6 +72,7 @@ int64_t AsmOptimizer::removeDeadWrites()
     RegisterTable<LastUses> last =
         removeDead ? lastUsesOf(program_) : RegisterTable<LastUses>(RegisterTable<LastUses>::denseLimitFor(0));
 
+    registerRoles::RegisterUseMemo registerUses;
     int64_t highest = 0;
     uint32_t untilAsked = 0;  // the first real entry asks
     for (std::size_t i = 0; i < program_.size(); ++i) {
@@ -87,22 +88,22 @@ int64_t AsmOptimizer::removeDeadWrites()
         }
         Assembler& command = entry.command;
         highest = std::max(highest, highestRegisterOf(command));
-        if (!removeDead || (registerUse(command.command) & 2) == 0) {
+        if (!removeDead || (registerUses.of(command.command) & 2) == 0) {
             continue;
         }
         const AsmRegister written =
             command.reg2.isValid() && !(command.reg2 == kR0) ? command.reg2 : command.reg3;
-        LastUses& uses = last[written];
-        if (std::exchange(uses.looked, true)) {
+        LastUses& writtenUses = last[written];
+        if (std::exchange(writtenUses.looked, true)) {
             continue;  // only the first write of each register is looked at
         }
         const auto at = static_cast<int64_t>(i);
-        if (uses.read <= at) {
+        if (writtenUses.read <= at) {
             command.reg2 = AsmRegister();
             command.command = Assembler::eEMPTY;
             continue;
         }
-        if (uses.overwrite > at || i + 1 >= program_.size()) {
+        if (writtenUses.overwrite > at || i + 1 >= program_.size()) {
             continue;
         }
         // A copy right after the only write: write the copy's destination

@@ -1,27 +1,25 @@
 #include "asm/LiveRangeLabels.hpp"
 
 #include "asm/AsmCommandWords.hpp"
+#include "asm/LabelNames.hpp"
 #include "asm/RegisterRoles.hpp"
 #include "support/CancelScope.hpp"
 
 #include <algorithm>
 #include <numeric>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace velora {
 
 LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
 {
-    std::unordered_map<std::string_view, int32_t> names;
+    LabelNames names;
     CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < program.size(); ++i) {
         ticks.tick();
         const Assembler& command = program[i].command;
         if (command.command == Assembler::eLABEL) {
-            const auto name = static_cast<int32_t>(names.size());
-            labels_.push_back({static_cast<int32_t>(i), names.try_emplace(command.label, name).first->second});
+            labels_.push_back({static_cast<int32_t>(i), names.add(command.label)});
         }
     }
 
@@ -38,11 +36,10 @@ LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
         if (!branch && !refers) {
             continue;
         }
-        const auto found = names.find(command.label);
-        if (found == names.end()) {
+        const int32_t name = names.find(command.label);
+        if (name == LabelNames::kAbsent) {
             continue;
         }
-        const int32_t name = found->second;
         const auto index = static_cast<int32_t>(i);
         if (refers && firstReference_[static_cast<std::size_t>(name)] < 0) {
             firstReference_[static_cast<std::size_t>(name)] = index;

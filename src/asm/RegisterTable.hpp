@@ -31,13 +31,10 @@ public:
     T& at(int32_t key)
     {
         const auto slot = static_cast<std::size_t>(int64_t{key} + 1);
-        if (slot > denseLimit_) {
-            return sparse_[key];
+        if (slot < dense_.size()) {
+            return dense_[slot];
         }
-        if (slot >= dense_.size()) {
-            dense_.resize(std::max(slot + 1, 2 * dense_.size()));
-        }
-        return dense_[slot];
+        return grownOrSparse(key, slot);
     }
 
     // Calls f(number, value) in ascending order of number for every valid
@@ -60,22 +57,18 @@ public:
         }
     }
 
-    // Null when the register has no slot yet; never adds one.
-    T* find(AsmRegister reg)
+private:
+    // The flat array never grows past the limit, so that a number is always
+    // kept in the same place.
+    T& grownOrSparse(int32_t key, std::size_t slot)
     {
-        const int32_t key = reg.isValid() ? reg.number() : -1;
-        const auto slot = static_cast<std::size_t>(int64_t{key} + 1);
-        if (slot < dense_.size()) {
-            return &dense_[slot];
+        if (slot > denseLimit_) {
+            return sparse_[key];
         }
-        if (slot <= denseLimit_) {
-            return nullptr;
-        }
-        auto found = sparse_.find(key);
-        return found == sparse_.end() ? nullptr : &found->second;
+        dense_.resize(std::min(std::max(slot + 1, 2 * dense_.size()), denseLimit_ + 1));
+        return dense_[slot];
     }
 
-private:
     std::size_t denseLimit_;
     std::vector<T> dense_;  // slot = key + 1
     std::unordered_map<int32_t, T> sparse_;
