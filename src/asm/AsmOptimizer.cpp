@@ -9,7 +9,9 @@
 #include "support/CancelScope.hpp"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace velora {
 
@@ -224,14 +226,20 @@ void AsmOptimizer::mergeAdjacentLabels(const std::vector<std::size_t>& labelled)
             deleteLabel(merged);
         }
     }
+    // The names are views of the program's texts, some of which this
+    // rewrites: the new texts are copied out first.
+    std::vector<std::pair<std::size_t, std::string>> renamed;
     for (std::size_t name = 0; name < byName.size(); ++name) {
         for (int32_t at = byName[name].first; at >= 0; at = branches[static_cast<std::size_t>(at)].next) {
             ticks.tick();
             const Branch& branch = branches[static_cast<std::size_t>(at)];
             if (static_cast<std::size_t>(branch.name) != name) {
-                program_[branch.index].command.label = names.name(static_cast<int32_t>(name));
+                renamed.emplace_back(branch.index, names.name(static_cast<int32_t>(name)));
             }
         }
+    }
+    for (auto& [index, text] : renamed) {
+        program_[index].command.label = std::move(text);
     }
 }
 

@@ -16,9 +16,7 @@ int32_t LabelNames::add(std::string_view name)
         return found.number;
     }
     const auto number = static_cast<int32_t>(size());
-    starts_.push_back(static_cast<uint32_t>(text_.size()));
-    text_.append(name);
-    ends_.push_back(static_cast<uint32_t>(text_.size()));
+    names_.push_back(name);
     hashes_.push_back(hash);
     slots_[found.slot] = number;
     return number;
@@ -32,12 +30,6 @@ int32_t LabelNames::find(std::string_view name) const
     return lookUp(name, std::hash<std::string_view>{}(name)).number;
 }
 
-std::string_view LabelNames::name(int32_t number) const
-{
-    const auto at = static_cast<std::size_t>(number);
-    return std::string_view(text_).substr(starts_[at], ends_[at] - starts_[at]);
-}
-
 LabelNames::Found LabelNames::lookUp(std::string_view name, std::size_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
@@ -46,7 +38,7 @@ LabelNames::Found LabelNames::lookUp(std::string_view name, std::size_t hash) co
         if (number == kAbsent) {
             return {slot, kAbsent};
         }
-        if (hashes_[static_cast<std::size_t>(number)] == hash && this->name(number) == name) {
+        if (hashes_[static_cast<std::size_t>(number)] == hash && names_[static_cast<std::size_t>(number)] == name) {
             return {slot, number};
         }
     }
@@ -57,10 +49,8 @@ void LabelNames::grow()
     // A program with labels mostly has hundreds of them.
     constexpr std::size_t kFirstNames = 256;
     if (slots_.empty()) {
-        starts_.reserve(kFirstNames);
-        ends_.reserve(kFirstNames);
+        names_.reserve(kFirstNames);
         hashes_.reserve(kFirstNames);
-        text_.reserve(16 * kFirstNames);
     }
     slots_.assign(slots_.empty() ? 2 * kFirstNames : 2 * slots_.size(), kAbsent);
     const std::size_t mask = slots_.size() - 1;

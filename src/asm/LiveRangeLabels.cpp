@@ -14,12 +14,16 @@ namespace velora {
 LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
 {
     LabelNames names;
+    std::vector<int32_t> referring;  // branches and real entries that name a label
     CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < program.size(); ++i) {
         ticks.tick();
         const Assembler& command = program[i].command;
         if (command.command == Assembler::eLABEL) {
             labels_.push_back({static_cast<int32_t>(i), names.add(command.label)});
+        } else if (words::isBranchWord(command.command) ||
+                   (registerRoles::isReal(program[i]) && !command.label.empty())) {
+            referring.push_back(static_cast<int32_t>(i));
         }
     }
 
@@ -28,19 +32,16 @@ LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
     firstReference_.assign(names.size(), -1);
     branchesFrom_.assign(names.size() + 1, 0);
     std::vector<std::pair<int32_t, int32_t>> branchNames;  // (name, position), in program order
-    for (std::size_t i = 0; i < program.size(); ++i) {
+    for (int32_t index : referring) {
         ticks.tick();
-        const Assembler& command = program[i].command;
+        const Asm& entry = program[static_cast<std::size_t>(index)];
+        const Assembler& command = entry.command;
         const bool branch = words::isBranchWord(command.command);
-        const bool refers = registerRoles::isReal(program[i]) && !command.label.empty();
-        if (!branch && !refers) {
-            continue;
-        }
+        const bool refers = registerRoles::isReal(entry) && !command.label.empty();
         const int32_t name = names.find(command.label);
         if (name == LabelNames::kAbsent) {
             continue;
         }
-        const auto index = static_cast<int32_t>(i);
         if (refers && firstReference_[static_cast<std::size_t>(name)] < 0) {
             firstReference_[static_cast<std::size_t>(name)] = index;
         }
