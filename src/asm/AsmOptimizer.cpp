@@ -5,6 +5,7 @@
 #include "asm/LabelNames.hpp"
 #include "asm/Node.hpp"
 #include "asm/OptimizeException.hpp"
+#include "asm/RegisterRoles.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/CancelScope.hpp"
 
@@ -246,14 +247,13 @@ void AsmOptimizer::mergeAdjacentLabels(const std::vector<std::size_t>& labelled)
 void AsmOptimizer::foldConstantPairs()
 {
     // addi R, R0, 0; addiu R, R, hi  ->  (deleted); addiu R, R0, hi
-    const AsmValue zero(int32_t{0});
     CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i + 1 < program_.size(); ++i) {
         ticks.tick();
         Asm& low = program_[i];
         const Assembler& command = low.command;
         if (low.disableOpt || command.command != words::kAddi || !(command.reg1 == kR0) ||
-            command.values.size() != 1 || !(command.values[0] == zero)) {
+            command.values.size() != 1 || !registerRoles::isSignedZero(command.values[0])) {
             continue;
         }
         Assembler& high = program_[i + 1].command;

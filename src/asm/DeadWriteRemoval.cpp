@@ -15,15 +15,10 @@ namespace velora {
 
 namespace {
 
+// An absent register's number is negative, any valid one's is not.
 int64_t highestRegisterOf(const Assembler& command)
 {
-    int64_t highest = 0;
-    for (AsmRegister reg : {command.reg1, command.reg2, command.reg3}) {
-        if (reg.isValid()) {
-            highest = std::max<int64_t>(highest, reg.number());
-        }
-    }
-    return highest;
+    return std::max({0, command.reg1.number(), command.reg2.number(), command.reg3.number()});
 }
 
 // Where a register is used for the last time, as the program was before the
@@ -110,7 +105,7 @@ int64_t AsmOptimizer::removeDeadWrites()
         // directly, when nothing after the copy reads the original register.
         Assembler& copy = program_[i + 1].command;
         if (copy.command == words::kAddi && !copy.values.empty() &&
-            copy.values[0] == AsmValue(int32_t{0}) && copy.reg1 == command.reg2 &&
+            registerRoles::isSignedZero(copy.values[0]) && copy.reg1 == command.reg2 &&
             last[command.reg2].anyRead <= at + 1) {
             command.reg2 = copy.reg2;
             copy.command = Assembler::eEMPTY;

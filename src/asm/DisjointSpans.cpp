@@ -33,12 +33,16 @@ DisjointSpans::DisjointSpans(std::size_t positions) : lastByFirst_(positions)
 
 bool DisjointSpans::tryAdd(int32_t first, int32_t last)
 {
-    // Spans are disjoint, so only the one that starts last at or before
-    // `last` can reach into [first, last].
-    const int64_t before = lastSetAtOrBefore(0, last);
-    if (before >= 0 && lastByFirst_[static_cast<std::size_t>(before)] >= first) {
-        return false;
+    // Registers are mostly numbered in program order, so most spans start
+    // after every span there is. Otherwise, as spans are disjoint, only the
+    // one that starts last at or before `last` can reach into [first, last].
+    if (first <= highestLast_) {
+        const int64_t before = lastSetAtOrBefore(0, last);
+        if (before >= 0 && lastByFirst_[static_cast<std::size_t>(before)] >= first) {
+            return false;
+        }
     }
+    highestLast_ = std::max(highestLast_, last);
     lastByFirst_[static_cast<std::size_t>(first)] = last;
     auto position = static_cast<std::size_t>(first);
     for (std::vector<uint64_t>& level : levels_) {
@@ -50,6 +54,7 @@ bool DisjointSpans::tryAdd(int32_t first, int32_t last)
 
 void DisjointSpans::clear()
 {
+    highestLast_ = -1;
     for (std::vector<uint64_t>& level : levels_) {
         std::fill(level.begin(), level.end(), 0);
     }

@@ -19,6 +19,14 @@ inline bool isReal(const Asm& entry)
            command != Assembler::eCOMMENT;
 }
 
+// The value of a copy (addi R, S, 0) and of a zero low half: equal to
+// AsmValue(int32_t{0}), which a number that is no text is exactly when it
+// is a signed 0; this asks without building a text.
+inline bool isSignedZero(const AsmValue& value)
+{
+    return value.kind() == AsmValue::eSIGNED && value.asInt() == 0;
+}
+
 inline bool writes(const Assembler& command, AsmRegister reg)
 {
     const int use = registerUse(command.command);

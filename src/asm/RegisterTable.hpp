@@ -25,7 +25,8 @@ public:
 
     explicit RegisterTable(std::size_t denseLimit) : denseLimit_(denseLimit) {}
 
-    T& operator[](AsmRegister reg) { return at(reg.isValid() ? reg.number() : -1); }
+    // An absent register's number is negative, any valid one's is not.
+    T& operator[](AsmRegister reg) { return at(std::max(reg.number(), int32_t{-1})); }
 
     // -1 stands for an absent register.
     T& at(int32_t key)
