@@ -48,7 +48,8 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
 {
     const std::shared_ptr<CancelCallback> cancel = cancel_.lock();
 
-    RegisterTable<LiveRange> ranges(RegisterTable<LiveRange>::denseLimitFor(program_.size()));
+    // The range is about the highest register number in the program.
+    RegisterTable<LiveRange> ranges(RegisterTable<LiveRange>::denseLimitFor(program_.size()), registerRange);
     CancelCountdown ticks(kCancelStride);
     for (std::size_t i = 0; i < program_.size(); ++i) {
         ticks.tick();

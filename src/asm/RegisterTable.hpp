@@ -23,7 +23,14 @@ public:
     // the map.
     static std::size_t denseLimitFor(std::size_t programSize) { return 4 * programSize + 1024; }
 
-    explicit RegisterTable(std::size_t denseLimit) : denseLimit_(denseLimit) {}
+    // With room for the numbers up to `expectedHighest` from the start, when
+    // the caller knows about how high they go.
+    explicit RegisterTable(std::size_t denseLimit, int64_t expectedHighest = -1) : denseLimit_(denseLimit)
+    {
+        if (expectedHighest >= 0) {
+            dense_.resize(static_cast<std::size_t>(std::min<int64_t>(expectedHighest + 2, int64_t(denseLimit_) + 1)));
+        }
+    }
 
     // An absent register's number is negative, any valid one's is not.
     T& operator[](AsmRegister reg) { return at(std::max(reg.number(), int32_t{-1})); }
