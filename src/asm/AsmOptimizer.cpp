@@ -112,11 +112,13 @@ std::vector<std::size_t> AsmOptimizer::branchesAndLabels() const
 {
     std::vector<std::size_t> positions;
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i < program_.size(); ++i) {
+    std::size_t i = 0;
+    for (const Asm& entry : program_) {
         ticks.tick();
-        if (isBranch(program_[i]) || program_[i].command.command == Assembler::eLABEL) {
+        if (isBranch(entry) || entry.command.command == Assembler::eLABEL) {
             positions.push_back(i);
         }
+        ++i;
     }
     return positions;
 }
@@ -248,7 +250,8 @@ void AsmOptimizer::foldConstantPairs()
 {
     // addi R, R0, 0; addiu R, R, hi  ->  (deleted); addiu R, R0, hi
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i + 1 < program_.size(); ++i) {
+    const std::size_t size = program_.size();
+    for (std::size_t i = 0; i + 1 < size; ++i) {
         ticks.tick();
         Asm& low = program_[i];
         const Assembler& command = low.command;

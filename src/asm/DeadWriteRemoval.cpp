@@ -37,7 +37,8 @@ RegisterTable<LastUses> lastUsesOf(const std::vector<Asm>& program)
 {
     RegisterTable<LastUses> last(RegisterTable<LastUses>::denseLimitFor(program.size()));
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i < program.size(); ++i) {
+    const std::size_t size = program.size();
+    for (std::size_t i = 0; i < size; ++i) {
         ticks.tick();
         const Assembler& command = program[i].command;
         const auto at = static_cast<int32_t>(i);
@@ -70,7 +71,8 @@ int64_t AsmOptimizer::removeDeadWrites()
     registerRoles::RegisterUseMemo registerUses;
     int64_t highest = 0;
     uint32_t untilAsked = 0;  // the first real entry asks
-    for (std::size_t i = 0; i < program_.size(); ++i) {
+    const std::size_t size = program_.size();
+    for (std::size_t i = 0; i < size; ++i) {
         Asm& entry = program_[i];
         if (!registerRoles::isReal(entry)) {
             continue;
@@ -98,7 +100,7 @@ int64_t AsmOptimizer::removeDeadWrites()
             command.command = Assembler::eEMPTY;
             continue;
         }
-        if (writtenUses.overwrite > at || i + 1 >= program_.size()) {
+        if (writtenUses.overwrite > at || i + 1 >= size) {
             continue;
         }
         // A copy right after the only write: write the copy's destination

@@ -16,7 +16,8 @@ LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
     LabelNames names;
     std::vector<int32_t> referring;  // branches and real entries that name a label
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i < program.size(); ++i) {
+    const std::size_t size = program.size();
+    for (std::size_t i = 0; i < size; ++i) {
         ticks.tick();
         const Assembler& command = program[i].command;
         if (command.command == Assembler::eLABEL) {

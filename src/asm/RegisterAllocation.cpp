@@ -51,7 +51,8 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
     // The range is about the highest register number in the program.
     RegisterTable<LiveRange> ranges(RegisterTable<LiveRange>::denseLimitFor(program_.size()), registerRange);
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i < program_.size(); ++i) {
+    const std::size_t size = program_.size();
+    for (std::size_t i = 0; i < size; ++i) {
         ticks.tick();
         if (!registerRoles::isReal(program_[i])) {
             continue;
