@@ -34,15 +34,22 @@ DisjointSpans::DisjointSpans(std::size_t positions) : lastByFirst_(positions)
 bool DisjointSpans::tryAdd(int32_t first, int32_t last)
 {
     // Registers are mostly numbered in program order, so most spans start
-    // after every span there is. Otherwise, as spans are disjoint, only the
-    // one that starts last at or before `last` can reach into [first, last].
+    // after every span there is, or meet a long one that reaches furthest.
+    // Otherwise, as spans are disjoint, only the one that starts last at or
+    // before `last` can reach into [first, last].
     if (first <= highestLast_) {
+        if (last >= highestFirst_) {
+            return false;
+        }
         const int64_t before = lastSetAtOrBefore(0, last);
         if (before >= 0 && lastByFirst_[static_cast<std::size_t>(before)] >= first) {
             return false;
         }
     }
-    highestLast_ = std::max(highestLast_, last);
+    if (last > highestLast_) {
+        highestFirst_ = first;
+        highestLast_ = last;
+    }
     lastByFirst_[static_cast<std::size_t>(first)] = last;
     auto position = static_cast<std::size_t>(first);
     for (std::vector<uint64_t>& level : levels_) {
@@ -54,6 +61,7 @@ bool DisjointSpans::tryAdd(int32_t first, int32_t last)
 
 void DisjointSpans::clear()
 {
+    highestFirst_ = -1;
     highestLast_ = -1;
     for (std::vector<uint64_t>& level : levels_) {
         std::fill(level.begin(), level.end(), 0);

@@ -28,7 +28,8 @@ private:
 
     std::vector<std::vector<uint64_t>> levels_;  // [0]: a bit per start position
     std::vector<int32_t> lastByFirst_;           // valid where a start bit is set
-    int32_t highestLast_ = -1;                   // of all spans
+    int32_t highestFirst_ = -1;                  // the span that reaches furthest
+    int32_t highestLast_ = -1;
 };
 
 }  // namespace velora
