@@ -69,6 +69,12 @@ public:
     bool loopBodyRunsAtLeastOnce = false;
     bool branchMaySkipAllBodies = false;
     int32_t trig = 0;
+
+    // The number of the wave planner's record of this node
+    // (wavetable/NodeInfoTable.hpp), so that the planner finds it without a
+    // hash; the planner checks it against its own table.
+    static constexpr uint32_t kNoPlannerSlot = UINT32_MAX;
+    uint32_t plannerSlot = kNoPlannerSlot;
 };
 
 }  // namespace velora
