@@ -2,6 +2,7 @@
 
 #include "asm/NodeType.hpp"
 #include "asm/PlayConfig.hpp"
+#include "asm/WaveSlots.hpp"
 #include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
@@ -20,9 +21,10 @@ class Node : public std::enable_shared_from_this<Node> {
 public:
     using Ptr = std::shared_ptr<Node>;
     using WeakPtr = std::weak_ptr<Node>;
-    using Waves = std::vector<std::optional<std::string>>;
+    using Waves = WaveSlots;
 
-    // Draws the next node identity; `deviceCount` empty wave slots.
+    // Draws the next node identity; `deviceCount` empty wave slots, which
+    // take no memory until a wave is set.
     Node(int type, int asmId, int deviceCount);
 
     // Stores every field as given, for the JSON reader; draws no identity.
