@@ -2,7 +2,6 @@
 
 #include "asm/Node.hpp"
 
-#include <bit>
 
 namespace velora {
 
@@ -14,16 +13,6 @@ NodeInfoTable::~NodeInfoTable()
     for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
         std::allocator<Record>().deallocate(chunks_[chunk], kFirstChunk << chunk);
     }
-}
-
-NodeInfoTable::Record& NodeInfoTable::record(std::size_t slot) const
-{
-    // Chunk c holds kFirstChunk << c records and starts at slot
-    // kFirstChunk * (2^c - 1).
-    const std::size_t scaled = slot / kFirstChunk + 1;
-    const auto chunk = static_cast<std::size_t>(std::bit_width(scaled) - 1);
-    const std::size_t start = kFirstChunk * ((std::size_t{1} << chunk) - 1);
-    return chunks_[chunk][slot - start];
 }
 
 std::size_t NodeInfoTable::slotOf(const Node* node) const
@@ -48,7 +37,7 @@ std::size_t NodeInfoTable::slotOf(const Node* node) const
     return size_;
 }
 
-NodeInfo& NodeInfoTable::operator[](const NodePtr& node)
+NodeInfo& NodeInfoTable::addOrFind(const NodePtr& node)
 {
     const std::size_t found = slotOf(node.get());
     if (found < size_) {

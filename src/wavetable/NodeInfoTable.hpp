@@ -1,7 +1,9 @@
 #pragma once
 
+#include "asm/Node.hpp"
 #include "wavetable/NodeInfo.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,13 +11,11 @@
 
 namespace velora {
 
-class Node;
-
 // The planner's records of the graph's nodes, one for every node a planning
 // step asked about. A node carries the number of its record
 // (`Node::plannerSlot`), so that a look-up is an index rather than the hash
 // of a shared pointer; the planner asks this for every node of the program,
-// most of which hold no wave. Records sit in fixed chunks, so a reference
+// most of which hold no wave. Records sit in chunks that never move, so a reference
 // to one stays valid while others are added, and each record keeps its node
 // alive, as a node that left the graph must still be reachable through the
 // weak links of the nodes that named it. The chunks double in size: a small
@@ -31,7 +31,16 @@ public:
 
     // The node's record, created with its defaults on first access. An
     // empty node has a record of its own too.
-    NodeInfo& operator[](const NodePtr& node);
+    NodeInfo& operator[](const NodePtr& node)
+    {
+        // The planner asks about every node several times: the common case
+        // stays inline.
+        const uint32_t slot = node ? node->plannerSlot : Node::kNoPlannerSlot;
+        if (slot < size_ && record(slot).node == node) {
+            return record(slot).info;
+        }
+        return addOrFind(node);
+    }
     // The node's record, or null when it has none.
     const NodeInfo* find(const Node* node) const;
     NodeInfo* find(const Node* node);
@@ -46,7 +55,16 @@ private:
     };
     static constexpr std::size_t kFirstChunk = 16;
 
-    Record& record(std::size_t slot) const;
+    Record& record(std::size_t slot) const
+    {
+        // Chunk c holds kFirstChunk << c records and starts at slot
+        // kFirstChunk * (2^c - 1).
+        const std::size_t scaled = slot / kFirstChunk + 1;
+        const auto chunk = static_cast<std::size_t>(std::bit_width(scaled) - 1);
+        const std::size_t start = kFirstChunk * ((std::size_t{1} << chunk) - 1);
+        return chunks_[chunk][slot - start];
+    }
+    NodeInfo& addOrFind(const NodePtr& node);
     // The slot of the node's record, or size_ when it has none.
     std::size_t slotOf(const Node* node) const;
 
