@@ -333,6 +333,13 @@ private:
     // callback lives: a compile runs on one thread, so a callback that has
     // not expired stays alive while it is polled.
     CancelCallback* cancelTarget = nullptr;
+    // Evaluations left until the next poll. A poll costs a virtual call and
+    // a look at the callback's lifetime, a node's evaluation a few hundred
+    // instructions: asking at every node would cost a tenth of the walk,
+    // asking every kNodesPerPoll nodes keeps Ctrl-C prompt (a few
+    // microseconds apart). A compile asks at its first node.
+    static constexpr uint32_t kNodesPerPoll = 32;
+    uint32_t nodesUntilPoll = 1;
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 

@@ -125,6 +125,7 @@ void Compiler::startCompile()
 {
     errorFlag = false;
     unrolledPasses = 0;
+    nodesUntilPoll = 1;
     messages.clear();
     if (config->deviceIndex >= config->channelGrouping) {
         throw CompilerException(
