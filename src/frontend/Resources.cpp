@@ -83,6 +83,33 @@ void Resources::setScopeKind(ScopeKind newKind)
     kind = (kind == ScopeKind::Plain) ? newKind : ScopeKind::LoopedBranch;
 }
 
+void Resources::reserveNames(std::size_t count)
+{
+    if (count <= variables.capacity()) {
+        return;
+    }
+    std::vector<Variable> room = SpareVariables::take(count);
+    room.reserve(count);
+    room.insert(room.end(), std::make_move_iterator(variables.begin()), std::make_move_iterator(variables.end()));
+    variables.swap(room);
+    SpareVariables::keep(room);
+    if (count > kScannedNames) {
+        // Sized as indexName would grow it for `count` names, and filled on
+        // the first look-up that needs it.
+        std::size_t size = 64;
+        while ((count + 1) * 2 > size) {
+            size *= 2;
+        }
+        if (size > nameSlots_.size()) {
+            std::vector<uint64_t> slots = SpareNameSlots::take(size);
+            slots.assign(size, 0);
+            nameSlots_.swap(slots);
+            SpareNameSlots::keep(slots);
+            indexed_ = 0;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- lookup
 
 void Resources::clearNameIndex() const

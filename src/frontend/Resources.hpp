@@ -74,6 +74,10 @@ public:
     void releaseChild(const std::shared_ptr<Resources>& child);
     void setParent(const std::shared_ptr<Resources>& newParent);
     void setScopeKind(ScopeKind newKind);
+    // Makes room for `count` names at once: a scope that learns how many
+    // names it will hold grows no vector (whose old and new storage would
+    // both be alive while it moves) and no name index.
+    void reserveNames(std::size_t count);
 
     // Declarations; each refuses a name declared in this scope or predefined.
     // Program text declares with kind none; parameters pass arg.
