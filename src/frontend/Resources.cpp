@@ -609,9 +609,19 @@ void Resources::setWave(const std::string& varName, const std::string& wave, Val
 
 void Resources::setVarInitialized(const std::string& varName)
 {
-    Variable* variable = lookUp(NameKey(varName));
+    setVarInitializedKey(NameKey(varName));
+}
+
+void Resources::setVarInitialized(const Symbol& symbol)
+{
+    setVarInitializedKey(NameKey(symbol.name, symbol.hash));
+}
+
+void Resources::setVarInitializedKey(const NameKey& key)
+{
+    Variable* variable = lookUp(key);
     if (variable == nullptr) {
-        fail(msg::kUninitializedVariable, varName);
+        fail(msg::kUninitializedVariable, key.name);
     }
     if (variable->type != VarType::eVAR) {
         fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));

@@ -129,6 +129,8 @@ public:
     void setString(const std::string& name, const std::string& text, ValueKind kind);
     void setWave(const std::string& name, const std::string& wave, ValueKind kind);
     void setVarInitialized(const std::string& name);
+    // The same for a name interned with its hash.
+    void setVarInitialized(const Symbol& name);
 
     // Return slots of the enclosing function scope
     VarType getReturnType() const;
@@ -268,6 +270,7 @@ private:
     std::optional<EvalResultValue> readKey(const NameKey& key, bool requireInit, bool checkVar);
     void setConstKey(const NameKey& key, double number, ValueKind kind, bool allowRedefine);
     void setCvarKey(const NameKey& key, double number, ValueKind kind);
+    void setVarInitializedKey(const NameKey& key);
     Variable& requireInitialized(const std::string& name, bool requireInit);
 };
 
