@@ -40,6 +40,7 @@ class WavetableFront;
 class WavetableIR;
 struct AWGCompilerConfig;
 struct DeviceConstants;
+struct Symbol;
 
 // Turns the text of one Ordo program into the sequencer's record list and
 // the wave table that goes with it.
@@ -262,7 +263,7 @@ private:
     static void keepAssignedValue(EvalResults& result, const Result& value, VarType type, const Value& kept);
     // The value's code is taken over (moved when nobody else holds the value).
     void assignToVar(EvalResults& result, AsmRegister targetRegister, const Result& value,
-                     const std::string& name, const Scope& scope);
+                     const std::string& name, const Symbol* symbol, const Scope& scope);
     void assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
                       const std::string& name, const Scope& scope);
     void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
@@ -333,6 +334,13 @@ private:
     // callback lives: a compile runs on one thread, so a callback that has
     // not expired stays alive while it is polled.
     CancelCallback* cancelTarget = nullptr;
+    // Evaluations left until the next poll. A poll costs a virtual call and
+    // a look at the callback's lifetime, a node's evaluation a few hundred
+    // instructions: asking at every node would cost a tenth of the walk,
+    // asking every kNodesPerPoll nodes keeps Ctrl-C prompt (a few
+    // microseconds apart). A compile asks at its first node.
+    static constexpr uint32_t kNodesPerPoll = 32;
+    uint32_t nodesUntilPoll = 1;
     std::weak_ptr<ProgressCallback> progressCallback;
     ParserContext parserContext;
 

@@ -100,7 +100,8 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
 
     try {
         if (targetType == VarType::eVAR && (isCompileTime(valueType) || valueType == VarType::eVAR)) {
-            assignToVar(*result, targetSide.values.back().reg, value, name, scope);
+            assignToVar(*result, targetSide.values.back().reg, value, name,
+                        assignmentTargetSymbol(assignment, elementTarget), scope);
         } else if (targetType == VarType::eCONST && isCompileTime(valueType)) {
             if (const Symbol* symbol = assignmentTargetSymbol(assignment, elementTarget)) {
                 scope->setConst(*symbol, valueValue.toDouble(), kind, false);
@@ -161,9 +162,13 @@ void Compiler::keepAssignedValue(EvalResults& result, const Result& value, VarTy
 }
 
 void Compiler::assignToVar(EvalResults& result, AsmRegister targetRegister, const Result& value,
-                           const std::string& name, const Scope& scope)
+                           const std::string& name, const Symbol* symbol, const Scope& scope)
 {
-    scope->setVarInitialized(name);
+    if (symbol != nullptr) {
+        scope->setVarInitialized(*symbol);
+    } else {
+        scope->setVarInitialized(name);
+    }
     // The value's own code runs first, also for a compile-time value: a call
     // that returns a constant still has its effects.
     result.takeAsmList(value);

@@ -72,8 +72,13 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
                                 ") exceeded during program evaluation");
     }
     // A stopped compile ends here rather than going on with empty results.
-    if (cancelTarget != nullptr && !cancelCallback.expired() && cancelTarget->poll()) {
-        throw CompileCancelled();
+    if (--nodesUntilPoll == 0) {
+        nodesUntilPoll = kNodesPerPoll;
+        if (cancelTarget != nullptr && !cancelCallback.expired() && cancelTarget->poll()) {
+            // Every later evaluation stops as well, should a caller go on.
+            nodesUntilPoll = 1;
+            throw CompileCancelled();
+        }
     }
     stampLine(node->line);
 

@@ -38,6 +38,43 @@ namespace velora {
 namespace {
 const std::string kRule(47, '-');
 
+// Whether a statement declares one name: the parser gives the declared
+// type to the variable, or to the assignment that initialises it.
+bool declaresOne(const Expression& statement)
+{
+    return (statement.kind == ExpressionKind::eVARIABLE || statement.kind == ExpressionKind::eOPERATOR) &&
+           statement.varType != VarType::eNOTYPE;
+}
+
+// How many names the program's own statements declare, all in the global
+// scope: the statements of a list nested in the program's list are the
+// program's as well (blocks, function bodies and loops declare in scopes
+// of their own). Counted before evaluating, so that a long program's
+// global scope is sized once instead of doubling as it goes; a count a
+// little off costs a few bytes or one growth.
+std::size_t programDeclarations(const Expression& program)
+{
+    std::size_t count = 0;
+    std::vector<const Expression*> lists{&program};
+    while (!lists.empty()) {
+        const Expression* list = lists.back();
+        lists.pop_back();
+        for (const Expression* statement : list->children) {
+            if (statement == nullptr) {
+                continue;
+            }
+            if (statement->kind == ExpressionKind::eDECLLIST) {
+                count += statement->children.size();
+            } else if (statement->kind == ExpressionKind::eSTMTLIST) {
+                lists.push_back(statement);
+            } else if (declaresOne(*statement)) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 // The program list's buffer stays with the thread between compiles (up to
 // this size), so that the next compile fills pages it touched before
 // instead of fresh ones.
@@ -125,6 +162,7 @@ void Compiler::startCompile()
 {
     errorFlag = false;
     unrolledPasses = 0;
+    nodesUntilPoll = 1;
     messages.clear();
     if (config->deviceIndex >= config->channelGrouping) {
         throw CompilerException(
@@ -277,6 +315,9 @@ Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scop
     evalDepth = 0;
     programPieces.clear();
     programList = root.get();
+    if (root && root->kind == ExpressionKind::eSTMTLIST) {
+        globalScope->reserveNames(programDeclarations(*root));
+    }
     struct Forget {
         const Expression*& list;
         ~Forget() { list = nullptr; }

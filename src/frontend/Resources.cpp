@@ -83,6 +83,33 @@ void Resources::setScopeKind(ScopeKind newKind)
     kind = (kind == ScopeKind::Plain) ? newKind : ScopeKind::LoopedBranch;
 }
 
+void Resources::reserveNames(std::size_t count)
+{
+    if (count <= variables.capacity()) {
+        return;
+    }
+    std::vector<Variable> room = SpareVariables::take(count);
+    room.reserve(count);
+    room.insert(room.end(), std::make_move_iterator(variables.begin()), std::make_move_iterator(variables.end()));
+    variables.swap(room);
+    SpareVariables::keep(room);
+    if (count > kScannedNames) {
+        // Sized as indexName would grow it for `count` names, and filled on
+        // the first look-up that needs it.
+        std::size_t size = 64;
+        while ((count + 1) * 2 > size) {
+            size *= 2;
+        }
+        if (size > nameSlots_.size()) {
+            std::vector<uint64_t> slots = SpareNameSlots::take(size);
+            slots.assign(size, 0);
+            nameSlots_.swap(slots);
+            SpareNameSlots::keep(slots);
+            indexed_ = 0;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- lookup
 
 void Resources::clearNameIndex() const
@@ -582,9 +609,19 @@ void Resources::setWave(const std::string& varName, const std::string& wave, Val
 
 void Resources::setVarInitialized(const std::string& varName)
 {
-    Variable* variable = lookUp(NameKey(varName));
+    setVarInitializedKey(NameKey(varName));
+}
+
+void Resources::setVarInitialized(const Symbol& symbol)
+{
+    setVarInitializedKey(NameKey(symbol.name, symbol.hash));
+}
+
+void Resources::setVarInitializedKey(const NameKey& key)
+{
+    Variable* variable = lookUp(key);
     if (variable == nullptr) {
-        fail(msg::kUninitializedVariable, varName);
+        fail(msg::kUninitializedVariable, key.name);
     }
     if (variable->type != VarType::eVAR) {
         fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));

@@ -74,6 +74,10 @@ public:
     void releaseChild(const std::shared_ptr<Resources>& child);
     void setParent(const std::shared_ptr<Resources>& newParent);
     void setScopeKind(ScopeKind newKind);
+    // Makes room for `count` names at once: a scope that learns how many
+    // names it will hold grows no vector (whose old and new storage would
+    // both be alive while it moves) and no name index.
+    void reserveNames(std::size_t count);
 
     // Declarations; each refuses a name declared in this scope or predefined.
     // Program text declares with kind none; parameters pass arg.
@@ -125,6 +129,8 @@ public:
     void setString(const std::string& name, const std::string& text, ValueKind kind);
     void setWave(const std::string& name, const std::string& wave, ValueKind kind);
     void setVarInitialized(const std::string& name);
+    // The same for a name interned with its hash.
+    void setVarInitialized(const Symbol& name);
 
     // Return slots of the enclosing function scope
     VarType getReturnType() const;
@@ -264,6 +270,7 @@ private:
     std::optional<EvalResultValue> readKey(const NameKey& key, bool requireInit, bool checkVar);
     void setConstKey(const NameKey& key, double number, ValueKind kind, bool allowRedefine);
     void setCvarKey(const NameKey& key, double number, ValueKind kind);
+    void setVarInitializedKey(const NameKey& key);
     Variable& requireInitialized(const std::string& name, bool requireInit);
 };
 
