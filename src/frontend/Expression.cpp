@@ -160,15 +160,6 @@ const std::string& Expression::text() const
     return name != nullptr ? name->name : kNone;
 }
 
-void Expression::setSymbol(const Symbol* symbol)
-{
-    if (symbol == nullptr) {
-        setNumber(0.0);
-        return;
-    }
-    children.holdSymbol(symbol);
-}
-
 void Expression::setNumber(double value)
 {
     children.holdNumber(new double(value), true);

@@ -257,7 +257,14 @@ public:
     }
     // The symbol must outlive the node: a tree's own, or the caller's. A
     // node without children only: the name takes the children's word.
-    void setSymbol(const Symbol* symbol);
+    void setSymbol(const Symbol* symbol)
+    {
+        if (symbol == nullptr) {
+            setNumber(0.0);
+            return;
+        }
+        children.holdSymbol(symbol);
+    }
 
     // The kinds, the flags and the declared type share the first 4 bytes:
     // each field is as wide as its largest value needs.

@@ -95,11 +95,6 @@ std::unique_ptr<SyntaxTree> ParserContext::takeTree()
     return std::exchange(tree_, std::make_unique<SyntaxTree>());
 }
 
-Expression* ParserContext::newNode(ExpressionKind kind)
-{
-    return tree_->make(kind, line_);
-}
-
 Expression* ParserContext::defaultNode()
 {
     return tree_->make();

@@ -142,7 +142,8 @@ private:
     static constexpr uint32_t kTokensPerCancelCheck = 4096;
 
     bool askToStop();
-    Expression* newNode(ExpressionKind kind);
+    // Inline: every token that becomes a node comes here.
+    Expression* newNode(ExpressionKind kind) { return tree_->make(kind, line_); }
     void adopt(Expression& parent, Expression* child);
     void deliver(int line, const std::string& message);
     Expression* defaultNode();

@@ -33,12 +33,16 @@ public:
     std::size_t size() const { return count_; }
 
 private:
-    // The hash sits beside the pointer, so that a probe that misses reads no
-    // symbol.
+    // The probe hash sits beside the pointer, so that a probe that misses
+    // reads no symbol.
     struct Slot {
-        std::size_t hash = 0;
+        std::size_t probe = 0;
         const Symbol* symbol = nullptr;
     };
+
+    // The hash that places a name in the table: every occurrence of a name
+    // pays for it, so it is cheaper than the symbol's own hash.
+    static std::size_t probeHash(std::string_view name);
 
     void grow();
 

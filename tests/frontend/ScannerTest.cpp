@@ -102,7 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"0X", "CONSTANT=0@1 IDENTIFIER=X@1"},
                       ScanCase{"3x 1.5f 123L 1e", "CONSTANT=3@1 IDENTIFIER=x@1 CONSTANT=1.5@1 IDENTIFIER=f@1 "
                                                   "CONSTANT=123@1 IDENTIFIER=L@1 CONSTANT=1@1 IDENTIFIER=e@1"},
-                      ScanCase{"0b2", "CONSTANT=0@1 IDENTIFIER=b2@1"}));
+                      ScanCase{"0b2", "CONSTANT=0@1 IDENTIFIER=b2@1"},
+                      ScanCase{"0xg 2e- 7E+x 1.5e+ .5Ex 3.e", "CONSTANT=0@1 IDENTIFIER=xg@1 CONSTANT=2@1 "
+                                                              "IDENTIFIER=e@1 '-'@1 CONSTANT=7@1 IDENTIFIER=E@1 "
+                                                              "'+'@1 IDENTIFIER=x@1 CONSTANT=1.5@1 IDENTIFIER=e@1 "
+                                                              "'+'@1 CONSTANT=0.5@1 IDENTIFIER=Ex@1 CONSTANT=3@1 "
+                                                              "IDENTIFIER=e@1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NamesAndLiterals, Scanner,
@@ -126,6 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // An unterminated literal is a stray quote followed by ordinary tokens.
                       ScanCase{"\"abc\nd", "!Unexpected character@1 IDENTIFIER=abc@1 IDENTIFIER=d@2"},
                       ScanCase{"''", "!Unexpected character@1 !Unexpected character@1"},
+                      ScanCase{"L'ab\\\nL\"", "IDENTIFIER=L@1 !Unexpected character@1 IDENTIFIER=ab@1 "
+                                             "!Unexpected character@1 IDENTIFIER=L@2 !Unexpected character@2"},
+                      // A name ends where a broken sequence starts, a keyword as well.
+                      ScanCase{"const\xE0\x80 ab\xC3\xA9\xF0\x9F\x98 if\xC3",
+                               "KW_CONST@1 !Unexpected character@1 !Unexpected character@1 "
+                               "IDENTIFIER=ab\xC3\xA9@1 !Unexpected character@1 !Unexpected character@1 "
+                               "!Unexpected character@1 KW_IF@1 !Unexpected character@1"},
                       ScanCase{"# $ @ ` \\", "!Unexpected character@1 !Unexpected character@1 "
                                              "!Unexpected character@1 !Unexpected character@1 "
                                              "!Unexpected character@1"}));
