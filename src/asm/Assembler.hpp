@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/AsmValue.hpp"
+#include "asm/AsmValues.hpp"
 #include "asm/SparseText.hpp"
 #include "asm/SparseValues.hpp"
 #include "frontend/AsmRegister.hpp"
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace velora {
 
@@ -46,8 +46,8 @@ public:
     AsmRegister reg1;  // the read (source) register
     AsmRegister reg2;  // destination of immediate ALU instructions and ld
     AsmRegister reg3;  // read-and-write register of two-register ALU instructions
-    std::vector<AsmValue> values;
-    std::string label;
+    AsmValues values;
+    SparseText label;
     SparseText comment;
 };
 

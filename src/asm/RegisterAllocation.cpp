@@ -237,7 +237,7 @@ public:
             const Assembler& command = program[i].command;
             const auto index = static_cast<int32_t>(i);
             if (command.command == Assembler::eLABEL) {
-                labels_.push_back({index, &command.label});
+                labels_.push_back({index, &command.label.str()});
             }
             if (words::isBranchWord(command.command)) {
                 branches_[command.label].push_back(index);
