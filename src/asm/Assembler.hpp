@@ -41,11 +41,12 @@ public:
     // The largest valid register number among reg1, reg2 and reg3.
     std::optional<int> highestRegister() const;
 
+    // The word and the registers come first, where they pack without padding.
     uint32_t command;
-    SparseValues leadingValues;
     AsmRegister reg1;  // the read (source) register
     AsmRegister reg2;  // destination of immediate ALU instructions and ld
     AsmRegister reg3;  // read-and-write register of two-register ALU instructions
+    SparseValues leadingValues;
     AsmValues values;
     SparseText label;
     SparseText comment;
