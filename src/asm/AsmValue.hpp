@@ -53,6 +53,12 @@ private:
     explicit AsmValue(Nothing) : kind_(eNOTHING) {}
     explicit AsmValue(std::vector<AsmValue>* list) : kind_(eLIST) { heap_.list = list; }
     std::vector<AsmValue>* list() const { return kind_ == eLIST ? heap_.list : nullptr; }
+    void holdNothing() noexcept
+    {
+        release();
+        number_ = 0;
+        kind_ = eNOTHING;
+    }
 
     void release() noexcept;
     void leaveMovedFrom() noexcept;

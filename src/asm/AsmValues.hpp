@@ -16,6 +16,19 @@ class AsmValues {
 public:
     AsmValues() = default;
     AsmValues(std::initializer_list<AsmValue> values) { *this = values; }
+    AsmValues(const AsmValues&) = default;
+    AsmValues& operator=(const AsmValues&) = default;
+    // A moved-from list is empty, as a moved-from vector is, even when its
+    // one value was a number that a plain move would leave in place.
+    AsmValues(AsmValues&& other) noexcept : slot_(std::move(other.slot_)) { other.clear(); }
+    AsmValues& operator=(AsmValues&& other) noexcept
+    {
+        if (this != &other) {
+            slot_ = std::move(other.slot_);
+            other.clear();
+        }
+        return *this;
+    }
     AsmValues& operator=(std::initializer_list<AsmValue> values);
 
     AsmValue& push_back(AsmValue value);
@@ -24,7 +37,7 @@ public:
     {
         return push_back(AsmValue(std::forward<Args>(args)...));
     }
-    void clear() { slot_ = AsmValue(AsmValue::Nothing{}); }
+    void clear() noexcept { slot_.holdNothing(); }
 
     bool empty() const { return slot_.kind_ == AsmValue::eNOTHING; }
     std::size_t size() const;
