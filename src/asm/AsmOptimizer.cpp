@@ -2,15 +2,17 @@
 
 #include "asm/GraphLinks.hpp"
 #include "asm/AsmCommandWords.hpp"
+#include "asm/LabelNames.hpp"
 #include "asm/Node.hpp"
 #include "asm/OptimizeException.hpp"
+#include "asm/RegisterRoles.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/CancelScope.hpp"
 
 #include <algorithm>
-#include <array>
-#include <unordered_map>
-#include <unordered_set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace velora {
 
@@ -59,7 +61,7 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
     // A label ends an unreachable stretch only when a branch that is still in
     // the program and lies before it targets it; a backward branch after the
     // label cannot reach it from the dead code's side.
-    std::unordered_set<std::string> targetsSoFar;
+    LabelNames targetsSoFar;
     bool unreachable = false;
     CancelCountdown ticks(kCancelStride);
     for (Asm& entry : program_) {
@@ -67,13 +69,13 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
         Assembler& command = entry.command;
         if (!unreachable) {
             if (isBranch(entry)) {
-                targetsSoFar.insert(command.label);
+                targetsSoFar.add(command.label.str());
             }
             unreachable = isUnconditionalJump(command);
             continue;
         }
         if (command.command == Assembler::eLABEL) {
-            unreachable = targetsSoFar.count(command.label) == 0;
+            unreachable = targetsSoFar.find(command.label.str()) == LabelNames::kAbsent;
             continue;
         }
         deleteEntry(entry);
@@ -87,12 +89,14 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
 std::vector<Asm> AsmOptimizer::optimize(std::vector<Asm> program)
 {
     program_ = std::move(program);
+    const std::vector<std::size_t> labelled =
+        (passes_ & (eBRANCH_TO_NEXT_LABEL | eLABELS)) != 0 ? branchesAndLabels() : std::vector<std::size_t>();
     if (passes_ & eBRANCH_TO_NEXT_LABEL) {
-        removeBranchesToNextLabel();
+        removeBranchesToNextLabel(labelled);
     }
     if (passes_ & eLABELS) {
-        removeUnreferencedLabels();
-        mergeAdjacentLabels();
+        removeUnreferencedLabels(labelled);
+        mergeAdjacentLabels(labelled);
     }
     if (passes_ & ePEEPHOLE) {
         foldConstantPairs();
@@ -104,12 +108,27 @@ std::vector<Asm> AsmOptimizer::optimize(std::vector<Asm> program)
     return std::move(program_);
 }
 
-void AsmOptimizer::removeBranchesToNextLabel()
+std::vector<std::size_t> AsmOptimizer::branchesAndLabels() const
+{
+    std::vector<std::size_t> positions;
+    CancelCountdown ticks(kCancelStride);
+    std::size_t i = 0;
+    for (const Asm& entry : program_) {
+        ticks.tick();
+        if (isBranch(entry) || entry.command.command == Assembler::eLABEL) {
+            positions.push_back(i);
+        }
+        ++i;
+    }
+    return positions;
+}
+
+void AsmOptimizer::removeBranchesToNextLabel(const std::vector<std::size_t>& labelled)
 {
     // Each walk stops at the next instruction, so the walks of different
     // branches never overlap and the pass stays linear.
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i < program_.size(); ++i) {
+    for (std::size_t i : labelled) {
         ticks.tick();
         Asm& branch = program_[i];
         if (branch.disableOpt || !isBranch(branch)) {
@@ -131,72 +150,113 @@ void AsmOptimizer::removeBranchesToNextLabel()
     }
 }
 
-void AsmOptimizer::removeUnreferencedLabels()
+void AsmOptimizer::removeUnreferencedLabels(const std::vector<std::size_t>& labelled)
 {
-    std::unordered_set<std::string> targets;
+    LabelNames targets;
     CancelCountdown ticks(kCancelStride);
-    for (const Asm& entry : program_) {
+    for (std::size_t i : labelled) {
         ticks.tick();
-        if (isBranch(entry)) {
-            targets.insert(entry.command.label);
+        if (isBranch(program_[i])) {
+            targets.add(program_[i].command.label.str());
         }
     }
-    for (Asm& entry : program_) {
+    for (std::size_t i : labelled) {
         ticks.tick();
-        if (entry.command.command == Assembler::eLABEL && targets.count(entry.command.label) == 0) {
+        Asm& entry = program_[i];
+        if (entry.command.command == Assembler::eLABEL &&
+            targets.find(entry.command.label.str()) == LabelNames::kAbsent) {
             deleteLabel(entry);
         }
     }
 }
 
-void AsmOptimizer::mergeAdjacentLabels()
+void AsmOptimizer::mergeAdjacentLabels(const std::vector<std::size_t>& labelled)
 {
-    std::unordered_map<std::string, std::vector<std::size_t>> branchesByTarget;
+    // The branches naming each name, as lists linked through `next`, so that
+    // handing all of one name's branches to another name is one link however
+    // often it happens; a branch takes the name of the list it ends in.
+    struct Branch {
+        std::size_t index;
+        int32_t name;  // as found in the program
+        int32_t next;  // in its list, or -1
+    };
+    struct List {
+        int32_t first = -1;
+        int32_t last = -1;
+    };
+    LabelNames names;
+    std::vector<Branch> branches;
+    std::vector<List> byName;
+    const auto listOf = [&](std::string_view name) -> int32_t {
+        const int32_t number = names.add(name);
+        if (static_cast<std::size_t>(number) == byName.size()) {
+            byName.emplace_back();
+        }
+        return number;
+    };
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i < program_.size(); ++i) {
+    for (std::size_t i : labelled) {
         ticks.tick();
         if (isBranch(program_[i])) {
-            branchesByTarget[program_[i].command.label].push_back(i);
+            const int32_t name = listOf(program_[i].command.label.str());
+            const auto branch = static_cast<int32_t>(branches.size());
+            branches.push_back({i, name, -1});
+            List& list = byName[static_cast<std::size_t>(name)];
+            (list.first < 0 ? list.first : branches[static_cast<std::size_t>(list.last)].next) = branch;
+            list.last = branch;
         }
     }
-    for (std::size_t i = 0; i < program_.size(); ++i) {
+    for (std::size_t i : labelled) {
         ticks.tick();
         if (program_[i].command.command != Assembler::eLABEL) {
             continue;
         }
-        const std::string survivor = program_[i].command.label;
+        const int32_t survivor = listOf(program_[i].command.label.str());
         for (std::size_t j = i + 1;
              j < program_.size() && program_[j].command.command == Assembler::eLABEL; ++j) {
             Asm& merged = program_[j];
-            const std::string mergedName = merged.command.label;
-            if (mergedName != survivor) {
-                auto found = branchesByTarget.find(mergedName);
-                if (found != branchesByTarget.end()) {
-                    std::vector<std::size_t> moved = std::move(found->second);
-                    branchesByTarget.erase(found);
-                    std::vector<std::size_t>& into = branchesByTarget[survivor];
-                    for (std::size_t index : moved) {
-                        program_[index].command.label = survivor;
-                        into.push_back(index);
-                    }
+            const int32_t mergedName = names.find(merged.command.label.str());
+            if (mergedName != LabelNames::kAbsent && mergedName != survivor) {
+                List& from = byName[static_cast<std::size_t>(mergedName)];
+                List& into = byName[static_cast<std::size_t>(survivor)];
+                if (from.first >= 0) {
+                    (into.first < 0 ? into.first : branches[static_cast<std::size_t>(into.last)].next) =
+                        from.first;
+                    into.last = from.last;
+                    from = List();
                 }
             }
             deleteLabel(merged);
         }
+    }
+    // The names are views of the program's texts, some of which this
+    // rewrites: the new texts are copied out first.
+    std::vector<std::pair<std::size_t, std::string>> renamed;
+    for (std::size_t name = 0; name < byName.size(); ++name) {
+        for (int32_t at = byName[name].first; at >= 0; at = branches[static_cast<std::size_t>(at)].next) {
+            ticks.tick();
+            const Branch& branch = branches[static_cast<std::size_t>(at)];
+            if (static_cast<std::size_t>(branch.name) != name) {
+                renamed.emplace_back(branch.index, names.name(static_cast<int32_t>(name)));
+            }
+        }
+    }
+    for (auto& [index, text] : renamed) {
+        program_[index].command.label = std::move(text);
     }
 }
 
 void AsmOptimizer::foldConstantPairs()
 {
     // addi R, R0, 0; addiu R, R, hi  ->  (deleted); addiu R, R0, hi
-    const AsmValue zero(int32_t{0});
     CancelCountdown ticks(kCancelStride);
-    for (std::size_t i = 0; i + 1 < program_.size(); ++i) {
+    const std::size_t size = program_.size();
+    for (std::size_t i = 0; i + 1 < size; ++i) {
         ticks.tick();
         Asm& low = program_[i];
         const Assembler& command = low.command;
         if (low.disableOpt || command.command != words::kAddi || !(command.reg1 == kR0) ||
-            command.values.size() != 1 || !(command.values[0] == zero)) {
+            command.values.size() != 1 || !registerRoles::isSignedZero(command.values[0])) {
             continue;
         }
         Assembler& high = program_[i + 1].command;
@@ -210,26 +270,11 @@ void AsmOptimizer::foldConstantPairs()
 void AsmOptimizer::allocateWithReloadFallback()
 {
     const int64_t registerRange = removeDeadWrites();
-    // Allocation only renames registers, so their names are all it takes to
-    // start over from where it began.
-    std::vector<std::array<AsmRegister, 3>> beforeAllocation;
-    beforeAllocation.reserve(program_.size());
-    CancelCountdown ticks(kCancelStride);
-    for (const Asm& entry : program_) {
-        ticks.tick();
-        beforeAllocation.push_back({entry.command.reg1, entry.command.reg2, entry.command.reg3});
-    }
     try {
         allocateRegisters(registerRange);
     } catch (const OptimizeException&) {
-        for (std::size_t i = 0; i < program_.size(); ++i) {
-            ticks.tick();
-            Assembler& command = program_[i].command;
-            command.reg1 = beforeAllocation[i][0];
-            command.reg2 = beforeAllocation[i][1];
-            command.reg3 = beforeAllocation[i][2];
-        }
-        std::vector<std::array<AsmRegister, 3>>().swap(beforeAllocation);
+        // A failed allocation has renamed nothing: start over from the same
+        // program with the constants reloaded.
         allocateRegisters(rematerializeConstants(registerRange));
     }
 }

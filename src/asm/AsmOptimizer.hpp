@@ -50,20 +50,24 @@ public:
     static void replaceChild(std::shared_ptr<Node> parent, std::shared_ptr<Node> oldChild,
                              std::shared_ptr<Node> newChild);
 
-    // The register stage, step by step (see RegisterAllocation.cpp and
-    // ConstantReloading.cpp); they work on `program()`.
+    // The register stage, step by step (see DeadWriteRemoval.cpp,
+    // RegisterAllocation.cpp and ConstantReloading.cpp); they work on
+    // `program()`. allocateRegisters throws OptimizeException when the
+    // registers do not fit, leaving the program as it was.
     int64_t removeDeadWrites();
     void allocateRegisters(int64_t registerRange);
     int64_t rematerializeConstants(int64_t registerRange);
-    void renameRegister(const std::vector<int32_t>& indices, AsmRegister from, AsmRegister to);
 
     const std::vector<Asm>& program() const { return program_; }
     void setProgram(std::vector<Asm> program) { program_ = std::move(program); }
 
 private:
-    void removeBranchesToNextLabel();
-    void removeUnreferencedLabels();
-    void mergeAdjacentLabels();
+    // The positions of the branches and labels: the label passes only ever
+    // empty entries, so these are all that they have to look at.
+    std::vector<std::size_t> branchesAndLabels() const;
+    void removeBranchesToNextLabel(const std::vector<std::size_t>& labelled);
+    void removeUnreferencedLabels(const std::vector<std::size_t>& labelled);
+    void mergeAdjacentLabels(const std::vector<std::size_t>& labelled);
     void foldConstantPairs();
     void allocateWithReloadFallback();
     void reportPrintEntries();

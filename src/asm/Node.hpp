@@ -2,6 +2,7 @@
 
 #include "asm/NodeType.hpp"
 #include "asm/PlayConfig.hpp"
+#include "asm/WaveSlots.hpp"
 #include "frontend/AsmRegister.hpp"
 
 #include <cstdint>
@@ -20,9 +21,10 @@ class Node : public std::enable_shared_from_this<Node> {
 public:
     using Ptr = std::shared_ptr<Node>;
     using WeakPtr = std::weak_ptr<Node>;
-    using Waves = std::vector<std::optional<std::string>>;
+    using Waves = WaveSlots;
 
-    // Draws the next node identity; `deviceCount` empty wave slots.
+    // Draws the next node identity; `deviceCount` empty wave slots, which
+    // take no memory until a wave is set.
     Node(int type, int asmId, int deviceCount);
 
     // Stores every field as given, for the JSON reader; draws no identity.
@@ -69,6 +71,12 @@ public:
     bool loopBodyRunsAtLeastOnce = false;
     bool branchMaySkipAllBodies = false;
     int32_t trig = 0;
+
+    // The number of the wave planner's record of this node
+    // (wavetable/NodeInfoTable.hpp), so that the planner finds it without a
+    // hash; the planner checks it against its own table.
+    static constexpr uint32_t kNoPlannerSlot = UINT32_MAX;
+    uint32_t plannerSlot = kNoPlannerSlot;
 };
 
 }  // namespace velora

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <memory>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -201,8 +202,15 @@ std::string compressSection(std::string_view text, const std::string& elfFileNam
     if (text.size() > UINT_MAX) {
         fail();
     }
-    thread_local ThreadDeflater deflater;
-    z_stream* started = deflater.start();
+    // Held through a pointer: a large thread-local object would push the
+    // module's thread-local block past the room a loaded library gets in every
+    // thread's fixed block, and every thread-local access would then go
+    // through the dynamic loader.
+    thread_local std::unique_ptr<ThreadDeflater> deflater;
+    if (!deflater) {
+        deflater = std::make_unique<ThreadDeflater>();
+    }
+    z_stream* started = deflater->start();
     if (started == nullptr) {
         fail();
     }

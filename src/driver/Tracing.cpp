@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 
 namespace velora::tracing {
 
@@ -11,8 +12,13 @@ std::atomic<bool> tracingEnabled{false};
 
 std::map<std::string, std::shared_ptr<Span>>& runtimeContext()
 {
-    thread_local std::map<std::string, std::shared_ptr<Span>> context;
-    return context;
+    // Through a pointer, so that the module's thread-local block stays small
+    // (see compressSection).
+    thread_local std::unique_ptr<std::map<std::string, std::shared_ptr<Span>>> context;
+    if (!context) {
+        context = std::make_unique<std::map<std::string, std::shared_ptr<Span>>>();
+    }
+    return *context;
 }
 
 const std::shared_ptr<Span>& noopSpan()

@@ -26,13 +26,15 @@ struct NodeInfo {
     int32_t segmentCount = 1;
     // Free cache bytes at this node during cache planning.
     uint32_t freeCache = 0;
-    Cache::PointerPtr cacheRegion;
     // A preload's copy of its wave's resident flag.
     bool resident = false;
     // Where load hoisting is with the node's next: not yet handled the
     // node, still to take its next, or taken it.
     enum class NextTaken : uint8_t { eNOT_REACHED, ePENDING, eTAKEN };
     NextTaken hoistNext = NextTaken::eNOT_REACHED;
+    // Last, so that the small fields above share their padding: the
+    // planner keeps one of these for every node of the program.
+    Cache::PointerPtr cacheRegion;
 };
 
 }  // namespace velora

@@ -45,11 +45,11 @@ PrefetchPlanner::PrefetchPlanner(const AWGCompilerConfig& config, const DeviceCo
 
 const NodeInfo& PrefetchPlanner::existingInfo(const NodePtr& node) const
 {
-    const auto found = nodeInfo.find(node);
-    if (found == nodeInfo.end()) {
+    const NodeInfo* found = nodeInfo.find(node.get());
+    if (!found) {
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
-    return found->second;
+    return *found;
 }
 
 void PrefetchPlanner::recordUsedWaves(const Node& node)

@@ -5,6 +5,7 @@
 #include "support/Reporter.hpp"
 #include "wavetable/Cache.hpp"
 #include "wavetable/NodeInfo.hpp"
+#include "wavetable/NodeInfoTable.hpp"
 #include "wavetable/ProgramInsertions.hpp"
 #include "wavetable/UsedWaveList.hpp"
 
@@ -211,7 +212,7 @@ private:
     // ---- state
     const AWGCompilerConfig* config;
     const DeviceConstants* deviceConstants;
-    std::unordered_map<NodePtr, NodeInfo> nodeInfo;
+    NodeInfoTable nodeInfo;
     std::unordered_map<std::string, bool> lockedWaves;
     NodePtr root;
     std::shared_ptr<AsmCommands> asmCommands;

@@ -64,6 +64,13 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
     if (!start || !start->next) {
         return start;
     }
+    const int32_t device = config->deviceIndex;
+    WaveList preloaded = getUsedWaveforms(static_cast<uint64_t>(device));
+    std::erase_if(preloaded, [](const std::shared_ptr<WaveformIR>& wave) { return !wave->needsLoad; });
+    if (preloaded.empty()) {
+        // A program without waves to load need not be walked for loads.
+        return start;
+    }
     // The loads that the analysis made for single plays, by wave, in the
     // order of a walk below start: one walk for all waves.
     std::unordered_map<std::string, std::vector<NodePtr>> loadsByWave;
@@ -75,12 +82,8 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
         }
     });
 
-    const int32_t device = config->deviceIndex;
     NodePtr current = start;
-    for (const auto& wave : getUsedWaveforms(static_cast<uint64_t>(device))) {
-        if (!wave->needsLoad) {
-            continue;
-        }
+    for (const auto& wave : preloaded) {
         auto load = std::make_shared<Node>(eLOAD, current->asmId, config->channelGrouping);
         load->setWave(wave->name, device);
         load->deviceIndex = device;

@@ -37,11 +37,11 @@ std::vector<Asm> PrefetchPlanner::loadSequence(const NodePtr& node)
         }
         return entries;
     }
-    const auto found = nodeInfo.find(node);
-    if (found == nodeInfo.end() || !found->second.cacheRegion || found->second.cacheRegion->size == 0) {
+    NodeInfo* found = nodeInfo.find(node.get());
+    if (!found || !found->cacheRegion || found->cacheRegion->size == 0) {
         return entries;
     }
-    NodeInfo& loadInfo = found->second;
+    NodeInfo& loadInfo = *found;
     const Cache::Pointer& region = *loadInfo.cacheRegion;
     const std::shared_ptr<WaveformIR> wave = waveOf(*node) ? waveOf(*node) : region.wave;
     if (!wave) {
@@ -127,13 +127,13 @@ std::vector<Asm> PrefetchPlanner::tableSequence(const NodePtr& node)
 {
     std::vector<Asm> entries;
     const NodePtr load = node->loadNode.lock();
-    const auto loadFound = load ? nodeInfo.find(load) : nodeInfo.end();
-    if (loadFound == nodeInfo.end() || !loadFound->second.cacheRegion) {
+    const NodeInfo* loadFound = load ? nodeInfo.find(load.get()) : nullptr;
+    if (!loadFound || !loadFound->cacheRegion) {
         // An entry that described nothing would leave the table index
         // playing whatever it held before, unnoticed.
         throw CacheException(ErrorMessages::text(msg::kCacheMemoryFull));
     }
-    const Cache::PointerPtr region = loadFound->second.cacheRegion;
+    const Cache::PointerPtr region = loadFound->cacheRegion;
     recordedConfigs.push_back(node->config);
     const AsmRegister a = freshPlannerRegister();
     const AsmRegister b = freshPlannerRegister();

@@ -13,7 +13,7 @@
 #include "wavetable/WavetableIR.hpp"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <limits>
 
 namespace velora {
@@ -27,16 +27,18 @@ void PrefetchPlanner::analyzeGraph()
 
 void PrefetchPlanner::countPaths(const NodePtr& start)
 {
-    std::deque<NodePtr> stack{start};
+    // The walk edits no link, so it keeps the links it is to follow (in the
+    // nodes above, which stay put) rather than copies of the pointers.
+    std::vector<const NodePtr*> stack{&start};
     // The child inherits the count of the node above it.
     auto inherit = [&](const NodePtr& child, int32_t count) {
         if (child) {
             info(child).pathCount = count;
-            stack.push_back(child);
+            stack.push_back(&child);
         }
     };
     while (!stack.empty()) {
-        const NodePtr node = std::move(stack.back());
+        const NodePtr& node = *stack.back();
         stack.pop_back();
         if (!node) {
             continue;

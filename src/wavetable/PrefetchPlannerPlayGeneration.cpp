@@ -31,8 +31,8 @@ std::vector<Asm> PrefetchPlanner::playSequence(const NodePtr& node)
 {
     std::vector<Asm> entries;
     const NodePtr load = node->loadNode.lock();
-    const auto loadFound = load ? nodeInfo.find(load) : nodeInfo.end();
-    const bool hasRegion = loadFound != nodeInfo.end() && loadFound->second.cacheRegion;
+    const NodeInfo* loadFound = load ? nodeInfo.find(load.get()) : nullptr;
+    const bool hasRegion = loadFound && loadFound->cacheRegion;
     if (!hasRegion && !node->config.dummy) {
         // Generating nothing would drop the play from the program unnoticed.
         throw CacheException(ErrorMessages::text(msg::kCacheMemoryFull));
@@ -40,8 +40,8 @@ std::vector<Asm> PrefetchPlanner::playSequence(const NodePtr& node)
     if (!commonConfigValid && needsCwvf(node)) {
         appendPlayWord(entries, node->config, node->globalRate);
     }
-    if (hasRegion && loadFound->second.cacheRegion->size > 0) {
-        const NodeInfo& loadInfo = loadFound->second;
+    if (hasRegion && loadFound->cacheRegion->size > 0) {
+        const NodeInfo& loadInfo = *loadFound;
         if (!config->devicePropsFlag && loadInfo.cacheRegion->segments > 1) {
             appendEntries(entries, emitStreamedPlay(node));
         } else {

@@ -160,9 +160,9 @@ void PrefetchPlanner::printPlayLine(const NodePtr& n, std::ostream& out) const
         out << " @ " << dec(info.cacheRegion->position);
     }
     if (const auto load = n->loadNode.lock()) {
-        const auto loadInfo = nodeInfo.find(load);
-        if (loadInfo != nodeInfo.end() && loadInfo->second.cacheRegion) {
-            out << " @ " << dec(loadInfo->second.cacheRegion->position);
+        const NodeInfo* loadInfo = nodeInfo.find(load.get());
+        if (loadInfo && loadInfo->cacheRegion) {
+            out << " @ " << dec(loadInfo->cacheRegion->position);
         }
         out << " (load-asmID " << load->asmId << ")";
     }

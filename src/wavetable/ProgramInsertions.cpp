@@ -57,6 +57,11 @@ void ProgramInsertions::insertBefore(std::size_t position, std::vector<Asm> entr
     if (position > program.size()) {
         throw std::out_of_range("insertion beyond the end of the program");
     }
+    if (entries.empty()) {
+        // Most graph nodes (setvars, rates, locks) stand for no
+        // instructions; they take no room here.
+        return;
+    }
     if (!pending.empty() && pending.back().first == position) {
         auto& list = pending.back().second;
         list.insert(list.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));

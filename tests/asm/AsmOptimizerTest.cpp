@@ -107,6 +107,35 @@ TEST_F(OptimizerFixture, LabelsUnreferencedOrAdjacentAreMerged)
     }
 }
 
+TEST_F(OptimizerFixture, ALabelNameDefinedTwiceHandsOnWhatItGathered)
+{
+    // The assembler refuses a name defined twice, so the second definition
+    // is written as D and renamed after parsing.
+    struct Case {
+        const char* in;
+        const char* secondName;
+        const char* out;
+    };
+    const Case cases[] = {
+        // B's branches went to A with the first run, so the second A hands
+        // them on to C together with A's own.
+        {"A:\nB:\nnop\nC:\nD:\njmp B\njmp C\njmp A", "A", "A:\nnop\nC:\njmp C\njmp C\njmp C\n"},
+        // B's branches went to A; Z's go to the second B, whose name now has
+        // no branches of its own.
+        {"A:\nB:\nnop\nD:\nZ:\njmp Z\njmp B\njmp A", "B", "A:\nnop\nB:\njmp B\njmp A\njmp A\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::vector<Asm> code = program(c.in);
+        for (Asm& entry : code) {
+            if (entry.command.label == "D") {
+                entry.command.label = c.secondName;
+            }
+        }
+        EXPECT_EQ(listing(optimizer(AsmOptimizer::eLABELS).optimize(code)), c.out);
+    }
+}
+
 TEST_F(OptimizerFixture, PeepholeJoinsAZeroLowHalfIntoTheUpperHalf)
 {
     struct Case {

@@ -19,3 +19,28 @@ def test_signature_and_docstring():
     for word in ("code", "devtype", "options", "index", "samplerate", "sequencer",
                  "wavepath", "waveforms", "filename", "no connection"):
         assert word in doc
+
+
+def thread_local_block_size(path):
+    """The memory size of the shared object's thread-local segment (0 if it
+    has none), read from its 64-bit little-endian ELF program headers."""
+    import struct
+
+    data = open(path, "rb").read()
+    assert data[:4] == b"\x7fELF" and data[4] == 2 and data[5] == 1
+    phoff, = struct.unpack_from("<Q", data, 0x20)
+    phentsize, phnum = struct.unpack_from("<HH", data, 0x36)
+    for index in range(phnum):
+        kind, = struct.unpack_from("<I", data, phoff + index * phentsize)
+        if kind == 7:  # PT_TLS
+            return struct.unpack_from("<Q", data, phoff + index * phentsize + 0x28)[0]
+    return 0
+
+
+def test_thread_local_block_fits_the_room_kept_for_loaded_libraries():
+    # The C library keeps 512 bytes in every thread's fixed block for the
+    # thread-local data of libraries loaded later; the module and the C++
+    # runtime, Boost.Log and libelf it brings along must fit there together,
+    # or every thread-local access of a compile goes through the dynamic
+    # loader. Large per-thread objects are held through pointers.
+    assert thread_local_block_size(_ordo_compiler.__file__) <= 448

@@ -21,7 +21,7 @@ public:
 
     const NodePtr& root() const { return planner_.root; }
     const std::shared_ptr<Cache>& cache() const { return planner_.cache; }
-    const std::unordered_map<NodePtr, NodeInfo>& nodeInfo() const { return planner_.nodeInfo; }
+    const NodeInfoTable& nodeInfo() const { return planner_.nodeInfo; }
     const std::vector<UsedWaveList>& usedWaves() const { return planner_.usedWaves; }
     const std::unordered_map<std::string, bool>& lockedWaves() const { return planner_.lockedWaves; }
     int32_t& maxPathCount() { return planner_.maxPathCount; }
