@@ -79,7 +79,7 @@ const AsmExpression& AWGAssemblerImpl::statementFromRecord(const Assembler& reco
         operand(AsmExpression::eNUMBER, value.asInt());
     }
     if (!record.label.empty()) {
-        operand(AsmExpression::eLABEL_REFERENCE, 0).text = record.label;
+        operand(AsmExpression::eLABEL_REFERENCE, 0).text = record.label.str();
     }
     // The statement's operands are always the first of the kept nodes.
     std::vector<AsmExpression::Ptr>& args = statement_.args;

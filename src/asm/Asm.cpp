@@ -30,20 +30,20 @@ void Asm::resetIdCounter(int32_t value)
 
 Asm::Asm(const Assembler& command, int line)
     : asmId(drawId()),
-      command(command),
       line(line),
+      command(command),
       disableOpt(keptFromOptimisation(command.command))
 {
 }
 
 Asm::Asm(Assembler&& command, int line)
     : asmId(drawId()),
-      command(std::move(command)),
       line(line),
+      command(std::move(command)),
       disableOpt(keptFromOptimisation(this->command.command))
 {
 }
 
-Asm::Asm(int line) : asmId(drawId()), command(-1), line(line), disableOpt(false) {}
+Asm::Asm(int line) : asmId(drawId()), line(line), command(-1), disableOpt(false) {}
 
 }  // namespace velora

@@ -27,10 +27,12 @@ public:
 
     bool isEmpty() const { return command.command == Assembler::eEMPTY; }
 
+    // The order keeps the record compact (no padding between the members):
+    // there are tens of thousands of records, moved several times each.
     int32_t asmId;
-    Assembler command;
     int32_t line;
     std::shared_ptr<Node> node;
+    Assembler command;
     bool disableOpt;
 };
 

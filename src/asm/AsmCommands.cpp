@@ -57,7 +57,7 @@ uint32_t registerFormOf(uint32_t immediateWord)
     }
 }
 
-void append(std::vector<Asm>& to, std::vector<Asm>&& entries)
+void append(std::vector<Asm>& to, AsmBatch&& entries)
 {
     for (Asm& entry : entries) {
         to.push_back(std::move(entry));
@@ -94,29 +94,29 @@ Asm AsmCommands::registerPair(uint32_t word, AsmRegister ra, AsmRegister rb) con
     return entry(std::move(command));
 }
 
-std::vector<Asm> AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
-                                           const AsmValue& value) const
+AsmBatch AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
+                                   const AsmValue& value) const
 {
     requireRegisters(word, {ra, rb});
     const int32_t x = value.asInt();
     const auto bits = static_cast<uint32_t>(x);
-    auto make = [this](uint32_t w, AsmRegister dest, AsmRegister source, AsmValue v) {
-        Assembler command(static_cast<int>(w));
-        command.reg2 = dest;
-        command.reg1 = source;
-        command.values.push_back(std::move(v));
-        return entry(std::move(command));
+    AsmBatch entries;
+    // Each record is made in its place in the batch.
+    auto add = [&](uint32_t w, AsmRegister dest, AsmRegister source, AsmValue v) {
+        Asm& made = entries.emplace_back(Assembler(static_cast<int>(w)), currentLine_);
+        made.command.reg2 = dest;
+        made.command.reg1 = source;
+        made.command.values.push_back(std::move(v));
     };
-    std::vector<Asm> entries;
     if (x >= kSmallestImmediate && x <= kLargestImmediate) {
-        entries.push_back(make(word, ra, rb, AsmValue(x)));
+        add(word, ra, rb, AsmValue(x));
     } else if (word == words::kAddi) {
-        entries.push_back(make(words::kAddi, ra, rb, AsmValue(static_cast<int32_t>(bits & 0xFFFu))));
-        entries.push_back(make(words::kAddiu, ra, ra, AsmValue(bits >> 12)));
+        add(words::kAddi, ra, rb, AsmValue(static_cast<int32_t>(bits & 0xFFFu)));
+        add(words::kAddiu, ra, ra, AsmValue(bits >> 12));
     } else if (const uint32_t registerForm = registerFormOf(word); registerForm != 0) {
         // The constant overwrites Ra before Rb is read: Ra = constant op Rb.
-        entries.push_back(make(words::kAddi, ra, kR0, AsmValue(bits & 0xFFFu)));
-        entries.push_back(make(words::kAddiu, ra, ra, AsmValue(bits >> 12)));
+        add(words::kAddi, ra, kR0, AsmValue(bits & 0xFFFu));
+        add(words::kAddiu, ra, ra, AsmValue(bits >> 12));
         Assembler combine(static_cast<int>(registerForm));
         combine.reg3 = ra;
         combine.reg1 = rb;
@@ -127,42 +127,42 @@ std::vector<Asm> AsmCommands::aluImmediate(uint32_t word, AsmRegister ra, AsmReg
     return entries;
 }
 
-std::vector<Asm> AsmCommands::ADDI(AsmRegister ra, AsmRegister rb, const AsmValue& value)
+AsmBatch AsmCommands::ADDI(AsmRegister ra, AsmRegister rb, const AsmValue& value)
 {
     return aluImmediate(words::kAddi, ra, rb, value);
 }
 
-std::vector<Asm> AsmCommands::ADDI(AsmRegister ra, AsmRegister rb, const Value& value)
+AsmBatch AsmCommands::ADDI(AsmRegister ra, AsmRegister rb, const Value& value)
 {
     return ADDI(ra, rb, valueToInt(value));
 }
 
-std::vector<Asm> AsmCommands::ADDI(AsmRegister ra, AsmRegister rb, int32_t value)
+AsmBatch AsmCommands::ADDI(AsmRegister ra, AsmRegister rb, int32_t value)
 {
     return aluImmediate(words::kAddi, ra, rb, AsmValue(value));
 }
 
-std::vector<Asm> AsmCommands::ANDI(AsmRegister ra, AsmRegister rb, const AsmValue& value)
+AsmBatch AsmCommands::ANDI(AsmRegister ra, AsmRegister rb, const AsmValue& value)
 {
     return aluImmediate(words::kAndi, ra, rb, value);
 }
 
-std::vector<Asm> AsmCommands::ANDI(AsmRegister ra, AsmRegister rb, const Value& value)
+AsmBatch AsmCommands::ANDI(AsmRegister ra, AsmRegister rb, const Value& value)
 {
     return ANDI(ra, rb, valueToInt(value));
 }
 
-std::vector<Asm> AsmCommands::ANDI(AsmRegister ra, AsmRegister rb, int32_t value)
+AsmBatch AsmCommands::ANDI(AsmRegister ra, AsmRegister rb, int32_t value)
 {
     return aluImmediate(words::kAndi, ra, rb, AsmValue(value));
 }
 
-std::vector<Asm> AsmCommands::ORI(AsmRegister ra, AsmRegister rb, const Value& value)
+AsmBatch AsmCommands::ORI(AsmRegister ra, AsmRegister rb, const Value& value)
 {
     return aluImmediate(words::kOri, ra, rb, AsmValue(valueToInt(value)));
 }
 
-std::vector<Asm> AsmCommands::XNORI(AsmRegister ra, AsmRegister rb, const AsmValue& value)
+AsmBatch AsmCommands::XNORI(AsmRegister ra, AsmRegister rb, const AsmValue& value)
 {
     return aluImmediate(words::kXnori, ra, rb, value);
 }
@@ -209,7 +209,7 @@ Asm AsmCommands::SSR(AsmRegister reg)
     return impl_->SSR(reg, currentLine_);
 }
 
-std::vector<Asm> AsmCommands::addi32(AsmRegister ra, AsmRegister rb, const AsmValue& value)
+AsmBatch AsmCommands::addi32(AsmRegister ra, AsmRegister rb, const AsmValue& value)
 {
     requireRegisters("addi32", {ra, rb});
     const auto bits = static_cast<uint32_t>(value.asInt());
@@ -221,7 +221,7 @@ std::vector<Asm> AsmCommands::addi32(AsmRegister ra, AsmRegister rb, const AsmVa
     high.reg2 = ra;
     high.reg1 = ra;
     high.values.emplace_back(bits >> 12);
-    std::vector<Asm> entries{entry(low), entry(high)};
+    AsmBatch entries{entry(std::move(low)), entry(std::move(high))};
     for (Asm& e : entries) {
         e.disableOpt = true;
     }
@@ -348,7 +348,8 @@ std::vector<Asm> AsmCommands::clearHandshakeRegisters()
 std::vector<Asm> AsmCommands::SMAP(AsmRegister ra, AsmRegister rb, int32_t value)
 {
     requireRegisters("SMAP", {ra, rb});
-    std::vector<Asm> entries = ADDI(ra, kR0, value);
+    std::vector<Asm> entries;
+    append(entries, ADDI(ra, kR0, value));
     entries.push_back(ST(ra, seqaddr::kWaveMapLow));
     entries.push_back(ST(rb, seqaddr::kWaveMapHigh));
     return entries;
@@ -478,7 +479,8 @@ Asm AsmCommands::message(const std::string& text, bool isError)
 
 std::vector<Asm> AsmCommands::userRegisterHandshake(AsmRegister ra, AsmRegister rb, bool first)
 {
-    std::vector<Asm> entries = ADDI(rb, kR0, kHandshakeRequest);
+    std::vector<Asm> entries;
+    append(entries, ADDI(rb, kR0, kHandshakeRequest));
     const uint32_t ownRegister = first ? seqaddr::kHandshakeFirst : seqaddr::kHandshakeSecond;
     if (first) {
         append(entries, ADDI(ra, kR0, 1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/AsmBatch.hpp"
 #include "asm/AsmCommandsImpl.hpp"
 #include "asm/AsmValue.hpp"
 #include "asm/PlayConfig.hpp"
@@ -44,15 +45,16 @@ public:
     const AsmCommandsImpl& impl() const { return *impl_; }
 
     // Immediate ALU instructions (Ra = Rb op v). The int forms take a signed
-    // immediate; Value immediates are converted with valueToInt.
-    std::vector<Asm> ADDI(AsmRegister ra, AsmRegister rb, const AsmValue& value);
-    std::vector<Asm> ADDI(AsmRegister ra, AsmRegister rb, const Value& value);
-    std::vector<Asm> ADDI(AsmRegister ra, AsmRegister rb, int32_t value);
-    std::vector<Asm> ANDI(AsmRegister ra, AsmRegister rb, const AsmValue& value);
-    std::vector<Asm> ANDI(AsmRegister ra, AsmRegister rb, const Value& value);
-    std::vector<Asm> ANDI(AsmRegister ra, AsmRegister rb, int32_t value);
-    std::vector<Asm> ORI(AsmRegister ra, AsmRegister rb, const Value& value);
-    std::vector<Asm> XNORI(AsmRegister ra, AsmRegister rb, const AsmValue& value);
+    // immediate; Value immediates are converted with valueToInt. A constant
+    // too wide for one instruction takes two or three records.
+    AsmBatch ADDI(AsmRegister ra, AsmRegister rb, const AsmValue& value);
+    AsmBatch ADDI(AsmRegister ra, AsmRegister rb, const Value& value);
+    AsmBatch ADDI(AsmRegister ra, AsmRegister rb, int32_t value);
+    AsmBatch ANDI(AsmRegister ra, AsmRegister rb, const AsmValue& value);
+    AsmBatch ANDI(AsmRegister ra, AsmRegister rb, const Value& value);
+    AsmBatch ANDI(AsmRegister ra, AsmRegister rb, int32_t value);
+    AsmBatch ORI(AsmRegister ra, AsmRegister rb, const Value& value);
+    AsmBatch XNORI(AsmRegister ra, AsmRegister rb, const AsmValue& value);
     Asm ADDIU(AsmRegister ra, AsmRegister rb, const AsmValue& value);
     // Two-register ALU instructions (Ra = Ra op Rb).
     Asm ADDR(AsmRegister ra, AsmRegister rb);
@@ -62,7 +64,7 @@ public:
     Asm SSL(AsmRegister reg);
     Asm SSR(AsmRegister reg);
     // A full 32-bit constant in two entries, both kept from optimisation.
-    std::vector<Asm> addi32(AsmRegister ra, AsmRegister rb, const AsmValue& value);
+    AsmBatch addi32(AsmRegister ra, AsmRegister rb, const AsmValue& value);
     Asm setRegisterOne(AsmRegister reg);
     Asm clearRegister(AsmRegister reg);
 
@@ -149,7 +151,7 @@ private:
     Asm registerPair(uint32_t word, AsmRegister ra, AsmRegister rb) const;
     Asm store(const std::string& name, AsmRegister reg, uint32_t address) const;
     Asm loadFrom(const std::string& name, AsmRegister reg, uint32_t address) const;
-    std::vector<Asm> aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
+    AsmBatch aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
                                   const AsmValue& value) const;
     std::pair<Asm, std::shared_ptr<Node>> placeholder(int32_t type) const;
 

@@ -69,13 +69,13 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
         Assembler& command = entry.command;
         if (!unreachable) {
             if (isBranch(entry)) {
-                targetsSoFar.add(command.label);
+                targetsSoFar.add(command.label.str());
             }
             unreachable = isUnconditionalJump(command);
             continue;
         }
         if (command.command == Assembler::eLABEL) {
-            unreachable = targetsSoFar.find(command.label) == LabelNames::kAbsent;
+            unreachable = targetsSoFar.find(command.label.str()) == LabelNames::kAbsent;
             continue;
         }
         deleteEntry(entry);
@@ -157,14 +157,14 @@ void AsmOptimizer::removeUnreferencedLabels(const std::vector<std::size_t>& labe
     for (std::size_t i : labelled) {
         ticks.tick();
         if (isBranch(program_[i])) {
-            targets.add(program_[i].command.label);
+            targets.add(program_[i].command.label.str());
         }
     }
     for (std::size_t i : labelled) {
         ticks.tick();
         Asm& entry = program_[i];
         if (entry.command.command == Assembler::eLABEL &&
-            targets.find(entry.command.label) == LabelNames::kAbsent) {
+            targets.find(entry.command.label.str()) == LabelNames::kAbsent) {
             deleteLabel(entry);
         }
     }
@@ -198,7 +198,7 @@ void AsmOptimizer::mergeAdjacentLabels(const std::vector<std::size_t>& labelled)
     for (std::size_t i : labelled) {
         ticks.tick();
         if (isBranch(program_[i])) {
-            const int32_t name = listOf(program_[i].command.label);
+            const int32_t name = listOf(program_[i].command.label.str());
             const auto branch = static_cast<int32_t>(branches.size());
             branches.push_back({i, name, -1});
             List& list = byName[static_cast<std::size_t>(name)];
@@ -211,11 +211,11 @@ void AsmOptimizer::mergeAdjacentLabels(const std::vector<std::size_t>& labelled)
         if (program_[i].command.command != Assembler::eLABEL) {
             continue;
         }
-        const int32_t survivor = listOf(program_[i].command.label);
+        const int32_t survivor = listOf(program_[i].command.label.str());
         for (std::size_t j = i + 1;
              j < program_.size() && program_[j].command.command == Assembler::eLABEL; ++j) {
             Asm& merged = program_[j];
-            const int32_t mergedName = names.find(merged.command.label);
+            const int32_t mergedName = names.find(merged.command.label.str());
             if (mergedName != LabelNames::kAbsent && mergedName != survivor) {
                 List& from = byName[static_cast<std::size_t>(mergedName)];
                 List& into = byName[static_cast<std::size_t>(survivor)];

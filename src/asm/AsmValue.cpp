@@ -1,8 +1,76 @@
 #include "asm/AsmValue.hpp"
 
 #include <charconv>
+#include <utility>
 
 namespace velora {
+
+AsmValue::AsmValue(std::string value) : kind_(eTEXT)
+{
+    if (!value.empty()) {
+        heap_.text = new std::string(std::move(value));
+    }
+}
+
+AsmValue::AsmValue(const AsmValue& other) : number_(other.number_), kind_(other.kind_)
+{
+    copyHeap(other);
+}
+
+AsmValue::AsmValue(AsmValue&& other) noexcept : heap_(other.heap_), number_(other.number_), kind_(other.kind_)
+{
+    other.leaveMovedFrom();
+}
+
+AsmValue& AsmValue::operator=(const AsmValue& other)
+{
+    if (this != &other) {
+        AsmValue copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+AsmValue& AsmValue::operator=(AsmValue&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        heap_ = other.heap_;
+        number_ = other.number_;
+        kind_ = other.kind_;
+        other.leaveMovedFrom();
+    }
+    return *this;
+}
+
+void AsmValue::release() noexcept
+{
+    if (kind_ == eTEXT) {
+        delete heap_.text;
+    } else if (kind_ == eLIST) {
+        delete heap_.list;
+    }
+    heap_.text = nullptr;
+}
+
+void AsmValue::leaveMovedFrom() noexcept
+{
+    // A text becomes the empty text; a list of values becomes no values.
+    heap_.text = nullptr;
+    if (kind_ == eLIST) {
+        kind_ = eNOTHING;
+    }
+}
+
+void AsmValue::copyHeap(const AsmValue& other)
+{
+    heap_.text = nullptr;
+    if (kind_ == eTEXT && other.heap_.text != nullptr) {
+        heap_.text = new std::string(*other.heap_.text);
+    } else if (kind_ == eLIST && other.heap_.list != nullptr) {
+        heap_.list = new std::vector<AsmValue>(*other.heap_.list);
+    }
+}
 
 int32_t AsmValue::asInt() const
 {
@@ -11,7 +79,8 @@ int32_t AsmValue::asInt() const
 
 const std::string& AsmValue::text() const
 {
-    return text_.str();
+    static const std::string empty;
+    return kind_ == eTEXT && heap_.text != nullptr ? *heap_.text : empty;
 }
 
 void AsmValue::appendTo(std::string& out) const
@@ -26,7 +95,7 @@ void AsmValue::appendTo(std::string& out) const
         written = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(number_));
         break;
     case eTEXT:
-        out += text_.str();
+        out += text();
         return;
     }
     out.append(digits, written.ptr);
@@ -42,7 +111,7 @@ std::string AsmValue::toString() const
     case eTEXT:
         break;
     }
-    return text_.str();
+    return text();
 }
 
 }  // namespace velora

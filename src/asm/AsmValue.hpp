@@ -1,24 +1,29 @@
 #pragma once
 
-#include "asm/SparseText.hpp"
-
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velora {
 
 // An operand value: an unsigned number, a signed number, or a text (a label
 // name or the text of msg/err). The alternative is significant: builders pick
 // it on purpose, and equality compares it first. Texts are rare, so they sit
-// behind a pointer and a number costs no more than it must.
+// behind a pointer and a number costs no more than it must: 16 bytes, which
+// lets a record keep its usual single operand inside itself.
 class AsmValue {
 public:
     enum Kind : std::size_t { eUNSIGNED = 0, eSIGNED = 1, eTEXT = 2 };
 
     AsmValue(uint32_t value) : number_(value), kind_(eUNSIGNED) {}
     AsmValue(int32_t value) : number_(static_cast<uint32_t>(value)), kind_(eSIGNED) {}
-    AsmValue(std::string value) : kind_(eTEXT) { text_ = std::move(value); }
+    AsmValue(std::string value);
     AsmValue(const char* value) : AsmValue(std::string(value)) {}
+    AsmValue(const AsmValue& other);
+    AsmValue(AsmValue&& other) noexcept;
+    AsmValue& operator=(const AsmValue& other);
+    AsmValue& operator=(AsmValue&& other) noexcept;
+    ~AsmValue() { release(); }
 
     Kind kind() const { return static_cast<Kind>(kind_); }
     bool isText() const { return kind() == eTEXT; }
@@ -34,11 +39,36 @@ public:
 
     friend bool operator==(const AsmValue& a, const AsmValue& b)
     {
-        return a.kind_ == b.kind_ && a.number_ == b.number_ && a.text_.str() == b.text_.str();
+        return a.kind_ == b.kind_ && a.number_ == b.number_ && a.text() == b.text();
     }
 
 private:
-    SparseText text_;      // empty unless a text
+    // AsmValues keeps a single value in one AsmValue and, for more, puts the
+    // same slot into one of two states no operand has: holding nothing, or
+    // holding the list of all values.
+    friend class AsmValues;
+    static constexpr uint8_t eNOTHING = 3;
+    static constexpr uint8_t eLIST = 4;
+    struct Nothing {};
+    explicit AsmValue(Nothing) : kind_(eNOTHING) {}
+    explicit AsmValue(std::vector<AsmValue>* list) : kind_(eLIST) { heap_.list = list; }
+    std::vector<AsmValue>* list() const { return kind_ == eLIST ? heap_.list : nullptr; }
+    void holdNothing() noexcept
+    {
+        release();
+        number_ = 0;
+        kind_ = eNOTHING;
+    }
+
+    void release() noexcept;
+    void leaveMovedFrom() noexcept;
+    void copyHeap(const AsmValue& other);
+
+    // Owned; which member is set follows kind_. Null for a moved-from text.
+    union Heap {
+        std::string* text;
+        std::vector<AsmValue>* list;
+    } heap_{nullptr};
     uint32_t number_ = 0;  // the bits of either number; 0 for a text
     uint8_t kind_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/AsmValue.hpp"
+#include "asm/AsmValues.hpp"
 #include "asm/SparseText.hpp"
 #include "asm/SparseValues.hpp"
 #include "frontend/AsmRegister.hpp"
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace velora {
 
@@ -41,13 +41,14 @@ public:
     // The largest valid register number among reg1, reg2 and reg3.
     std::optional<int> highestRegister() const;
 
+    // The word and the registers come first, where they pack without padding.
     uint32_t command;
-    SparseValues leadingValues;
     AsmRegister reg1;  // the read (source) register
     AsmRegister reg2;  // destination of immediate ALU instructions and ld
     AsmRegister reg3;  // read-and-write register of two-register ALU instructions
-    std::vector<AsmValue> values;
-    std::string label;
+    SparseValues leadingValues;
+    AsmValues values;
+    SparseText label;
     SparseText comment;
 };
 

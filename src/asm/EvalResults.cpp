@@ -82,6 +82,13 @@ void EvalResults::addAsmList(std::vector<Asm>&& entries)
     code.append(std::move(entries));
 }
 
+void EvalResults::addAsmList(AsmBatch&& entries)
+{
+    for (Asm& entry : entries) {
+        code.push_back(std::move(entry));
+    }
+}
+
 void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
 {
     if (from) {

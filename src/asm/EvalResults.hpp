@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/AsmBatch.hpp"
 #include "asm/AsmList.hpp"
 #include "asm/EvalResultValues.hpp"
 #include "frontend/EvalResultValue.hpp"
@@ -46,6 +47,7 @@ struct EvalResults : std::enable_shared_from_this<EvalResults> {
     void addAsm(Asm&& entry);
     void addAsmList(const std::vector<Asm>& entries);
     void addAsmList(std::vector<Asm>&& entries);
+    void addAsmList(AsmBatch&& entries);
     // Appends the code of another result: moved when nobody else holds that
     // result (its code is then empty), copied otherwise. The records of a
     // result are read once, by the construct they become part of.

@@ -21,7 +21,7 @@ LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
         ticks.tick();
         const Assembler& command = program[i].command;
         if (command.command == Assembler::eLABEL) {
-            labels_.push_back({static_cast<int32_t>(i), names.add(command.label)});
+            labels_.push_back({static_cast<int32_t>(i), names.add(command.label.str())});
         } else if (words::isBranchWord(command.command) ||
                    (registerRoles::isReal(program[i]) && !command.label.empty())) {
             referring.push_back(static_cast<int32_t>(i));
@@ -39,7 +39,7 @@ LiveRangeLabels::LiveRangeLabels(const std::vector<Asm>& program)
         const Assembler& command = entry.command;
         const bool branch = words::isBranchWord(command.command);
         const bool refers = registerRoles::isReal(entry) && !command.label.empty();
-        const int32_t name = names.find(command.label);
+        const int32_t name = names.find(command.label.str());
         if (name == LabelNames::kAbsent) {
             continue;
         }

@@ -9,7 +9,7 @@ SparseText& SparseText::operator=(std::string text)
     } else if (text_) {
         *text_ = std::move(text);
     } else {
-        text_ = std::make_unique<std::string>(std::move(text));
+        text_.emplace(std::move(text));
     }
     return *this;
 }
@@ -18,7 +18,7 @@ SparseText& SparseText::operator+=(std::string_view more)
 {
     if (!more.empty()) {
         if (!text_) {
-            text_ = std::make_unique<std::string>();
+            text_.emplace();
         }
         text_->append(more);
     }

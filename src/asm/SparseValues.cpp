@@ -9,7 +9,7 @@ SparseValues& SparseValues::operator=(std::initializer_list<AsmValue> values)
     if (values.size() == 0) {
         values_.reset();
     } else {
-        values_ = std::make_unique<std::vector<AsmValue>>(values);
+        values_.emplace(values);
     }
     return *this;
 }

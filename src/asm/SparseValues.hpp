@@ -1,10 +1,10 @@
 #pragma once
 
 #include "asm/AsmValue.hpp"
+#include "support/CopiedPtr.hpp"
 
 #include <cstddef>
 #include <initializer_list>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,24 +14,13 @@ namespace velora {
 // pointer in the record, and the heap only when set.
 class SparseValues {
 public:
-    SparseValues() = default;
-    SparseValues(const SparseValues& other) : values_(copyOf(other.values_)) {}
-    SparseValues(SparseValues&&) noexcept = default;
-    SparseValues& operator=(const SparseValues& other)
-    {
-        if (this != &other) {
-            values_ = copyOf(other.values_);
-        }
-        return *this;
-    }
-    SparseValues& operator=(SparseValues&&) noexcept = default;
     SparseValues& operator=(std::initializer_list<AsmValue> values);
 
     template <typename... Args>
     AsmValue& emplace_back(Args&&... args)
     {
         if (!values_) {
-            values_ = std::make_unique<std::vector<AsmValue>>();
+            values_.emplace();
         }
         return values_->emplace_back(std::forward<Args>(args)...);
     }
@@ -43,12 +32,7 @@ public:
     const AsmValue& at(std::size_t index) const;
 
 private:
-    static std::unique_ptr<std::vector<AsmValue>> copyOf(const std::unique_ptr<std::vector<AsmValue>>& values)
-    {
-        return values ? std::make_unique<std::vector<AsmValue>>(*values) : nullptr;
-    }
-
-    std::unique_ptr<std::vector<AsmValue>> values_;
+    CopiedPtr<std::vector<AsmValue>> values_;
 };
 
 }  // namespace velora

@@ -115,8 +115,8 @@ std::shared_ptr<EvalResults> CustomFunctions::readTriggerBits(int32_t mask, cons
     if (!labelPrefix.empty()) {
         // Any selected bit set makes the result 1.
         const std::string zero = Resources::newLabel(labelPrefix);
-        result->addAsmList({asmCommands_->BRZ(r1, zero, false), asmCommands_->setRegisterOne(r1),
-                            asmCommands_->label(zero)});
+        result->addAsmList(std::vector<Asm>{asmCommands_->BRZ(r1, zero, false), asmCommands_->setRegisterOne(r1),
+                                             asmCommands_->label(zero)});
     }
     result->setRegister(VarType::eVAR, r1);
     return result;

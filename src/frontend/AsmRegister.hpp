@@ -9,23 +9,24 @@ namespace velora {
 class AsmRegister {
 public:
     constexpr AsmRegister() = default;
-    constexpr explicit AsmRegister(int n) : number_(n), valid_(n >= 0) {}
+    constexpr explicit AsmRegister(int n) : number_(n) {}
 
     int32_t number() const { return number_; }
-    bool isValid() const { return valid_; }
+    // A negative number is the absent register; no flag of its own, so that
+    // a record's three registers take 12 bytes.
+    bool isValid() const { return number_ >= 0; }
 
     // Absent registers are all alike, whatever number they happen to store.
     friend bool operator==(AsmRegister a, AsmRegister b)
     {
-        if (a.valid_ && b.valid_) {
+        if (a.isValid() && b.isValid()) {
             return a.number_ == b.number_;
         }
-        return a.valid_ == b.valid_;
+        return a.isValid() == b.isValid();
     }
 
 private:
     int32_t number_ = -1;
-    bool valid_ = false;
 };
 
 // The sequencer's zero register: reads as 0, and a write to it is lost.

@@ -110,8 +110,8 @@ TEST(EvalResults, CodeIsAppendedInOrder)
     const Asm second(Assembler(4), 2);
     const Asm third(Assembler(0), 3);
     result.addAsm(first);
-    result.addAsmList({second, third});
-    result.addAsmList({});
+    result.addAsmList(std::vector<Asm>{second, third});
+    result.addAsmList(std::vector<Asm>{});
     ASSERT_EQ(result.code.size(), 3u);
     EXPECT_EQ(result.code[0].asmId, first.asmId);
     EXPECT_EQ(result.code[1].asmId, second.asmId);
