@@ -20,6 +20,12 @@ constexpr std::size_t kMostSpareScopeBytes = std::size_t{8} << 20;
 using SpareVariables = ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes>;
 using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes>;
 
+// The epoch of this thread's look-up shortcuts (a compile runs on one
+// thread); 0 marks a shortcut never made.
+thread_local uint64_t scopeEpoch = 1;
+// The scopes a shortcut is being made for, kept between look-ups.
+thread_local std::vector<Resources*> shortcutRun;
+
 template <typename... Args>
 [[noreturn]] void fail(int id, const Args&... args)
 {
@@ -39,6 +45,9 @@ Resources::Resources(std::string scopeName, std::weak_ptr<Resources> parentScope
 
 Resources::~Resources()
 {
+    if (spanned_ || endsRun_) {
+        scopesChanged();
+    }
     SpareVariables::keep(variables);
     SpareNameSlots::keep(nameSlots_);
 }
@@ -76,11 +85,57 @@ void Resources::setParent(const std::shared_ptr<Resources>& newParent)
 {
     parent = newParent;
     parentScope_ = newParent.get();
+    scopesChanged();
 }
 
 void Resources::setScopeKind(ScopeKind newKind)
 {
     kind = (kind == ScopeKind::Plain) ? newKind : ScopeKind::LoopedBranch;
+    shapeChanged();
+}
+
+void Resources::scopesChanged()
+{
+    ++scopeEpoch;
+}
+
+const Resources::Shortcut& Resources::shortcut()
+{
+    if (shortcut_.epoch == scopeEpoch) {
+        return shortcut_;
+    }
+    // Up to the first scope the walk stops at or that has a current
+    // shortcut, then the shortcuts from the top down.
+    shortcutRun.clear();
+    Resources* scope = this;
+    Shortcut above{this, scopeEpoch, false, false};
+    while (true) {
+        if (!scope->passedByWalk()) {
+            above = {scope, scopeEpoch, false, false};
+            if (!shortcutRun.empty()) {
+                scope->endsRun_ = true;
+            }
+            break;
+        }
+        if (scope->shortcut_.epoch == scopeEpoch) {
+            above = scope->shortcut_;
+            break;
+        }
+        shortcutRun.push_back(scope);
+        scope = scope->parentScope_;
+    }
+    if (shortcutRun.empty()) {
+        shortcut_ = above;
+        return shortcut_;
+    }
+    for (auto it = shortcutRun.rbegin(); it != shortcutRun.rend(); ++it) {
+        Resources& passed = **it;
+        above.dryRun = above.dryRun || passed.dryRun;
+        above.marked = above.marked || passed.kind != ScopeKind::Plain;
+        passed.shortcut_ = above;
+        passed.spanned_ = true;
+    }
+    return shortcut_;
 }
 
 void Resources::reserveNames(std::size_t count)
@@ -241,7 +296,10 @@ Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent
         } else {
             dryBelow = dryBelow || scope->dryRun;
             markedBelow = markedBelow || scope->kind != ScopeKind::Plain;
-            scope = up;
+            const Shortcut& run = up->shortcut();
+            dryBelow = dryBelow || run.dryRun;
+            markedBelow = markedBelow || run.marked;
+            scope = run.target;
             continue;
         }
         if (found != nullptr) {
@@ -321,6 +379,7 @@ void Resources::append(Variable variable, std::optional<std::size_t> hash)
         SpareVariables::growInto(variables);
     }
     variables.push_back(std::move(variable));
+    shapeChanged();
     // The check hashed the name already: index it with that hash.
     if (hash && !nameSlots_.empty() && indexed_ + 1 == variables.size()) {
         indexName(variables.size() - 1, *hash);

@@ -169,7 +169,23 @@ public:
     Value returnValue{int32_t{0}};
     AsmRegister returnRegister{0};
     // Set by the code generator while compile-time effects must not stick.
-    bool dryRun = false;
+    // Reads as a bool; a change tells the look-up shortcuts they may be stale.
+    class DryRunFlag {
+    public:
+        operator bool() const { return on_; }
+        DryRunFlag& operator=(bool on)
+        {
+            if (on != on_) {
+                on_ = on;
+                Resources::scopesChanged();
+            }
+            return *this;
+        }
+
+    private:
+        bool on_ = false;
+    };
+    DryRunFlag dryRun;
     // Kept by the switch generator; this class never reads it.
     bool caseTaken = false;
     std::vector<Variable> variables;
@@ -256,6 +272,39 @@ private:
     void indexName(std::size_t position, std::size_t hash) const;
     void clearNameIndex() const;
     Resources* parentScope_ = nullptr;
+
+    // A name used deep inside nested blocks would otherwise be looked for in
+    // every enclosing scope, so that a program's look-ups grew with the square
+    // of its nesting. A scope that declares nothing and whose live parent
+    // looks up plainly is passed by the walk, which only gathers its dry-run
+    // and branch marks; a shortcut takes a whole run of such scopes in one
+    // step: the first scope at or above this one that is not passed, and the
+    // marks of the run. Shortcuts hold while the thread's scope epoch stays:
+    // it moves when a scope that a shortcut spans gains a name or changes its
+    // marks, when a scope a shortcut spans or ends at dies, when a parent
+    // changes and when any dry-run flag changes.
+    struct Shortcut {
+        Resources* target = nullptr;
+        uint64_t epoch = 0;
+        bool dryRun = false;
+        bool marked = false;
+    };
+    Shortcut shortcut_;
+    bool spanned_ = false;  // some shortcut spans this scope
+    bool endsRun_ = false;  // some shortcut ends at this scope
+    bool passedByWalk() const
+    {
+        return variables.empty() && liveParent() != nullptr && parentScope_->plainLookup;
+    }
+    const Shortcut& shortcut();
+    // A change that may make shortcuts through this scope wrong.
+    void shapeChanged()
+    {
+        if (spanned_) {
+            scopesChanged();
+        }
+    }
+    static void scopesChanged();
 
     bool isFunctionScope() const { return returnType != VarType::eNOTYPE; }
     const Resources& functionScope() const;

@@ -474,3 +474,46 @@ TEST(Scopes, ManyNamesAreFoundByTextAndBySymbol)
     EXPECT_EQ(failureOf([&] { tree.global->addConst("n3", ValueKind::eNONE); }),
               "tried to define 'n3' but it is already defined");
 }
+
+// Look-ups pass runs of scopes that declare nothing in one step; what they
+// find must follow every later change inside such a run.
+TEST(Scopes, LookUpsThroughEmptyScopesFollowLaterChanges)
+{
+    ScopeTree tree;
+    tree.global->addCvar("n", ValueKind::eNONE);
+    std::vector<std::shared_ptr<Resources>> chain{tree.global};
+    for (int depth = 1; depth <= 40; ++depth) {
+        chain.push_back(chain.back()->createChild("s" + std::to_string(depth)));
+    }
+    const auto& deepest = chain.back();
+    Resources::Variable* global = tree.global->getVariable("n");
+    ASSERT_EQ(deepest->getVariable("n"), global);
+    EXPECT_FALSE(global->viaDryRun);
+
+    // A dry run in the middle of the run marks the look-up, and stops doing so.
+    chain[20]->dryRun = true;
+    EXPECT_TRUE(deepest->getVariable("n")->viaDryRun);
+    chain[20]->dryRun = false;
+    EXPECT_FALSE(deepest->getVariable("n")->viaDryRun);
+
+    // A branch marked in the middle makes the name depend on it.
+    deepest->setCvar("n", 1, ValueKind::eNONE);
+    chain[30]->setScopeKind(ScopeKind::Branch);
+    EXPECT_THROW(deepest->setCvar("n", 2, ValueKind::eNONE), ResourcesException);
+    chain[29]->setCvar("n", 3, ValueKind::eNONE);
+    EXPECT_EQ(global->value.toDouble(), 3.0);
+
+    // A name declared in the middle hides the outer one from below only.
+    chain[10]->addCvar("n", ValueKind::eNONE);
+    Resources::Variable* middle = chain[10]->getVariable("n");
+    EXPECT_NE(middle, global);
+    EXPECT_EQ(deepest->getVariable("n"), middle);
+    EXPECT_EQ(chain[9]->getVariable("n"), global);
+
+    // A scope in the run that goes cuts the scopes below it off.
+    chain[25]->children.clear();
+    chain[24]->children.clear();
+    chain[25].reset();
+    EXPECT_EQ(deepest->getVariable("n"), nullptr);
+    EXPECT_EQ(chain[24]->getVariable("n"), middle);
+}
