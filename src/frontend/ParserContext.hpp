@@ -32,34 +32,10 @@ public:
 
     // Inline: the scanner ends a line comment at every line end.
     bool isInComment() const noexcept { return inComment_; }
-    void beginBlockComment() noexcept
-    {
-        if (!inLineComment_) {
-            inComment_ = true;
-            inBlockComment_ = true;
-        }
-    }
-    void endBlockComment() noexcept
-    {
-        if (!inLineComment_) {
-            inComment_ = false;
-            inBlockComment_ = false;
-        }
-    }
-    void beginLineComment() noexcept
-    {
-        if (!inBlockComment_) {
-            inComment_ = true;
-            inLineComment_ = true;
-        }
-    }
-    void endLineComment() noexcept
-    {
-        if (!inBlockComment_) {
-            inComment_ = false;
-            inLineComment_ = false;
-        }
-    }
+    void beginBlockComment() noexcept { markComment(inBlockComment_, inLineComment_, true); }
+    void endBlockComment() noexcept { markComment(inBlockComment_, inLineComment_, false); }
+    void beginLineComment() noexcept { markComment(inLineComment_, inBlockComment_, true); }
+    void endLineComment() noexcept { markComment(inLineComment_, inBlockComment_, false); }
 
     void setError() noexcept { errorSeen_ = true; }
     bool hasError() const noexcept { return errorSeen_; }
@@ -156,6 +132,15 @@ private:
     bool inComment_ = false;
     bool inLineComment_ = false;
     bool inBlockComment_ = false;
+    // Inside a comment of the other kind, a comment of this kind neither
+    // starts nor ends.
+    void markComment(bool& thisKind, bool otherKind, bool inside) noexcept
+    {
+        if (!otherKind) {
+            inComment_ = inside;
+            thisKind = inside;
+        }
+    }
     bool errorSeen_ = false;
     int line_ = 1;
     LineReporter errorCallback_;
