@@ -50,7 +50,7 @@ ExpressionList::ExpressionList(const ExpressionList& other)
     *this = other;
 }
 
-ExpressionList::ExpressionList(ExpressionList&& other) noexcept
+ExpressionList::ExpressionList(ExpressionList&& other)
 {
     *this = std::move(other);
 }
@@ -59,27 +59,55 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
 {
     if (this != &other) {
         // A copy may be changed on its own, so it gets its own pointers.
-        releaseOwned();
-        if (other.holdsNumber() && (other.bits_ & kOwned) != 0) {
+        const uintptr_t tag = other.tag();
+        if (tag == kHeapNumber) {
             holdNumber(new double(*static_cast<const double*>(other.value())), true);
-        } else if ((other.bits_ & kValue) != 0) {
+        } else if (tag == kSymbol || tag == kTreeNumber) {
+            releaseOwned();
             bits_ = other.bits_;  // a tree's number or a symbol: shared
-        } else if (!other.empty()) {
-            reserveOnHeap(other.size());
-            std::copy(other.begin(), other.end(), items());
-            setSize(other.size());
+        } else {
+            copyEntries(other);
         }
     }
     return *this;
 }
 
-ExpressionList& ExpressionList::operator=(ExpressionList&& other) noexcept
+ExpressionList& ExpressionList::operator=(ExpressionList&& other)
 {
     if (this != &other) {
+        if (other.isPair()) {
+            // A pair's distances hold only where it stands.
+            copyEntries(other);
+            other.bits_ = 0;
+            return *this;
+        }
         releaseOwned();
         bits_ = std::exchange(other.bits_, 0);
     }
     return *this;
+}
+
+void ExpressionList::copyEntries(const ExpressionList& other)
+{
+    if (other.empty()) {
+        releaseOwned();
+        return;
+    }
+    fillHeap(other, other.size());
+}
+
+void ExpressionList::fillHeap(const ExpressionList& from, std::size_t capacity)
+{
+    // A heap list keeps its count in a leading slot, wherever the heap is.
+    auto* grown = new Expression*[capacityFor(capacity) + 1];
+    if (!addressFitsInline(grown)) {
+        delete[] grown;
+        throw std::bad_alloc();
+    }
+    std::copy(from.begin(), from.end(), grown + 1);
+    const std::size_t size = from.size();
+    releaseOwned();
+    set(grown + 1, size, true, true);
 }
 
 ExpressionList& ExpressionList::operator=(std::initializer_list<ExpressionRef> items)
@@ -101,27 +129,17 @@ void ExpressionList::releaseHeap()
 {
     if (owned()) {
         delete[] (items() - 1);
-    } else if (holdsNumber()) {
+    } else if (tag() == kHeapNumber) {
         delete static_cast<const double*>(value());
     }
 }
 
 void ExpressionList::reserveOnHeap(std::size_t capacity)
 {
-    capacity = capacityFor(capacity);
-    const std::size_t size = this->size();
-    if (owned() && capacity <= capacityFor(size)) {
+    if (owned() && capacityFor(capacity) <= capacityFor(size())) {
         return;
     }
-    // A heap list keeps its count in a leading slot, wherever the heap is.
-    auto* grown = new Expression*[capacity + 1];
-    if (!addressFitsInline(grown)) {
-        delete[] grown;
-        throw std::bad_alloc();
-    }
-    std::copy(begin(), end(), grown + 1);
-    releaseOwned();
-    set(grown + 1, size, true, true);
+    fillHeap(*this, capacity);
 }
 
 Expression* ExpressionList::at(std::size_t index) const
@@ -129,7 +147,7 @@ Expression* ExpressionList::at(std::size_t index) const
     if (index >= size()) {
         throw std::out_of_range("ExpressionList::at");
     }
-    return items()[index];
+    return (*this)[index];
 }
 
 void ExpressionList::push_back(ExpressionRef item)
@@ -144,9 +162,16 @@ void ExpressionList::push_back(ExpressionRef item)
 
 void ExpressionList::truncate(std::size_t count)
 {
-    if (count < size()) {
-        setSize(count);
+    if (count >= size()) {
+        return;
     }
+    if (isPair()) {
+        // Only the second entry can go; the first goes with it for count 0.
+        const uintptr_t kept = bits_ & ((uintptr_t{1} << kSecondShift) - 1) & ~kSecond;
+        bits_ = count == 0 ? 0 : kept;
+        return;
+    }
+    setSize(count);
 }
 
 // ---------------------------------------------------------------- names
@@ -190,17 +215,18 @@ std::shared_ptr<Expression> deepCopyExpression(ExpressionRef source)
     auto tree = std::make_unique<SyntaxTree>();
     Expression* root = tree->import(*source);
     std::vector<std::pair<Expression*, const Expression*>> work{{root, source.get()}};
+    std::vector<Expression*> copies;
     while (!work.empty()) {
         const auto [to, from] = work.back();
         work.pop_back();
-        Expression** slots = tree->childSlots(*to, from->children.size());
-        for (std::size_t i = 0; i < from->children.size(); ++i) {
-            const Expression* child = from->children[i];
-            slots[i] = child ? tree->import(*child) : nullptr;
+        copies.clear();
+        for (const Expression* child : from->children) {
+            copies.push_back(child ? tree->import(*child) : nullptr);
             if (child) {
-                work.emplace_back(slots[i], child);
+                work.emplace_back(copies.back(), child);
             }
         }
+        tree->setChildren(*to, copies.data(), copies.size());
     }
     return SyntaxTree::share(std::move(tree), root);
 }

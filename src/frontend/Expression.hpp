@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,39 +96,87 @@ private:
 };
 
 // The children of a node: pointers to nodes, in a fixed order per kind; an
-// entry may be null. A tree's nodes keep their pointers in a range of the
-// tree's arena (SyntaxTree); a list filled any other way keeps them on the
-// heap. A list costs a node one word: the count rides in the top bits of the
-// pointer (user-space addresses need only the low 48), except for a long
-// list or one on the heap, which keeps its count in a slot before its first
-// entry. The capacity follows from the size: 1, 2, then the next power of two.
+// entry may be null. A list costs a node one word, in one of three forms:
+// - A pair: most nodes have one or two children (operators, array elements,
+//   calls, ifs and whiles), made just before them in the same tree, so the
+//   word holds each child as its distance from the list in 8-byte steps, 30
+//   bits each, and no slots are needed at all. Such a list means something
+//   only where it stands: a copy or a move takes its pointers to the heap.
+// - Slots in a tree's arena (SyntaxTree): the count rides in the top bits of
+//   the pointer (user-space addresses need only the low 48), except for a
+//   long list, which keeps its count in a slot before its first entry.
+// - Slots on the heap, for a list filled any other way; counted the same.
+// The capacity of slots follows from the size: 1, 2, then the next power of two.
 class ExpressionList {
 public:
+    // Reads the entries in order; an entry is a pointer, null for an empty one.
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Expression*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Expression*;
+
+        iterator() = default;
+        iterator(const ExpressionList* list, std::size_t index) : list_(list), index_(index) {}
+        Expression* operator*() const { return (*list_)[index_]; }
+        iterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+        bool operator!=(const iterator& other) const { return index_ != other.index_; }
+
+    private:
+        const ExpressionList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    using const_iterator = iterator;
+
     ExpressionList() = default;
     ExpressionList(std::initializer_list<ExpressionRef> items);
     ExpressionList(const ExpressionList& other);
-    ExpressionList(ExpressionList&& other) noexcept;
+    // A pair is copied to the heap, which may throw.
+    ExpressionList(ExpressionList&& other);
     ExpressionList& operator=(const ExpressionList& other);
-    ExpressionList& operator=(ExpressionList&& other) noexcept;
+    ExpressionList& operator=(ExpressionList&& other);
     ExpressionList& operator=(std::initializer_list<ExpressionRef> items);
     ~ExpressionList()
     {
-        if ((bits_ & kOwned) != 0) {
+        if (ownsHeap()) {
             releaseHeap();
         }
     }
 
     std::size_t size() const
     {
-        return (bits_ & (kCounted | kValue)) == kCounted ? reinterpret_cast<uintptr_t>(items()[-1])
-                                                         : bits_ >> kCountShift;
+        const uintptr_t tag = bits_ & kTagMask;
+        if (tag == kPair) {
+            return (bits_ & kSecond) != 0 ? 2 : 1;
+        }
+        if (tag == kCountedSlots || tag == kHeapSlots) {
+            return reinterpret_cast<uintptr_t>(items()[-1]);
+        }
+        // Inline-counted slots; a name's or a number's address leaves the top bits clear.
+        return bits_ >> kCountShift;
     }
     bool empty() const { return size() == 0; }
-    Expression* operator[](std::size_t index) const { return items()[index]; }
+    Expression* operator[](std::size_t index) const
+    {
+        return (bits_ & kTagMask) == kPair ? pairEntry(index) : items()[index];
+    }
     // Throws std::out_of_range beyond the end.
     Expression* at(std::size_t index) const;
-    Expression* const* begin() const { return items(); }
-    Expression* const* end() const { return items() + size(); }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
 
     void push_back(ExpressionRef item);
     // Keeps the first `count` entries.
@@ -152,53 +201,108 @@ private:
     friend class SyntaxTree;
     friend class Expression;
     static constexpr unsigned kCountShift = 48;
-    static constexpr uintptr_t kOwned = 1;    // the slots (or the number) are on the heap and go with the node
-    static constexpr uintptr_t kCounted = 2;  // the count is in the slot before the first entry
+    // The low three bits tell the form.
+    static constexpr uintptr_t kTagMask = 7;
+    static constexpr uintptr_t kSlots = 0;         // a tree's slots, count in the top bits
+    static constexpr uintptr_t kPair = 1;          // one or two distances, no slots
+    static constexpr uintptr_t kCountedSlots = 2;  // a tree's slots, count in front
+    static constexpr uintptr_t kHeapSlots = 3;     // heap slots, count in front
     // A node without children keeps its name or number in the list's word
-    // instead: a Symbol pointer, or with kNumber a pointer to the number.
-    static constexpr uintptr_t kValue = 4;
-    static constexpr uintptr_t kNumber = 2;
-    static constexpr uintptr_t kAddressMask = ((uintptr_t{1} << kCountShift) - 1) & ~uintptr_t{7};
+    // instead: a Symbol pointer, or a pointer to the number.
+    static constexpr uintptr_t kSymbol = 4;
+    static constexpr uintptr_t kTreeNumber = 6;
+    static constexpr uintptr_t kHeapNumber = 7;
+    static constexpr uintptr_t kAddressMask = ((uintptr_t{1} << kCountShift) - 1) & ~kTagMask;
+    // A pair: whether it has a second entry, and where its distances sit.
+    static constexpr uintptr_t kSecond = 8;
+    static constexpr unsigned kFirstShift = 4;
+    static constexpr unsigned kSecondShift = 34;
+    static constexpr unsigned kDistanceBits = 30;
 
     Expression** items() const { return reinterpret_cast<Expression**>(bits_ & kAddressMask); }
+    uintptr_t tag() const { return bits_ & kTagMask; }
+    bool isPair() const { return tag() == kPair; }
     // Owns heap slots for its entries.
-    bool owned() const { return (bits_ & (kOwned | kValue)) == kOwned; }
-    bool holdsSymbol() const { return (bits_ & (kValue | kNumber)) == kValue; }
-    bool holdsNumber() const { return (bits_ & (kValue | kNumber)) == (kValue | kNumber); }
+    bool owned() const { return tag() == kHeapSlots; }
+    bool holdsSymbol() const { return tag() == kSymbol; }
+    bool holdsNumber() const { return tag() == kTreeNumber || tag() == kHeapNumber; }
+    // Heap slots or a heap number, which go with the list.
+    bool ownsHeap() const { return (bits_ & kHeapSlots) == kHeapSlots; }
+    Expression* pairEntry(std::size_t index) const
+    {
+        // Sign-extends the entry's 30 bits.
+        const auto distance = index == 0 ? static_cast<intptr_t>(bits_ << (64 - kSecondShift)) >> (64 - kDistanceBits)
+                                         : static_cast<intptr_t>(bits_) >> kSecondShift;
+        if (distance == 0) {
+            return nullptr;
+        }
+        return reinterpret_cast<Expression*>(reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>(distance) * 8);
+    }
+    // The distance of the entry from this list as a pair stores it; false
+    // when it is too far away to be stored so.
+    bool pairDistance(const Expression* entry, uintptr_t& field) const
+    {
+        if (entry == nullptr) {
+            field = 0;
+            return true;
+        }
+        const intptr_t bytes = reinterpret_cast<intptr_t>(entry) - reinterpret_cast<intptr_t>(this);
+        const intptr_t distance = bytes / 8;
+        constexpr intptr_t kLimit = intptr_t{1} << (kDistanceBits - 1);
+        if (bytes % 8 != 0 || distance == 0 || distance < -kLimit || distance >= kLimit) {
+            return false;
+        }
+        field = static_cast<uintptr_t>(distance) & ((uintptr_t{1} << kDistanceBits) - 1);
+        return true;
+    }
+    // Makes the list the pair (first, second) of `count` entries, 1 or 2;
+    // false, leaving it as it was, when an entry is too far away.
+    bool setPair(const Expression* first, const Expression* second, std::size_t count)
+    {
+        uintptr_t firstField = 0;
+        uintptr_t secondField = 0;
+        if (!pairDistance(first, firstField) || (count == 2 && !pairDistance(second, secondField))) {
+            return false;
+        }
+        releaseOwned();
+        bits_ = kPair | (count == 2 ? kSecond : 0) | firstField << kFirstShift | secondField << kSecondShift;
+        return true;
+    }
     // The number stays where it is (a tree's) unless `owned`.
     void holdNumber(double* number, bool owned)
     {
         releaseOwned();
-        bits_ = reinterpret_cast<uintptr_t>(number) | kValue | kNumber | (owned ? kOwned : 0);
+        bits_ = reinterpret_cast<uintptr_t>(number) | (owned ? kHeapNumber : kTreeNumber);
     }
     void holdSymbol(const Symbol* symbol)
     {
         releaseOwned();
-        bits_ = reinterpret_cast<uintptr_t>(symbol) | kValue;
+        bits_ = reinterpret_cast<uintptr_t>(symbol) | kSymbol;
     }
     const void* value() const { return reinterpret_cast<const void*>(bits_ & kAddressMask); }
-    // `items` has a leading count slot when `counted`.
+    // `items` has a leading count slot when `counted`; heap slots always have.
     void set(Expression** items, std::size_t size, bool owned, bool counted)
     {
-        bits_ = reinterpret_cast<uintptr_t>(items) | (owned ? kOwned : 0);
-        if (counted) {
-            bits_ |= kCounted;
+        bits_ = reinterpret_cast<uintptr_t>(items);
+        if (owned || counted) {
+            bits_ |= owned ? kHeapSlots : kCountedSlots;
             items[-1] = reinterpret_cast<Expression*>(static_cast<uintptr_t>(size));
         } else {
             bits_ |= static_cast<uintptr_t>(size) << kCountShift;
         }
     }
-    void setSize(std::size_t size) { set(items(), size, owned(), (bits_ & kCounted) != 0); }
+    // Slots only.
+    void setSize(std::size_t size) { set(items(), size, owned(), tag() == kCountedSlots); }
     // A value gives way to entries: the list is then empty.
     void dropValue()
     {
-        if ((bits_ & kValue) != 0) {
+        if ((bits_ & kSymbol) != 0) {
             releaseOwned();
         }
     }
     void releaseOwned()
     {
-        if ((bits_ & kOwned) != 0) {
+        if (ownsHeap()) {
             releaseHeap();
         }
         bits_ = 0;
@@ -206,6 +310,11 @@ private:
     // Frees the heap slots or the heap number the list owns.
     void releaseHeap();
     void reserveOnHeap(std::size_t capacity);
+    // The entries of `other` in heap slots of this list's own.
+    void copyEntries(const ExpressionList& other);
+    // Puts the entries of `from` (this list or another) in fresh heap slots
+    // with room for `capacity`.
+    void fillHeap(const ExpressionList& from, std::size_t capacity);
 
     uintptr_t bits_ = 0;
 };

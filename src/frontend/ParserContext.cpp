@@ -139,9 +139,7 @@ Expression* ParserContext::makeVarType(VarType type)
 Expression* ParserContext::makeNode(ExpressionKind kind, Expression* first, Expression* second)
 {
     Expression* node = newNode(kind);
-    Expression** slots = tree_->childSlots(*node, 2);
-    slots[0] = first;
-    slots[1] = second;
+    tree_->setChildren(*node, {first, second});
     return node;
 }
 
@@ -176,9 +174,7 @@ Expression* ParserContext::makeCommand(ExpressionCommand command, std::initializ
 {
     Expression* node = newNode(ExpressionKind::eCOMMAND);
     node->command = command;
-    if (children.size() > 0) {
-        std::copy(children.begin(), children.end(), tree_->childSlots(*node, children.size()));
-    }
+    tree_->setChildren(*node, children.begin(), children.size());
     return node;
 }
 

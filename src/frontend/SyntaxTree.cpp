@@ -77,8 +77,10 @@ Expression* SyntaxTree::copy(const Expression& node)
         setNumber(*made, node.number());
     }
     const std::size_t count = node.children.size();
-    if (count > 0) {
-        std::copy(node.children.begin(), node.children.end(), childSlots(*made, count));
+    if (count > 2) {
+        setChildren(*made, node.children.items(), count);
+    } else if (count > 0) {
+        setChildren(*made, {node.children[0], count == 2 ? node.children[1] : nullptr});
     }
     return made;
 }
@@ -105,21 +107,32 @@ void SyntaxTree::append(Expression& parent, Expression* child)
         return;
     }
     const std::size_t size = list.size();
-    Expression** items = list.items();
-    bool counted = (list.bits_ & ExpressionList::kCounted) != 0;
-    if (items == nullptr || (size > 0 && size == ExpressionList::capacityFor(size))) {
-        // Full: the list moves to twice the room, leaving its old slots behind.
-        const std::size_t capacity = ExpressionList::capacityFor(size + 1);
-        Expression** grown = pointers(capacity);
-        std::copy(list.begin(), list.end(), grown);
-        if (size > 0) {
-            releaseOutgrown(items, size);
+    if (size == 0 || list.isPair()) {
+        Expression* entries[3] = {size > 0 ? list[0] : child, size > 1 ? list[1] : child, child};
+        if (size < 2 && list.setPair(entries[0], entries[1], size + 1)) {
+            return;
         }
-        items = grown;
-        counted = capacity >= kOwnBlockSlots;
+        // A third entry, or one too far away for a pair.
+        putInSlots(parent, entries, size + 1, size + 1);
+        return;
+    }
+    Expression** items = list.items();
+    if (size == ExpressionList::capacityFor(size)) {
+        // Full: the list moves to twice the room, leaving its old slots behind.
+        putInSlots(parent, items, size, size + 1);
+        releaseOutgrown(items, size);
+        items = list.items();
     }
     items[size] = child;
-    list.set(items, size + 1, false, counted);
+    list.set(items, size + 1, false, list.tag() == ExpressionList::kCountedSlots);
+}
+
+void SyntaxTree::putInSlots(Expression& parent, Expression* const* items, std::size_t count, std::size_t room)
+{
+    const std::size_t capacity = ExpressionList::capacityFor(room);
+    Expression** slots = pointers(capacity);
+    std::copy(items, items + count, slots);
+    parent.children.set(slots, count, false, capacity >= kOwnBlockSlots);
 }
 
 Expression** SyntaxTree::largeBlock(std::size_t count)

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -58,17 +59,21 @@ public:
         node.children.holdNumber(slot, false);
     }
 
-    // Gives a node without children or value `count` slots for them, in the order
-    // they are written; returns the first slot.
-    Expression** childSlots(Expression& parent, std::size_t count)
+    // Gives a node without children or value its `count` children, in the
+    // order they are written.
+    void setChildren(Expression& parent, Expression* const* items, std::size_t count)
     {
         if (count == 0) {
-            return nullptr;
+            return;
         }
-        const std::size_t capacity = ExpressionList::capacityFor(count);
-        Expression** slots = pointers(capacity);
-        parent.children.set(slots, count, false, capacity >= kOwnBlockSlots);
-        return slots;
+        if (count <= 2 && parent.children.setPair(items[0], count == 2 ? items[1] : nullptr, count)) {
+            return;
+        }
+        putInSlots(parent, items, count, count);
+    }
+    void setChildren(Expression& parent, std::initializer_list<Expression*> items)
+    {
+        setChildren(parent, items.begin(), items.size());
     }
     // Appends to the node's children, growing them inside the arena.
     void append(Expression& parent, Expression* child);
@@ -127,6 +132,8 @@ private:
         return slots;
     }
     void addPointerChunk(std::size_t count);
+    // Gives the node slots with room for `room` entries, filled with `count`.
+    void putInSlots(Expression& parent, Expression* const* items, std::size_t count, std::size_t room);
     // A long list (the statements of a large program) has slots of its own,
     // released as soon as it outgrows them.
     static constexpr std::size_t kOwnBlockSlots = 4096;
