@@ -62,7 +62,7 @@ ExpressionList& ExpressionList::operator=(const ExpressionList& other)
         const uintptr_t tag = other.tag();
         if (tag == kHeapNumber) {
             holdNumber(new double(*static_cast<const double*>(other.value())), true);
-        } else if (tag == kSymbol || tag == kTreeNumber) {
+        } else if (tag == kSymbol || tag == kTreeNumber || tag == kInlineNumber) {
             releaseOwned();
             bits_ = other.bits_;  // a tree's number or a symbol: shared
         } else {
@@ -187,6 +187,9 @@ const std::string& Expression::text() const
 
 void Expression::setNumber(double value)
 {
+    if (children.holdInline(value)) {
+        return;
+    }
     children.holdNumber(new double(value), true);
 }
 

@@ -3,6 +3,7 @@
 #include "frontend/Symbol.hpp"
 #include "frontend/VarType.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -159,14 +160,16 @@ public:
     std::size_t size() const
     {
         const uintptr_t tag = bits_ & kTagMask;
+        if (tag == kSlots) {
+            return bits_ >> kCountShift;
+        }
         if (tag == kPair) {
             return (bits_ & kSecond) != 0 ? 2 : 1;
         }
         if (tag == kCountedSlots || tag == kHeapSlots) {
             return reinterpret_cast<uintptr_t>(items()[-1]);
         }
-        // Inline-counted slots; a name's or a number's address leaves the top bits clear.
-        return bits_ >> kCountShift;
+        return 0;  // a name or a number
     }
     bool empty() const { return size() == 0; }
     Expression* operator[](std::size_t index) const
@@ -208,8 +211,11 @@ private:
     static constexpr uintptr_t kCountedSlots = 2;  // a tree's slots, count in front
     static constexpr uintptr_t kHeapSlots = 3;     // heap slots, count in front
     // A node without children keeps its name or number in the list's word
-    // instead: a Symbol pointer, or a pointer to the number.
+    // instead: a Symbol pointer, the number itself when its three lowest
+    // bits are clear (every integer a program is likely to write), or else a
+    // pointer to the number.
     static constexpr uintptr_t kSymbol = 4;
+    static constexpr uintptr_t kInlineNumber = 5;
     static constexpr uintptr_t kTreeNumber = 6;
     static constexpr uintptr_t kHeapNumber = 7;
     static constexpr uintptr_t kAddressMask = ((uintptr_t{1} << kCountShift) - 1) & ~kTagMask;
@@ -225,7 +231,22 @@ private:
     // Owns heap slots for its entries.
     bool owned() const { return tag() == kHeapSlots; }
     bool holdsSymbol() const { return tag() == kSymbol; }
-    bool holdsNumber() const { return tag() == kTreeNumber || tag() == kHeapNumber; }
+    bool holdsNumber() const { return (bits_ & kSymbol) != 0 && tag() != kSymbol; }
+    double heldNumber() const
+    {
+        return tag() == kInlineNumber ? std::bit_cast<double>(bits_ & ~kTagMask) : *static_cast<const double*>(value());
+    }
+    // Keeps the number in the word when it fits there.
+    bool holdInline(double number)
+    {
+        const auto bits = std::bit_cast<uintptr_t>(number);
+        if ((bits & kTagMask) != 0) {
+            return false;
+        }
+        releaseOwned();
+        bits_ = bits | kInlineNumber;
+        return true;
+    }
     // Heap slots or a heap number, which go with the list.
     bool ownsHeap() const { return (bits_ & kHeapSlots) == kHeapSlots; }
     Expression* pairEntry(std::size_t index) const
@@ -322,9 +343,9 @@ private:
 // One node of the syntax tree. Every statement, declaration and expression of
 // an Ordo program is an Expression; the children's order is fixed per kind.
 // A large program has hundreds of thousands of them, so a node is 16 bytes: a
-// name (a pointer to the tree's interned Symbol) or a number (a pointer to
-// the tree's copy) takes the word of the children a leaf does not have, and
-// the children's count rides with their pointer.
+// name (a pointer to the tree's interned Symbol) or a number (the number
+// itself, or a pointer to the tree's copy) takes the word of the children a
+// leaf does not have, and one or two children need no more than that word.
 class Expression {
 public:
     enum Direction : uint8_t {
@@ -351,7 +372,7 @@ public:
     // The value of a number literal; 0 on a node with a name or children.
     double number() const
     {
-        return children.holdsNumber() ? *static_cast<const double*>(children.value()) : 0.0;
+        return children.holdsNumber() ? children.heldNumber() : 0.0;
     }
     // A node without children only: the number takes the children's word.
     // A tree's nodes keep their numbers in the tree (SyntaxTree::setNumber).

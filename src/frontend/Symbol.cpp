@@ -49,32 +49,30 @@ const Symbol* SymbolTable::intern(std::string_view name)
     if (count_ >= growAt_) {
         grow();
     }
-    const std::size_t probe = probeHash(name);
+    const auto probe = static_cast<uint32_t>(probeHash(name));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = probe & mask;; at = (at + 1) & mask) {
-        Slot& slot = slots_[at];
-        if (slot.symbol == nullptr) {
-            const Symbol& made =
-                symbols_.emplace_back(Symbol{std::string(name), std::hash<std::string_view>{}(name), count_++});
-            slot = Slot{probe, &made};
-            return &made;
+        const Symbol*& slot = slots_[at];
+        if (slot == nullptr) {
+            slot = &symbols_.emplace_back(Symbol{std::string(name), std::hash<std::string_view>{}(name), count_++, probe});
+            return slot;
         }
-        if (slot.probe == probe && slot.symbol->name == name) {
-            return slot.symbol;
+        if (slot->probe == probe && slot->name == name) {
+            return slot;
         }
     }
 }
 
 void SymbolTable::grow()
 {
-    std::vector<Slot> grown(slots_.empty() ? 64 : slots_.size() * 2);
+    std::vector<const Symbol*> grown(slots_.empty() ? 64 : slots_.size() * 2);
     const std::size_t mask = grown.size() - 1;
-    for (const Slot& slot : slots_) {
-        if (slot.symbol == nullptr) {
+    for (const Symbol* slot : slots_) {
+        if (slot == nullptr) {
             continue;
         }
-        std::size_t at = slot.probe & mask;
-        while (grown[at].symbol != nullptr) {
+        std::size_t at = slot->probe & mask;
+        while (grown[at] != nullptr) {
             at = (at + 1) & mask;
         }
         grown[at] = slot;

@@ -18,6 +18,9 @@ struct Symbol {
     std::size_t hash = 0;
     // Dense from 0 in the order the names were first seen in the tree.
     uint32_t id = 0;
+    // The low half of the hash that places the name in its table, so that a
+    // probe that meets another name rarely compares the texts.
+    uint32_t probe = 0;
 };
 
 // The names of one syntax tree, each stored once. Symbols keep their
@@ -33,13 +36,6 @@ public:
     std::size_t size() const { return count_; }
 
 private:
-    // The probe hash sits beside the pointer, so that a probe that misses
-    // reads no symbol.
-    struct Slot {
-        std::size_t probe = 0;
-        const Symbol* symbol = nullptr;
-    };
-
     // The hash that places a name in the table: every occurrence of a name
     // pays for it, so it is cheaper than the symbol's own hash.
     static std::size_t probeHash(std::string_view name);
@@ -52,7 +48,9 @@ private:
     // Open addressing over a power-of-two table, kept at most three quarters
     // full: it grows when count_ reaches growAt_.
     std::size_t growAt_ = 0;
-    std::vector<Slot> slots_;
+    // A slot is a bare pointer: a large program has tens of thousands of
+    // names, and the table is alive as long as the tree.
+    std::vector<const Symbol*> slots_;
 };
 
 }  // namespace velora

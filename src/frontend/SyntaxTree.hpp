@@ -50,6 +50,9 @@ public:
     // Gives the node the number, kept in the tree.
     void setNumber(Expression& node, double value)
     {
+        if (node.children.holdInline(value)) {
+            return;
+        }
         if (numbers_.empty() || numbersUsed_ == kNumberChunk) {
             numbers_.emplace_back(new double[kNumberChunk]);
             numbersUsed_ = 0;
