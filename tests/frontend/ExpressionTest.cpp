@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -175,6 +176,58 @@ TEST(ExpressionList, ALongListCutBackGrowsAgainFromItsNewEnd)
     context.appendArgument(shortList, list);
     ASSERT_EQ(shortList->children.size(), 2u);
     EXPECT_EQ(shortList->children[1], list);
+}
+
+TEST(ExpressionList, OneOrTwoChildrenSurviveCopiesMovesAndCutsWhereverTheyLive)
+{
+    // One or two children are kept as distances from the list; a child far
+    // from the tree (here one on the stack) must be kept all the same.
+    SyntaxTree tree;
+    Expression farNode;
+    Expression* const far = &farNode;
+    Expression* near = tree.make(ExpressionKind::eVARIABLE, 1);
+    struct Case {
+        Expression* first;
+        Expression* second;
+    };
+    for (const Case& entries : {Case{near, nullptr}, Case{near, far}, Case{far, near}, Case{nullptr, near}}) {
+        Expression* parent = tree.make(ExpressionKind::eOPERATOR, 1);
+        tree.setChildren(*parent, {entries.first, entries.second});
+        ASSERT_EQ(parent->children.size(), 2u);
+        EXPECT_EQ(parent->children[0], entries.first);
+        EXPECT_EQ(parent->children[1], entries.second);
+
+        Expression copy(*parent);
+        ExpressionList moved = std::move(copy.children);
+        EXPECT_EQ(moved.size(), 2u);
+        EXPECT_EQ(moved[0], entries.first);
+        EXPECT_EQ(moved[1], entries.second);
+
+        tree.append(*parent, near);
+        ASSERT_EQ(parent->children.size(), 3u);
+        EXPECT_EQ(parent->children[1], entries.second);
+        EXPECT_EQ(parent->children[2], near);
+
+        Expression* cut = tree.make(ExpressionKind::eARGLIST, 1);
+        tree.setChildren(*cut, {entries.first, entries.second});
+        cut->children.truncate(1);
+        ASSERT_EQ(cut->children.size(), 1u);
+        EXPECT_EQ(cut->children[0], entries.first);
+        tree.append(*cut, far);
+        EXPECT_EQ(cut->children[1], far);
+        cut->children.truncate(0);
+        EXPECT_TRUE(cut->children.empty());
+    }
+
+    // Numbers with and without room in the node's word read back alike.
+    for (double value : {0.0, -0.0, 3.0, -2.5, 0.1, 1e300, -4294967296.0}) {
+        Expression* literal = tree.make(ExpressionKind::eVALUE, 1);
+        tree.setNumber(*literal, value);
+        EXPECT_EQ(std::signbit(literal->number()), std::signbit(value));
+        EXPECT_EQ(literal->number(), value);
+        EXPECT_TRUE(literal->children.empty());
+        EXPECT_EQ(Expression(*literal).number(), value);
+    }
 }
 
 TEST(Expression, ANameOrANumberSharesTheWordOfTheChildrenALeafDoesNotHave)
