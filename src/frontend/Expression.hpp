@@ -160,11 +160,11 @@ public:
     std::size_t size() const
     {
         const uintptr_t tag = bits_ & kTagMask;
+        if (tag == kPair) {
+            return 1 + ((bits_ & kSecond) >> 3);
+        }
         if (tag == kSlots) {
             return bits_ >> kCountShift;
-        }
-        if (tag == kPair) {
-            return (bits_ & kSecond) != 0 ? 2 : 1;
         }
         if (tag == kCountedSlots || tag == kHeapSlots) {
             return reinterpret_cast<uintptr_t>(items()[-1]);
@@ -251,29 +251,33 @@ private:
     bool ownsHeap() const { return (bits_ & kHeapSlots) == kHeapSlots; }
     Expression* pairEntry(std::size_t index) const
     {
-        // Sign-extends the entry's 30 bits.
-        const auto distance = index == 0 ? static_cast<intptr_t>(bits_ << (64 - kSecondShift)) >> (64 - kDistanceBits)
-                                         : static_cast<intptr_t>(bits_) >> kSecondShift;
-        if (distance == 0) {
+        // Sign-extends the entry's 30 bits into a distance in bytes: the
+        // three bits below the entry come along and are cleared.
+        const uintptr_t field = index == 0 ? bits_ << (64 - kSecondShift) : bits_;
+        const auto bytes = (static_cast<intptr_t>(field) >> (kSecondShift - 3)) & ~intptr_t{7};
+        if (bytes == 0) {
             return nullptr;
         }
-        return reinterpret_cast<Expression*>(reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>(distance) * 8);
+        return reinterpret_cast<Expression*>(reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>(bytes));
     }
     // The distance of the entry from this list as a pair stores it; false
-    // when it is too far away to be stored so.
+    // when it is too far away to be stored so. No entry can sit at the
+    // list's own address (inside its node), so a distance of 0 is free to
+    // stand for null.
     bool pairDistance(const Expression* entry, uintptr_t& field) const
     {
         if (entry == nullptr) {
             field = 0;
             return true;
         }
-        const intptr_t bytes = reinterpret_cast<intptr_t>(entry) - reinterpret_cast<intptr_t>(this);
-        const intptr_t distance = bytes / 8;
-        constexpr intptr_t kLimit = intptr_t{1} << (kDistanceBits - 1);
-        if (bytes % 8 != 0 || distance == 0 || distance < -kLimit || distance >= kLimit) {
+        const uintptr_t bytes = reinterpret_cast<uintptr_t>(entry) - reinterpret_cast<uintptr_t>(this);
+        // A multiple of 8 in [-2^32, 2^32): 30 bits of 8-byte steps.
+        constexpr uintptr_t kHalfRange = uintptr_t{1} << (kDistanceBits + 2);
+        constexpr uintptr_t kOutside = ~(2 * kHalfRange - 1) | 7;
+        if (((bytes + kHalfRange) & kOutside) != 0) {
             return false;
         }
-        field = static_cast<uintptr_t>(distance) & ((uintptr_t{1} << kDistanceBits) - 1);
+        field = (bytes >> 3) & ((uintptr_t{1} << kDistanceBits) - 1);
         return true;
     }
     // Makes the list the pair (first, second) of `count` entries, 1 or 2;

@@ -16,7 +16,7 @@ uint64_t readWord(const char* at, std::size_t count)
 
 }  // namespace
 
-std::size_t SymbolTable::probeHash(std::string_view name)
+inline std::size_t SymbolTable::probeHash(std::string_view name)
 {
     // Names are short: a few multiplications over 8-byte words spread them
     // well enough over the table, at a fraction of std::hash's cost, which

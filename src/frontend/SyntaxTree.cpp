@@ -18,7 +18,10 @@ SyntaxTree::~SyntaxTree()
 {
     for (NodeChunk& chunk : nodes_) {
         auto* first = reinterpret_cast<Expression*>(chunk.storage.get());
-        std::destroy(first, first + chunk.count);
+        const bool last = &chunk == &nodes_.back();
+        const std::size_t count =
+            last ? static_cast<std::size_t>(nextNode_ - chunk.storage.get()) / sizeof(Expression) : chunk.capacity;
+        std::destroy(first, first + count);
     }
 }
 
@@ -30,6 +33,8 @@ void SyntaxTree::addNodeChunk()
     chunk.storage.reset(new unsigned char[capacity * sizeof(Expression)]);
     chunk.capacity = capacity;
     nodes_.push_back(std::move(chunk));
+    nextNode_ = nodes_.back().storage.get();
+    nodesEnd_ = nextNode_ + capacity * sizeof(Expression);
 }
 
 Expression* SyntaxTree::remake()

@@ -95,7 +95,6 @@ private:
     struct NodeChunk {
         std::unique_ptr<unsigned char[]> storage;
         std::size_t capacity = 0;
-        std::size_t count = 0;
     };
     struct PointerChunk {
         std::unique_ptr<Expression*[]> storage;
@@ -106,11 +105,12 @@ private:
     // Room for one more node, counted as used.
     void* nodeSlot()
     {
-        if (nodes_.empty() || nodes_.back().count == nodes_.back().capacity) {
+        if (nextNode_ == nodesEnd_) {
             addNodeChunk();
         }
-        NodeChunk& chunk = nodes_.back();
-        return chunk.storage.get() + chunk.count++ * sizeof(Expression);
+        void* slot = nextNode_;
+        nextNode_ += sizeof(Expression);
+        return slot;
     }
     void addNodeChunk();
     Expression* remake();
@@ -148,6 +148,9 @@ private:
     std::vector<std::unique_ptr<double[]>> numbers_;
     std::size_t numbersUsed_ = 0;
     std::vector<NodeChunk> nodes_;
+    // The free room of the last chunk: every node passes here.
+    unsigned char* nextNode_ = nullptr;
+    unsigned char* nodesEnd_ = nullptr;
     std::vector<Expression*> recycled_;
     std::vector<PointerChunk> pointers_;
     // Slots that a growing list left behind, by the base-2 logarithm of their
