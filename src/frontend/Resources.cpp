@@ -99,11 +99,15 @@ void Resources::scopesChanged()
     ++scopeEpoch;
 }
 
-const Resources::Shortcut& Resources::shortcut()
+// Every look-up that passes a scope asks for its shortcut, which is nearly
+// always current: that check stays in the look-up.
+inline const Resources::Shortcut& Resources::shortcut()
 {
-    if (shortcut_.epoch == scopeEpoch) {
-        return shortcut_;
-    }
+    return shortcut_.epoch == scopeEpoch ? shortcut_ : renewShortcut();
+}
+
+const Resources::Shortcut& Resources::renewShortcut()
+{
     // Up to the first scope the walk stops at or that has a current
     // shortcut, then the shortcuts from the top down.
     shortcutRun.clear();
@@ -255,11 +259,6 @@ const Resources::Variable* Resources::findHere(const std::string& varName) const
 Resources::Variable* Resources::getVariable(const std::string& varName)
 {
     return findVariable(NameKey(varName));
-}
-
-Resources::Variable* Resources::lookUp(const NameKey& key)
-{
-    return plainLookup ? findVariable(key) : getVariable(key.name);
 }
 
 Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent)
