@@ -14,6 +14,7 @@
 
 #include "support/RecyclingAllocator.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace velora {
@@ -26,34 +27,39 @@ constexpr std::size_t kMostKept = 1024;
 // A kept result's text keeps its buffer up to this size.
 constexpr std::size_t kKeptTextCapacity = 64;
 
-// The kept results of a thread, reached through plain thread-local data (one
-// access, no initialisation check); the object that hands them back to the
-// heap when the thread ends is made with the first result kept. Results
-// dropped after that go straight to the heap.
+// The kept results of a thread, on the heap: every thread's thread-local
+// block has little room (see the module's tests), so the thread holds one
+// plain pointer (one access, no initialisation check). The object that hands
+// them back to the heap when the thread ends is made with the thread's first
+// result; after that the pointer names a list that keeps nothing.
 struct KeptResults {
     std::vector<EvalResults*> results;
-
-    ~KeptResults();
+    bool keeps = true;
 };
 
+KeptResults threadEnded{{}, false};
 thread_local KeptResults* kept = nullptr;
-thread_local bool threadEnded = false;
 
-KeptResults::~KeptResults()
-{
-    threadEnded = true;
-    kept = nullptr;
-    for (EvalResults* result : results) {
-        delete result;
+struct ReleaseAtThreadEnd {
+    ~ReleaseAtThreadEnd()
+    {
+        KeptResults* list = kept;
+        kept = &threadEnded;
+        for (EvalResults* result : list->results) {
+            delete result;
+        }
+        delete list;
     }
-}
+};
 
 KeptResults& keptResults()
 {
     if (kept == nullptr) {
-        thread_local KeptResults owner;
-        owner.results.reserve(kMostKept);
-        kept = &owner;
+        thread_local const ReleaseAtThreadEnd release;
+        (void)release;
+        auto list = std::make_unique<KeptResults>();
+        list->results.reserve(kMostKept);
+        kept = list.release();
     }
     return *kept;
 }
@@ -90,11 +96,15 @@ struct Keep {
         // Emptied first: what it holds (records, nodes, waves) goes when the
         // last pointer does, as if it were destroyed.
         empty(*results);
-        if (threadEnded || keptResults().results.size() >= kMostKept) {
+        // The list was made with the thread's first result (a result
+        // dropped on another thread goes to the heap); it has room for every
+        // result it keeps.
+        KeptResults* list = kept;
+        if (list == nullptr || !list->keeps || list->results.size() >= kMostKept) {
             delete results;
             return;
         }
-        kept->results.push_back(results);
+        list->results.push_back(results);
     }
 };
 
@@ -107,10 +117,10 @@ std::shared_ptr<EvalResults> share(EvalResults* results)
 
 std::shared_ptr<EvalResults> makeEvalResults()
 {
-    KeptResults* pool = kept;
-    if (pool != nullptr && !pool->results.empty()) {
-        EvalResults* results = pool->results.back();
-        pool->results.pop_back();
+    KeptResults& list = keptResults();
+    if (!list.results.empty()) {
+        EvalResults* results = list.results.back();
+        list.results.pop_back();
         return share(results);
     }
     return share(new EvalResults());
