@@ -17,11 +17,6 @@ AsmValue::AsmValue(const AsmValue& other) : number_(other.number_), kind_(other.
     copyHeap(other);
 }
 
-AsmValue::AsmValue(AsmValue&& other) noexcept : heap_(other.heap_), number_(other.number_), kind_(other.kind_)
-{
-    other.leaveMovedFrom();
-}
-
 AsmValue& AsmValue::operator=(const AsmValue& other)
 {
     if (this != &other) {
@@ -31,19 +26,7 @@ AsmValue& AsmValue::operator=(const AsmValue& other)
     return *this;
 }
 
-AsmValue& AsmValue::operator=(AsmValue&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        heap_ = other.heap_;
-        number_ = other.number_;
-        kind_ = other.kind_;
-        other.leaveMovedFrom();
-    }
-    return *this;
-}
-
-void AsmValue::release() noexcept
+void AsmValue::releaseHeap() noexcept
 {
     if (kind_ == eTEXT) {
         delete heap_.text;
@@ -51,15 +34,6 @@ void AsmValue::release() noexcept
         delete heap_.list;
     }
     heap_.text = nullptr;
-}
-
-void AsmValue::leaveMovedFrom() noexcept
-{
-    // A text becomes the empty text; a list of values becomes no values.
-    heap_.text = nullptr;
-    if (kind_ == eLIST) {
-        kind_ = eNOTHING;
-    }
 }
 
 void AsmValue::copyHeap(const AsmValue& other)

@@ -20,9 +20,25 @@ public:
     AsmValue(std::string value);
     AsmValue(const char* value) : AsmValue(std::string(value)) {}
     AsmValue(const AsmValue& other);
-    AsmValue(AsmValue&& other) noexcept;
+    // Moves and releases run for every record a compile makes, several times
+    // each, and nearly always on numbers: those take the inline path and only
+    // the texts and lists behind a pointer go out of line.
+    AsmValue(AsmValue&& other) noexcept : heap_(other.heap_), number_(other.number_), kind_(other.kind_)
+    {
+        other.leaveMovedFrom();
+    }
     AsmValue& operator=(const AsmValue& other);
-    AsmValue& operator=(AsmValue&& other) noexcept;
+    AsmValue& operator=(AsmValue&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            heap_ = other.heap_;
+            number_ = other.number_;
+            kind_ = other.kind_;
+            other.leaveMovedFrom();
+        }
+        return *this;
+    }
     ~AsmValue() { release(); }
 
     Kind kind() const { return static_cast<Kind>(kind_); }
@@ -60,8 +76,22 @@ private:
         kind_ = eNOTHING;
     }
 
-    void release() noexcept;
-    void leaveMovedFrom() noexcept;
+    // Numbers and nothing hold no heap block (heap_ stays null for them).
+    void release() noexcept
+    {
+        if (kind_ == eTEXT || kind_ == eLIST) {
+            releaseHeap();
+        }
+    }
+    void releaseHeap() noexcept;
+    void leaveMovedFrom() noexcept
+    {
+        // A text becomes the empty text; a list of values becomes no values.
+        heap_.text = nullptr;
+        if (kind_ == eLIST) {
+            kind_ = eNOTHING;
+        }
+    }
     void copyHeap(const AsmValue& other);
 
     // Owned; which member is set follows kind_. Null for a moved-from text.
