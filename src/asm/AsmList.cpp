@@ -17,18 +17,17 @@ namespace {
 constexpr std::size_t kMostSpareBuffers = 64;
 thread_local std::vector<std::vector<Asm>> spareBuffers;
 
-std::vector<Asm> takeBuffer()
+// Gives the empty `records` a buffer of the standard size.
+void takeBuffer(std::vector<Asm>& records)
 {
     std::vector<std::vector<Asm>>& spare = spareBuffers;
     if (!spare.empty()) {
-        std::vector<Asm> buffer = std::move(spare.back());
+        records.swap(spare.back());
         spare.pop_back();
-        return buffer;
+        return;
     }
     spare.reserve(kMostSpareBuffers);
-    std::vector<Asm> buffer;
-    buffer.reserve(AsmList::kRunRecords);
-    return buffer;
+    records.reserve(AsmList::kRunRecords);
 }
 }  // namespace
 
@@ -47,7 +46,7 @@ void AsmList::makeRoom()
 {
     std::vector<Asm>& records = last_->records;
     if (records.capacity() == 0) {
-        records = takeBuffer();
+        takeBuffer(records);
     } else if (records.capacity() == kRunRecords) {
         // The full standard buffer is handed on; the records move into one
         // twice its size, as the vector itself would have grown.
