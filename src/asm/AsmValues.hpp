@@ -48,7 +48,7 @@ public:
     }
     void clear() noexcept { slot_.holdNothing(); }
 
-    bool empty() const { return slot_.kind_ == AsmValue::eNOTHING; }
+    bool empty() const { return slot_.isNothing(); }
     std::size_t size() const;
     AsmValue* begin();
     AsmValue* end() { return begin() + size(); }
