@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace velora {
 
@@ -19,53 +21,132 @@ std::string Assembler::toString(bool withComment) const
     return text;
 }
 
+namespace {
+// A line is put together in a buffer on the stack and handed to the output
+// in one append: a listing has a line per record, and growing the string a
+// character at a time cost more than everything else of a line.
+class LineBuffer {
+public:
+    explicit LineBuffer(std::string& out) : out_(out) {}
+    ~LineBuffer() { flush(); }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    void put(char c)
+    {
+        if (used_ == sizeof buffer_) {
+            flush();
+        }
+        buffer_[used_++] = c;
+    }
+    void put(std::string_view text)
+    {
+        if (text.size() > sizeof buffer_ - used_) {
+            flush();
+            if (text.size() > sizeof buffer_) {
+                out_ += text;
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    template <typename Number>
+    void putNumber(Number number)
+    {
+        // Room for any 32-bit number with its sign.
+        if (sizeof buffer_ - used_ < 12) {
+            flush();
+        }
+        char* at = buffer_ + used_;
+        used_ += static_cast<std::size_t>(std::to_chars(at, at + 12, number).ptr - at);
+    }
+    void putValue(const AsmValue& value)
+    {
+        switch (value.kind()) {
+        case AsmValue::eUNSIGNED:
+            putNumber(static_cast<uint32_t>(value.asInt()));
+            break;
+        case AsmValue::eSIGNED:
+            putNumber(value.asInt());
+            break;
+        case AsmValue::eTEXT:
+            put(value.text());
+            break;
+        }
+    }
+    // Takes back the last character written.
+    void dropLast()
+    {
+        if (used_ > 0) {
+            --used_;
+        } else {
+            out_.pop_back();
+        }
+    }
+    // Characters written since the output had `start` characters.
+    std::size_t writtenSince(std::size_t start) const { return out_.size() + used_ - start; }
+
+private:
+    void flush()
+    {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+    std::string& out_;
+    std::size_t used_ = 0;
+    char buffer_[160];
+};
+}  // namespace
+
 void Assembler::appendText(std::string& out, bool withComment) const
 {
     const std::size_t start = out.size();
+    LineBuffer line(out);
     if (command == eLABEL) {
-        out += label;
-        out += ':';
+        line.put(label.str());
+        line.put(':');
         return;
     }
-    out += '\t';
-    out += lookupMnemonic(command);
+    line.put('\t');
+    line.put(lookupMnemonic(command));
     bool hasOperand = false;
     auto operandFollows = [&]() {
-        out += ' ';
+        line.put(' ');
         hasOperand = true;
     };
     for (const AsmValue& value : leadingValues) {
         operandFollows();
-        value.appendTo(out);
-        out += ',';
+        line.putValue(value);
+        line.put(',');
     }
     for (const AsmRegister& reg : {reg2, reg3, reg1}) {
         if (reg.isValid()) {
             operandFollows();
-            out += 'R';
-            char digits[16];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, reg.number()).ptr);
-            out += ',';
+            line.put('R');
+            line.putNumber(reg.number());
+            line.put(',');
         }
     }
     for (const AsmValue& value : values) {
         operandFollows();
-        value.appendTo(out);
-        out += ',';
+        line.putValue(value);
+        line.put(',');
     }
     if (!label.empty()) {
-        out += ' ';
-        out += label;
+        line.put(' ');
+        line.put(label.str());
     } else if (hasOperand) {
-        out.pop_back();
+        line.dropLast();
     }
 
     if (withComment && (command == eCOMMENT || !comment.empty())) {
-        if (out.size() - start < kCommentColumn) {
-            out.resize(start + kCommentColumn, ' ');
+        for (std::size_t column = line.writtenSince(start); column < kCommentColumn; ++column) {
+            line.put(' ');
         }
-        out += "// ";
-        out += comment;
+        line.put("// ");
+        line.put(comment.str());
     }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <unordered_map>
+#include <string_view>
 
 namespace velora {
 
@@ -69,28 +69,70 @@ constexpr std::array<MnemonicRow, 43> kRows{{
 }};
 // clang-format on
 
-// Per word: the row whose mnemonic comes first in key order, so that a
+// The rows by command word. Every record that is listed, assembled or
+// optimised looks its word up, so the look-up is a multiplicative hash into a
+// small open table rather than a hash map's division and node walk. Per
+// word the row whose mnemonic comes first in key order is kept, so that a
 // shared word reads back as the first of its mnemonics.
-const std::unordered_map<uint32_t, const MnemonicRow*>& rowsByWord()
-{
-    static const auto byWord = [] {
-        std::unordered_map<uint32_t, const MnemonicRow*> map;
+class RowsByWord {
+public:
+    RowsByWord()
+    {
         for (const MnemonicRow& row : kRows) {
-            auto [it, inserted] = map.emplace(row.command, &row);
-            if (!inserted && std::string(row.mnemonic) < it->second->mnemonic) {
-                it->second = &row;
+            std::size_t i = slotOf(row.command);
+            while (slots_[i].row != nullptr && slots_[i].word != row.command) {
+                i = (i + 1) % kSlots;
+            }
+            Slot& slot = slots_[i];
+            if (slot.row == nullptr || std::string_view(row.mnemonic) < std::string_view(slot.row->mnemonic)) {
+                slot = {row.command, &row};
             }
         }
-        return map;
+    }
+
+    const MnemonicRow* find(uint32_t word) const
+    {
+        for (std::size_t i = slotOf(word);; i = (i + 1) % kSlots) {
+            const Slot& slot = slots_[i];
+            if (slot.row == nullptr || slot.word == word) {
+                return slot.row;
+            }
+        }
+    }
+
+    // The mnemonic of a row as a string, for callers that keep a reference.
+    const std::string& name(const MnemonicRow& row) const { return names_[static_cast<std::size_t>(&row - kRows.data())]; }
+
+private:
+    // More than twice the rows, so that probes stay short and one slot is
+    // always empty to end a search for an unknown word.
+    static constexpr std::size_t kSlots = 128;
+    static_assert(kSlots >= 2 * kRows.size());
+    static std::size_t slotOf(uint32_t word) { return static_cast<std::size_t>((word * 0x9E3779B1u) >> 25); }
+
+    struct Slot {
+        uint32_t word = 0;
+        const MnemonicRow* row = nullptr;
+    };
+    std::array<Slot, kSlots> slots_{};
+    std::array<std::string, kRows.size()> names_ = [] {
+        std::array<std::string, kRows.size()> names;
+        for (std::size_t i = 0; i < kRows.size(); ++i) {
+            names[i] = kRows[i].mnemonic;
+        }
+        return names;
     }();
+};
+
+const RowsByWord& rowsByWord()
+{
+    static const RowsByWord byWord;
     return byWord;
 }
 
 const MnemonicRow* findRow(uint32_t command)
 {
-    const auto& byWord = rowsByWord();
-    const auto it = byWord.find(command);
-    return it == byWord.end() ? nullptr : it->second;
+    return rowsByWord().find(command);
 }
 
 // Built at load time, like the other tables, so that lookups never race.
@@ -122,16 +164,10 @@ int32_t lookupOpcode(const std::string& mnemonic)
 
 const std::string& lookupMnemonic(uint32_t command)
 {
-    static const auto names = [] {
-        std::unordered_map<uint32_t, std::string> map;
-        for (const auto& [word, row] : rowsByWord()) {
-            map.emplace(word, row->mnemonic);
-        }
-        return map;
-    }();
     static const std::string none;
-    const auto it = names.find(command);
-    return it == names.end() ? none : it->second;
+    const RowsByWord& byWord = rowsByWord();
+    const MnemonicRow* row = byWord.find(command);
+    return row == nullptr ? none : byWord.name(*row);
 }
 
 OpcodeFormat opcodeFormat(uint32_t command)

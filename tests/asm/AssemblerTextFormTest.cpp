@@ -70,6 +70,44 @@ TEST(AssemblerToString, OperandOrderAndValueForms)
     EXPECT_EQ(longOne.toString(true), "\taddi R10, R11, 4294967295// c");
 }
 
+TEST(AssemblerToString, LinesLongerThanAnyShortBufferComeOutWhole)
+{
+    // Lines of every length around and far past a few hundred characters:
+    // many operands, a long label, a long text value and a long comment.
+    for (std::size_t count : {1u, 20u, 40u, 80u}) {
+        Assembler wvfs = record(0x30000001);
+        std::string expected = "\twvfs";
+        for (std::size_t i = 0; i < count; ++i) {
+            wvfs.values.push_back(AsmValue(uint32_t{4000000000u} + static_cast<uint32_t>(i)));
+            expected += (i == 0 ? " " : ", ") + std::to_string(4000000000u + i);
+        }
+        EXPECT_EQ(wvfs.toString(false), expected) << count;
+
+        const std::string longText(count * 7, 't');
+        Assembler msg = record(3);
+        msg.values = {AsmValue(longText)};
+        msg.comment = std::string(count * 5, 'c');
+        const std::string line = "\tmsg " + longText;
+        const std::string padding(line.size() < 25 ? 25 - line.size() : 0, ' ');
+        EXPECT_EQ(msg.toString(true), line + padding + "// " + std::string(count * 5, 'c')) << count;
+
+        Assembler label = record(2);
+        label.label = std::string(count * 9, 'L');
+        EXPECT_EQ(label.toString(true), std::string(count * 9, 'L') + ":") << count;
+    }
+}
+
+TEST(AssemblerToString, AppendedTextCountsTheCommentColumnFromItsOwnStart)
+{
+    Assembler ld = record(0xD0000000);
+    ld.reg2 = AsmRegister(4);
+    ld.values = {AsmValue(uint32_t{32})};
+    ld.comment = "x";
+    std::string out = std::string(300, '>');
+    ld.appendText(out, true);
+    EXPECT_EQ(out, std::string(300, '>') + "\tld R4, 32" + std::string(15, ' ') + "// x");
+}
+
 TEST(AssemblerHighestRegister, LargestValidRegister)
 {
     Assembler a(0x40000000);

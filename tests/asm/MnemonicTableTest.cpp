@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 using namespace velora;
 
 TEST(MnemonicTable, HoldsEveryMnemonicOnceAndEachReadsBack)
@@ -29,6 +32,29 @@ TEST(MnemonicTable, LookupsIgnoreCaseAndShareWordsByKeyOrder)
     EXPECT_EQ(lookupMnemonic(0xFFFFFFFF), "");
     EXPECT_EQ(lookupMnemonic(0), "end");
     EXPECT_EQ(lookupMnemonic(1), "nop");
+}
+
+TEST(MnemonicTable, WordsOutsideTheTableFindNothingWhereverTheyHash)
+{
+    // Neighbours of every word and a spread of others: a look-up either
+    // finds the word's own mnemonic or nothing, and always ends.
+    std::size_t found = 0;
+    for (const auto& [mnemonic, word] : mnemonicTable()) {
+        for (uint32_t delta : {1u, 2u, 0x100u, 0x01000000u, 0x80000000u}) {
+            for (uint32_t probe : {word + delta, word - delta}) {
+                const std::string& name = lookupMnemonic(probe);
+                if (!name.empty()) {
+                    EXPECT_EQ(static_cast<uint32_t>(lookupOpcode(name)), probe) << probe;
+                    ++found;
+                }
+            }
+        }
+    }
+    for (uint64_t probe = 7; probe <= 0xFFFFFFFFu; probe += 0x00FEDCBAu) {
+        const std::string& name = lookupMnemonic(static_cast<uint32_t>(probe));
+        EXPECT_TRUE(name.empty() || static_cast<uint32_t>(lookupOpcode(name)) == probe) << probe;
+    }
+    EXPECT_GT(found, 0u);  // some words lie next to others
 }
 
 TEST(MnemonicTable, Classifiers)
