@@ -1,5 +1,6 @@
 #include "asm/AsmList.hpp"
 
+#include "asm/SpareRecordBuffers.hpp"
 #include "support/RecyclingAllocator.hpp"
 
 #include <iterator>
@@ -10,23 +11,24 @@ namespace velora {
 
 namespace {
 
-// Emptied buffers of the standard first-run size. A few dozen cover the
-// results alive at once; more would only hold memory after a burst. The
-// list of them gets its full size once, so that handing a buffer back
+// Emptied buffers of the standard first-run size are handed on. A few dozen
+// cover the results alive at once; more would only hold memory after a
+// burst. Their list gets its full size once, so that handing a buffer back
 // never allocates.
 constexpr std::size_t kMostSpareBuffers = 64;
-thread_local std::vector<std::vector<Asm>> spareBuffers;
 
 // Gives the empty `records` a buffer of the standard size.
 void takeBuffer(std::vector<Asm>& records)
 {
-    std::vector<std::vector<Asm>>& spare = spareBuffers;
-    if (!spare.empty()) {
-        records.swap(spare.back());
-        spare.pop_back();
+    SpareRecordBuffers* spares = SpareRecordBuffers::forThread();
+    if (spares != nullptr && !spares->runs.empty()) {
+        records.swap(spares->runs.back());
+        spares->runs.pop_back();
         return;
     }
-    spare.reserve(kMostSpareBuffers);
+    if (spares != nullptr) {
+        spares->runs.reserve(kMostSpareBuffers);
+    }
     records.reserve(AsmList::kRunRecords);
 }
 }  // namespace
@@ -34,9 +36,9 @@ void takeBuffer(std::vector<Asm>& records)
 void AsmList::recycle(std::vector<Asm>& records) noexcept
 {
     records.clear();
-    std::vector<std::vector<Asm>>& spare = spareBuffers;
-    if (records.capacity() == kRunRecords && spare.size() < spare.capacity()) {
-        spare.push_back(std::move(records));
+    SpareRecordBuffers* spares = SpareRecordBuffers::existing();
+    if (records.capacity() == kRunRecords && spares != nullptr && spares->runs.size() < spares->runs.capacity()) {
+        spares->runs.push_back(std::move(records));
     } else {
         std::vector<Asm>().swap(records);
     }
