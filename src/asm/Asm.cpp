@@ -6,12 +6,6 @@ namespace velora {
 
 namespace {
 thread_local int32_t asmIdCounter = 0;
-
-bool keptFromOptimisation(uint32_t command)
-{
-    return command == Assembler::eMSG || command == Assembler::eCOMMENT ||
-           command == Assembler::eERR;
-}
 }  // namespace
 
 int32_t Asm::drawId()
@@ -33,14 +27,6 @@ Asm::Asm(const Assembler& command, int line)
       line(line),
       command(command),
       disableOpt(keptFromOptimisation(command.command))
-{
-}
-
-Asm::Asm(Assembler&& command, int line)
-    : asmId(drawId()),
-      line(line),
-      command(std::move(command)),
-      disableOpt(keptFromOptimisation(this->command.command))
 {
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace velora {
 
@@ -16,7 +17,14 @@ class Asm {
 public:
     // Draws the next identity; msg, comment and err stay out of optimisation.
     Asm(const Assembler& command, int line);
-    Asm(Assembler&& command, int line);
+    // Inline: the builders make one for nearly every record.
+    Asm(Assembler&& command, int line)
+        : asmId(drawId()),
+          line(line),
+          command(std::move(command)),
+          disableOpt(keptFromOptimisation(this->command.command))
+    {
+    }
     // An empty entry (command -1), the start of every placeholder.
     explicit Asm(int line);
 
@@ -34,6 +42,12 @@ public:
     std::shared_ptr<Node> node;
     Assembler command;
     bool disableOpt;
+
+private:
+    static bool keptFromOptimisation(uint32_t command)
+    {
+        return command == Assembler::eMSG || command == Assembler::eCOMMENT || command == Assembler::eERR;
+    }
 };
 
 }  // namespace velora

@@ -1,5 +1,6 @@
 #include "asm/AsmList.hpp"
 
+#include "asm/SpareRecordBuffers.hpp"
 #include "support/RecyclingAllocator.hpp"
 
 #include <iterator>
@@ -9,19 +10,68 @@
 namespace velora {
 
 namespace {
-template <typename Run>
-Run* newRun()
+
+// Emptied buffers of the standard first-run size are handed on. A few dozen
+// cover the results alive at once; more would only hold memory after a
+// burst. Their list gets its full size once, so that handing a buffer back
+// never allocates.
+constexpr std::size_t kMostSpareBuffers = 64;
+
+// Gives the empty `records` a buffer of the standard size.
+void takeBuffer(std::vector<Asm>& records)
+{
+    SpareRecordBuffers* spares = SpareRecordBuffers::forThread();
+    if (spares != nullptr && !spares->runs.empty()) {
+        records.swap(spares->runs.back());
+        spares->runs.pop_back();
+        return;
+    }
+    if (spares != nullptr) {
+        spares->runs.reserve(kMostSpareBuffers);
+    }
+    records.reserve(AsmList::kRunRecords);
+}
+}  // namespace
+
+void AsmList::recycle(std::vector<Asm>& records) noexcept
+{
+    records.clear();
+    SpareRecordBuffers* spares = SpareRecordBuffers::existing();
+    if (records.capacity() == kRunRecords && spares != nullptr && spares->runs.size() < spares->runs.capacity()) {
+        spares->runs.push_back(std::move(records));
+    } else {
+        std::vector<Asm>().swap(records);
+    }
+}
+
+void AsmList::makeRoom()
+{
+    std::vector<Asm>& records = last_->records;
+    if (records.capacity() == 0) {
+        takeBuffer(records);
+    } else if (records.capacity() == kRunRecords) {
+        // The full standard buffer is handed on; the records move into one
+        // twice its size, as the vector itself would have grown.
+        std::vector<Asm> larger;
+        larger.reserve(2 * kRunRecords);
+        larger.insert(larger.end(), std::make_move_iterator(records.begin()),
+                      std::make_move_iterator(records.end()));
+        recycle(records);
+        records = std::move(larger);
+    }
+}
+
+AsmList::Run* AsmList::newRun()
 {
     return new (recycling::FreeBlocks<sizeof(Run)>::take()) Run();
 }
 
-template <typename Run>
-void deleteRun(Run* run) noexcept
+void AsmList::deleteRun(Run* run) noexcept
 {
+    recycle(run->records);
     run->~Run();
     recycling::FreeBlocks<sizeof(Run)>::give(run);
 }
-}  // namespace
 
 AsmList::AsmList(const AsmList& other)
 {
@@ -49,11 +99,6 @@ AsmList& AsmList::operator=(AsmList&& other) noexcept
         steal(other);
     }
     return *this;
-}
-
-AsmList::~AsmList()
-{
-    releaseRuns();
 }
 
 void AsmList::steal(AsmList& other) noexcept
@@ -93,12 +138,6 @@ void AsmList::push_back(const Asm& record)
     ++size_;
 }
 
-void AsmList::push_back(Asm&& record)
-{
-    last_->records.push_back(std::move(record));
-    ++size_;
-}
-
 void AsmList::append(AsmList&& other)
 {
     if (&other == this || other.empty()) {
@@ -111,15 +150,14 @@ void AsmList::append(AsmList&& other)
     }
     if (other.size_ <= kMovedRecords) {
         for (Asm& record : other) {
-            last_->records.push_back(std::move(record));
+            push_back(std::move(record));
         }
-        size_ += other.size_;
         other.clear();
         return;
     }
     // The other list's first run lives inside it: its records move into a
     // run of their own (the vector's buffer changes hands, no record moves).
-    Run* run = newRun<Run>();
+    Run* run = newRun();
     run->records = std::move(other.first_.records);
     run->next = other.first_.next;
     last_->next = run;
@@ -176,7 +214,7 @@ void AsmList::moveInto(std::vector<Asm>& out)
                    std::make_move_iterator(run->records.end()));
         Run* next = run->next;
         if (run == &first_) {
-            std::vector<Asm>().swap(first_.records);
+            recycle(first_.records);
         } else {
             deleteRun(run);
         }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -26,19 +27,40 @@ public:
     // record moves this often at most, and short lists make no runs of
     // their own.
     static constexpr std::size_t kMovedRecords = 16;
+    // The room a list's first record brings with it. Such buffers are handed
+    // from the lists that are done with them to the next ones (per thread),
+    // so that the many short-lived results with a few records neither
+    // allocate nor grow their buffer step by step.
+    static constexpr std::size_t kRunRecords = kMovedRecords;
 
     AsmList() = default;
     AsmList(const AsmList& other);
     AsmList(AsmList&& other) noexcept;
     AsmList& operator=(const AsmList& other);
     AsmList& operator=(AsmList&& other) noexcept;
-    ~AsmList();
+    ~AsmList()
+    {
+        if (first_.next != nullptr) {
+            releaseRuns();
+        }
+        if (first_.records.capacity() == kRunRecords) {
+            recycle(first_.records);
+        }
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
     void push_back(const Asm& record);
-    void push_back(Asm&& record);
+    void push_back(Asm&& record)
+    {
+        std::vector<Asm>& records = last_->records;
+        if (records.size() == records.capacity()) {
+            makeRoom();
+        }
+        records.push_back(std::move(record));
+        ++size_;
+    }
     // Joins `other` on the end; it is left empty.
     void append(AsmList&& other);
     void append(std::vector<Asm>&& records);
@@ -108,6 +130,13 @@ private:
     void steal(AsmList& other) noexcept;
     // Frees the runs after the first.
     void releaseRuns() noexcept;
+    // Gives the last run room for at least one more record.
+    void makeRoom();
+    static Run* newRun();
+    static void deleteRun(Run* run) noexcept;
+    // Frees the records and hands a buffer of the standard size on to the
+    // next list, or frees it; `records` is left without a buffer.
+    static void recycle(std::vector<Asm>& records) noexcept;
 
     Run first_;
     // The run that takes the next record.

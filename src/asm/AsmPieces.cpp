@@ -1,5 +1,6 @@
 #include "asm/AsmPieces.hpp"
 
+#include "asm/SpareRecordBuffers.hpp"
 #include "support/CancelScope.hpp"
 
 #include <algorithm>
@@ -17,15 +18,16 @@ namespace {
 constexpr std::size_t kMostSpareBytes = std::size_t{16} << 20;
 constexpr std::size_t kMostSparePieces = kMostSpareBytes / (AsmPieces::kPieceRecords * sizeof(Asm));
 
-thread_local std::vector<std::vector<Asm>> sparePieces;
-
 // Frees the piece's records and keeps or frees its memory.
 void release(std::vector<Asm>& piece)
 {
-    if (piece.capacity() == AsmPieces::kPieceRecords && sparePieces.size() < kMostSparePieces) {
-        piece.clear();
-        sparePieces.push_back(std::move(piece));
-        return;
+    if (piece.capacity() == AsmPieces::kPieceRecords) {
+        SpareRecordBuffers* spares = SpareRecordBuffers::forThread();
+        if (spares != nullptr && spares->pieces.size() < kMostSparePieces) {
+            piece.clear();
+            spares->pieces.push_back(std::move(piece));
+            return;
+        }
     }
     std::vector<Asm>().swap(piece);
 }
@@ -35,9 +37,10 @@ void release(std::vector<Asm>& piece)
 std::vector<Asm>& AsmPieces::pieceWithRoom(std::size_t needed)
 {
     if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < needed) {
-        if (needed <= kPieceRecords && !sparePieces.empty()) {
-            pieces.push_back(std::move(sparePieces.back()));
-            sparePieces.pop_back();
+        SpareRecordBuffers* spares = SpareRecordBuffers::existing();
+        if (needed <= kPieceRecords && spares != nullptr && !spares->pieces.empty()) {
+            pieces.push_back(std::move(spares->pieces.back()));
+            spares->pieces.pop_back();
         } else {
             pieces.emplace_back();
             pieces.back().reserve(std::max(needed, kPieceRecords));

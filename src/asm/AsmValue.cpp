@@ -5,21 +5,33 @@
 
 namespace velora {
 
-AsmValue::AsmValue(std::string value) : kind_(eTEXT)
+namespace {
+template <typename T>
+uint64_t pointerBits(T* pointer)
+{
+    // What new returns leaves the low bits free for the alternative.
+    static_assert(alignof(T) >= 8);
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+}  // namespace
+
+AsmValue::AsmValue(std::string value) : bits_(eTEXT)
 {
     if (!value.empty()) {
-        heap_.text = new std::string(std::move(value));
+        bits_ = pointerBits(new std::string(std::move(value))) | eTEXT;
     }
 }
 
-AsmValue::AsmValue(const AsmValue& other) : number_(other.number_), kind_(other.kind_)
+AsmValue::AsmValue(const AsmValue& other) : bits_(other.bits_)
 {
-    copyHeap(other);
-}
-
-AsmValue::AsmValue(AsmValue&& other) noexcept : heap_(other.heap_), number_(other.number_), kind_(other.kind_)
-{
-    other.leaveMovedFrom();
+    if (!other.ownsHeap()) {
+        return;
+    }
+    if (other.tag() == eTEXT) {
+        bits_ = pointerBits(new std::string(other.text())) | eTEXT;
+    } else {
+        bits_ = pointerBits(new std::vector<AsmValue>(*other.list())) | eLIST;
+    }
 }
 
 AsmValue& AsmValue::operator=(const AsmValue& other)
@@ -31,56 +43,21 @@ AsmValue& AsmValue::operator=(const AsmValue& other)
     return *this;
 }
 
-AsmValue& AsmValue::operator=(AsmValue&& other) noexcept
+void AsmValue::releaseHeap() noexcept
 {
-    if (this != &other) {
-        release();
-        heap_ = other.heap_;
-        number_ = other.number_;
-        kind_ = other.kind_;
-        other.leaveMovedFrom();
+    if (tag() == eTEXT) {
+        delete static_cast<std::string*>(pointer());
+        bits_ = eTEXT;
+    } else {
+        delete list();
+        bits_ = eNOTHING;
     }
-    return *this;
-}
-
-void AsmValue::release() noexcept
-{
-    if (kind_ == eTEXT) {
-        delete heap_.text;
-    } else if (kind_ == eLIST) {
-        delete heap_.list;
-    }
-    heap_.text = nullptr;
-}
-
-void AsmValue::leaveMovedFrom() noexcept
-{
-    // A text becomes the empty text; a list of values becomes no values.
-    heap_.text = nullptr;
-    if (kind_ == eLIST) {
-        kind_ = eNOTHING;
-    }
-}
-
-void AsmValue::copyHeap(const AsmValue& other)
-{
-    heap_.text = nullptr;
-    if (kind_ == eTEXT && other.heap_.text != nullptr) {
-        heap_.text = new std::string(*other.heap_.text);
-    } else if (kind_ == eLIST && other.heap_.list != nullptr) {
-        heap_.list = new std::vector<AsmValue>(*other.heap_.list);
-    }
-}
-
-int32_t AsmValue::asInt() const
-{
-    return kind() == eTEXT ? -1 : static_cast<int32_t>(number_);
 }
 
 const std::string& AsmValue::text() const
 {
     static const std::string empty;
-    return kind_ == eTEXT && heap_.text != nullptr ? *heap_.text : empty;
+    return tag() == eTEXT && pointer() != nullptr ? *static_cast<const std::string*>(pointer()) : empty;
 }
 
 void AsmValue::appendTo(std::string& out) const
@@ -89,10 +66,10 @@ void AsmValue::appendTo(std::string& out) const
     std::to_chars_result written{};
     switch (kind()) {
     case eUNSIGNED:
-        written = std::to_chars(digits, digits + sizeof digits, number_);
+        written = std::to_chars(digits, digits + sizeof digits, number());
         break;
     case eSIGNED:
-        written = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(number_));
+        written = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(number()));
         break;
     case eTEXT:
         out += text();
@@ -105,9 +82,9 @@ std::string AsmValue::toString() const
 {
     switch (kind()) {
     case eUNSIGNED:
-        return std::to_string(number_);
+        return std::to_string(number());
     case eSIGNED:
-        return std::to_string(static_cast<int32_t>(number_));
+        return std::to_string(static_cast<int32_t>(number()));
     case eTEXT:
         break;
     }

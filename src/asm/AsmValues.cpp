@@ -15,12 +15,8 @@ AsmValues& AsmValues::operator=(std::initializer_list<AsmValue> values)
     return *this;
 }
 
-AsmValue& AsmValues::push_back(AsmValue value)
+AsmValue& AsmValues::pushOnHeap(AsmValue value)
 {
-    if (empty()) {
-        slot_ = std::move(value);
-        return slot_;
-    }
     if (std::vector<AsmValue>* list = slot_.list()) {
         return list->push_back(std::move(value)), list->back();
     }

@@ -31,7 +31,16 @@ public:
     }
     AsmValues& operator=(std::initializer_list<AsmValue> values);
 
-    AsmValue& push_back(AsmValue value);
+    // The first value stays inside the list: inline, as nearly every
+    // record has exactly one.
+    AsmValue& push_back(AsmValue value)
+    {
+        if (empty()) {
+            slot_ = std::move(value);
+            return slot_;
+        }
+        return pushOnHeap(std::move(value));
+    }
     template <typename... Args>
     AsmValue& emplace_back(Args&&... args)
     {
@@ -39,7 +48,7 @@ public:
     }
     void clear() noexcept { slot_.holdNothing(); }
 
-    bool empty() const { return slot_.kind_ == AsmValue::eNOTHING; }
+    bool empty() const { return slot_.isNothing(); }
     std::size_t size() const;
     AsmValue* begin();
     AsmValue* end() { return begin() + size(); }
@@ -53,6 +62,9 @@ public:
     friend bool operator==(const AsmValues& a, const AsmValues& b);
 
 private:
+    // A second or later value: all of them live on the heap.
+    AsmValue& pushOnHeap(AsmValue value);
+
     // Nothing, the single value, or the list of all values.
     AsmValue slot_{AsmValue::Nothing{}};
 };

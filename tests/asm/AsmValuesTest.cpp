@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -18,6 +19,49 @@ std::vector<AsmValue> contents(const AsmValues& values)
 }
 
 }  // namespace
+
+// A value is one word holding a number and its kind, or a text's pointer:
+// the extremes of both number kinds, zero and texts must keep their kind,
+// read back unchanged and equal only themselves.
+TEST(AsmValue, KeepsEveryNumberAndTextApart)
+{
+    struct Case {
+        AsmValue value;
+        AsmValue::Kind kind;
+        int32_t asInt;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {AsmValue(uint32_t{0}), AsmValue::eUNSIGNED, 0, "0"},
+        {AsmValue(int32_t{0}), AsmValue::eSIGNED, 0, "0"},
+        {AsmValue(uint32_t{0xFFFFFFFFu}), AsmValue::eUNSIGNED, -1, "4294967295"},
+        {AsmValue(int32_t{-1}), AsmValue::eSIGNED, -1, "-1"},
+        {AsmValue(std::numeric_limits<int32_t>::min()), AsmValue::eSIGNED, std::numeric_limits<int32_t>::min(),
+         "-2147483648"},
+        {AsmValue(uint32_t{7}), AsmValue::eUNSIGNED, 7, "7"},
+        {AsmValue(""), AsmValue::eTEXT, -1, ""},
+        {AsmValue("label"), AsmValue::eTEXT, -1, "label"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AsmValue& value = cases[i].value;
+        EXPECT_EQ(value.kind(), cases[i].kind);
+        EXPECT_EQ(value.asInt(), cases[i].asInt);
+        EXPECT_EQ(value.toString(), cases[i].text);
+        EXPECT_EQ(value.text(), value.isText() ? cases[i].text : "");
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            EXPECT_EQ(value == cases[j].value, i == j) << j;
+        }
+        // Copies and moves keep the value; a moved-from text is the empty one.
+        AsmValue copy = value;
+        EXPECT_EQ(copy, value);
+        AsmValue moved = std::move(copy);
+        EXPECT_EQ(moved, value);
+        if (value.isText()) {
+            EXPECT_EQ(copy, AsmValue(""));  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+        }
+    }
+}
 
 // The list keeps one value inside itself and moves to the heap at the
 // second: every count must read back the same, texts included.
