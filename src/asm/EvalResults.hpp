@@ -5,7 +5,6 @@
 #include "asm/AsmList.hpp"
 #include "asm/EvalResultValues.hpp"
 #include "frontend/EvalResultValue.hpp"
-#include "support/RecyclingAllocator.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -82,12 +81,12 @@ struct EvalResults : std::enable_shared_from_this<EvalResults> {
     std::shared_ptr<EvalResults> element;
 };
 
-// A fresh result in recycled memory: code generation makes one per node it
-// evaluates and drops most of them at once.
-template <typename... Args>
-std::shared_ptr<EvalResults> makeEvalResults(Args&&... args)
-{
-    return std::allocate_shared<EvalResults>(RecyclingAllocator<EvalResults>(), std::forward<Args>(args)...);
-}
+// A fresh result, as a default-made one. Code generation makes one per node
+// it evaluates and drops most of them at once, so a result whose last
+// pointer goes is emptied and kept for the next request (see
+// EvalResultsPool.cpp) instead of being destroyed and made anew.
+std::shared_ptr<EvalResults> makeEvalResults();
+// Exactly one value of that type, as EvalResults(type).
+std::shared_ptr<EvalResults> makeEvalResults(VarType type);
 
 }  // namespace velora

@@ -254,7 +254,10 @@ Compiler::Result Compiler::evalValue(const ExpressionPtr& node)
 Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& scope)
 {
     auto result = makeEvalResults();
-    const std::string& name = node->text();
+    // A name interned by the parser is read through its symbol, which
+    // carries its hash.
+    const Symbol* symbol = node->symbol();
+    const std::string& name = symbol != nullptr ? symbol->name : node->text();
     if (buildTexts) {
         result->text = name;
     }
@@ -264,7 +267,6 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
         switch (node->varType) {
         case VarType::eNOTYPE: {
             // A var in a dry run need not hold a value: its code never runs.
-            const Symbol* symbol = node->symbol();
             const bool checkVar = required && !scope->dryRun;
             if (auto value = symbol != nullptr ? scope->read(*symbol, required, checkVar)
                                                : scope->read(name, required, checkVar)) {
@@ -281,7 +283,7 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             result->setVarType(VarType::eSTRING);
             break;
         case VarType::eCONST:
-            if (const Symbol* symbol = node->symbol()) {
+            if (symbol != nullptr) {
                 scope->addConst(*symbol, ValueKind::eNONE);
             } else {
                 scope->addConst(name, ValueKind::eNONE);
@@ -289,7 +291,7 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             result->setVarType(VarType::eCONST);
             break;
         case VarType::eCVAR:
-            if (const Symbol* symbol = node->symbol()) {
+            if (symbol != nullptr) {
                 scope->addCvar(*symbol, ValueKind::eNONE);
             } else {
                 scope->addCvar(name, ValueKind::eNONE);

@@ -23,8 +23,14 @@ bool numbersEqual(const Value& left, const Value& right)
 std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right)
 {
     auto result = makeEvalResults();
-    result->takeAsmList(left);
-    result->takeAsmList(right);
+    // Most operands are names and numbers without code: they are not asked
+    // who holds them.
+    if (!left.code.empty()) {
+        result->takeAsmList(left);
+    }
+    if (!right.code.empty()) {
+        result->takeAsmList(right);
+    }
     return result;
 }
 

@@ -23,8 +23,6 @@ using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes>;
 // The epoch of this thread's look-up shortcuts (a compile runs on one
 // thread); 0 marks a shortcut never made.
 thread_local uint64_t scopeEpoch = 1;
-// The scopes a shortcut is being made for, kept between look-ups.
-thread_local std::vector<Resources*> shortcutRun;
 
 template <typename... Args>
 [[noreturn]] void fail(int id, const Args&... args)
@@ -99,20 +97,26 @@ void Resources::scopesChanged()
     ++scopeEpoch;
 }
 
-const Resources::Shortcut& Resources::shortcut()
+// Every look-up that passes a scope asks for its shortcut, which is nearly
+// always current: that check stays in the look-up.
+inline const Resources::Shortcut& Resources::shortcut()
 {
-    if (shortcut_.epoch == scopeEpoch) {
-        return shortcut_;
-    }
+    return shortcut_.epoch == scopeEpoch ? shortcut_ : renewShortcut();
+}
+
+const Resources::Shortcut& Resources::renewShortcut()
+{
     // Up to the first scope the walk stops at or that has a current
-    // shortcut, then the shortcuts from the top down.
-    shortcutRun.clear();
+    // shortcut, then the shortcuts from the top down. The way back down is
+    // kept in the passed scopes' own stale shortcuts (each names the scope
+    // below it), so that the walk needs no list.
+    Resources* below = nullptr;
     Resources* scope = this;
     Shortcut above{this, scopeEpoch, false, false};
     while (true) {
         if (!scope->passedByWalk()) {
             above = {scope, scopeEpoch, false, false};
-            if (!shortcutRun.empty()) {
+            if (below != nullptr) {
                 scope->endsRun_ = true;
             }
             break;
@@ -121,19 +125,21 @@ const Resources::Shortcut& Resources::shortcut()
             above = scope->shortcut_;
             break;
         }
-        shortcutRun.push_back(scope);
+        scope->shortcut_.target = below;
+        below = scope;
         scope = scope->parentScope_;
     }
-    if (shortcutRun.empty()) {
+    if (below == nullptr) {
         shortcut_ = above;
         return shortcut_;
     }
-    for (auto it = shortcutRun.rbegin(); it != shortcutRun.rend(); ++it) {
-        Resources& passed = **it;
-        above.dryRun = above.dryRun || passed.dryRun;
-        above.marked = above.marked || passed.kind != ScopeKind::Plain;
-        passed.shortcut_ = above;
-        passed.spanned_ = true;
+    for (Resources* passed = below; passed != nullptr;) {
+        Resources* next = passed->shortcut_.target;
+        above.dryRun = above.dryRun || passed->dryRun;
+        above.marked = above.marked || passed->kind != ScopeKind::Plain;
+        passed->shortcut_ = above;
+        passed->spanned_ = true;
+        passed = next;
     }
     return shortcut_;
 }
@@ -255,11 +261,6 @@ const Resources::Variable* Resources::findHere(const std::string& varName) const
 Resources::Variable* Resources::getVariable(const std::string& varName)
 {
     return findVariable(NameKey(varName));
-}
-
-Resources::Variable* Resources::lookUp(const NameKey& key)
-{
-    return plainLookup ? findVariable(key) : getVariable(key.name);
 }
 
 Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent)

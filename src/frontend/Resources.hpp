@@ -243,7 +243,7 @@ protected:
     // declaring one is a loop or a branch (see isLoopOrBranchDependent).
     Variable* findVariable(const NameKey& key, bool* dependent = nullptr);
     // The look-up getVariable stands for: the plain one, or the override's.
-    Variable* lookUp(const NameKey& key);
+    Variable* lookUp(const NameKey& key) { return plainLookup ? findVariable(key) : getVariable(key.name); }
     // What the static scope's getVariable gives, for a hashed name.
     static Variable* findPredefined(StaticResources& scope, const NameKey& key);
     bool existsKey(const NameKey& key) const;
@@ -297,6 +297,7 @@ private:
         return variables.empty() && liveParent() != nullptr && parentScope_->plainLookup;
     }
     const Shortcut& shortcut();
+    const Shortcut& renewShortcut();
     // A change that may make shortcuts through this scope wrong.
     void shapeChanged()
     {

@@ -1,10 +1,13 @@
 #include "asm/EvalResults.hpp"
 
 #include "asm/Assembler.hpp"
+#include "asm/Node.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace velora;
 
@@ -135,4 +138,63 @@ TEST(EvalResults, TakenCodeIsMovedOnlyFromAResultNobodyElseHolds)
     EXPECT_TRUE(source->code.empty());  // held once: moved
     target.takeAsmList(nullptr);
     EXPECT_EQ(target.code.size(), 2u);
+}
+
+// Results are kept for reuse when their last pointer goes: what a result held
+// must go with it, and a result handed out again must be as a fresh one,
+// including who holds it.
+TEST(EvalResults, AResultMadeAgainStartsEmptyAndCountsItsHoldersAfresh)
+{
+    auto used = makeEvalResults();
+    used->values.push_back({VarType::eCONST, ValueKind::eNONE, Value(1.0), AsmRegister(-1)});
+    used->values.push_back({VarType::eSTRING, ValueKind::eNONE, Value(std::string(100, 's')), AsmRegister(-1)});
+    used->addAsm(Asm(Assembler(), 3));
+    used->returned = true;
+    used->node = std::make_shared<Node>(0, 0, 1);
+    used->text = std::string(200, 't');
+    used->element = makeEvalResults();
+    const std::weak_ptr<Node> node = used->node;
+    const std::weak_ptr<EvalResults> element = used->element;
+    EvalResults* const kept = used.get();
+    used.reset();
+    EXPECT_TRUE(node.expired());
+    EXPECT_TRUE(element.expired());
+
+    for (const bool typed : {false, true}) {
+        auto again = typed ? makeEvalResults(VarType::eVAR) : makeEvalResults();
+        EXPECT_EQ(again.get(), kept);
+        EXPECT_EQ(again->valueCount(), typed ? 1u : 0u);
+        EXPECT_EQ(again->getVarType(), typed ? VarType::eVAR : VarType::eNOTYPE);
+        EXPECT_TRUE(again->code.empty());
+        EXPECT_FALSE(again->returned);
+        EXPECT_EQ(again->node, nullptr);
+        EXPECT_EQ(again->element, nullptr);
+        EXPECT_TRUE(again->text.empty());
+
+        again->addAsm(Asm(Assembler(), 3));
+        auto second = again;
+        EvalResults target;
+        target.takeAsmList(again);
+        EXPECT_EQ(again->code.size(), 1u);  // held twice: copied
+        second.reset();
+        target.takeAsmList(again);
+        EXPECT_TRUE(again->code.empty());  // held once: moved
+        EXPECT_EQ(target.code.size(), 2u);
+    }
+}
+
+TEST(EvalResults, ResultsMayBeDroppedOnAnotherThreadAndOutliveTheirs)
+{
+    std::shared_ptr<EvalResults> fromWorker;
+    auto fromMain = makeEvalResults(VarType::eCVAR);
+    std::thread worker([&] {
+        fromWorker = makeEvalResults(VarType::eVAR);
+        makeEvalResults(VarType::eCONST).reset();  // kept by the worker until it ends
+        fromMain.reset();
+    });
+    worker.join();
+    ASSERT_NE(fromWorker, nullptr);
+    EXPECT_EQ(fromWorker->getVarType(), VarType::eVAR);
+    fromWorker.reset();
+    EXPECT_EQ(makeEvalResults()->valueCount(), 0u);
 }

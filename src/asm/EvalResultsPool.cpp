@@ -1,0 +1,136 @@
+// Where results come from and go to. Code generation makes a result for
+// nearly every node it evaluates and drops it as soon as the parent has read
+// it; building and destroying the whole object each time cost more than the
+// work most nodes do. So a result whose last pointer goes is emptied field
+// by field (each check is cheap when the field is empty, as it mostly is)
+// and kept on its thread for the next request.
+//
+// The object outlives its control block: a pointer made for a kept result
+// gets a control block of its own, and making it points the result's
+// shared_from_this link at that block (the old link has expired, so the
+// standard has it reassigned).
+
+#include "asm/EvalResults.hpp"
+
+#include "support/RecyclingAllocator.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace velora {
+
+namespace {
+
+// Beyond this many kept results the rest go back to the heap, so that one
+// burst of live results does not stay with the thread for good.
+constexpr std::size_t kMostKept = 1024;
+// A kept result's text keeps its buffer up to this size.
+constexpr std::size_t kKeptTextCapacity = 64;
+
+// The kept results of a thread, on the heap: every thread's thread-local
+// block has little room (see the module's tests), so the thread holds one
+// plain pointer (one access, no initialisation check). The object that hands
+// them back to the heap when the thread ends is made with the thread's first
+// result; after that the pointer names a list that keeps nothing.
+struct KeptResults {
+    std::vector<EvalResults*> results;
+    bool keeps = true;
+};
+
+KeptResults threadEnded{{}, false};
+thread_local KeptResults* kept = nullptr;
+
+struct ReleaseAtThreadEnd {
+    ~ReleaseAtThreadEnd()
+    {
+        KeptResults* list = kept;
+        kept = &threadEnded;
+        for (EvalResults* result : list->results) {
+            delete result;
+        }
+        delete list;
+    }
+};
+
+KeptResults& keptResults()
+{
+    if (kept == nullptr) {
+        thread_local const ReleaseAtThreadEnd release;
+        (void)release;
+        auto list = std::make_unique<KeptResults>();
+        list->results.reserve(kMostKept);
+        kept = list.release();
+    }
+    return *kept;
+}
+
+// Empties a result as a default-made one, keeping the buffers that are
+// cheap to keep.
+void empty(EvalResults& results)
+{
+    results.values.clear();
+    if (!results.code.empty()) {
+        results.code.clear();
+    }
+    results.returned = false;
+    if (results.node) {
+        results.node.reset();
+    }
+    if (results.waveform) {
+        results.waveform.reset();
+    }
+    if (results.text.capacity() > kKeptTextCapacity) {
+        std::string().swap(results.text);
+    } else {
+        results.text.clear();
+    }
+    if (results.element) {
+        results.element.reset();
+    }
+}
+
+// The deleter of every pointer makeEvalResults hands out.
+struct Keep {
+    void operator()(EvalResults* results) const noexcept
+    {
+        // Emptied first: what it holds (records, nodes, waves) goes when the
+        // last pointer does, as if it were destroyed.
+        empty(*results);
+        // The list was made with the thread's first result (a result
+        // dropped on another thread goes to the heap); it has room for every
+        // result it keeps.
+        KeptResults* list = kept;
+        if (list == nullptr || !list->keeps || list->results.size() >= kMostKept) {
+            delete results;
+            return;
+        }
+        list->results.push_back(results);
+    }
+};
+
+std::shared_ptr<EvalResults> share(EvalResults* results)
+{
+    return std::shared_ptr<EvalResults>(results, Keep(), RecyclingAllocator<EvalResults>());
+}
+
+}  // namespace
+
+std::shared_ptr<EvalResults> makeEvalResults()
+{
+    KeptResults& list = keptResults();
+    if (!list.results.empty()) {
+        EvalResults* results = list.results.back();
+        list.results.pop_back();
+        return share(results);
+    }
+    return share(new EvalResults());
+}
+
+std::shared_ptr<EvalResults> makeEvalResults(VarType type)
+{
+    std::shared_ptr<EvalResults> results = makeEvalResults();
+    results->setVarType(type);
+    return results;
+}
+
+}  // namespace velora
