@@ -55,8 +55,10 @@ void PrefetchPlanner::emitRootAsm(ProgramInsertions& program, const NodePtr& fir
         program.insertBeforeFirstNonComment(asmCommands->CWVF(startPlayWord()));
     }
     const std::shared_ptr<CancelCallback> hook = cancel.lock();
-    for (NodePtr node = first; node; node = node->next) {
-        emitNodeAsm(program, node);
+    // Generation edits no link, so the walk follows the links in place
+    // rather than taking a counted copy of each node's pointer.
+    for (const NodePtr* link = &first; *link; link = &(*link)->next) {
+        emitNodeAsm(program, *link);
         if (hook && hook->poll()) {
             return;
         }
@@ -113,7 +115,9 @@ void PrefetchPlanner::emitNodeAsm(ProgramInsertions& program, const NodePtr& nod
         // the planning; they stand for no instructions of their own.
         break;
     }
-    program.insertBefore(*placeholder, std::move(entries));
+    if (!entries.empty()) {
+        program.insertBefore(*placeholder, std::move(entries));
+    }
 }
 
 void PrefetchPlanner::appendPlayWord(std::vector<Asm>& entries, const PlayConfig& playConfig, int32_t globalRate)

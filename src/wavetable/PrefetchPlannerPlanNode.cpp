@@ -25,16 +25,18 @@ void PrefetchPlanner::planNode(const NodePtr& start, const std::shared_ptr<Cache
     CancelCountdown ticks(kCancelStride);
     while (node) {
         ticks.tick();
-        // A load that leaves the graph takes its next with it; the walk goes
-        // on there.
-        NodePtr successor = node->next;
         switch (node->type) {
-        case eLOAD:
+        case eLOAD: {
+            // A load that leaves the graph takes its next with it; the walk
+            // goes on there. Only a load can leave, so only a load keeps its
+            // next aside.
+            NodePtr successor = node->next;
             if (!planLoad(node, *view)) {
                 node = std::move(successor);
                 continue;
             }
             break;
+        }
         case ePLAY:
         case eTABLE:
             planPlay(*node, *view);
