@@ -98,7 +98,9 @@ void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
 
 void EvalResults::takeAsmList(const EvalResults& from)
 {
-    if (&from == this) {
+    // Asking who holds `from` costs two atomic operations; most operands
+    // carry no code at all.
+    if (&from == this || from.code.empty()) {
         return;
     }
     // Held by exactly one shared pointer, that of the caller: nobody else
