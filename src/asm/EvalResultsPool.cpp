@@ -13,6 +13,7 @@
 #include "asm/EvalResults.hpp"
 
 #include "support/RecyclingAllocator.hpp"
+#include "support/ThreadHeapObject.hpp"
 
 #include <memory>
 #include <vector>
@@ -27,42 +28,24 @@ constexpr std::size_t kMostKept = 1024;
 // A kept result's text keeps its buffer up to this size.
 constexpr std::size_t kKeptTextCapacity = 64;
 
-// The kept results of a thread, on the heap: every thread's thread-local
-// block has little room (see the module's tests), so the thread holds one
-// plain pointer (one access, no initialisation check). The object that hands
-// them back to the heap when the thread ends is made with the thread's first
-// result; after that the pointer names a list that keeps nothing.
+// The kept results of a thread. Their list gets its full size once, so that
+// handing a result back never allocates; they go back to the heap with the
+// thread.
 struct KeptResults {
-    std::vector<EvalResults*> results;
-    bool keeps = true;
-};
-
-KeptResults threadEnded{{}, false};
-thread_local KeptResults* kept = nullptr;
-
-struct ReleaseAtThreadEnd {
-    ~ReleaseAtThreadEnd()
+    KeptResults() { results.reserve(kMostKept); }
+    ~KeptResults()
     {
-        KeptResults* list = kept;
-        kept = &threadEnded;
-        for (EvalResults* result : list->results) {
+        for (EvalResults* result : results) {
             delete result;
         }
-        delete list;
     }
+    KeptResults(const KeptResults&) = delete;
+    KeptResults& operator=(const KeptResults&) = delete;
+
+    std::vector<EvalResults*> results;
 };
 
-KeptResults& keptResults()
-{
-    if (kept == nullptr) {
-        thread_local const ReleaseAtThreadEnd release;
-        (void)release;
-        auto list = std::make_unique<KeptResults>();
-        list->results.reserve(kMostKept);
-        kept = list.release();
-    }
-    return *kept;
-}
+using ThreadKeptResults = ThreadHeapObject<KeptResults>;
 
 // Empties a result as a default-made one, keeping the buffers that are
 // cheap to keep.
@@ -97,10 +80,10 @@ struct Keep {
         // last pointer does, as if it were destroyed.
         empty(*results);
         // The list was made with the thread's first result (a result
-        // dropped on another thread goes to the heap); it has room for every
-        // result it keeps.
-        KeptResults* list = kept;
-        if (list == nullptr || !list->keeps || list->results.size() >= kMostKept) {
+        // dropped on another thread, or while its thread ends, goes to the
+        // heap); it has room for every result it keeps.
+        KeptResults* list = ThreadKeptResults::existing();
+        if (list == nullptr || list->results.size() >= kMostKept) {
             delete results;
             return;
         }
@@ -117,10 +100,10 @@ std::shared_ptr<EvalResults> share(EvalResults* results)
 
 std::shared_ptr<EvalResults> makeEvalResults()
 {
-    KeptResults& list = keptResults();
-    if (!list.results.empty()) {
-        EvalResults* results = list.results.back();
-        list.results.pop_back();
+    KeptResults* list = ThreadKeptResults::forThread();
+    if (list != nullptr && !list->results.empty()) {
+        EvalResults* results = list->results.back();
+        list->results.pop_back();
         return share(results);
     }
     return share(new EvalResults());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ThreadHeapObject.hpp"
+
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -25,7 +27,7 @@ public:
     // that has more room. True when it did.
     static bool growInto(std::vector<T>& items)
     {
-        std::vector<T>* spare = state_.spare;
+        std::vector<T>* spare = Spare::existing();
         if (spare == nullptr || spare->capacity() <= items.size()) {
             return false;
         }
@@ -40,7 +42,7 @@ public:
     static std::vector<T> take(std::size_t count)
     {
         std::vector<T> items;
-        std::vector<T>* spare = state_.spare;
+        std::vector<T>* spare = Spare::existing();
         if (spare != nullptr && spare->capacity() >= count) {
             items.swap(*spare);
             items.clear();
@@ -53,38 +55,19 @@ public:
     static void keep(std::vector<T>& items)
     {
         const std::size_t capacity = items.capacity();
-        if (capacity < kFrom || capacity > MostBytes / sizeof(T) || state_.ended) {
+        if (capacity < kFrom || capacity > MostBytes / sizeof(T)) {
             return;
         }
-        if (state_.spare == nullptr) {
-            state_.spare = new std::vector<T>();
-            thread_local const Release release;
-        }
-        if (capacity > state_.spare->capacity()) {
+        std::vector<T>* spare = Spare::forThread();
+        if (spare != nullptr && capacity > spare->capacity()) {
             items.clear();
-            state_.spare->swap(items);
+            spare->swap(items);
         }
     }
 
 private:
-    // Plain data, so that an owner going while the thread ends still finds
-    // it; the storage goes with the thread.
-    struct State {
-        std::vector<T>* spare;
-        bool ended;
-    };
-    struct Release {
-        ~Release()
-        {
-            state_.ended = true;
-            delete state_.spare;
-            state_.spare = nullptr;
-        }
-    };
-    static thread_local State state_;
+    // The storage goes with the thread.
+    using Spare = ThreadHeapObject<std::vector<T>, ThreadSpareVector>;
 };
-
-template <class T, std::size_t MostBytes>
-thread_local typename ThreadSpareVector<T, MostBytes>::State ThreadSpareVector<T, MostBytes>::state_{};
 
 }  // namespace velora
