@@ -51,3 +51,5 @@ private:
 };
 
 }  // namespace velora
+
+#include "asm/AsmStorage.hpp"

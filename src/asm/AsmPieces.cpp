@@ -11,23 +11,37 @@ namespace velora {
 
 namespace {
 
-// Emptied pieces of the standard size, kept for the thread's next compile:
-// its records then go into pages touched before instead of fresh ones, which
-// cost far more than the records themselves. At most 16 MiB of them are kept
-// per thread, so that one huge compile does not hold on to its memory.
+// Emptied pieces of the two standard sizes, kept for the thread's next
+// compile: its records then go into pages touched before instead of fresh
+// ones, which cost far more than the records themselves. At most 16 MiB of
+// them are kept per thread, so that one huge compile does not hold on to its
+// memory.
 constexpr std::size_t kMostSpareBytes = std::size_t{16} << 20;
-constexpr std::size_t kMostSparePieces = kMostSpareBytes / (AsmPieces::kPieceRecords * sizeof(Asm));
+
+std::vector<std::vector<Asm>>* sparesOfSize(SpareRecordBuffers& spares, std::size_t capacity)
+{
+    if (capacity == AsmPieces::kPieceRecords) {
+        return &spares.pieces;
+    }
+    if (capacity == AsmPieces::kLargePieceRecords) {
+        return &spares.largePieces;
+    }
+    return nullptr;
+}
 
 // Frees the piece's records and keeps or frees its memory.
 void release(std::vector<Asm>& piece)
 {
-    if (piece.capacity() == AsmPieces::kPieceRecords) {
-        SpareRecordBuffers* spares = SpareRecordBuffers::forThread();
-        if (spares != nullptr && spares->pieces.size() < kMostSparePieces) {
-            piece.clear();
-            spares->pieces.push_back(std::move(piece));
-            return;
-        }
+    SpareRecordBuffers* spares = SpareRecordBuffers::forThread();
+    std::vector<std::vector<Asm>>* kept = spares != nullptr ? sparesOfSize(*spares, piece.capacity()) : nullptr;
+    const std::size_t keptBytes = spares != nullptr ? (spares->pieces.size() * AsmPieces::kPieceRecords +
+                                                       spares->largePieces.size() * AsmPieces::kLargePieceRecords) *
+                                                          sizeof(Asm)
+                                                    : 0;
+    if (kept != nullptr && keptBytes + piece.capacity() * sizeof(Asm) <= kMostSpareBytes) {
+        piece.clear();
+        kept->push_back(std::move(piece));
+        return;
     }
     std::vector<Asm>().swap(piece);
 }
@@ -37,13 +51,15 @@ void release(std::vector<Asm>& piece)
 std::vector<Asm>& AsmPieces::pieceWithRoom(std::size_t needed)
 {
     if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < needed) {
+        const std::size_t size = pieces.empty() ? kPieceRecords : kLargePieceRecords;
         SpareRecordBuffers* spares = SpareRecordBuffers::existing();
-        if (needed <= kPieceRecords && spares != nullptr && !spares->pieces.empty()) {
-            pieces.push_back(std::move(spares->pieces.back()));
-            spares->pieces.pop_back();
+        std::vector<std::vector<Asm>>* kept = spares != nullptr ? sparesOfSize(*spares, size) : nullptr;
+        if (needed <= size && kept != nullptr && !kept->empty()) {
+            pieces.push_back(std::move(kept->back()));
+            kept->pop_back();
         } else {
             pieces.emplace_back();
-            pieces.back().reserve(std::max(needed, kPieceRecords));
+            pieces.back().reserve(std::max(needed, size));
         }
     }
     return pieces.back();

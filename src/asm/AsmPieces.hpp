@@ -2,6 +2,7 @@
 
 #include "asm/Asm.hpp"
 #include "asm/AsmList.hpp"
+#include "support/LargePages.hpp"
 
 #include <cstddef>
 #include <vector>
@@ -15,9 +16,12 @@ namespace velora {
 // pieces wait instead, and the join runs once the tree is gone.
 class AsmPieces {
 public:
-    // Records per piece: small enough that the half-filled last piece costs
-    // little, large enough that the pieces' own list stays short.
+    // Records in the first piece: small enough that a short program's
+    // half-filled piece costs little.
     static constexpr std::size_t kPieceRecords = 2048;
+    // Records in every later piece: one large page (see LargePages.hpp), so
+    // that a long program's records cost a few page faults, not thousands.
+    static constexpr std::size_t kLargePieceRecords = large_pages::kPageBytes / sizeof(Asm);
 
     // Appends the records in order; moved ones leave `records` empty.
     void take(AsmList&& records);

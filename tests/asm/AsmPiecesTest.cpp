@@ -20,41 +20,47 @@ std::vector<Asm> run(int first, int count)
 
 }  // namespace
 
-// Runs shorter than, equal to and longer than a piece, taken and copied in
-// turn, come out in order behind what the list already held.
+// Runs shorter than, equal to and longer than a piece of either size, taken
+// and copied in turn, come out in order behind what the list already held;
+// the second round fills the pieces the first one left to the thread.
 TEST(AsmPieces, JoinKeepsOrderAcrossPiecesAndLongRuns)
 {
-    const int piece = static_cast<int>(AsmPieces::kPieceRecords);
-    const std::vector<int> runs = {1, 3, piece - 1, piece, 2 * piece + 5, 1, 0, 2, piece / 2};
-    AsmPieces pieces;
-    int next = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        auto records = run(next, runs[i]);
-        next += runs[i];
-        if (i % 2 == 0) {
-            pieces.take(std::move(records));
-            EXPECT_TRUE(records.empty());
-        } else {
-            pieces.append(records);
-            EXPECT_EQ(records.size(), static_cast<std::size_t>(runs[i]));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int piece = static_cast<int>(AsmPieces::kPieceRecords);
+        const int large = static_cast<int>(AsmPieces::kLargePieceRecords);
+        const std::vector<int> runs = {1, 3, piece - 1, piece, 2 * piece + 5, 1,
+                                       0, 2, piece / 2, large - 1, large + 3, 5};
+        AsmPieces pieces;
+        int next = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            auto records = run(next, runs[i]);
+            next += runs[i];
+            if (i % 2 == 0) {
+                pieces.take(std::move(records));
+                EXPECT_TRUE(records.empty());
+            } else {
+                pieces.append(records);
+                EXPECT_EQ(records.size(), static_cast<std::size_t>(runs[i]));
+            }
+            EXPECT_EQ(pieces.size(), static_cast<std::size_t>(next));
         }
-        EXPECT_EQ(pieces.size(), static_cast<std::size_t>(next));
-    }
 
-    std::vector<Asm> joined = run(-2, 2);
-    pieces.moveInto(joined);
-    ASSERT_EQ(joined.size(), static_cast<std::size_t>(next) + 2);
-    for (std::size_t i = 0; i < joined.size(); ++i) {
-        EXPECT_EQ(joined[i].line, static_cast<int>(i) - 2) << "at " << i;
-    }
-    EXPECT_TRUE(pieces.empty());
+        std::vector<Asm> joined = run(-2, 2);
+        pieces.moveInto(joined);
+        ASSERT_EQ(joined.size(), static_cast<std::size_t>(next) + 2);
+        for (std::size_t i = 0; i < joined.size(); ++i) {
+            ASSERT_EQ(joined[i].line, static_cast<int>(i) - 2) << "at " << i;
+        }
+        EXPECT_TRUE(pieces.empty());
 
-    // Emptied pieces gather afresh.
-    pieces.take(run(7, 2));
-    std::vector<Asm> again;
-    pieces.moveInto(again);
-    ASSERT_EQ(again.size(), 2u);
-    EXPECT_EQ(again[1].line, 8);
+        // Emptied pieces gather afresh.
+        pieces.take(run(7, 2));
+        std::vector<Asm> again;
+        pieces.moveInto(again);
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[1].line, 8);
+    }
 }
 
 TEST(AsmPieces, ClearDropsEverything)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "support/LargePages.hpp"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace velora {
+
+// A standard allocator whose large arrays are mapped in 2 MiB pages (see
+// LargePages.hpp): for the containers that grow with the program.
+template <class T>
+class LargePageAllocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+
+    LargePageAllocator() noexcept = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t count) { return static_cast<T*>(large_pages::allocate(count * sizeof(T))); }
+    void deallocate(T* items, std::size_t count) noexcept { large_pages::release(items, count * sizeof(T)); }
+
+    friend bool operator==(const LargePageAllocator&, const LargePageAllocator&) noexcept { return true; }
+};
+
+}  // namespace velora
