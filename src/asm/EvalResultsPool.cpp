@@ -1,21 +1,14 @@
 // Where results come from and go to. Code generation makes a result for
 // nearly every node it evaluates and drops it as soon as the parent has read
 // it; building and destroying the whole object each time cost more than the
-// work most nodes do. So a result whose last pointer goes is emptied field
+// work most nodes do. So a result whose last handle goes is emptied field
 // by field (each check is cheap when the field is empty, as it mostly is)
 // and kept on its thread for the next request.
-//
-// The object outlives its control block: a pointer made for a kept result
-// gets a control block of its own, and making it points the result's
-// shared_from_this link at that block (the old link has expired, so the
-// standard has it reassigned).
 
 #include "asm/EvalResults.hpp"
 
-#include "support/RecyclingAllocator.hpp"
 #include "support/ThreadHeapObject.hpp"
 
-#include <memory>
 #include <vector>
 
 namespace velora {
@@ -72,46 +65,38 @@ void empty(EvalResults& results)
     }
 }
 
-// The deleter of every pointer makeEvalResults hands out.
-struct Keep {
-    void operator()(EvalResults* results) const noexcept
-    {
-        // Emptied first: what it holds (records, nodes, waves) goes when the
-        // last pointer does, as if it were destroyed.
-        empty(*results);
-        // The list was made with the thread's first result (a result
-        // dropped on another thread, or while its thread ends, goes to the
-        // heap); it has room for every result it keeps.
-        KeptResults* list = ThreadKeptResults::existing();
-        if (list == nullptr || list->results.size() >= kMostKept) {
-            delete results;
-            return;
-        }
-        list->results.push_back(results);
-    }
-};
-
-std::shared_ptr<EvalResults> share(EvalResults* results)
-{
-    return std::shared_ptr<EvalResults>(results, Keep(), RecyclingAllocator<EvalResults>());
-}
-
 }  // namespace
 
-std::shared_ptr<EvalResults> makeEvalResults()
+void lastHandleGone(EvalResults* results) noexcept
+{
+    // Emptied first: what it holds (records, nodes, waves) goes when the
+    // last handle does, as if it were destroyed.
+    empty(*results);
+    // The list was made with the thread's first result (a result dropped
+    // on another thread, or while its thread ends, goes to the heap); it
+    // has room for every result it keeps.
+    KeptResults* list = ThreadKeptResults::existing();
+    if (list == nullptr || list->results.size() >= kMostKept) {
+        delete results;
+        return;
+    }
+    list->results.push_back(results);
+}
+
+EvalResultsHandle makeEvalResults()
 {
     KeptResults* list = ThreadKeptResults::forThread();
     if (list != nullptr && !list->results.empty()) {
         EvalResults* results = list->results.back();
         list->results.pop_back();
-        return share(results);
+        return EvalResultsHandle::adopt(results);
     }
-    return share(new EvalResults());
+    return EvalResultsHandle::adopt(new EvalResults());
 }
 
-std::shared_ptr<EvalResults> makeEvalResults(VarType type)
+EvalResultsHandle makeEvalResults(VarType type)
 {
-    std::shared_ptr<EvalResults> results = makeEvalResults();
+    EvalResultsHandle results = makeEvalResults();
     results->setVarType(type);
     return results;
 }
