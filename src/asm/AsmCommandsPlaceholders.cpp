@@ -9,10 +9,10 @@
 
 namespace velora {
 
-std::pair<Asm, std::shared_ptr<Node>> AsmCommands::placeholder(int32_t type) const
+std::pair<Asm, std::shared_ptr<Node>> AsmCommands::placeholder(int32_t type)
 {
     Asm entry(currentLine_);
-    auto node = std::make_shared<Node>(type, entry.asmId, deviceCount_);
+    auto node = nodeArena_.make(type, entry.asmId, deviceCount_);
     entry.node = node;
     return {std::move(entry), std::move(node)};
 }
