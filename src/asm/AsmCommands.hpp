@@ -156,7 +156,8 @@ private:
     Asm loadFrom(const std::string& name, AsmRegister reg, uint32_t address) const;
     AsmBatch aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
                                   const AsmValue& value) const;
-    std::pair<Asm, std::shared_ptr<Node>> placeholder(int32_t type);
+    // The entry holds the node; the pointer beside it is for filling it in.
+    std::pair<Asm, Node*> placeholder(int32_t type);
 
     std::shared_ptr<WavetableFront> wavetable_;
     std::unique_ptr<AsmCommandsImpl> impl_;
