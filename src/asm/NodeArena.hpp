@@ -18,7 +18,8 @@ class Node;
 // A node's memory is not reused when it goes: the blocks go together, when
 // the arena's owner has let go and its last node is gone. A node may outlive
 // the compile and go on any thread; it then touches nothing but the count of
-// what is still alive, which is atomic, and the last one frees the blocks.
+// what is still held, which is atomic; whichever of the owner and the nodes
+// (or a weak pointer to one) goes last frees the blocks.
 // The nodes are still shared pointers (their control blocks live in the
 // arena too), so whoever holds one is unchanged.
 class NodeArena {
