@@ -2,7 +2,6 @@
 
 #include "support/CancelScope.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -106,9 +105,17 @@ void SourceText::findLines() const
 std::size_t SourceText::lineCount() const
 {
     if (lineCount_ == kNotCounted) {
-        // Every line feed ends a line; text after the last one is a line too.
-        const char* text = buffer_.data();
-        const auto feeds = static_cast<std::size_t>(std::count(text, text + size_, '\n'));
+        // Every line feed ends a line; text after the last one is a line
+        // too. The C library's search takes a line at a time far faster than
+        // a loop over the bytes.
+        const char* const text = buffer_.data();
+        const char* const end = text + size_;
+        std::size_t feeds = 0;
+        const char* at = text;
+        while (const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++feeds;
+            at = static_cast<const char*>(feed) + 1;
+        }
         lineCount_ = feeds + (size_ > 0 && text[size_ - 1] != '\n' ? 1 : 0);
     }
     return lineCount_;
@@ -132,8 +139,16 @@ std::string_view SourceText::line(std::size_t number) const
 
 void SourceLines::append(SourceText text)
 {
-    count_ += text.lineCount();
     texts_.push_back(std::move(text));
+}
+
+std::size_t SourceLines::size() const
+{
+    std::size_t count = 0;
+    for (const SourceText& text : texts_) {
+        count += text.lineCount();
+    }
+    return count;
 }
 
 std::string_view SourceLines::operator[](std::size_t index) const

@@ -63,12 +63,12 @@ private:
 
 // The lines of every text parsed so far, one after the other: a compiler
 // appends the lines of each text it parses, and line n of the whole is
-// element n - 1.
+// element n - 1. The texts are counted when the lines are first asked for.
 class SourceLines {
 public:
     void append(SourceText text);
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
     // Element `index` (from 0), without its line feed; empty beyond the end.
     std::string_view operator[](std::size_t index) const;
     // The whole of the text appended last; empty when there is none.
@@ -76,7 +76,6 @@ public:
 
 private:
     std::vector<SourceText> texts_;
-    std::size_t count_ = 0;
 };
 
 }  // namespace velora
