@@ -17,8 +17,9 @@ namespace {
 // The names and the name index of a large scope, kept per thread between
 // compiles (see ThreadSpareVector).
 constexpr std::size_t kMostSpareScopeBytes = std::size_t{8} << 20;
-using SpareVariables = ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes>;
-using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes>;
+using SpareVariables =
+    ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes, Resources::Variables::allocator_type>;
+using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t, kMapTablesFrom>>;
 
 // The epoch of this thread's look-up shortcuts (a compile runs on one
 // thread); 0 marks a shortcut never made.
@@ -149,7 +150,7 @@ void Resources::reserveNames(std::size_t count)
     if (count <= variables.capacity()) {
         return;
     }
-    std::vector<Variable> room = SpareVariables::take(count);
+    Variables room = SpareVariables::take(count);
     room.reserve(count);
     room.insert(room.end(), std::make_move_iterator(variables.begin()), std::make_move_iterator(variables.end()));
     variables.swap(room);
@@ -162,7 +163,7 @@ void Resources::reserveNames(std::size_t count)
             size *= 2;
         }
         if (size > nameSlots_.size()) {
-            std::vector<uint64_t> slots = SpareNameSlots::take(size);
+            SpareNameSlots::Items slots = SpareNameSlots::take(size);
             slots.assign(size, 0);
             nameSlots_.swap(slots);
             SpareNameSlots::keep(slots);
@@ -185,7 +186,7 @@ void Resources::indexName(std::size_t position, std::size_t hash) const
         // Grow and re-enter what is indexed; the slots keep enough of the
         // hash to place a name again without the name.
         const std::size_t size = nameSlots_.empty() ? 64 : nameSlots_.size() * 2;
-        std::vector<uint64_t> grown = SpareNameSlots::take(size);
+        SpareNameSlots::Items grown = SpareNameSlots::take(size);
         grown.assign(size, 0);
         const std::size_t mask = grown.size() - 1;
         for (const uint64_t slot : nameSlots_) {

@@ -7,6 +7,8 @@
 #include "frontend/ValueKind.hpp"
 #include "frontend/VarType.hpp"
 #include "support/AwgDeviceType.hpp"
+#include "support/LargePageAllocator.hpp"
+#include "support/LargePageBlock.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +56,9 @@ public:
 
         EvalResultValue asResultValue() const { return {type, valueKind, value, reg}; }
     };
+    // The names of a long program's global scope fill megabytes: in large
+    // pages from 1 MiB on.
+    using Variables = std::vector<Variable, LargePageAllocator<Variable>>;
 
     struct Function;  // a user function record, see UserFunction.hpp
 
@@ -188,7 +193,7 @@ public:
     DryRunFlag dryRun;
     // Kept by the switch generator; this class never reads it.
     bool caseTaken = false;
-    std::vector<Variable> variables;
+    Variables variables;
     std::vector<std::shared_ptr<Function>> functions;
     std::vector<std::shared_ptr<Resources>> children;
     // Whether createChild keeps its children (for the scope dump), which the
@@ -265,7 +270,8 @@ private:
     // addressing over a power-of-two table kept at most half full: per slot
     // the high half of the name's hash and the position + 1 (0: empty).
     static constexpr std::size_t kScannedNames = 16;
-    mutable std::vector<uint64_t> nameSlots_;
+    using NameSlots = std::vector<uint64_t, LargePageAllocator<uint64_t, kMapTablesFrom>>;
+    mutable NameSlots nameSlots_;
     mutable std::size_t indexed_ = 0;
     Variable* findIndexed(const NameKey& key);
     void refreshNameIndex() const;

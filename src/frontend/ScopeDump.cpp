@@ -48,7 +48,7 @@ void writeVariable(std::ostream& out, const Resources::Variable& variable)
 
 // The predefined constants end with "false"; the dump leaves them out, since
 // they are the same for every program of a kind.
-std::size_t firstListedVariable(const std::vector<Resources::Variable>& variables)
+std::size_t firstListedVariable(const Resources::Variables& variables)
 {
     for (std::size_t i = 0; i < variables.size(); ++i) {
         if (variables[i].name == "false") {

@@ -10,29 +10,30 @@ namespace velora {
 
 namespace {
 
-// The line ends of out[start..] as appendNormalizedLineEnds makes them.
-void normalizeLineEndsInPlace(std::string& out, std::size_t start)
+// Normalises the line ends of the `size` bytes at `text` as
+// appendNormalizedLineEnds does; returns their new count.
+std::size_t normalizeLineEndsInPlace(char* text, std::size_t size)
 {
-    const std::size_t first = out.find("\r\n", start);
-    if (first == std::string::npos) {
+    const std::size_t first = std::string_view(text, size).find("\r\n");
+    if (first == std::string_view::npos) {
         // Lone CRs are rare: look for them a block at a time rather than
         // testing every byte.
-        char* at = out.data() + start;
-        char* const end = out.data() + out.size();
+        char* at = text;
+        char* const end = text + size;
         while ((at = static_cast<char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)))) != nullptr) {
             *at++ = '\n';
         }
-        return;
+        return size;
     }
     // Each CR LF becomes one LF; a lone CR stays.
     std::size_t to = first;
-    for (std::size_t from = first; from < out.size(); ++from) {
-        if (out[from] == '\r' && from + 1 < out.size() && out[from + 1] == '\n') {
+    for (std::size_t from = first; from < size; ++from) {
+        if (text[from] == '\r' && from + 1 < size && text[from + 1] == '\n') {
             continue;
         }
-        out[to++] = out[from];
+        text[to++] = text[from];
     }
-    out.resize(to);
+    return to;
 }
 
 }  // namespace
@@ -41,33 +42,40 @@ void appendNormalizedLineEnds(std::string& out, std::string_view text)
 {
     const std::size_t start = out.size();
     out += text;
-    normalizeLineEndsInPlace(out, start);
+    out.resize(start + normalizeLineEndsInPlace(out.data() + start, out.size() - start));
 }
 
-SourceText::SourceText(std::string text)
+SourceText::SourceText(std::string_view text)
 {
-    text.append(2, '\0');
-    adopt(std::move(text));
+    Buffer buffer;
+    buffer.reserve(text.size() + 2);
+    buffer.insert(buffer.end(), text.begin(), text.end());
+    buffer.insert(buffer.end(), 2, '\0');
+    adopt(std::move(buffer));
 }
 
 SourceText SourceText::withNormalizedLineEnds(std::string_view text)
 {
-    std::string buffer;
+    Buffer buffer;
     buffer.reserve(text.size() + 2);
     // A long program's copy fills many fresh pages: a piece at a time,
     // asking between pieces whether the compile is to stop.
     constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
     forEachCancellablePiece(
-        text.size(), [&](std::size_t begin, std::size_t end) { buffer.append(text.substr(begin, end - begin)); },
+        text.size(),
+        [&](std::size_t begin, std::size_t end) {
+            buffer.insert(buffer.end(), text.begin() + static_cast<std::ptrdiff_t>(begin),
+                          text.begin() + static_cast<std::ptrdiff_t>(end));
+        },
         kPieceBytes);
-    normalizeLineEndsInPlace(buffer, 0);
-    buffer.append(2, '\0');
+    buffer.resize(normalizeLineEndsInPlace(buffer.data(), buffer.size()));
+    buffer.insert(buffer.end(), 2, '\0');
     SourceText source;
     source.adopt(std::move(buffer));
     return source;
 }
 
-void SourceText::adopt(std::string&& buffer)
+void SourceText::adopt(Buffer&& buffer)
 {
     if (buffer.size() - 2 > UINT32_MAX) {
         // Line starts are kept in 32 bits.
@@ -75,39 +83,55 @@ void SourceText::adopt(std::string&& buffer)
     }
     buffer_ = std::move(buffer);
     size_ = buffer_.size() - 2;
-    lineStarts_.clear();
-    linesFound_ = false;
+    lineCount_ = kNotCounted;
+    lineStarts_ = LargePageBlock();
 }
 
 void SourceText::findLines() const
 {
-    if (linesFound_) {
+    if (lineStarts_.get() != nullptr || lineCount() == 0) {
         return;
     }
-    lineStarts_.clear();
+    LargePageBlock starts(lineCount_ * sizeof(uint32_t), kMapTablesFrom);
+    auto* next = static_cast<uint32_t*>(starts.get());
     for (std::size_t start = 0; start < size_;) {
-        lineStarts_.push_back(static_cast<uint32_t>(start));
+        *next++ = static_cast<uint32_t>(start);
         const void* end = std::memchr(buffer_.data() + start, '\n', size_ - start);
         start = end == nullptr ? size_ : static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data()) + 1;
     }
-    linesFound_ = true;
+    lineStarts_ = std::move(starts);
 }
 
 std::size_t SourceText::lineCount() const
 {
-    findLines();
-    return lineStarts_.size();
+    if (lineCount_ == kNotCounted) {
+        // Every line feed ends a line; text after the last one is a line
+        // too. The C library's search takes a line at a time far faster than
+        // a loop over the bytes.
+        const char* const text = buffer_.data();
+        const char* const end = text + size_;
+        std::size_t feeds = 0;
+        const char* at = text;
+        while (const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++feeds;
+            at = static_cast<const char*>(feed) + 1;
+        }
+        lineCount_ = feeds + (size_ > 0 && text[size_ - 1] != '\n' ? 1 : 0);
+    }
+    return lineCount_;
 }
 
 std::string_view SourceText::line(std::size_t number) const
 {
     findLines();
-    if (number == 0 || number > lineStarts_.size()) {
+    const std::size_t count = lineCount();
+    if (number == 0 || number > count) {
         return {};
     }
-    const std::size_t start = lineStarts_[number - 1];
-    std::size_t end = number < lineStarts_.size() ? lineStarts_[number] - 1 : size_;
-    if (end > start && number == lineStarts_.size() && buffer_[end - 1] == '\n') {
+    const uint32_t* starts = lineStarts();
+    const std::size_t start = starts[number - 1];
+    std::size_t end = number < count ? starts[number] - 1 : size_;
+    if (end > start && number == count && buffer_[end - 1] == '\n') {
         --end;
     }
     return {buffer_.data() + start, end - start};
@@ -115,8 +139,16 @@ std::string_view SourceText::line(std::size_t number) const
 
 void SourceLines::append(SourceText text)
 {
-    count_ += text.lineCount();
     texts_.push_back(std::move(text));
+}
+
+std::size_t SourceLines::size() const
+{
+    std::size_t count = 0;
+    for (const SourceText& text : texts_) {
+        count += text.lineCount();
+    }
+    return count;
 }
 
 std::string_view SourceLines::operator[](std::size_t index) const

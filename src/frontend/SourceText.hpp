@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/LargePageAllocator.hpp"
+#include "support/LargePageBlock.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,8 +13,10 @@ namespace velora {
 
 // The one copy of a program's text that a compile keeps: line ends
 // normalised, scanned in place, and read back by line for the listing's
-// source comments. Lines are found through their start offsets, built on
-// the first request, so that a compile that never asks pays nothing.
+// source comments. Lines are counted on the first request for the count
+// and found through their start offsets, built on the first request for a
+// line, so that a compile that never asks for one pays for no index. A
+// long program's text and index are kept in large pages.
 // Appends the text to `out` with its line ends normalised (see
 // SourceText::withNormalizedLineEnds).
 void appendNormalizedLineEnds(std::string& out, std::string_view text);
@@ -20,7 +25,7 @@ class SourceText {
 public:
     SourceText() = default;
     // The text as it stands.
-    explicit SourceText(std::string text);
+    explicit SourceText(std::string_view text);
     // The text with its line ends normalised as the compile pipeline wants
     // them: every CR LF becomes LF when the text holds one; otherwise every
     // lone CR becomes LF.
@@ -41,25 +46,29 @@ public:
     std::string_view line(std::size_t number) const;
 
 private:
+    using Buffer = std::vector<char, LargePageAllocator<char>>;
     // Takes the text with the two NUL bytes already appended.
-    void adopt(std::string&& buffer);
+    void adopt(Buffer&& buffer);
     void findLines() const;
+    const uint32_t* lineStarts() const { return static_cast<const uint32_t*>(lineStarts_.get()); }
 
     // The text, then two NUL bytes.
-    std::string buffer_;
+    Buffer buffer_;
     std::size_t size_ = 0;
-    mutable std::vector<uint32_t> lineStarts_;
-    mutable bool linesFound_ = false;
+    static constexpr std::size_t kNotCounted = SIZE_MAX;
+    mutable std::size_t lineCount_ = kNotCounted;
+    // lineCount() entries once found.
+    mutable LargePageBlock lineStarts_;
 };
 
 // The lines of every text parsed so far, one after the other: a compiler
 // appends the lines of each text it parses, and line n of the whole is
-// element n - 1.
+// element n - 1. The texts are counted when the lines are first asked for.
 class SourceLines {
 public:
     void append(SourceText text);
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
     // Element `index` (from 0), without its line feed; empty beyond the end.
     std::string_view operator[](std::size_t index) const;
     // The whole of the text appended last; empty when there is none.
@@ -67,7 +76,6 @@ public:
 
 private:
     std::vector<SourceText> texts_;
-    std::size_t count_ = 0;
 };
 
 }  // namespace velora

@@ -1,7 +1,10 @@
 #include "frontend/Symbol.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 
 namespace velora {
 
@@ -14,7 +17,28 @@ uint64_t readWord(const char* at, std::size_t count)
     return word;
 }
 
+constexpr std::size_t kFirstSymbols = 64;
+
 }  // namespace
+
+SymbolTable::~SymbolTable()
+{
+    for (SymbolChunk& chunk : chunks_) {
+        std::destroy_n(chunk.first(), &chunk == &chunks_.back() ? usedInLast_ : chunk.capacity);
+    }
+}
+
+Symbol* SymbolTable::symbolSlot()
+{
+    if (chunks_.empty() || usedInLast_ == chunks_.back().capacity) {
+        const std::size_t bytes =
+            chunks_.empty() ? kFirstSymbols * sizeof(Symbol) : nextChunkBytes(chunks_.back().storage.bytes());
+        SymbolChunk chunk{LargePageBlock(bytes), bytes / sizeof(Symbol)};
+        chunks_.push_back(std::move(chunk));
+        usedInLast_ = 0;
+    }
+    return chunks_.back().first() + usedInLast_;
+}
 
 inline std::size_t SymbolTable::probeHash(std::string_view name)
 {
@@ -50,11 +74,14 @@ const Symbol* SymbolTable::intern(std::string_view name)
         grow();
     }
     const auto probe = static_cast<uint32_t>(probeHash(name));
-    const std::size_t mask = slots_.size() - 1;
+    const Symbol** slots = static_cast<const Symbol**>(slots_.get());
+    const std::size_t mask = slotCount_ - 1;
     for (std::size_t at = probe & mask;; at = (at + 1) & mask) {
-        const Symbol*& slot = slots_[at];
+        const Symbol*& slot = slots[at];
         if (slot == nullptr) {
-            slot = &symbols_.emplace_back(Symbol{std::string(name), std::hash<std::string_view>{}(name), count_++, probe});
+            slot = new (symbolSlot()) Symbol{std::string(name), std::hash<std::string_view>{}(name), count_, probe};
+            ++usedInLast_;
+            ++count_;
             return slot;
         }
         if (slot->probe == probe && slot->name == name) {
@@ -65,9 +92,14 @@ const Symbol* SymbolTable::intern(std::string_view name)
 
 void SymbolTable::grow()
 {
-    std::vector<const Symbol*> grown(slots_.empty() ? 64 : slots_.size() * 2);
-    const std::size_t mask = grown.size() - 1;
-    for (const Symbol* slot : slots_) {
+    const std::size_t count = slotCount_ == 0 ? 64 : slotCount_ * 2;
+    LargePageBlock grownBlock(count * sizeof(const Symbol*), kMapTablesFrom);
+    auto** grown = static_cast<const Symbol**>(grownBlock.get());
+    std::fill_n(grown, count, nullptr);
+    const std::size_t mask = count - 1;
+    const auto* const* slots = static_cast<const Symbol* const*>(slots_.get());
+    for (std::size_t index = 0; index < slotCount_; ++index) {
+        const Symbol* slot = slots[index];
         if (slot == nullptr) {
             continue;
         }
@@ -77,9 +109,10 @@ void SymbolTable::grow()
         }
         grown[at] = slot;
     }
-    slots_ = std::move(grown);
+    slots_ = std::move(grownBlock);
+    slotCount_ = count;
     // One free slot in four keeps the probe sequences short.
-    growAt_ = slots_.size() / 4 * 3;
+    growAt_ = count / 4 * 3;
 }
 
 }  // namespace velora

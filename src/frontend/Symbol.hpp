@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/LargePageBlock.hpp"
+
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ struct Symbol {
 class SymbolTable {
 public:
     SymbolTable() = default;
+    ~SymbolTable();
     SymbolTable(const SymbolTable&) = delete;
     SymbolTable& operator=(const SymbolTable&) = delete;
 
@@ -41,16 +43,26 @@ private:
     static std::size_t probeHash(std::string_view name);
 
     void grow();
+    // Room for one more symbol.
+    Symbol* symbolSlot();
 
-    std::deque<Symbol> symbols_;
-    // The deque's own size takes several divisions to work out.
+    // The symbols, in chunks that grow as the syntax tree's do; the last
+    // one has used of its capacity.
+    struct SymbolChunk {
+        LargePageBlock storage;
+        std::size_t capacity = 0;
+        Symbol* first() const { return static_cast<Symbol*>(storage.get()); }
+    };
+    std::vector<SymbolChunk> chunks_;
+    std::size_t usedInLast_ = 0;
     uint32_t count_ = 0;
     // Open addressing over a power-of-two table, kept at most three quarters
     // full: it grows when count_ reaches growAt_.
     std::size_t growAt_ = 0;
     // A slot is a bare pointer: a large program has tens of thousands of
     // names, and the table is alive as long as the tree.
-    std::vector<const Symbol*> slots_;
+    LargePageBlock slots_;
+    std::size_t slotCount_ = 0;
 };
 
 }  // namespace velora

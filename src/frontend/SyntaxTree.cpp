@@ -7,34 +7,30 @@
 namespace velora {
 
 namespace {
-// Chunks double up to these sizes, so small trees stay small.
+// The first chunks; the next ones grow as nextChunkBytes says.
 constexpr std::size_t kFirstNodes = 64;
-constexpr std::size_t kMostNodes = 8192;
 constexpr std::size_t kFirstPointers = 256;
-constexpr std::size_t kMostPointers = 65536;
 }  // namespace
 
 SyntaxTree::~SyntaxTree()
 {
     for (NodeChunk& chunk : nodes_) {
-        auto* first = reinterpret_cast<Expression*>(chunk.storage.get());
+        auto* first = reinterpret_cast<Expression*>(chunk.first());
         const bool last = &chunk == &nodes_.back();
         const std::size_t count =
-            last ? static_cast<std::size_t>(nextNode_ - chunk.storage.get()) / sizeof(Expression) : chunk.capacity;
+            last ? static_cast<std::size_t>(nextNode_ - chunk.first()) / sizeof(Expression) : chunk.capacity;
         std::destroy(first, first + count);
     }
 }
 
 void SyntaxTree::addNodeChunk()
 {
-    const std::size_t capacity = nodes_.empty() ? kFirstNodes : std::min(nodes_.back().capacity * 2, kMostNodes);
-    NodeChunk chunk;
-    // operator new[] of unsigned char is aligned for any object.
-    chunk.storage.reset(new unsigned char[capacity * sizeof(Expression)]);
-    chunk.capacity = capacity;
+    const std::size_t bytes = nodes_.empty() ? kFirstNodes * sizeof(Expression)
+                                             : nextChunkBytes(nodes_.back().storage.bytes());
+    NodeChunk chunk{LargePageBlock(bytes), bytes / sizeof(Expression)};
     nodes_.push_back(std::move(chunk));
-    nextNode_ = nodes_.back().storage.get();
-    nodesEnd_ = nextNode_ + capacity * sizeof(Expression);
+    nextNode_ = nodes_.back().first();
+    nodesEnd_ = nextNode_ + nodes_.back().capacity * sizeof(Expression);
 }
 
 Expression* SyntaxTree::remake()
@@ -47,12 +43,11 @@ Expression* SyntaxTree::remake()
 
 void SyntaxTree::addPointerChunk(std::size_t count)
 {
-    std::size_t capacity = pointers_.empty() ? kFirstPointers : std::min(pointers_.back().capacity * 2, kMostPointers);
-    capacity = std::max(capacity, count);
-    PointerChunk chunk;
-    chunk.storage.reset(new Expression*[capacity]);
-    checkAddress(chunk.storage.get());
-    chunk.capacity = capacity;
+    std::size_t bytes = pointers_.empty() ? kFirstPointers * sizeof(Expression*)
+                                          : nextChunkBytes(pointers_.back().storage.bytes());
+    bytes = std::max(bytes, count * sizeof(Expression*));
+    PointerChunk chunk{LargePageBlock(bytes), bytes / sizeof(Expression*)};
+    checkAddress(chunk.first());
     pointers_.push_back(std::move(chunk));
 }
 
@@ -142,16 +137,18 @@ void SyntaxTree::putInSlots(Expression& parent, Expression* const* items, std::s
 
 Expression** SyntaxTree::largeBlock(std::size_t count)
 {
-    largeBlocks_.emplace_back(new Expression*[count]);
-    checkAddress(largeBlocks_.back().get());
-    return largeBlocks_.back().get();
+    // The list moves in as soon as it is made: touched at once, as a table is.
+    LargePageBlock block(count * sizeof(Expression*), kMapTablesFrom);
+    checkAddress(block.get());
+    largeBlocks_.push_back(std::move(block));
+    return static_cast<Expression**>(largeBlocks_.back().get());
 }
 
 void SyntaxTree::releaseOutgrown(Expression** slots, std::size_t count)
 {
     if (count >= kOwnBlockSlots) {
         const auto found = std::find_if(largeBlocks_.begin(), largeBlocks_.end(),
-                                        [slots](const auto& block) { return block.get() + 1 == slots; });
+                                        [slots](const LargePageBlock& block) { return block.get() == slots - 1; });
         if (found != largeBlocks_.end()) {
             largeBlocks_.erase(found);
         }

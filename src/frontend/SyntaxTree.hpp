@@ -2,6 +2,7 @@
 
 #include "frontend/Expression.hpp"
 #include "frontend/Symbol.hpp"
+#include "support/LargePageBlock.hpp"
 
 #include <array>
 #include <bit>
@@ -17,6 +18,8 @@ namespace velora {
 // arena: a node costs no allocation of its own, a name is stored once, and
 // the whole tree goes at once. Nodes stay where they are made until the tree
 // is destroyed; a node's children are a range of pointer slots in the arena.
+// The arena's chunks double from small ones; a large program's tree goes on
+// in chunks of one 2 MiB page each (see nextChunkBytes).
 class SyntaxTree {
 public:
     SyntaxTree() = default;
@@ -93,13 +96,15 @@ public:
 
 private:
     struct NodeChunk {
-        std::unique_ptr<unsigned char[]> storage;
+        LargePageBlock storage;
         std::size_t capacity = 0;
+        unsigned char* first() const { return static_cast<unsigned char*>(storage.get()); }
     };
     struct PointerChunk {
-        std::unique_ptr<Expression*[]> storage;
+        LargePageBlock storage;
         std::size_t capacity = 0;
         std::size_t used = 0;
+        Expression** first() const { return static_cast<Expression**>(storage.get()); }
     };
 
     // Room for one more node, counted as used.
@@ -130,7 +135,7 @@ private:
             addPointerChunk(count);
         }
         PointerChunk& chunk = pointers_.back();
-        Expression** slots = chunk.storage.get() + chunk.used;
+        Expression** slots = chunk.first() + chunk.used;
         chunk.used += count;
         return slots;
     }
@@ -156,7 +161,7 @@ private:
     // Slots that a growing list left behind, by the base-2 logarithm of their
     // count; each block's first slot links to the next block of its size.
     std::array<Expression**, 32> outgrown_{};
-    std::vector<std::unique_ptr<Expression*[]>> largeBlocks_;
+    std::vector<LargePageBlock> largeBlocks_;
     SymbolTable symbols_;
 };
 

@@ -112,7 +112,7 @@ void Resources::Function::renewScope()
 
     scope.reset();
     auto fresh = std::make_shared<Resources>(name + signature, definingScope);
-    fresh->variables = parameters;
+    fresh->variables.assign(parameters.begin(), parameters.end());
     fresh->returnType = keptType;
     fresh->returnValue = keptValue;
     fresh->returnRegister = AsmRegister(keptRegister);

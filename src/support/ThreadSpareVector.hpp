@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace velora {
@@ -18,31 +19,32 @@ namespace velora {
 // so that keeping it takes nothing from the rest of the compile; smaller
 // storage is reused by the heap within the compile. At most `MostBytes` are
 // kept per kind and thread; the heap's settings are left alone.
-template <class T, std::size_t MostBytes>
+template <class T, std::size_t MostBytes, class Allocator = std::allocator<T>>
 class ThreadSpareVector {
 public:
+    using Items = std::vector<T, Allocator>;
     static constexpr std::size_t kFrom = (std::size_t{1} << 20) / sizeof(T);
 
     // Called when `items` is full: moves its items into the kept storage when
     // that has more room. True when it did.
-    static bool growInto(std::vector<T>& items)
+    static bool growInto(Items& items)
     {
-        std::vector<T>* spare = Spare::existing();
+        Items* spare = Spare::existing();
         if (spare == nullptr || spare->capacity() <= items.size()) {
             return false;
         }
         spare->assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         items.swap(*spare);
-        std::vector<T>().swap(*spare);
+        Items().swap(*spare);
         return true;
     }
 
     // An empty vector with room for `count` items, from the kept storage when
     // it has that much.
-    static std::vector<T> take(std::size_t count)
+    static Items take(std::size_t count)
     {
-        std::vector<T> items;
-        std::vector<T>* spare = Spare::existing();
+        Items items;
+        Items* spare = Spare::existing();
         if (spare != nullptr && spare->capacity() >= count) {
             items.swap(*spare);
             items.clear();
@@ -52,13 +54,13 @@ public:
 
     // Takes the storage of a vector whose owner goes, when it is larger than
     // the one kept and within the bound.
-    static void keep(std::vector<T>& items)
+    static void keep(Items& items)
     {
         const std::size_t capacity = items.capacity();
         if (capacity < kFrom || capacity > MostBytes / sizeof(T)) {
             return;
         }
-        std::vector<T>* spare = Spare::forThread();
+        Items* spare = Spare::forThread();
         if (spare != nullptr && capacity > spare->capacity()) {
             items.clear();
             spare->swap(items);
@@ -67,7 +69,7 @@ public:
 
 private:
     // The storage goes with the thread.
-    using Spare = ThreadHeapObject<std::vector<T>, ThreadSpareVector>;
+    using Spare = ThreadHeapObject<Items, ThreadSpareVector>;
 };
 
 }  // namespace velora

@@ -178,6 +178,34 @@ TEST(ExpressionList, ALongListCutBackGrowsAgainFromItsNewEnd)
     EXPECT_EQ(shortList->children[1], list);
 }
 
+TEST(ExpressionList, ALargeProgramsTreeKeepsEveryNodeListAndNameWhereItsStorageMovesToLargePages)
+{
+    // Past a few thousand nodes the tree's chunks are whole large pages, and
+    // a list past 131,072 entries has slots mapped on their own: nothing
+    // made before or after a move may change.
+    ParserContext context;
+    constexpr int kStatements = 140000;
+    Expression* program = nullptr;
+    std::vector<Expression*> calls;
+    calls.reserve(kStatements);
+    for (int i = 0; i < kStatements; ++i) {
+        Expression* arguments = context.appendArgument(context.makeNumber(i + 0.5), context.makeVariable("a"));
+        arguments = context.appendArgument(arguments, context.makeVariable(("n" + std::to_string(i % 50000)).c_str()));
+        Expression* call = context.makeFunctionCall(context.makeVariable("f"), arguments);
+        program = context.appendStatement(program, call);
+        calls.push_back(call);
+    }
+    ASSERT_EQ(program->children.size(), calls.size() + 1);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_EQ(program->children[i + 1], calls[i]) << i;
+        const Expression& arguments = *calls[i]->children[1];
+        ASSERT_EQ(arguments.children.size(), 3u) << i;
+        EXPECT_EQ(arguments.children[0]->number(), static_cast<double>(i) + 0.5);
+        EXPECT_EQ(arguments.children[2]->text(), "n" + std::to_string(i % 50000));
+        EXPECT_EQ(arguments.children[2]->symbol(), calls[i % 50000]->children[1]->children[2]->symbol());
+    }
+}
+
 TEST(ExpressionList, OneOrTwoChildrenSurviveCopiesMovesAndCutsWhereverTheyLive)
 {
     // One or two children are kept as distances from the list; a child far
@@ -313,6 +341,25 @@ TEST(SymbolTable, ANameIsStoredOnceWithTheHashOfItsText)
     EXPECT_EQ(first->id, 0u);
     EXPECT_EQ(names.intern("n999")->id, 1000u);
     EXPECT_EQ(names.size(), 1001u);
+}
+
+TEST(SymbolTable, SymbolsKeepTheirAddressesAndIdsWhileTheTableGrowsIntoLargePages)
+{
+    // 150,000 names fill symbol chunks of whole large pages and a slot table
+    // mapped on its own; every name is found again where it was made.
+    SymbolTable names;
+    std::vector<const Symbol*> made;
+    for (int i = 0; i < 150000; ++i) {
+        made.push_back(names.intern("name_" + std::to_string(i)));
+    }
+    ASSERT_EQ(names.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const std::string text = "name_" + std::to_string(i);
+        ASSERT_EQ(names.intern(text), made[i]) << i;
+        EXPECT_EQ(made[i]->name, text);
+        EXPECT_EQ(made[i]->id, i);
+    }
+    EXPECT_EQ(names.size(), made.size());
 }
 
 TEST(ExpressionList, AListFilledOutsideATreeKeepsItsOwnPointers)

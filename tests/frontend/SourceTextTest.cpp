@@ -56,6 +56,30 @@ TEST(SourceText, NormalizesLineEndsOnRequest)
     EXPECT_EQ(SourceText("a\rb").text(), "a\rb");
 }
 
+TEST(SourceText, ALongTextIsCountedAndSplitWhereverItsLinesAreAskedFirst)
+{
+    // 80,000 lines of CR LF: the copy is mapped in large pages, and so is
+    // the index of line starts; a line asked for before the count, or the
+    // count before any line, must agree either way.
+    std::string text;
+    for (int i = 0; i < 80000; ++i) {
+        text += "var v" + std::to_string(i) + " = " + std::to_string(i) + ";\r\n";
+    }
+    text += "last";
+    const SourceText countedFirst = SourceText::withNormalizedLineEnds(text);
+    ASSERT_GE(countedFirst.text().size(), std::size_t{1} << 20);
+    EXPECT_EQ(countedFirst.lineCount(), 80001u);
+    EXPECT_EQ(countedFirst.line(1), "var v0 = 0;");
+    EXPECT_EQ(countedFirst.line(54321), "var v54320 = 54320;");
+    EXPECT_EQ(countedFirst.line(80001), "last");
+    EXPECT_EQ(countedFirst.line(80002), "");
+
+    const SourceText askedFirst = SourceText::withNormalizedLineEnds(text);
+    EXPECT_EQ(askedFirst.line(80000), "var v79999 = 79999;");
+    EXPECT_EQ(askedFirst.lineCount(), 80001u);
+    EXPECT_EQ(askedFirst.text(), countedFirst.text());
+}
+
 TEST(SourceLines, AppendedTextsContinueTheNumbering)
 {
     SourceLines lines;

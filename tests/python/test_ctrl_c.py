@@ -51,7 +51,7 @@ print("then compiled", len(elf) > 0)
 # Each program spends seconds in its stage and reaches it in well under the
 # time the interrupt is sent at.
 STAGES = {
-    "parser": ('code = "var x = 1;\\n" * 1000000 + "}"\nkwargs = {}', 0.4),
+    "parser": ('code = "var x = 1;\\n" * 3000000 + "}"\nkwargs = {}', 0.4),
     "waveform samples": ('code = "wave w = sine(50000000, 0, 7);"\nkwargs = {}', 0.3),
     "waveform filter": ('code = "wave b = ones(4000); wave x = ones(2000000); wave y = filter(b, ones(1), x);"\n'
                         'kwargs = {}', 0.3),

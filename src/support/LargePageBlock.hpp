@@ -1,0 +1,72 @@
+#pragma once
+
+#include "support/LargePages.hpp"
+
+#include <cstddef>
+#include <utility>
+
+namespace velora {
+
+// One block of raw storage, owned: on the heap below `mapFrom` bytes, in
+// 2 MiB pages of its own from there (large_pages::map). For arenas that grow
+// a chunk at a time (see nextChunkBytes) and for tables of a size known
+// when they are made.
+class LargePageBlock {
+public:
+    LargePageBlock() = default;
+    explicit LargePageBlock(std::size_t bytes, std::size_t mapFrom = large_pages::kFromBytes)
+        : block_(large_pages::allocate(bytes, mapFrom)), bytes_(bytes), mapFrom_(mapFrom)
+    {
+    }
+    ~LargePageBlock() { release(); }
+    LargePageBlock(LargePageBlock&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)), bytes_(std::exchange(other.bytes_, 0)), mapFrom_(other.mapFrom_)
+    {
+    }
+    LargePageBlock& operator=(LargePageBlock&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            block_ = std::exchange(other.block_, nullptr);
+            bytes_ = std::exchange(other.bytes_, 0);
+            mapFrom_ = other.mapFrom_;
+        }
+        return *this;
+    }
+
+    // Aligned for any object.
+    void* get() const { return block_; }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    void release() noexcept
+    {
+        if (block_ != nullptr) {
+            large_pages::release(block_, bytes_, mapFrom_);
+        }
+    }
+
+    void* block_ = nullptr;
+    std::size_t bytes_ = 0;
+    std::size_t mapFrom_ = 0;
+};
+
+// Where a table whose size is known when it is made (a hash table that
+// doubles, an index sized by a count) is mapped in a large page of its own:
+// a quarter of the 1 MiB at which growing arrays move there, because such a
+// table is touched whole, and its 64 small fresh pages cost ten times what
+// one large page does. Only a program of tens of thousands of lines has one.
+constexpr std::size_t kMapTablesFrom = std::size_t{256} << 10;
+
+// The bytes of the chunk that follows one of `bytes` in an arena that grows
+// with the program: twice as many, so that a small program's arena stays
+// small, up to kMostHeapChunkBytes; past that the program is large, and every
+// further chunk is one whole large page, which costs about what a few small
+// fresh pages do and spares the hundreds that the same room takes in them.
+constexpr std::size_t kMostHeapChunkBytes = std::size_t{128} << 10;
+constexpr std::size_t nextChunkBytes(std::size_t bytes)
+{
+    return bytes * 2 <= kMostHeapChunkBytes ? bytes * 2 : large_pages::kPageBytes;
+}
+
+}  // namespace velora
