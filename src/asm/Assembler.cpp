@@ -22,44 +22,26 @@ std::string Assembler::toString(bool withComment) const
 }
 
 namespace {
-// A line is put together in a buffer on the stack and handed to the output
-// in one append: a listing has a line per record, and growing the string a
-// character at a time cost more than everything else of a line.
-class LineBuffer {
-public:
-    explicit LineBuffer(std::string& out) : out_(out) {}
-    ~LineBuffer() { flush(); }
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
+// Room for any 32-bit number with its sign, and a separator.
+constexpr std::size_t kNumberRoom = 12;
 
-    void put(char c)
-    {
-        if (used_ == sizeof buffer_) {
-            flush();
-        }
-        buffer_[used_++] = c;
-    }
+// Writes characters where it is told, unchecked: the caller has made room
+// for textBound() characters, so that a listing of thousands of records
+// checks for room once per record rather than once per character.
+class TextWriter {
+public:
+    explicit TextWriter(char* at) : at_(at) {}
+
+    void put(char c) { *at_++ = c; }
     void put(std::string_view text)
     {
-        if (text.size() > sizeof buffer_ - used_) {
-            flush();
-            if (text.size() > sizeof buffer_) {
-                out_ += text;
-                return;
-            }
-        }
-        std::memcpy(buffer_ + used_, text.data(), text.size());
-        used_ += text.size();
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
     template <typename Number>
     void putNumber(Number number)
     {
-        // Room for any 32-bit number with its sign.
-        if (sizeof buffer_ - used_ < 12) {
-            flush();
-        }
-        char* at = buffer_ + used_;
-        used_ += static_cast<std::size_t>(std::to_chars(at, at + 12, number).ptr - at);
+        at_ = std::to_chars(at_, at_ + kNumberRoom, number).ptr;
     }
     void putValue(const AsmValue& value)
     {
@@ -76,38 +58,48 @@ public:
         }
     }
     // Takes back the last character written.
-    void dropLast()
-    {
-        if (used_ > 0) {
-            --used_;
-        } else {
-            out_.pop_back();
-        }
-    }
-    // Characters written since the output had `start` characters.
-    std::size_t writtenSince(std::size_t start) const { return out_.size() + used_ - start; }
+    void dropLast() { --at_; }
+    char* at() const { return at_; }
 
 private:
-    void flush()
-    {
-        out_.append(buffer_, used_);
-        used_ = 0;
-    }
-
-    std::string& out_;
-    std::size_t used_ = 0;
-    char buffer_[160];
+    char* at_;
 };
+
+template <typename Values>
+std::size_t valuesBound(const Values& values)
+{
+    std::size_t bound = 0;
+    for (const AsmValue& value : values) {
+        // " " and "," around each value.
+        bound += 2 + (value.isText() ? value.text().size() : kNumberRoom);
+    }
+    return bound;
+}
 }  // namespace
 
-void Assembler::appendText(std::string& out, bool withComment) const
+std::size_t Assembler::textBound(bool withComment) const
 {
-    const std::size_t start = out.size();
-    LineBuffer line(out);
+    std::size_t bound = label.str().size() + 2;
+    if (command == eLABEL) {
+        return bound;
+    }
+    // Tab, mnemonic, three registers of " R<number>,", then the values.
+    bound += 1 + lookupMnemonic(command).size() + 3 * (3 + kNumberRoom);
+    bound += valuesBound(leadingValues) + valuesBound(values);
+    if (withComment) {
+        bound += kCommentColumn + 3 + comment.str().size();
+    }
+    return bound;
+}
+
+char* Assembler::writeText(char* out, bool withComment) const
+{
+    char* const start = out;
+    TextWriter line(out);
     if (command == eLABEL) {
         line.put(label.str());
         line.put(':');
-        return;
+        return line.at();
     }
     line.put('\t');
     line.put(lookupMnemonic(command));
@@ -121,11 +113,11 @@ void Assembler::appendText(std::string& out, bool withComment) const
         line.putValue(value);
         line.put(',');
     }
-    for (const AsmRegister& reg : {reg2, reg3, reg1}) {
-        if (reg.isValid()) {
+    for (const AsmRegister* reg : {&reg2, &reg3, &reg1}) {
+        if (reg->isValid()) {
             operandFollows();
             line.put('R');
-            line.putNumber(reg.number());
+            line.putNumber(reg->number());
             line.put(',');
         }
     }
@@ -142,12 +134,20 @@ void Assembler::appendText(std::string& out, bool withComment) const
     }
 
     if (withComment && (command == eCOMMENT || !comment.empty())) {
-        for (std::size_t column = line.writtenSince(start); column < kCommentColumn; ++column) {
+        for (auto column = static_cast<std::size_t>(line.at() - start); column < kCommentColumn; ++column) {
             line.put(' ');
         }
         line.put("// ");
         line.put(comment.str());
     }
+    return line.at();
+}
+
+void Assembler::appendText(std::string& out, bool withComment) const
+{
+    const std::size_t start = out.size();
+    out.resize(start + textBound(withComment));
+    out.resize(static_cast<std::size_t>(writeText(out.data() + start, withComment) - out.data()));
 }
 
 std::optional<int> Assembler::highestRegister() const

@@ -34,9 +34,13 @@ public:
     // The assembler text: "name:" for a label, else a tab, the mnemonic and
     // the operands. With withComment, a comment follows in a column of its own.
     std::string toString(bool withComment) const;
-    // The same text, appended to out (a listing writes all its lines into
-    // one buffer).
+    // The same text, appended to out.
     void appendText(std::string& out, bool withComment) const;
+    // The same text written at `out`, which has room for textBound()
+    // characters; returns the end of what it wrote. A listing writes all
+    // its lines into one buffer this way, checking for room once per line.
+    std::size_t textBound(bool withComment) const;
+    char* writeText(char* out, bool withComment) const;
 
     // The largest valid register number among reg1, reg2 and reg3.
     std::optional<int> highestRegister() const;
