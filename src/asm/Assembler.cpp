@@ -1,11 +1,7 @@
 #include "asm/Assembler.hpp"
 
 #include "asm/MnemonicTable.hpp"
-
-#include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <string_view>
+#include "support/TextCursor.hpp"
 
 namespace velora {
 
@@ -22,87 +18,38 @@ std::string Assembler::toString(bool withComment) const
 }
 
 namespace {
-// Room for any 32-bit number with its sign, and a separator.
-constexpr std::size_t kNumberRoom = 12;
-
-// Writes characters where it is told, unchecked: the caller has made room
-// for textBound() characters, so that a listing of thousands of records
-// checks for room once per record rather than once per character.
-class TextWriter {
-public:
-    explicit TextWriter(char* at) : at_(at) {}
-
-    void put(char c) { *at_++ = c; }
-    void put(std::string_view text)
-    {
-        std::memcpy(at_, text.data(), text.size());
-        at_ += text.size();
-    }
-    template <typename Number>
-    void putNumber(Number number)
-    {
-        at_ = std::to_chars(at_, at_ + kNumberRoom, number).ptr;
-    }
-    void putValue(const AsmValue& value)
-    {
-        switch (value.kind()) {
-        case AsmValue::eUNSIGNED:
-            putNumber(static_cast<uint32_t>(value.asInt()));
-            break;
-        case AsmValue::eSIGNED:
-            putNumber(value.asInt());
-            break;
-        case AsmValue::eTEXT:
-            put(value.text());
-            break;
-        }
-    }
-    // Takes back the last character written.
-    void dropLast() { --at_; }
-    char* at() const { return at_; }
-
-private:
-    char* at_;
-};
-
-template <typename Values>
-std::size_t valuesBound(const Values& values)
+void putValue(TextCursor& line, const AsmValue& value)
 {
-    std::size_t bound = 0;
-    for (const AsmValue& value : values) {
-        // " " and "," around each value.
-        bound += 2 + (value.isText() ? value.text().size() : kNumberRoom);
+    switch (value.kind()) {
+    case AsmValue::eUNSIGNED:
+        line.putNumber(static_cast<uint32_t>(value.asInt()));
+        break;
+    case AsmValue::eSIGNED:
+        line.putNumber(value.asInt());
+        break;
+    case AsmValue::eTEXT:
+        line.put(value.text());
+        break;
     }
-    return bound;
 }
 }  // namespace
 
-std::size_t Assembler::textBound(bool withComment) const
+void Assembler::appendText(std::string& out, bool withComment) const
 {
-    std::size_t bound = label.str().size() + 2;
-    if (command == eLABEL) {
-        return bound;
-    }
-    // Tab, mnemonic, three registers of " R<number>,", then the values.
-    bound += 1 + lookupMnemonic(command).size() + 3 * (3 + kNumberRoom);
-    bound += valuesBound(leadingValues) + valuesBound(values);
-    if (withComment) {
-        bound += kCommentColumn + 3 + comment.str().size();
-    }
-    return bound;
+    TextCursor line(out);
+    writeText(line, withComment, lookupMnemonic(command));
 }
 
-char* Assembler::writeText(char* out, bool withComment) const
+void Assembler::writeText(TextCursor& line, bool withComment, std::string_view mnemonic) const
 {
-    char* const start = out;
-    TextWriter line(out);
+    const std::size_t start = line.position();
     if (command == eLABEL) {
         line.put(label.str());
         line.put(':');
-        return line.at();
+        return;
     }
     line.put('\t');
-    line.put(lookupMnemonic(command));
+    line.put(mnemonic);
     bool hasOperand = false;
     auto operandFollows = [&]() {
         line.put(' ');
@@ -110,7 +57,7 @@ char* Assembler::writeText(char* out, bool withComment) const
     };
     for (const AsmValue& value : leadingValues) {
         operandFollows();
-        line.putValue(value);
+        putValue(line, value);
         line.put(',');
     }
     for (const AsmRegister* reg : {&reg2, &reg3, &reg1}) {
@@ -123,7 +70,7 @@ char* Assembler::writeText(char* out, bool withComment) const
     }
     for (const AsmValue& value : values) {
         operandFollows();
-        line.putValue(value);
+        putValue(line, value);
         line.put(',');
     }
     if (!label.empty()) {
@@ -134,20 +81,13 @@ char* Assembler::writeText(char* out, bool withComment) const
     }
 
     if (withComment && (command == eCOMMENT || !comment.empty())) {
-        for (auto column = static_cast<std::size_t>(line.at() - start); column < kCommentColumn; ++column) {
-            line.put(' ');
+        const std::size_t column = line.position() - start;
+        if (column < kCommentColumn) {
+            line.fill(kCommentColumn - column, ' ');
         }
         line.put("// ");
         line.put(comment.str());
     }
-    return line.at();
-}
-
-void Assembler::appendText(std::string& out, bool withComment) const
-{
-    const std::size_t start = out.size();
-    out.resize(start + textBound(withComment));
-    out.resize(static_cast<std::size_t>(writeText(out.data() + start, withComment) - out.data()));
 }
 
 std::optional<int> Assembler::highestRegister() const
