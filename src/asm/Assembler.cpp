@@ -60,14 +60,17 @@ void Assembler::writeText(TextCursor& line, bool withComment, std::string_view m
         putValue(line, value);
         line.put(',');
     }
-    for (const AsmRegister* reg : {&reg2, &reg3, &reg1}) {
-        if (reg->isValid()) {
-            operandFollows();
-            line.put('R');
-            line.putNumber(reg->number());
+    auto putRegister = [&](AsmRegister reg) {
+        if (reg.isValid()) {
+            line.put(" R");
+            line.putNumber(reg.number());
             line.put(',');
+            hasOperand = true;
         }
-    }
+    };
+    putRegister(reg2);
+    putRegister(reg3);
+    putRegister(reg1);
     for (const AsmValue& value : values) {
         operandFollows();
         putValue(line, value);

@@ -38,7 +38,7 @@ std::string makeListingText(const std::vector<Assembler>& commands)
                 continue;
             }
             if (!continuesLabelLine) {
-                line.fill(kLabelWidth, ' ');
+                line.put(std::string_view("        ", kLabelWidth));
             }
             command.writeText(line, true, mnemonics.mnemonic(command.command));
             line.put('\n');

@@ -57,11 +57,12 @@ private:
 
     void room(std::size_t count)
     {
-        if (static_cast<std::size_t>(end_ - at_) < count) {
+        if (static_cast<std::size_t>(end_ - at_) < count) [[unlikely]] {
             grow(count);
         }
     }
-    void grow(std::size_t count)
+    // Out of line, so that the check above is inlined into every put.
+    [[gnu::noinline]] void grow(std::size_t count)
     {
         const std::size_t used = position();
         const std::size_t ahead = std::min(kStretch, out_.capacity() - used);
