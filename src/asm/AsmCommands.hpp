@@ -4,6 +4,7 @@
 #include "asm/AsmBatch.hpp"
 #include "asm/AsmCommandsImpl.hpp"
 #include "asm/AsmValue.hpp"
+#include "asm/NodeArena.hpp"
 #include "asm/PlayConfig.hpp"
 #include "frontend/AsmRegister.hpp"
 #include "support/Reporter.hpp"
@@ -43,6 +44,8 @@ public:
     int32_t currentLine() const { return currentLine_; }
     int32_t deviceCount() const { return deviceCount_; }
     const AsmCommandsImpl& impl() const { return *impl_; }
+    // Where the graph nodes of this compile are made.
+    NodeArena& nodeArena() { return nodeArena_; }
 
     // Immediate ALU instructions (Ra = Rb op v). The int forms take a signed
     // immediate; Value immediates are converted with valueToInt. A constant
@@ -153,13 +156,15 @@ private:
     Asm loadFrom(const std::string& name, AsmRegister reg, uint32_t address) const;
     AsmBatch aluImmediate(uint32_t word, AsmRegister ra, AsmRegister rb,
                                   const AsmValue& value) const;
-    std::pair<Asm, std::shared_ptr<Node>> placeholder(int32_t type) const;
+    // The entry holds the node; the pointer beside it is for filling it in.
+    std::pair<Asm, Node*> placeholder(int32_t type);
 
     std::shared_ptr<WavetableFront> wavetable_;
     std::unique_ptr<AsmCommandsImpl> impl_;
     Reporter warningCallback_;
     int32_t currentLine_ = 0;
     int32_t deviceCount_;
+    NodeArena nodeArena_;
 };
 
 }  // namespace velora

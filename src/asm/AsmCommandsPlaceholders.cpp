@@ -9,12 +9,12 @@
 
 namespace velora {
 
-std::pair<Asm, std::shared_ptr<Node>> AsmCommands::placeholder(int32_t type) const
+std::pair<Asm, Node*> AsmCommands::placeholder(int32_t type)
 {
     Asm entry(currentLine_);
-    auto node = std::make_shared<Node>(type, entry.asmId, deviceCount_);
-    entry.node = node;
-    return {std::move(entry), std::move(node)};
+    entry.node = nodeArena_.make(type, entry.asmId, deviceCount_);
+    Node* node = entry.node.get();
+    return {std::move(entry), node};
 }
 
 Asm AsmCommands::placeholderLoad()

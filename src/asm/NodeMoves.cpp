@@ -2,6 +2,7 @@
 
 #include "asm/GraphLinks.hpp"
 #include "asm/Node.hpp"
+#include "asm/NodeArena.hpp"
 #include "asm/NodeType.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
@@ -41,9 +42,9 @@ void swapNodes(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b)
     replaceChild(a, b, below);
 }
 
-std::shared_ptr<Node> cloneLoadNode(const Node& load)
+std::shared_ptr<Node> cloneLoadNode(const Node& load, NodeArena& arena)
 {
-    auto clone = std::make_shared<Node>(load.type, load.asmId, static_cast<int>(load.wavesPerDev.size()));
+    auto clone = arena.make(load.type, load.asmId, static_cast<int>(load.wavesPerDev.size()));
     clone->deviceIndex = load.deviceIndex;
     clone->wavesPerDev = load.wavesPerDev;
     clone->play.insert(clone->play.end(), load.play.begin(), load.play.end());

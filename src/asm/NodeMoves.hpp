@@ -5,6 +5,7 @@
 namespace velora {
 
 class Node;
+class NodeArena;
 
 // Moves b, a child of a (its next, a branch entry or its loop body), one
 // step up, above a: G -> a -> b -> O becomes G -> b -> a -> O, where O is
@@ -14,7 +15,7 @@ class Node;
 void swapNodes(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b);
 
 // A new node of the load's type and asmId that loads the same wave for the
-// same plays; no links.
-std::shared_ptr<Node> cloneLoadNode(const Node& load);
+// same plays; no links. Made in `arena`.
+std::shared_ptr<Node> cloneLoadNode(const Node& load, NodeArena& arena);
 
 }  // namespace velora

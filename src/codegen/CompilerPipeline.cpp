@@ -195,7 +195,7 @@ Asm Compiler::buildProgramList(const Result& evaluated, bool hasMain)
     Asm start = asmCommands->label(Resources::newLabel("start"));
 
     Asm loadPlaceholder = asmCommands->placeholderLoad();
-    loadPlaceholder.node = std::make_shared<Node>(eLOAD, loadPlaceholder.asmId, config->channelGrouping);
+    loadPlaceholder.node = asmCommands->nodeArena().make(eLOAD, loadPlaceholder.asmId, config->channelGrouping);
     if (hasMain && mainEntryNode) {
         loadPlaceholder.node->next = mainEntryNode;
     } else if (evaluated) {

@@ -4,6 +4,7 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
+#include "asm/AsmCommands.hpp"
 #include "asm/GraphLinks.hpp"
 #include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
@@ -84,7 +85,7 @@ PrefetchPlanner::NodePtr PrefetchPlanner::insertPreloads(const NodePtr& start)
 
     NodePtr current = start;
     for (const auto& wave : preloaded) {
-        auto load = std::make_shared<Node>(eLOAD, current->asmId, config->channelGrouping);
+        auto load = asmCommands->nodeArena().make(eLOAD, current->asmId, config->channelGrouping);
         load->setWave(wave->name, device);
         load->deviceIndex = device;
         NodeInfo& loadInfo = info(load);
@@ -126,7 +127,7 @@ PrefetchPlanner::NodePtr PrefetchPlanner::makeStartSyncNode(const Node& start) c
     } else {
         return nullptr;
     }
-    return std::make_shared<Node>(type, start.asmId, config->channelGrouping);
+    return asmCommands->nodeArena().make(type, start.asmId, config->channelGrouping);
 }
 
 }  // namespace velora

@@ -4,6 +4,7 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
+#include "asm/AsmCommands.hpp"
 #include "asm/AsmOptimizer.hpp"
 #include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
@@ -110,7 +111,7 @@ PrefetchPlanner::HoistStep PrefetchPlanner::hoistLoad(const NodePtr& load)
             --loadInfo.loopLevel;
         } else if (load->loadNode.expired()) {
             last = lastOfChain(load);
-            clone = cloneLoadNode(*load);
+            clone = cloneLoadNode(*load, asmCommands->nodeArena());
             AsmOptimizer::replaceChild(last, nullptr, clone);
             clone->asmId = last->asmId;
             attachPlayToLoad(clone, load, config->devicePropsFlag);

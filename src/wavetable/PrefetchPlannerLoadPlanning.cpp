@@ -4,6 +4,7 @@
 
 #include "wavetable/PrefetchPlanner.hpp"
 
+#include "asm/AsmCommands.hpp"
 #include "asm/GraphLinks.hpp"
 #include "asm/GraphWalks.hpp"
 #include "asm/Node.hpp"
@@ -61,7 +62,7 @@ PrefetchPlanner::NodePtr PrefetchPlanner::createLoad(const NodePtr& node)
         return nullptr;
     }
     const AsmRegister reg(compileCounters::newRegister());
-    auto load = std::make_shared<Node>(eLOAD, node->asmId, config->channelGrouping);
+    auto load = asmCommands->nodeArena().make(eLOAD, node->asmId, config->channelGrouping);
     load->deviceIndex = config->deviceIndex;
     load->wavesPerDev = node->wavesPerDev;
     load->indexOffsetReg = node->indexOffsetReg;
@@ -168,7 +169,7 @@ void PrefetchPlanner::copySetVarIntoLoops(const NodePtr& setVar, LoadPlanningWal
             loop.topRepeats = repeats;
             return;
         }
-        auto copy = std::make_shared<Node>(eSETVAR, setVar->asmId, config->channelGrouping);
+        auto copy = asmCommands->nodeArena().make(eSETVAR, setVar->asmId, config->channelGrouping);
         copy->indexOffsetReg = reg;
         insertBefore(loop.node->loop, copy);
         loop.second = topIsHead ? loop.top : nullptr;

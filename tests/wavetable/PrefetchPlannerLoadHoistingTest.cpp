@@ -2,6 +2,7 @@
 #include "RestartingLoadHoisting.hpp"
 
 #include "asm/GraphWalks.hpp"
+#include "asm/NodeArena.hpp"
 #include "asm/NodeMoves.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
@@ -331,7 +332,8 @@ TEST_F(PrefetchPlannerLoadHoistingTest, ACloneLoadsTheSameWaveForTheSamePlays)
     auto play = node(ePLAY);
     load->play = {play};
     load->next = node(eRATE);
-    const auto clone = cloneLoadNode(*load);
+    NodeArena arena;
+    const auto clone = cloneLoadNode(*load, arena);
     EXPECT_NE(clone->nodeId, load->nodeId);
     EXPECT_EQ(clone->asmId, 9);
     EXPECT_EQ(clone->getWave(), "w");
