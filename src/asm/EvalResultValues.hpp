@@ -37,10 +37,12 @@ public:
     EvalResultValue& front() { return data()[0]; }
     EvalResultValue& back() { return data()[count_ - 1]; }
 
+    // Only a list of two or more holds anything to free: a caller that knows
+    // there is at most one value pays for no loop.
     void clear()
     {
+        clearMany();
         count_ = 0;
-        many_.clear();
     }
 
     void push_back(const EvalResultValue& value)

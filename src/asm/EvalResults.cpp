@@ -89,7 +89,7 @@ void EvalResults::addAsmList(AsmBatch&& entries)
     }
 }
 
-void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
+void EvalResults::takeAsmList(const EvalResultsHandle& from)
 {
     if (from) {
         takeAsmList(*from);
@@ -98,15 +98,13 @@ void EvalResults::takeAsmList(const std::shared_ptr<EvalResults>& from)
 
 void EvalResults::takeAsmList(const EvalResults& from)
 {
-    // Asking who holds `from` costs two atomic operations; most operands
-    // carry no code at all.
     if (&from == this || from.code.empty()) {
         return;
     }
-    // Held by exactly one shared pointer, that of the caller: nobody else
-    // can read the records any more. A result made on the stack, or shared,
-    // keeps its records.
-    if (from.weak_from_this().use_count() == 1) {
+    // Held by exactly one handle, that of the caller: nobody else can read
+    // the records any more. A result made on the stack (held by none), or
+    // shared, keeps its records.
+    if (from.holderCount() == 1) {
         code.append(std::move(const_cast<EvalResults&>(from).code));
     } else {
         code.append(from.code);

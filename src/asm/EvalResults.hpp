@@ -4,6 +4,7 @@
 #include "asm/AsmBatch.hpp"
 #include "asm/AsmList.hpp"
 #include "asm/EvalResultValues.hpp"
+#include "asm/EvalResultsHandle.hpp"
 #include "frontend/EvalResultValue.hpp"
 
 #include <cstddef>
@@ -18,14 +19,17 @@ class Node;
 class WaveformFront;
 
 // What evaluating one expression, statement or call yields. Always handled
-// through std::shared_ptr; a null pointer is a legal absent result.
+// through an EvalResultsHandle (made by makeEvalResults); a null handle is a
+// legal absent result.
 //
 // "The value" of a result means its single value: the type and kind queries
 // answer notype/none unless there is exactly one.
 //
-// A result knows whether one pointer alone holds it, so that a construct
-// can take its operands' records over instead of copying them.
-struct EvalResults : std::enable_shared_from_this<EvalResults> {
+// A result counts the handles that hold it, so that a construct can take
+// its operands' records over, instead of copying them, when one handle
+// alone holds them. A result is used by one compile, on one thread: the
+// count is a plain one.
+struct EvalResults : HandleCount {
     EvalResults() = default;
     // Exactly one value of that type, nothing else.
     explicit EvalResults(VarType type);
@@ -50,7 +54,7 @@ struct EvalResults : std::enable_shared_from_this<EvalResults> {
     // Appends the code of another result: moved when nobody else holds that
     // result (its code is then empty), copied otherwise. The records of a
     // result are read once, by the construct they become part of.
-    void takeAsmList(const std::shared_ptr<EvalResults>& from);
+    void takeAsmList(const EvalResultsHandle& from);
     void takeAsmList(const EvalResults& from);
     // The node becomes the result's node, or, when it has one, that node's
     // next link: an indexed play links its play node behind its setvar node.
@@ -78,15 +82,15 @@ struct EvalResults : std::enable_shared_from_this<EvalResults> {
     std::shared_ptr<WaveformFront> waveform;
     std::string text;
     // Wave-array element access only: {wave, vect, index} and the indexed wave.
-    std::shared_ptr<EvalResults> element;
+    EvalResultsHandle element;
 };
 
 // A fresh result, as a default-made one. Code generation makes one per node
 // it evaluates and drops most of them at once, so a result whose last
-// pointer goes is emptied and kept for the next request (see
+// handle goes is emptied and kept for the next request (see
 // EvalResultsPool.cpp) instead of being destroyed and made anew.
-std::shared_ptr<EvalResults> makeEvalResults();
+EvalResultsHandle makeEvalResults();
 // Exactly one value of that type, as EvalResults(type).
-std::shared_ptr<EvalResults> makeEvalResults(VarType type);
+EvalResultsHandle makeEvalResults(VarType type);
 
 }  // namespace velora

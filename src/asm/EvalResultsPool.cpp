@@ -1,22 +1,17 @@
 // Where results come from and go to. Code generation makes a result for
 // nearly every node it evaluates and drops it as soon as the parent has read
 // it; building and destroying the whole object each time cost more than the
-// work most nodes do. So a result whose last pointer goes is emptied field
+// work most nodes do. So a result whose last handle goes is emptied field
 // by field (each check is cheap when the field is empty, as it mostly is)
 // and kept on its thread for the next request.
-//
-// The object outlives its control block: a pointer made for a kept result
-// gets a control block of its own, and making it points the result's
-// shared_from_this link at that block (the old link has expired, so the
-// standard has it reassigned).
 
 #include "asm/EvalResults.hpp"
 
-#include "support/RecyclingAllocator.hpp"
 #include "support/ThreadHeapObject.hpp"
 
-#include <memory>
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <string>
 
 namespace velora {
 
@@ -28,34 +23,43 @@ constexpr std::size_t kMostKept = 1024;
 // A kept result's text keeps its buffer up to this size.
 constexpr std::size_t kKeptTextCapacity = 64;
 
-// The kept results of a thread. Their list gets its full size once, so that
-// handing a result back never allocates; they go back to the heap with the
-// thread.
+// The kept results of a thread, in room of their full number made once, so
+// that handing a result back never allocates and taking or keeping one
+// calls nothing; they go back to the heap with the thread.
 struct KeptResults {
-    KeptResults() { results.reserve(kMostKept); }
+    KeptResults() = default;
     ~KeptResults()
     {
-        for (EvalResults* result : results) {
-            delete result;
+        for (std::size_t i = 0; i < count; ++i) {
+            delete results[i];
         }
     }
     KeptResults(const KeptResults&) = delete;
     KeptResults& operator=(const KeptResults&) = delete;
 
-    std::vector<EvalResults*> results;
+    std::array<EvalResults*, kMostKept> results;
+    std::size_t count = 0;
 };
 
 using ThreadKeptResults = ThreadHeapObject<KeptResults>;
 
-// Empties a result as a default-made one, keeping the buffers that are
-// cheap to keep.
-void empty(EvalResults& results)
+// Whether emptying a result takes more than forgetting its one value: what
+// most results hold is a value and nothing else.
+bool holdsMore(const EvalResults& results)
+{
+    return results.valueCount() > 1 || !results.code.empty() || results.node || results.waveform ||
+           results.element || !results.text.empty() || results.text.capacity() > kKeptTextCapacity;
+}
+
+// Empties the rest of a result as a default-made one, keeping the buffers
+// that are cheap to keep. Out of line, so that the common way through
+// lastHandleGone saves no registers and calls nothing.
+[[gnu::noinline]] void emptyTheRest(EvalResults& results)
 {
     results.values.clear();
     if (!results.code.empty()) {
         results.code.clear();
     }
-    results.returned = false;
     if (results.node) {
         results.node.reset();
     }
@@ -72,46 +76,55 @@ void empty(EvalResults& results)
     }
 }
 
-// The deleter of every pointer makeEvalResults hands out.
-struct Keep {
-    void operator()(EvalResults* results) const noexcept
-    {
-        // Emptied first: what it holds (records, nodes, waves) goes when the
-        // last pointer does, as if it were destroyed.
-        empty(*results);
-        // The list was made with the thread's first result (a result
-        // dropped on another thread, or while its thread ends, goes to the
-        // heap); it has room for every result it keeps.
-        KeptResults* list = ThreadKeptResults::existing();
-        if (list == nullptr || list->results.size() >= kMostKept) {
-            delete results;
-            return;
-        }
-        list->results.push_back(results);
-    }
-};
-
-std::shared_ptr<EvalResults> share(EvalResults* results)
+[[gnu::noinline]] void freeResult(EvalResults* results)
 {
-    return std::shared_ptr<EvalResults>(results, Keep(), RecyclingAllocator<EvalResults>());
+    delete results;
+}
+
+// The thread's first result, and one asked for while all are in use, are
+// made anew.
+[[gnu::noinline]] EvalResultsHandle makeFreshResult()
+{
+    // Makes the thread's list, so that results dropped later are kept.
+    ThreadKeptResults::forThread();
+    return EvalResultsHandle::adopt(new EvalResults());
 }
 
 }  // namespace
 
-std::shared_ptr<EvalResults> makeEvalResults()
+void lastHandleGone(EvalResults* results) noexcept
 {
-    KeptResults* list = ThreadKeptResults::forThread();
-    if (list != nullptr && !list->results.empty()) {
-        EvalResults* results = list->results.back();
-        list->results.pop_back();
-        return share(results);
+    // Emptied first: what it holds (records, nodes, waves) goes when the
+    // last handle does, as if it were destroyed. A single value is not
+    // emptied, only forgotten: the next result overwrites it.
+    if (holdsMore(*results)) {
+        emptyTheRest(*results);
     }
-    return share(new EvalResults());
+    results->values.clear();
+    results->returned = false;
+    // The list was made with the thread's first result (a result dropped
+    // on another thread, or while its thread ends, goes to the heap); it
+    // has room for every result it keeps.
+    KeptResults* list = ThreadKeptResults::existing();
+    if (list == nullptr || list->count >= kMostKept) {
+        freeResult(results);
+        return;
+    }
+    list->results[list->count++] = results;
 }
 
-std::shared_ptr<EvalResults> makeEvalResults(VarType type)
+EvalResultsHandle makeEvalResults()
 {
-    std::shared_ptr<EvalResults> results = makeEvalResults();
+    KeptResults* list = ThreadKeptResults::existing();
+    if (list != nullptr && list->count != 0) {
+        return EvalResultsHandle::adopt(list->results[--list->count]);
+    }
+    return makeFreshResult();
+}
+
+EvalResultsHandle makeEvalResults(VarType type)
+{
+    EvalResultsHandle results = makeEvalResults();
     results->setVarType(type);
     return results;
 }

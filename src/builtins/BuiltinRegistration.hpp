@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asm/EvalResultsHandle.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/AwgDeviceMasks.hpp"
 
@@ -13,12 +14,11 @@ namespace velora {
 
 class CustomFunctions;
 class Resources;
-struct EvalResults;
 
 // The body of a built-in: a member of CustomFunctions that receives the
 // evaluated arguments in call order and the scope of the call site.
-using BuiltinBody = std::shared_ptr<EvalResults> (CustomFunctions::*)(const std::vector<EvalResultValue>& arguments,
-                                                                       std::shared_ptr<Resources> scope);
+using BuiltinBody = EvalResultsHandle (CustomFunctions::*)(const std::vector<EvalResultValue>& arguments,
+                                                            std::shared_ptr<Resources> scope);
 
 enum BuiltinFlags : unsigned {
     kNoFlags = 0,

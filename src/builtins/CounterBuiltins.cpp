@@ -10,13 +10,13 @@
 
 namespace velora {
 
-std::shared_ptr<EvalResults> CustomFunctions::getCnt(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::getCnt(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "getCnt"));
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const EvalResultValue& counter = arguments[0];
     if (!builtins::isConstant(counter)) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getCnt"));

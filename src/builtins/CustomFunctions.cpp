@@ -30,16 +30,16 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
       asmCommands_(std::move(asmCommands)),
       nodeWriter_({config.deviceType, config.channelGrouping, config.awgIndex, config.deviceIndex}, nodes_,
                   *asmCommands_, warning, [this] { return getSampleRate(); },
-                  [this](const std::shared_ptr<EvalResults>& result, const std::shared_ptr<Resources>& scope) {
+                  [this](const EvalResultsHandle& result, const std::shared_ptr<Resources>& scope) {
                       appendSync(result, scope);
                   }),
       warningCallback_(std::move(warning))
 {
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
-                                                   const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::call(const std::string& name,
+                                        const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope)
 {
     const BuiltinRegistration* builtin = findBuiltin(name);
     if (builtin != nullptr) {
@@ -48,7 +48,7 @@ std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecatedForFifo, name));
         }
     }
-    std::shared_ptr<EvalResults> result;
+    EvalResultsHandle result;
     if (builtin != nullptr) {
         // A built-in converts its numbers with Value::toInt and toDouble;
         // where it names no message for a number that does not convert, the
@@ -68,7 +68,7 @@ std::shared_ptr<EvalResults> CustomFunctions::call(const std::string& name,
     } else {
         result = callWaveformGenerator(name, arguments, std::move(scope));
     }
-    return result ? result : std::make_shared<EvalResults>();
+    return result ? result : makeEvalResults();
 }
 
 bool CustomFunctions::isFunction(const std::string& name) const
@@ -86,8 +86,8 @@ void CustomFunctions::checkDevice(std::string_view name, AwgDeviceMask allowedKi
     }
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::appendSync(std::shared_ptr<EvalResults> result,
-                                                         const std::shared_ptr<Resources>& /*scope*/) const
+EvalResultsHandle CustomFunctions::appendSync(EvalResultsHandle result,
+                                              const std::shared_ptr<Resources>& /*scope*/) const
 {
     // The other kinds keep their cores in step without a sync.
     if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
@@ -100,9 +100,9 @@ std::shared_ptr<EvalResults> CustomFunctions::appendSync(std::shared_ptr<EvalRes
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::runBuiltin(const BuiltinRegistration& row,
-                                                         const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
+                                              const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope)
 {
     if (row.has(kClaimsDioFirst)) {
         claimExternalTriggering(kDioTriggering);
@@ -139,8 +139,8 @@ void CustomFunctions::claimExternalTriggering(int kind)
     externalTriggering_ = kind;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::callMathFunction(const std::string& name,
-                                                               const std::vector<EvalResultValue>& arguments) const
+EvalResultsHandle CustomFunctions::callMathFunction(const std::string& name,
+                                                    const std::vector<EvalResultValue>& arguments) const
 {
     bool unboundParameter = false;
     for (const EvalResultValue& argument : arguments) {
@@ -149,7 +149,7 @@ std::shared_ptr<EvalResults> CustomFunctions::callMathFunction(const std::string
         }
         unboundParameter = unboundParameter || argument.valueKind == ValueKind::eARG;
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (unboundParameter) {
         // A user function's body is checked before its parameters have
         // values: the placeholder 0 of a parameter says nothing about the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asm/EvalResultsHandle.hpp"
 #include "builtins/BuiltinRegistration.hpp"
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/InstrumentNodes.hpp"
@@ -32,7 +33,6 @@ class WaveformGenerator;
 class WavetableFront;
 struct AWGCompilerConfig;
 struct DeviceConstants;
-struct EvalResults;
 struct WaveAssignment;
 
 // The built-in functions of the language: every call that names no user
@@ -62,8 +62,8 @@ public:
     // Runs the named function on the evaluated arguments. Never returns
     // null. Throws CustomFunctionsException, CustomFunctionsValueException or
     // the wave table's WavetableException.
-    std::shared_ptr<EvalResults> call(const std::string& name, const std::vector<EvalResultValue>& arguments,
-                                      std::shared_ptr<Resources> scope);
+    EvalResultsHandle call(const std::string& name, const std::vector<EvalResultValue>& arguments,
+                           std::shared_ptr<Resources> scope);
 
     // A name no user function may take: a built-in, a deprecated name, a
     // math function or a waveform function.
@@ -73,8 +73,8 @@ public:
     void checkDevice(std::string_view name, AwgDeviceMask allowedKinds) const;
 
     // The same result with the sync of the device generation appended.
-    std::shared_ptr<EvalResults> appendSync(std::shared_ptr<EvalResults> result,
-                                            const std::shared_ptr<Resources>& scope) const;
+    EvalResultsHandle appendSync(EvalResultsHandle result,
+                                 const std::shared_ptr<Resources>& scope) const;
 
     // The registry in registration order: 77 names.
     static std::span<const BuiltinRegistration> registry();
@@ -91,15 +91,15 @@ public:
     // The rate of frequency conversions: DEVICE_SAMPLE_RATE or the device's.
     double getSampleRate() const;
     // A write of value to the node at path, as setInt and setDouble make it.
-    std::shared_ptr<EvalResults> writeNode(const EvalResultValue& path, const EvalResultValue& value,
-                                           const EvalResultValue& third, const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                const EvalResultValue& third, const std::shared_ptr<Resources>& scope);
     // A wait of n cycles appended to result.
-    std::shared_ptr<EvalResults> appendWaitCycles(std::int32_t n, std::shared_ptr<EvalResults> result,
-                                                  const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle appendWaitCycles(std::int32_t n, EvalResultsHandle result,
+                                       const std::shared_ptr<Resources>& scope);
     // value's low word stored to lowAddress and its high word to highAddress.
-    std::shared_ptr<EvalResults> storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
-                                                   std::uint32_t highAddress, std::shared_ptr<EvalResults> result,
-                                                   const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
+                                        std::uint32_t highAddress, EvalResultsHandle result,
+                                        const std::shared_ptr<Resources>& scope);
     // Records the node at path as written by the program's own stores; a
     // path that the compile's node map lacks is left out without a message.
     void recordCustomNode(const std::string& path);
@@ -126,7 +126,7 @@ public:
     // The sequencer cycles that n samples take at the rate index.
     int32_t playLengthToCycles(int32_t n, int32_t rate) const;
     // A void result whose code waits `cycles` cycles.
-    std::shared_ptr<EvalResults> emitWaitCycles(int32_t cycles, const std::shared_ptr<Resources>& scope) const;
+    EvalResultsHandle emitWaitCycles(int32_t cycles, const std::shared_ptr<Resources>& scope) const;
     // The one wave a device plays for the waves of its play arguments (not
     // the fillers): the wave itself, or a wave generated from them, at least
     // `minimumLength` long. `interleaveToOne` folds several waves into one
@@ -154,59 +154,59 @@ private:
     InstrumentNodes nodes_;
     int externalTriggering_ = kNoExternalTriggering;
 
-    std::shared_ptr<EvalResults> runBuiltin(const BuiltinRegistration& row,
-                                            const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
+    EvalResultsHandle runBuiltin(const BuiltinRegistration& row,
+                                 const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
     void warnIfDeprecated(const BuiltinRegistration& row) const;
     // Takes the one kind of external triggering a program may use; msg::kDioAndTandemMixed
     // when it already uses the other.
     void claimExternalTriggering(int kind);
-    std::shared_ptr<EvalResults> callMathFunction(const std::string& name,
-                                                  const std::vector<EvalResultValue>& arguments) const;
+    EvalResultsHandle callMathFunction(const std::string& name,
+                                       const std::vector<EvalResultValue>& arguments) const;
 
     // Waveform functions.
-    std::shared_ptr<EvalResults> generate(const std::vector<EvalResultValue>& arguments,
-                                          std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> callWaveformGenerator(const std::string& name,
-                                                       const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> scope);
+    EvalResultsHandle generate(const std::vector<EvalResultValue>& arguments,
+                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle callWaveformGenerator(const std::string& name,
+                                            const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope);
 
     // Playing and prefetching waves (PlayBuiltins.cpp).
-    std::shared_ptr<EvalResults> playWave(const std::vector<EvalResultValue>& arguments,
-                                          std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveNow(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> prefetch(const std::vector<EvalResultValue>& arguments,
-                                          std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveImpl(const std::vector<EvalResultValue>& arguments,
-                                              const std::shared_ptr<Resources>& scope, PlayMode mode);
-    std::shared_ptr<EvalResults> emitPlay(PlayMode mode, const PlayArguments& waves, int32_t rate, uint32_t trigger,
-                                          const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle playWave(const std::vector<EvalResultValue>& arguments,
+                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveNow(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    EvalResultsHandle prefetch(const std::vector<EvalResultValue>& arguments,
+                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveImpl(const std::vector<EvalResultValue>& arguments,
+                                   const std::shared_ptr<Resources>& scope, PlayMode mode);
+    EvalResultsHandle emitPlay(PlayMode mode, const PlayArguments& waves, int32_t rate, uint32_t trigger,
+                               const std::shared_ptr<Resources>& scope);
     std::shared_ptr<WaveformFront> generateDeviceWave(const std::string& generatorName,
                                                       const std::vector<Value>& arguments, bool interleaveToOne,
                                                       bool keepPrivate);
 
     // Explicit wave indices (WaveIndexBuiltins.cpp).
-    std::shared_ptr<EvalResults> assignWaveIndex(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle assignWaveIndex(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
 
     // Indexed, aux and DIO-triggered play (IndexedPlayBuiltins.cpp).
-    std::shared_ptr<EvalResults> playWaveIndexed(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
-                                                     const std::shared_ptr<Resources>& scope, int mode);
-    std::shared_ptr<EvalResults> playAuxWave(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playDIOWave(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> prefetchIndexed(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    EvalResultsHandle playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
+                                          const std::shared_ptr<Resources>& scope, int mode);
+    EvalResultsHandle playAuxWave(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle playDIOWave(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle prefetchIndexed(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
     // The aux slots of the current device's entries, gaps filled with zeros.
     std::vector<EvalResultValue> auxSlots(const std::vector<WaveAssignment>& entries);
     // A core that plays nothing waits as long as the play would take; the
@@ -215,189 +215,189 @@ private:
                                           const std::shared_ptr<Resources>& scope);
 
     // Node writes.
-    std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
-                                        std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setDouble(const std::vector<EvalResultValue>& arguments,
-                                           std::shared_ptr<Resources> scope);
+    EvalResultsHandle setInt(const std::vector<EvalResultValue>& arguments,
+                             std::shared_ptr<Resources> scope);
+    EvalResultsHandle setDouble(const std::vector<EvalResultValue>& arguments,
+                                std::shared_ptr<Resources> scope);
 
     // Oscillators and sine generators.
-    std::shared_ptr<EvalResults> resetOscPhase(const std::vector<EvalResultValue>& arguments,
-                                               std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setSinePhase(const std::vector<EvalResultValue>& arguments,
-                                              std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> incrementSinePhase(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setOscFreq(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> configFreqSweep(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setSweepStep(const std::vector<EvalResultValue>& arguments,
-                                              std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
-                                                    const std::shared_ptr<Resources>& scope);
-    std::shared_ptr<EvalResults> resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
-                                                    const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle resetOscPhase(const std::vector<EvalResultValue>& arguments,
+                                    std::shared_ptr<Resources> scope);
+    EvalResultsHandle setSinePhase(const std::vector<EvalResultValue>& arguments,
+                                   std::shared_ptr<Resources> scope);
+    EvalResultsHandle incrementSinePhase(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    EvalResultsHandle setOscFreq(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle configFreqSweep(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
+    EvalResultsHandle setSweepStep(const std::vector<EvalResultValue>& arguments,
+                                   std::shared_ptr<Resources> scope);
+    EvalResultsHandle resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
+                                         const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
+                                         const std::shared_ptr<Resources>& scope);
     std::int32_t defaultOscMask();
-    std::shared_ptr<EvalResults> sinePhase(const std::vector<EvalResultValue>& arguments, const char* name,
-                                           std::uint32_t storeBase);
+    EvalResultsHandle sinePhase(const std::vector<EvalResultValue>& arguments, const char* name,
+                                std::uint32_t storeBase);
     void checkOscillatorIndex(const EvalResultValue& oscillator, const char* name) const;
     std::string oscillatorFrequencyPath(std::int32_t oscillator) const;
 
     // Registers, DIO and counters.
-    std::shared_ptr<EvalResults> setDIO(const std::vector<EvalResultValue>& arguments,
-                                        std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getDIO(const std::vector<EvalResultValue>& arguments,
-                                        std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getDIOTriggered(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getCnt(const std::vector<EvalResultValue>& arguments,
-                                        std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setUserReg(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getUserReg(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getSweeperLength(const std::vector<EvalResultValue>& arguments,
-                                                  std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> readDioWord(const std::vector<EvalResultValue>& arguments, const char* name,
-                                             bool triggered);
-    std::shared_ptr<EvalResults> setWaveDIO(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
-                                                   const std::vector<EvalResultValue>& playArguments);
+    EvalResultsHandle setDIO(const std::vector<EvalResultValue>& arguments,
+                             std::shared_ptr<Resources> scope);
+    EvalResultsHandle getDIO(const std::vector<EvalResultValue>& arguments,
+                             std::shared_ptr<Resources> scope);
+    EvalResultsHandle getDIOTriggered(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
+    EvalResultsHandle getCnt(const std::vector<EvalResultValue>& arguments,
+                             std::shared_ptr<Resources> scope);
+    EvalResultsHandle setUserReg(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle getUserReg(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle getSweeperLength(const std::vector<EvalResultValue>& arguments,
+                                       std::shared_ptr<Resources> scope);
+    EvalResultsHandle readDioWord(const std::vector<EvalResultValue>& arguments, const char* name,
+                                  bool triggered);
+    EvalResultsHandle setWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+                                        const std::vector<EvalResultValue>& playArguments);
     // A user-register number that ld and st can address; error `message`
     // (argument 0) otherwise.
     std::int32_t userRegisterNumber(const EvalResultValue& argument, int message) const;
 
     // Messages into the listing.
-    std::shared_ptr<EvalResults> error(const std::vector<EvalResultValue>& arguments,
-                                       std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> info(const std::vector<EvalResultValue>& arguments,
-                                      std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> message(const std::vector<EvalResultValue>& arguments, const char* name,
-                                         bool isError) const;
+    EvalResultsHandle error(const std::vector<EvalResultValue>& arguments,
+                            std::shared_ptr<Resources> scope);
+    EvalResultsHandle info(const std::vector<EvalResultValue>& arguments,
+                           std::shared_ptr<Resources> scope);
+    EvalResultsHandle message(const std::vector<EvalResultValue>& arguments, const char* name,
+                              bool isError) const;
     static std::string formatMessageArguments(const std::vector<EvalResultValue>& arguments,
                                               const std::string& name);
 
     // Waits for time, waves and the play queue (WaitBuiltins.cpp).
-    std::shared_ptr<EvalResults> wait(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitWave(const std::vector<EvalResultValue>& arguments,
-                                          std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitTimestamp(const std::vector<EvalResultValue>& arguments,
-                                               std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitConstantCycles(const EvalResultValue& cycles, Resources& scope);
+    EvalResultsHandle wait(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitWave(const std::vector<EvalResultValue>& arguments,
+                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitTimestamp(const std::vector<EvalResultValue>& arguments,
+                                    std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitConstantCycles(const EvalResultValue& cycles, Resources& scope);
 
     // Waits on trigger inputs, oscillators and demodulators (TriggerWaitBuiltins.cpp).
-    std::shared_ptr<EvalResults> waitTrigger(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
-                                                std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitDigTrigger(const std::vector<EvalResultValue>& arguments,
-                                                std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
-                                                std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitCntTrigger(const std::vector<EvalResultValue>& arguments,
-                                                std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitDemodSample(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
-                                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitTrigger(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                     std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                     std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
+                                     std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitCntTrigger(const std::vector<EvalResultValue>& arguments,
+                                     std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitDemodSample(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
+    EvalResultsHandle waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
+                                       std::shared_ptr<Resources> scope);
     // *addi r, R0, mask* and *wtrig r, r*: waits until the masked inputs are set.
     void appendWaitUntilSet(EvalResults& result, int32_t mask) const;
     // *st R0, 64 + index*: on the kinds without trigger masks the store waits.
     void appendWaitOnInput(EvalResults& result, Resources& scope, const std::string& indexName) const;
 
     // The trigger register (TriggerBuiltins.cpp).
-    std::shared_ptr<EvalResults> setTrigger(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getTrigger(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getDigTrigger(const std::vector<EvalResultValue>& arguments,
-                                               std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getAnaTrigger(const std::vector<EvalResultValue>& arguments,
-                                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle setTrigger(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle getTrigger(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle getDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                    std::shared_ptr<Resources> scope);
+    EvalResultsHandle getAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                    std::shared_ptr<Resources> scope);
     // The trigger register's bits under `mask` into a fresh register; with a
     // label prefix the result is reduced to 0 or 1.
-    std::shared_ptr<EvalResults> readTriggerBits(int32_t mask, const std::string& labelPrefix) const;
+    EvalResultsHandle readTriggerBits(int32_t mask, const std::string& labelPrefix) const;
 
     // Timed execution (TimedExecutionBuiltins.cpp).
-    std::shared_ptr<EvalResults> now(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> at(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    EvalResultsHandle now(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    EvalResultsHandle at(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
 
     // The instrument's pseudo-random number generator (PrngBuiltins.cpp).
-    std::shared_ptr<EvalResults> setPRNGSeed(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setPRNGRange(const std::vector<EvalResultValue>& arguments,
-                                              std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getPRNGValue(const std::vector<EvalResultValue>& arguments,
-                                              std::shared_ptr<Resources> scope);
+    EvalResultsHandle setPRNGSeed(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle setPRNGRange(const std::vector<EvalResultValue>& arguments,
+                                   std::shared_ptr<Resources> scope);
+    EvalResultsHandle getPRNGValue(const std::vector<EvalResultValue>& arguments,
+                                   std::shared_ptr<Resources> scope);
 
     // Sequencer control (SequencerControlBuiltins.cpp).
-    std::shared_ptr<EvalResults> lock(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> unlock(const std::vector<EvalResultValue>& arguments,
-                                        std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> lockOrUnlock(const std::vector<EvalResultValue>& arguments, bool locking);
-    std::shared_ptr<EvalResults> sync(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setID(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setRate(const std::vector<EvalResultValue>& arguments,
-                                         std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> setPrecompClear(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> randomSeed(const std::vector<EvalResultValue>& arguments,
-                                            std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
-                                                        std::shared_ptr<Resources> scope);
+    EvalResultsHandle lock(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    EvalResultsHandle unlock(const std::vector<EvalResultValue>& arguments,
+                             std::shared_ptr<Resources> scope);
+    EvalResultsHandle lockOrUnlock(const std::vector<EvalResultValue>& arguments, bool locking);
+    EvalResultsHandle sync(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    EvalResultsHandle setID(const std::vector<EvalResultValue>& arguments, std::shared_ptr<Resources> scope);
+    EvalResultsHandle setRate(const std::vector<EvalResultValue>& arguments,
+                              std::shared_ptr<Resources> scope);
+    EvalResultsHandle setPrecompClear(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope);
+    EvalResultsHandle randomSeed(const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    EvalResultsHandle resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope);
 
     // Feedback reads (FeedbackBuiltins.cpp).
-    std::shared_ptr<EvalResults> getFeedback(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getTandemData(const std::vector<EvalResultValue>& arguments,
-                                               std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> readFeedback(const std::vector<EvalResultValue>& arguments,
-                                              const std::shared_ptr<Resources>& scope, const char* name);
+    EvalResultsHandle getFeedback(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle getTandemData(const std::vector<EvalResultValue>& arguments,
+                                    std::shared_ptr<Resources> scope);
+    EvalResultsHandle readFeedback(const std::vector<EvalResultValue>& arguments,
+                                   const std::shared_ptr<Resources>& scope, const char* name);
     // With exactly two arguments on the kinds that take one, the second
     // stored to user register 111 for the instrument to read; otherwise the
     // second argument is not read at all. `name` is the calling built-in's,
     // for a second argument that is no 32-bit number. Returns `result`.
-    std::shared_ptr<EvalResults> storeSecondArgument(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<EvalResults> result,
-                                                     const std::shared_ptr<Resources>& scope, const char* name);
+    EvalResultsHandle storeSecondArgument(const std::vector<EvalResultValue>& arguments,
+                                          EvalResultsHandle result,
+                                          const std::shared_ptr<Resources>& scope, const char* name);
 
     // Wave-table plays (TableEntryBuiltins.cpp, TablePlayBuiltins.cpp).
-    std::shared_ptr<EvalResults> executeTableEntry(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveDIO(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWaveTandem(const std::vector<EvalResultValue>& arguments,
-                                                std::shared_ptr<Resources> scope);
+    EvalResultsHandle executeTableEntry(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWaveTandem(const std::vector<EvalResultValue>& arguments,
+                                     std::shared_ptr<Resources> scope);
 
     // Plays without a wave (HoldZeroPlayBuiltins.cpp).
-    std::shared_ptr<EvalResults> playHold(const std::vector<EvalResultValue>& arguments,
-                                          std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playZero(const std::vector<EvalResultValue>& arguments,
-                                          std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> playWithoutWave(const std::vector<EvalResultValue>& arguments, const char* name,
-                                                 bool hold);
+    EvalResultsHandle playHold(const std::vector<EvalResultValue>& arguments,
+                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle playZero(const std::vector<EvalResultValue>& arguments,
+                               std::shared_ptr<Resources> scope);
+    EvalResultsHandle playWithoutWave(const std::vector<EvalResultValue>& arguments, const char* name,
+                                      bool hold);
 
     // The readout unit (ReadoutBuiltins.cpp).
-    std::shared_ptr<EvalResults> startQA(const std::vector<EvalResultValue>& arguments,
-                                         std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> startQAMonitor(const std::vector<EvalResultValue>& arguments,
-                                                std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> startQAResult(const std::vector<EvalResultValue>& arguments,
-                                               std::shared_ptr<Resources> scope);
-    std::shared_ptr<EvalResults> getQAResult(const std::vector<EvalResultValue>& arguments,
-                                             std::shared_ptr<Resources> scope);
+    EvalResultsHandle startQA(const std::vector<EvalResultValue>& arguments,
+                              std::shared_ptr<Resources> scope);
+    EvalResultsHandle startQAMonitor(const std::vector<EvalResultValue>& arguments,
+                                     std::shared_ptr<Resources> scope);
+    EvalResultsHandle startQAResult(const std::vector<EvalResultValue>& arguments,
+                                    std::shared_ptr<Resources> scope);
+    EvalResultsHandle getQAResult(const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
     // startWord then the trigger value alone to the readout trigger register.
-    std::shared_ptr<EvalResults> appendReadoutTrigger(std::shared_ptr<EvalResults> result, uint32_t startWord,
-                                                      uint32_t trigger) const;
+    EvalResultsHandle appendReadoutTrigger(EvalResultsHandle result, uint32_t startWord,
+                                           uint32_t trigger) const;
 
     const AWGCompilerConfig* config_;
     const DeviceConstants* deviceConstants_;

@@ -17,14 +17,14 @@
 
 namespace velora {
 
-std::shared_ptr<EvalResults> CustomFunctions::setDIO(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setDIO(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> /*scope*/)
 {
     claimExternalTriggering(kDioTriggering);
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setDIO"));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& value = arguments[0];
     if (value.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SDIO(value.reg));
@@ -39,24 +39,24 @@ std::shared_ptr<EvalResults> CustomFunctions::setDIO(const std::vector<EvalResul
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getDIO(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::getDIO(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> /*scope*/)
 {
     return readDioWord(arguments, "getDIO", false);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getDIOTriggered(const std::vector<EvalResultValue>& arguments,
-                                                              std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::getDIOTriggered(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> /*scope*/)
 {
     return readDioWord(arguments, "getDIOTriggered", true);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::readDioWord(const std::vector<EvalResultValue>& arguments,
-                                                          const char* name, bool triggered)
+EvalResultsHandle CustomFunctions::readDioWord(const std::vector<EvalResultValue>& arguments,
+                                               const char* name, bool triggered)
 {
     claimExternalTriggering(kDioTriggering);
     builtins::refuseArguments(arguments, name);
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(triggered ? asmCommands_->LDIOTRIG(r1) : asmCommands_->LDIO(r1));
     result->setRegister(VarType::eVAR, r1);
@@ -65,8 +65,8 @@ std::shared_ptr<EvalResults> CustomFunctions::readDioWord(const std::vector<Eval
 
 // DIO claim and device check come from the registry row. The table entry
 // becomes a placeholder; the wave planner writes the entry.
-std::shared_ptr<EvalResults> CustomFunctions::setWaveDIO(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() < 2) {
         throw CustomFunctionsException(
@@ -95,14 +95,14 @@ std::shared_ptr<EvalResults> CustomFunctions::setWaveDIO(const std::vector<EvalR
     }
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
-                                                                const std::vector<EvalResultValue>& playArguments)
+EvalResultsHandle CustomFunctions::tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+                                                     const std::vector<EvalResultValue>& playArguments)
 {
     PlayArguments play(*config_, wavetableFront_, warningCallback_, "setWaveDIO", false);
     play.setFirstArgumentNumber(1);
     const std::size_t waveEnd = play.parseWaves(playArguments);
     const std::int32_t rate = parseTrailingRate(playArguments, waveEnd, "setWaveDIO", false);
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     // A parameter without value yet: nothing to book or to play. That holds
     // for the table index too, which would book the cache under a made-up entry.
     if (play.hasParameter() || indexIsParameter) {

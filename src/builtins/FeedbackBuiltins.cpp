@@ -14,10 +14,10 @@ namespace velora {
 using builtins::freshRegister;
 using builtins::isUnboundParameter;
 
-std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vector<EvalResultValue>& arguments,
-                                                                  std::shared_ptr<EvalResults> result,
-                                                                  const std::shared_ptr<Resources>& /*scope*/,
-                                                                  const char* name)
+EvalResultsHandle CustomFunctions::storeSecondArgument(const std::vector<EvalResultValue>& arguments,
+                                                       EvalResultsHandle result,
+                                                       const std::shared_ptr<Resources>& /*scope*/,
+                                                       const char* name)
 {
     const AwgDeviceType kind = config_->deviceType;
     const bool passesSecondArgument = isKindInMask(kind, awgmask::kTandem);
@@ -34,20 +34,20 @@ std::shared_ptr<EvalResults> CustomFunctions::storeSecondArgument(const std::vec
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getFeedback(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::getFeedback(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope)
 {
     return readFeedback(arguments, scope, "getFeedback");
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getTandemData(const std::vector<EvalResultValue>& arguments,
-                                                            std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::getTandemData(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope)
 {
     return readFeedback(arguments, scope, "getTandemData");
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<EvalResultValue>& arguments,
-                                                           const std::shared_ptr<Resources>& scope, const char* name)
+EvalResultsHandle CustomFunctions::readFeedback(const std::vector<EvalResultValue>& arguments,
+                                                const std::shared_ptr<Resources>& scope, const char* name)
 {
     claimExternalTriggering(kTandemTriggering);
     const AwgDeviceType kind = config_->deviceType;
@@ -71,7 +71,7 @@ std::shared_ptr<EvalResults> CustomFunctions::readFeedback(const std::vector<Eva
         throw CustomFunctionsException(
             ErrorMessages::text(tandemOnly ? msg::kInvalidTandemDataType : msg::kInvalidFeedbackDataType));
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     storeSecondArgument(arguments, result, scope, name);
     const AsmRegister r1 = freshRegister();
     if (source == nullptr) {

@@ -21,20 +21,20 @@ constexpr uint32_t kSuppressAll = 0x3FFF;
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::playHold(const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::playHold(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> /*scope*/)
 {
     return playWithoutWave(arguments, "playHold", true);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playZero(const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::playZero(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> /*scope*/)
 {
     return playWithoutWave(arguments, "playZero", false);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWithoutWave(const std::vector<EvalResultValue>& arguments,
-                                                              const char* name, bool hold)
+EvalResultsHandle CustomFunctions::playWithoutWave(const std::vector<EvalResultValue>& arguments,
+                                                   const char* name, bool hold)
 {
     if (arguments.empty()) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
@@ -43,7 +43,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playWithoutWave(const std::vector<
         throw CustomFunctionsException(
             ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, name, 2, arguments.size()));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& lengthArgument = arguments.front();
     if (lengthArgument.valueKind == ValueKind::eARG) {
         // The length is checked where a call gives the parameter its value.

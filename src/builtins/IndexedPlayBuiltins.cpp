@@ -89,26 +89,26 @@ IndexedPlayArguments parseIndexedArguments(const std::vector<EvalResultValue>& a
     return tail;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexed(const std::vector<EvalResultValue>& arguments,
-                                                              std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope)
 {
     return playWaveIndexedImpl(arguments, scope, kIndexed);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
-                                                                 std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playWaveIndexedNow(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> scope)
 {
     return playWaveIndexedImpl(arguments, scope, kIndexedNow);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
-                                                                 std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playAuxWaveIndexed(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> scope)
 {
     return playWaveIndexedImpl(arguments, scope, kAuxIndexed);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::prefetchIndexed(const std::vector<EvalResultValue>& /*arguments*/,
-                                                              std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::prefetchIndexed(const std::vector<EvalResultValue>& /*arguments*/,
+                                                   std::shared_ptr<Resources> /*scope*/)
 {
     throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotOnDevice, "prefetchIndexed",
                                                          awgDeviceTypeToString(config_->deviceType)));
@@ -143,8 +143,8 @@ std::vector<EvalResultValue> CustomFunctions::auxSlots(const std::vector<WaveAss
     return slots;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
-                                                                  const std::shared_ptr<Resources>& scope, int mode)
+EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalResultValue>& arguments,
+                                                       const std::shared_ptr<Resources>& scope, int mode)
 {
     const std::string name = indexedName(mode);
     const bool aux = mode == kAuxIndexed;
@@ -156,7 +156,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveIndexedImpl(const std::vec
     const std::size_t waveEnd = playArguments.parseWaves(arguments);
     const IndexedPlayArguments tail = parseIndexedArguments(arguments, waveEnd, name, aux);
 
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     // A parameter has no value before its function is called: its 0 is no length.
     if (playArguments.hasParameter() || tail.offset.valueKind == ValueKind::eARG ||
         tail.length.valueKind == ValueKind::eARG) {
@@ -250,8 +250,8 @@ std::shared_ptr<Node> CustomFunctions::appendDummyPlay(EvalResults& result, int3
     return dummy.node;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playAuxWave(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playAuxWave(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope)
 {
     const std::string name = "playAuxWave";
     if (arguments.empty()) {
@@ -263,7 +263,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playAuxWave(const std::vector<Eval
     if (rate < kSlowestAuxRate) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kSampleRateAbove14MHz, name));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (playArguments.hasParameter()) {
         return result;
     }
@@ -287,8 +287,8 @@ std::shared_ptr<EvalResults> CustomFunctions::playAuxWave(const std::vector<Eval
 }
 
 // DIO triggering is claimed by the registry before the device check.
-std::shared_ptr<EvalResults> CustomFunctions::playDIOWave(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playDIOWave(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope)
 {
     const std::string name = "playDIOWave";
     if (arguments.empty()) {
@@ -300,7 +300,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playDIOWave(const std::vector<Eval
     if (rate < kFastestDioRate) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kDioSampleRateAbove450MHz));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (playArguments.hasParameter()) {
         return result;
     }

@@ -66,22 +66,22 @@ void feedArgument(boost::format& formatter, const EvalResultValue& argument, con
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::error(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::error(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> /*scope*/)
 {
     return message(arguments, "error", true);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::info(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::info(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> /*scope*/)
 {
     return message(arguments, "info", false);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::message(const std::vector<EvalResultValue>& arguments,
-                                                      const char* name, bool isError) const
+EvalResultsHandle CustomFunctions::message(const std::vector<EvalResultValue>& arguments,
+                                           const char* name, bool isError) const
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const std::string text = formatMessageArguments(arguments, name);
     result->addAsm(asmCommands_->message(text, isError));
     return result;

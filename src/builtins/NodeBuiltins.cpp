@@ -9,14 +9,14 @@
 
 namespace velora {
 
-std::shared_ptr<EvalResults> CustomFunctions::setInt(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::setInt(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> scope)
 {
     return nodeWriter_.setInt(arguments, scope);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setDouble(const std::vector<EvalResultValue>& arguments,
-                                                        std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::setDouble(const std::vector<EvalResultValue>& arguments,
+                                             std::shared_ptr<Resources> scope)
 {
     return nodeWriter_.setDouble(arguments, scope);
 }
@@ -52,23 +52,23 @@ double CustomFunctions::getSampleRate() const
     return nodeSampleRate(staticResources_, *deviceConstants_);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::writeNode(const EvalResultValue& path, const EvalResultValue& value,
-                                                        const EvalResultValue& third,
-                                                        const std::shared_ptr<Resources>& scope)
+EvalResultsHandle CustomFunctions::writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                             const EvalResultValue& third,
+                                             const std::shared_ptr<Resources>& scope)
 {
     return nodeWriter_.writeNode(path, value, third, scope);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::appendWaitCycles(std::int32_t n, std::shared_ptr<EvalResults> result,
-                                                               const std::shared_ptr<Resources>& /*scope*/)
+EvalResultsHandle CustomFunctions::appendWaitCycles(std::int32_t n, EvalResultsHandle result,
+                                                    const std::shared_ptr<Resources>& /*scope*/)
 {
     return velora::appendWaitCycles(*asmCommands_, n, std::move(result));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
-                                                                std::uint32_t highAddress,
-                                                                std::shared_ptr<EvalResults> result,
-                                                                const std::shared_ptr<Resources>& /*scope*/)
+EvalResultsHandle CustomFunctions::storeRegisterPair(std::int64_t value, std::uint32_t lowAddress,
+                                                     std::uint32_t highAddress,
+                                                     EvalResultsHandle result,
+                                                     const std::shared_ptr<Resources>& /*scope*/)
 {
     return velora::storeRegisterPair(*asmCommands_, value, lowAddress, highAddress, std::move(result));
 }

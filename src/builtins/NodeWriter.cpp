@@ -79,8 +79,8 @@ NodeWriter::NodeWriter(NodeWriteSettings settings, InstrumentNodes& nodes, AsmCo
 {
 }
 
-std::shared_ptr<EvalResults> NodeWriter::setInt(const std::vector<EvalResultValue>& arguments,
-                                                const std::shared_ptr<Resources>& scope)
+EvalResultsHandle NodeWriter::setInt(const std::vector<EvalResultValue>& arguments,
+                                     const std::shared_ptr<Resources>& scope)
 {
     if (arguments.size() != 2) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetIntArgumentCount));
@@ -96,8 +96,8 @@ std::shared_ptr<EvalResults> NodeWriter::setInt(const std::vector<EvalResultValu
     return writeNode(arguments[0], arguments[1], constantOne(), scope);
 }
 
-std::shared_ptr<EvalResults> NodeWriter::setDouble(const std::vector<EvalResultValue>& arguments,
-                                                   const std::shared_ptr<Resources>& scope)
+EvalResultsHandle NodeWriter::setDouble(const std::vector<EvalResultValue>& arguments,
+                                        const std::shared_ptr<Resources>& scope)
 {
     if (arguments.size() != 2 && arguments.size() != 3) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetDoubleArgumentCount));
@@ -118,11 +118,11 @@ std::shared_ptr<EvalResults> NodeWriter::setDouble(const std::vector<EvalResultV
     return writeNode(arguments[0], arguments[1], third, scope);
 }
 
-std::shared_ptr<EvalResults> NodeWriter::writeNode(const EvalResultValue& path, const EvalResultValue& value,
-                                                   const EvalResultValue& third,
-                                                   const std::shared_ptr<Resources>& scope)
+EvalResultsHandle NodeWriter::writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                        const EvalResultValue& third,
+                                        const std::shared_ptr<Resources>& scope)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (path.valueKind == ValueKind::eARG) {
         return result;
     }
@@ -305,8 +305,8 @@ double nodeSampleRate(const std::shared_ptr<StaticResources>& staticResources, c
     return constants.sampleRate;
 }
 
-std::shared_ptr<EvalResults> appendWaitCycles(AsmCommands& asmCommands, std::int32_t n,
-                                              std::shared_ptr<EvalResults> result)
+EvalResultsHandle appendWaitCycles(AsmCommands& asmCommands, std::int32_t n,
+                                   EvalResultsHandle result)
 {
     const AsmRegister r(Resources::newRegister());
     result->addAsmList(asmCommands.ADDI(r, kR0, n));
@@ -314,9 +314,9 @@ std::shared_ptr<EvalResults> appendWaitCycles(AsmCommands& asmCommands, std::int
     return result;
 }
 
-std::shared_ptr<EvalResults> storeRegisterPair(AsmCommands& asmCommands, std::int64_t value,
-                                               std::uint32_t lowAddress, std::uint32_t highAddress,
-                                               std::shared_ptr<EvalResults> result)
+EvalResultsHandle storeRegisterPair(AsmCommands& asmCommands, std::int64_t value,
+                                    std::uint32_t lowAddress, std::uint32_t highAddress,
+                                    EvalResultsHandle result)
 {
     const AsmRegister r(Resources::newRegister());
     const NodeWords words = splitWords(value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "asm/EvalResultsHandle.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/AwgDeviceType.hpp"
 #include "support/Reporter.hpp"
@@ -19,7 +20,6 @@ class NodeMapEntry;
 class Resources;
 class StaticResources;
 struct DeviceConstants;
-struct EvalResults;
 
 // Which sequencer and device of a group a compile is for.
 struct NodeWriteSettings {
@@ -38,23 +38,23 @@ public:
     using SampleRate = std::function<double()>;
     // Appends the sync of the device generation; soft writes need it when
     // one sequencer drives several devices.
-    using SyncAppender = std::function<void(const std::shared_ptr<EvalResults>&, const std::shared_ptr<Resources>&)>;
+    using SyncAppender = std::function<void(const EvalResultsHandle&, const std::shared_ptr<Resources>&)>;
 
     NodeWriter(NodeWriteSettings settings, InstrumentNodes& nodes, AsmCommands& asmCommands,
                Reporter warning, SampleRate sampleRate, SyncAppender appendSync);
 
     // The built-ins setInt(path, value) and setDouble(path, value [, third]),
     // after their device check.
-    std::shared_ptr<EvalResults> setInt(const std::vector<EvalResultValue>& arguments,
-                                        const std::shared_ptr<Resources>& scope);
-    std::shared_ptr<EvalResults> setDouble(const std::vector<EvalResultValue>& arguments,
-                                           const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle setInt(const std::vector<EvalResultValue>& arguments,
+                             const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle setDouble(const std::vector<EvalResultValue>& arguments,
+                                const std::shared_ptr<Resources>& scope);
 
     // Throws CustomFunctionsException or CustomFunctionsValueException; a
     // failing write leaves no code. A path for another device of the group,
     // or an unbound parameter as path, gives an empty result.
-    std::shared_ptr<EvalResults> writeNode(const EvalResultValue& path, const EvalResultValue& value,
-                                           const EvalResultValue& third, const std::shared_ptr<Resources>& scope);
+    EvalResultsHandle writeNode(const EvalResultValue& path, const EvalResultValue& value,
+                                const EvalResultValue& third, const std::shared_ptr<Resources>& scope);
 
 private:
     struct ValueWords;
@@ -85,11 +85,11 @@ private:
 double nodeSampleRate(const std::shared_ptr<StaticResources>& staticResources, const DeviceConstants& constants);
 
 // fresh r; addi r, R0, n; st r, 105: a wait of n cycles.
-std::shared_ptr<EvalResults> appendWaitCycles(AsmCommands& asmCommands, std::int32_t n,
-                                              std::shared_ptr<EvalResults> result);
+EvalResultsHandle appendWaitCycles(AsmCommands& asmCommands, std::int32_t n,
+                                   EvalResultsHandle result);
 // fresh r; the low word of value to lowAddress, then the high word to highAddress.
-std::shared_ptr<EvalResults> storeRegisterPair(AsmCommands& asmCommands, std::int64_t value,
-                                               std::uint32_t lowAddress, std::uint32_t highAddress,
-                                               std::shared_ptr<EvalResults> result);
+EvalResultsHandle storeRegisterPair(AsmCommands& asmCommands, std::int64_t value,
+                                    std::uint32_t lowAddress, std::uint32_t highAddress,
+                                    EvalResultsHandle result);
 
 }  // namespace velora

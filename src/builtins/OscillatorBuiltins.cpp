@@ -71,8 +71,8 @@ void requireNumbers(const std::vector<EvalResultValue>& arguments, std::size_t c
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<EvalResultValue>& arguments,
-                                                            std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::resetOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope)
 {
     const AwgDeviceType kind = config_->deviceType;
     if (isKindInMask(kind, awgmask::kVeska)) {
@@ -83,7 +83,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<Ev
     }
     if (isKindInMask(kind, awgmask::kMelkd)) {
         builtins::refuseArguments(arguments, "resetOscPhase");
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         const AsmRegister r = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r, kR0, 1));
         result->addAsm(asmCommands_->ST(r, kPhaseResetPulse));
@@ -94,8 +94,8 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhase(const std::vector<Ev
         ErrorMessages::format(msg::kFunctionNotOnDevice, "resetOscPhase", awgDeviceTypeToString(kind)));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
-                                                                 const std::shared_ptr<Resources>& scope)
+EvalResultsHandle CustomFunctions::resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
+                                                      const std::shared_ptr<Resources>& scope)
 {
     if (arguments.size() > 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kResetOscPhaseExpectsOneConst));
@@ -126,8 +126,8 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseVeska(const std::vect
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
-                                                                 const std::shared_ptr<Resources>& scope)
+EvalResultsHandle CustomFunctions::resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
+                                                      const std::shared_ptr<Resources>& scope)
 {
     if (arguments.size() > 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kResetOscPhaseExpectsOneConst));
@@ -145,7 +145,7 @@ std::shared_ptr<EvalResults> CustomFunctions::resetOscPhaseLunde(const std::vect
         }
     }
     const AsmRegister r = builtins::freshRegister();
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsmList(asmCommands_->ADDI(r, kR0, static_cast<std::int32_t>(mask)));
     result->addAsm(asmCommands_->ST(r, isKindInMask(config_->deviceType, awgmask::kLundea) ? kPhaseResetMaskLundea
                                                                                      : kPhaseResetMaskLundeb));
@@ -197,22 +197,22 @@ bool CustomFunctions::isOscMaskAllowed(std::int32_t mask)
     return (bits & ~allowed) == 0;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setSinePhase(const std::vector<EvalResultValue>& arguments,
-                                                           std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setSinePhase(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> /*scope*/)
 {
     return sinePhase(arguments, "setSinePhase", kSetSinePhase);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::incrementSinePhase(const std::vector<EvalResultValue>& arguments,
-                                                                 std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::incrementSinePhase(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> /*scope*/)
 {
     return sinePhase(arguments, "incrementSinePhase", kIncrementSinePhase);
 }
 
 // VESKA has two sine generators per AWG core, chosen by the first argument;
 // LUNDEB and LUNDEC one per channel.
-std::shared_ptr<EvalResults> CustomFunctions::sinePhase(const std::vector<EvalResultValue>& arguments,
-                                                        const char* name, std::uint32_t storeBase)
+EvalResultsHandle CustomFunctions::sinePhase(const std::vector<EvalResultValue>& arguments,
+                                             const char* name, std::uint32_t storeBase)
 {
     const bool veska = isKindInMask(config_->deviceType, awgmask::kVeska);
     if (veska && arguments.size() != 2) {
@@ -234,7 +234,7 @@ std::shared_ptr<EvalResults> CustomFunctions::sinePhase(const std::vector<EvalRe
         }
     }
     const std::int32_t phase = degreesToPhase(saturatingFloat(arguments.back().value.toDouble()));
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const AsmRegister r = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r, kR0, phase));
     result->addAsm(asmCommands_->SUSER(r, storeBase + static_cast<std::uint32_t>(sine)));
@@ -266,8 +266,8 @@ std::string CustomFunctions::oscillatorFrequencyPath(std::int32_t oscillator) co
     return channels + std::to_string(config_->awgIndex) + "/oscs/" + std::to_string(oscillator) + "/freq";
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setOscFreq(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::setOscFreq(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 2) {
         throw CustomFunctionsException(
@@ -282,7 +282,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setOscFreq(const std::vector<EvalR
     if (std::isnan(frequency)) {
         throw invalidArgument(1, "setOscFreq");
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const AsmRegister r1 = builtins::freshRegister();
     result->addAsmList(asmCommands_->ADDI(r1, kR0, 0));
     result->addAsm(asmCommands_->SUSER(r1, kSweepStep));
@@ -297,8 +297,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setOscFreq(const std::vector<EvalR
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::configFreqSweep(const std::vector<EvalResultValue>& arguments,
-                                                              std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::configFreqSweep(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 3) {
         throw CustomFunctionsException(
@@ -320,7 +320,7 @@ std::shared_ptr<EvalResults> CustomFunctions::configFreqSweep(const std::vector<
     if (!(std::fabs(step) <= kMaxSweepFrequency)) {
         throw invalidArgument(2, "configFreqSweep");
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const double sampleRate = getSampleRate();
     storeRegisterPair(frequencyToPhaseIncrement(start, sampleRate), kFrequencyLow, kFrequencyHigh, result, scope);
     storeRegisterPair(frequencyToPhaseIncrement(step, sampleRate), kSweepStepFrequencyLow, kSweepStepFrequencyHigh,
@@ -338,8 +338,8 @@ std::shared_ptr<EvalResults> CustomFunctions::configFreqSweep(const std::vector<
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setSweepStep(const std::vector<EvalResultValue>& arguments,
-                                                           std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::setSweepStep(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 2) {
         throw CustomFunctionsException(
@@ -353,7 +353,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setSweepStep(const std::vector<Eva
     }
     requireNumbers(arguments, 1, msg::kFunctionExpectsConstVar, "setSweepStep");
     checkOscillatorIndex(arguments[0], "setSweepStep");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (step.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(step.reg, kSweepStep));
     } else {

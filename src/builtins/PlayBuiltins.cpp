@@ -32,20 +32,20 @@ const char* playModeName(CustomFunctions::PlayMode mode)
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::playWave(const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playWave(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope)
 {
     return playWaveImpl(arguments, scope, PlayMode::ePlay);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveNow(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playWaveNow(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope)
 {
     return playWaveImpl(arguments, scope, PlayMode::ePlayNow);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
-                                                                 std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> scope)
 {
     if (config_->channelGrouping > 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotInMultiCore, "playWaveDigTrigger"));
@@ -53,14 +53,14 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveDigTrigger(const std::vect
     return playWaveImpl(arguments, scope, PlayMode::ePlayDigTrigger);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::prefetch(const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::prefetch(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> scope)
 {
     return playWaveImpl(arguments, scope, PlayMode::ePrefetch);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveImpl(const std::vector<EvalResultValue>& arguments,
-                                                           const std::shared_ptr<Resources>& scope, PlayMode mode)
+EvalResultsHandle CustomFunctions::playWaveImpl(const std::vector<EvalResultValue>& arguments,
+                                                const std::shared_ptr<Resources>& scope, PlayMode mode)
 {
     const std::string name = playModeName(mode);
     if (arguments.empty()) {
@@ -103,18 +103,18 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveImpl(const std::vector<Eva
         throw;
     }
     if (playArguments.hasParameter() || triggerIsParameter) {
-        return std::make_shared<EvalResults>(VarType::eVOID);
+        return makeEvalResults(VarType::eVOID);
     }
     return emitPlay(mode, playArguments, rate, trigger, scope);
 }
 
 // The device waves, their checks and the placeholder of a parsed call.
-std::shared_ptr<EvalResults> CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& playArguments,
-                                                       int32_t rate, uint32_t trigger,
-                                                       const std::shared_ptr<Resources>& scope)
+EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& playArguments,
+                                            int32_t rate, uint32_t trigger,
+                                            const std::shared_ptr<Resources>& scope)
 {
     const std::string name = playModeName(mode);
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const int32_t length = playArguments.maxWaveLength();
     const int32_t current = config_->deviceIndex;
     const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();

@@ -106,10 +106,10 @@ int32_t CustomFunctions::playLengthToCycles(int32_t n, int32_t rate) const
     return checkedInt32(scaledQuotient(int64_t{n} + 3, shift, 4));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::emitWaitCycles(int32_t cycles,
-                                                             const std::shared_ptr<Resources>& /*scope*/) const
+EvalResultsHandle CustomFunctions::emitWaitCycles(int32_t cycles,
+                                                  const std::shared_ptr<Resources>& /*scope*/) const
 {
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const AsmRegister reg(Resources::newRegister());
     result->addAsmList(asmCommands_->ADDI(reg, kR0, cycles));
     result->addAsm(asmCommands_->SUSER(reg, seqaddr::kPlayWait));

@@ -63,13 +63,13 @@ int32_t rangeBound(const EvalResultValue& bound, int64_t position)
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& seed = arguments.front();
     if (seed.varType == VarType::eVAR) {
         // A seed known only at run time is the program's own responsibility.
@@ -89,13 +89,13 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGSeed(const std::vector<Eval
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<EvalResultValue>& arguments,
-                                                           std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setPRNGRange(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 2) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     // A bound known only at run time cannot be checked.
     if (arguments[0].varType == VarType::eVAR || arguments[1].varType == VarType::eVAR) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
@@ -120,11 +120,11 @@ std::shared_ptr<EvalResults> CustomFunctions::setPRNGRange(const std::vector<Eva
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getPRNGValue(const std::vector<EvalResultValue>& arguments,
-                                                           std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::getPRNGValue(const std::vector<EvalResultValue>& arguments,
+                                                std::shared_ptr<Resources> /*scope*/)
 {
     builtins::refuseArguments(arguments, "getPRNGValue");
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const AsmRegister r = freshRegister();
     result->addAsm(asmCommands_->LUSER(r, seqaddr::kPrngNextValue));
     result->setRegister(VarType::eVAR, r);

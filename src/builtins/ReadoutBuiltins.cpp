@@ -80,8 +80,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::startQA(const std::vector<EvalResultValue>& arguments,
-                                                      std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::startQA(const std::vector<EvalResultValue>& arguments,
+                                           std::shared_ptr<Resources> scope)
 {
     const bool lundea = isKindInMask(config_->deviceType, awgmask::kLundea);
     const std::size_t minimum = lundea ? 1 : 0;
@@ -95,7 +95,7 @@ std::shared_ptr<EvalResults> CustomFunctions::startQA(const std::vector<EvalResu
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "startQA"));
         }
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     ReadoutArguments settings(arguments, "startQA");
     const uint32_t generators = lundea ? settings.nextMask(predefinedInt(*scope, "QA_GEN_ALL")) : 0;
     const int32_t allIntegrations = predefinedInt(*scope, "QA_INT_ALL");
@@ -127,8 +127,8 @@ std::shared_ptr<EvalResults> CustomFunctions::startQA(const std::vector<EvalResu
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::startQAMonitor(const std::vector<EvalResultValue>& arguments,
-                                                             std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::startQAMonitor(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() > 1) {
         throw CustomFunctionsException(
@@ -136,11 +136,11 @@ std::shared_ptr<EvalResults> CustomFunctions::startQAMonitor(const std::vector<E
     }
     ReadoutArguments settings(arguments, "startQAMonitor");
     const uint32_t trigger = settings.more() ? settings.nextInRange(INT32_MAX) : 0;
-    return appendReadoutTrigger(std::make_shared<EvalResults>(), trigger + kStartMonitor, trigger);
+    return appendReadoutTrigger(makeEvalResults(), trigger + kStartMonitor, trigger);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::startQAResult(const std::vector<EvalResultValue>& arguments,
-                                                            std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::startQAResult(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope)
 {
     if (arguments.size() > 2) {
         throw CustomFunctionsException(
@@ -151,12 +151,12 @@ std::shared_ptr<EvalResults> CustomFunctions::startQAResult(const std::vector<Ev
         settings.more() ? settings.nextInRange(INT32_MAX) : static_cast<uint32_t>(predefinedInt(*scope, "QA_INT_ALL"));
     const uint32_t trigger = settings.more() ? settings.nextInRange(INT32_MAX) : 0;
     // Unlike startQA, the integration starts also without integration units.
-    return appendReadoutTrigger(std::make_shared<EvalResults>(), (integrations << 16) + trigger + kStartIntegration,
+    return appendReadoutTrigger(makeEvalResults(), (integrations << 16) + trigger + kStartIntegration,
                                 trigger);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::appendReadoutTrigger(std::shared_ptr<EvalResults> result,
-                                                                   uint32_t startWord, uint32_t trigger) const
+EvalResultsHandle CustomFunctions::appendReadoutTrigger(EvalResultsHandle result,
+                                                        uint32_t startWord, uint32_t trigger) const
 {
     const AsmRegister r1 = freshRegister();
     result->addAsmList(asmCommands_->ADDI(r1, kR0, static_cast<int32_t>(startWord)));
@@ -166,11 +166,11 @@ std::shared_ptr<EvalResults> CustomFunctions::appendReadoutTrigger(std::shared_p
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getQAResult(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::getQAResult(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> /*scope*/)
 {
     builtins::refuseArguments(arguments, "getQAResult");
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     const AsmRegister r1 = freshRegister();
     result->addAsm(asmCommands_->LD(r1, seqaddr::kReadoutResult));
     result->setRegister(VarType::eVAR, r1);

@@ -36,8 +36,8 @@ std::int32_t CustomFunctions::userRegisterNumber(const EvalResultValue& argument
     return n;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::setUserReg(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 2) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegArgumentCount));
@@ -47,7 +47,7 @@ std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalR
     }
     const std::int32_t n = userRegisterNumber(arguments[0], msg::kSetUserRegOutOfRange);
     const auto address = static_cast<std::uint32_t>(n);
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const AsmRegister r1 = builtins::freshRegister();
     const EvalResultValue& value = arguments[1];
     if (value.varType == VarType::eVAR) {
@@ -74,13 +74,13 @@ std::shared_ptr<EvalResults> CustomFunctions::setUserReg(const std::vector<EvalR
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getUserReg(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::getUserReg(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kGetUserRegExpectsOneConst));
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (!builtins::isConstant(arguments[0])) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getUserReg"));
     }
@@ -100,8 +100,8 @@ std::shared_ptr<EvalResults> CustomFunctions::getUserReg(const std::vector<EvalR
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getSweeperLength(const std::vector<EvalResultValue>& arguments,
-                                                               std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::getSweeperLength(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kGetSweeperLengthArguments));
@@ -120,7 +120,7 @@ std::shared_ptr<EvalResults> CustomFunctions::getSweeperLength(const std::vector
     const std::int32_t address =
         builtins::predefinedInt(*scope, v == 2 ? "AWG_USERREG_SWEEP_COUNT1" : "AWG_USERREG_SWEEP_COUNT0");
     const AsmRegister r1 = builtins::freshRegister();
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(address)));
     result->setRegister(VarType::eVAR, r1);
     return result;

@@ -24,9 +24,9 @@ namespace {
 
 // A result whose only code is the placeholder and whose Node link is the
 // placeholder's node, so that the planner finds it in the graph.
-std::shared_ptr<EvalResults> placeholderResult(const Asm& placeholder)
+EvalResultsHandle placeholderResult(const Asm& placeholder)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->node = placeholder.node;
     result->addAsm(placeholder);
     return result;
@@ -34,20 +34,20 @@ std::shared_ptr<EvalResults> placeholderResult(const Asm& placeholder)
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::lock(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::lock(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> /*scope*/)
 {
     return lockOrUnlock(arguments, true);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::unlock(const std::vector<EvalResultValue>& arguments,
-                                                     std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::unlock(const std::vector<EvalResultValue>& arguments,
+                                          std::shared_ptr<Resources> /*scope*/)
 {
     return lockOrUnlock(arguments, false);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::lockOrUnlock(const std::vector<EvalResultValue>& arguments,
-                                                           bool locking)
+EvalResultsHandle CustomFunctions::lockOrUnlock(const std::vector<EvalResultValue>& arguments,
+                                                bool locking)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(
@@ -67,22 +67,22 @@ std::shared_ptr<EvalResults> CustomFunctions::lockOrUnlock(const std::vector<Eva
                                      : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::sync(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::sync(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope)
 {
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     refuseArguments(arguments, "sync");
     return appendSync(result, scope);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setID(const std::vector<EvalResultValue>& arguments,
-                                                    std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setID(const std::vector<EvalResultValue>& arguments,
+                                         std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
     }
     const EvalResultValue& id = arguments.front();
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (id.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SDI(id.reg));
     } else if (isConstant(id)) {
@@ -95,8 +95,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setID(const std::vector<EvalResult
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setRate(const std::vector<EvalResultValue>& arguments,
-                                                      std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setRate(const std::vector<EvalResultValue>& arguments,
+                                           std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsOneConst));
@@ -108,8 +108,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setRate(const std::vector<EvalResu
     return placeholderResult(asmCommands_->placeholderRate(arguments.front().value.toInt()));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::setPrecompClear(const std::vector<EvalResultValue>& arguments,
-                                                              std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setPrecompClear(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsOneConst));
@@ -121,8 +121,8 @@ std::shared_ptr<EvalResults> CustomFunctions::setPrecompClear(const std::vector<
     return placeholderResult(asmCommands_->placeholderSetPrecomp(clear));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::randomSeed(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::randomSeed(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> /*scope*/)
 {
     if (!arguments.empty()) {
         throw CustomFunctionsException(
@@ -134,14 +134,14 @@ std::shared_ptr<EvalResults> CustomFunctions::randomSeed(const std::vector<EvalR
     const uint64_t high = source();
     const uint64_t low = source();
     Resources::randomEngine().seed((high << 32) | (low & 0xffffffffu));
-    return std::make_shared<EvalResults>();
+    return makeEvalResults();
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
-                                                                     std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
+                                                          std::shared_ptr<Resources> /*scope*/)
 {
     refuseArguments(arguments, "resetRTLoggerTimestamp");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const uint32_t address =
         isKindInMask(config_->deviceType, awgmask::kMelkd) ? seqaddr::kLoggerResetMelkd : seqaddr::kLoggerReset;
     result->addAsm(asmCommands_->ST(kR0, address));

@@ -17,14 +17,14 @@ constexpr int32_t kIndexFromRegisterCode = 2;
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::executeTableEntry(const std::vector<EvalResultValue>& arguments,
-                                                                std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::executeTableEntry(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> scope)
 {
     if (arguments.empty()) {
         throw CustomFunctionsException(
             ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "executeTableEntry", 1, 0));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     storeSecondArgument(arguments, result, scope, "executeTableEntry");
     // Only the entry and the optional second value are read: further
     // arguments are left alone.

@@ -17,18 +17,18 @@ constexpr int32_t kDioTableCode = 1;
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveDIO(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::playWaveDIO(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> /*scope*/)
 {
     // The registry has claimed DIO triggering before the device check.
     builtins::refuseArguments(arguments, "playWaveDIO");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     result->addAsm(asmCommands_->WVFT(kR0, kDioTableCode << deviceConstants_->tandemDataShift));
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::playWaveTandem(const std::vector<EvalResultValue>& arguments,
-                                                             std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::playWaveTandem(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope)
 {
     claimExternalTriggering(kTandemTriggering);
     if (arguments.size() != 1 && arguments.size() != 2) {
@@ -41,7 +41,7 @@ std::shared_ptr<EvalResults> CustomFunctions::playWaveTandem(const std::vector<E
     }
     const builtins::FeedbackSource* source =
         builtins::findFeedbackSource(*scope, config_->deviceType, sourceArgument.value.toInt(), false);
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (source == nullptr) {
         if (builtins::isUnboundParameter(sourceArgument)) {
             // Checked where a call gives the parameter its value.

@@ -13,17 +13,17 @@ using builtins::freshRegister;
 using builtins::isConstant;
 using builtins::predefinedInt;
 
-std::shared_ptr<EvalResults> CustomFunctions::now(const std::vector<EvalResultValue>& arguments,
-                                                  std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::now(const std::vector<EvalResultValue>& arguments,
+                                       std::shared_ptr<Resources> /*scope*/)
 {
     builtins::refuseArguments(arguments, "now");
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsm(asmCommands_->SUSER(kR0, seqaddr::kTimeReference));
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::at(const std::vector<EvalResultValue>& arguments,
-                                                 std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::at(const std::vector<EvalResultValue>& arguments,
+                                      std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
@@ -32,7 +32,7 @@ std::shared_ptr<EvalResults> CustomFunctions::at(const std::vector<EvalResultVal
     if (time.valueKind == ValueKind::eBOOL) {
         warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "at"));
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     if (time.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(time.reg, seqaddr::kTargetTime));
     } else if (isConstant(time)) {

@@ -29,22 +29,22 @@ int32_t inputMask(Resources& scope, const char* family, int32_t input)
 
 // What a reader gives for a parameter that is checked only once a call gives
 // it its value: a var, so that the body around it can be checked, but no code.
-std::shared_ptr<EvalResults> readingOfUnboundParameter()
+EvalResultsHandle readingOfUnboundParameter()
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->setRegister(VarType::eVAR, freshRegister());
     return result;
 }
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::setTrigger(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::setTrigger(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kSetTriggerExpectsOneArgument));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& value = arguments.front();
     if (value.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->STRIG(value.reg));
@@ -59,15 +59,15 @@ std::shared_ptr<EvalResults> CustomFunctions::setTrigger(const std::vector<EvalR
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getTrigger(const std::vector<EvalResultValue>& arguments,
-                                                         std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::getTrigger(const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> /*scope*/)
 {
     requireOneConstant(arguments, "getTrigger");
     return readTriggerBits(arguments.front().value.toInt(), "");
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getDigTrigger(const std::vector<EvalResultValue>& arguments,
-                                                            std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::getDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope)
 {
     requireOneConstant(arguments, "getDigTrigger");
     const EvalResultValue& argument = arguments.front();
@@ -89,8 +89,8 @@ std::shared_ptr<EvalResults> CustomFunctions::getDigTrigger(const std::vector<Ev
     return readTriggerBits(mask, "dtzero");
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::getAnaTrigger(const std::vector<EvalResultValue>& arguments,
-                                                            std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::getAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                                 std::shared_ptr<Resources> scope)
 {
     requireOneConstant(arguments, "getAnaTrigger");
     const EvalResultValue& argument = arguments.front();
@@ -104,11 +104,11 @@ std::shared_ptr<EvalResults> CustomFunctions::getAnaTrigger(const std::vector<Ev
     return readTriggerBits(inputMask(*scope, "AWG_ANA_TRIGGER", input), "atzero");
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::readTriggerBits(int32_t mask, const std::string& labelPrefix) const
+EvalResultsHandle CustomFunctions::readTriggerBits(int32_t mask, const std::string& labelPrefix) const
 {
     const AsmRegister r1 = freshRegister();
     const AsmRegister r2 = freshRegister();
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsmList(asmCommands_->ADDI(r2, kR0, mask));
     result->addAsm(asmCommands_->LTRIG(r1));
     result->addAsm(asmCommands_->ANDR(r1, r2));

@@ -55,11 +55,11 @@ void CustomFunctions::appendWaitOnInput(EvalResults& result, Resources& scope, c
     result.addAsm(asmCommands_->clearTrigger(predefinedInt(scope, indexName)));
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitTrigger(const std::vector<EvalResultValue>& arguments,
-                                                          std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::waitTrigger(const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> /*scope*/)
 {
     requireTwoConstants(arguments, "waitTrigger");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const int32_t mask = arguments[0].value.toInt();
     const int32_t state = arguments[1].value.toInt();
     if (state == mask) {
@@ -74,11 +74,11 @@ std::shared_ptr<EvalResults> CustomFunctions::waitTrigger(const std::vector<Eval
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
-                                                             std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope)
 {
     requireTwoConstants(arguments, "waitAnaTrigger");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const int32_t input = arguments[0].value.toInt();
     if (!inRange(input, 1, 2)) {
         if (isUnboundParameter(arguments[0])) {
@@ -95,8 +95,8 @@ std::shared_ptr<EvalResults> CustomFunctions::waitAnaTrigger(const std::vector<E
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitDigTrigger(const std::vector<EvalResultValue>& arguments,
-                                                             std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitDigTrigger(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope)
 {
     const bool masks = waitsOnTriggerMasks(config_->deviceType);
     // MELKA and MELKD also take the state to wait for.
@@ -106,7 +106,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDigTrigger(const std::vector<E
         requireOneConstant(arguments, "waitDigTrigger");
     }
     const EvalResultValue& inputArgument = arguments.front();
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const int32_t input = inputArgument.value.toInt();
     if (!inRange(input, 1, 2)) {
         // A parameter is checked when a call gives it its value.
@@ -127,14 +127,14 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDigTrigger(const std::vector<E
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
-                                                             std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope)
 {
     // Claimed before the arguments are looked at: a refused call still marks
     // the program as DIO triggered.
     claimExternalTriggering(kDioTriggering);
     refuseArguments(arguments, "waitDIOTrigger");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (waitsOnTriggerMasks(config_->deviceType)) {
         appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
     } else {
@@ -143,12 +143,12 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDIOTrigger(const std::vector<E
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
-                                                                std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> scope)
 {
     claimExternalTriggering(kTandemTriggering);
     refuseArguments(arguments, "waitTandemTrigger");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (waitsOnTriggerMasks(config_->deviceType)) {
         appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
     } else if (isKindInMask(config_->deviceType, awgmask::kVeska)) {
@@ -160,13 +160,13 @@ std::shared_ptr<EvalResults> CustomFunctions::waitTandemTrigger(const std::vecto
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitCntTrigger(const std::vector<EvalResultValue>& arguments,
-                                                             std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitCntTrigger(const std::vector<EvalResultValue>& arguments,
+                                                  std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "waitCntTrigger"));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     requireOneConstant(arguments, "waitCntTrigger");
     const int32_t counter = arguments.front().value.toInt();
     if (!inRange(counter, 0, 1)) {
@@ -176,17 +176,17 @@ std::shared_ptr<EvalResults> CustomFunctions::waitCntTrigger(const std::vector<E
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
-                                                                  std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
+                                                       std::shared_ptr<Resources> scope)
 {
     refuseArguments(arguments, "waitQAResultTrigger");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_DEMOD_TRIGGER2"));
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
-                                                                std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                     std::shared_ptr<Resources> scope)
 {
     if (arguments.empty() || arguments.size() > 2) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
@@ -197,7 +197,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDemodOscPhase(const std::vecto
     if (!isConstant(arguments.front())) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const int32_t demodulator = arguments.front().value.toInt();
     if (!inRange(demodulator, 1, 8)) {
         if (isUnboundParameter(arguments.front())) {
@@ -210,12 +210,12 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDemodOscPhase(const std::vecto
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitDemodSample(const std::vector<EvalResultValue>& arguments,
-                                                              std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitDemodSample(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> scope)
 {
     requireOneConstant(arguments, "waitDemodSample");
     const EvalResultValue& argument = arguments.front();
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     const int32_t demodulator = argument.value.toInt();
     if (!inRange(demodulator, 1, 8)) {
         if (isUnboundParameter(argument)) {
@@ -237,14 +237,14 @@ std::shared_ptr<EvalResults> CustomFunctions::waitDemodSample(const std::vector<
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
-                                                               std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
+                                                    std::shared_ptr<Resources> scope)
 {
     if (config_->channelGrouping > 1) {
         throw CustomFunctionsException(
             ErrorMessages::format(msg::kNotInChannelGrouping, "waitSineOscPhase", channelGroupingToString(*config_)));
     }
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (!isKindInMask(config_->deviceType, awgmask::kVeska)) {
         // One sine generator per sequencer: it has no number.
         refuseArguments(arguments, "waitSineOscPhase");

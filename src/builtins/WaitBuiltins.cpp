@@ -31,8 +31,8 @@ int32_t registerBits(int64_t count)
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultValue>& arguments,
-                                                   std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::wait(const std::vector<EvalResultValue>& arguments,
+                                        std::shared_ptr<Resources> scope)
 {
     if (arguments.size() != 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
@@ -41,10 +41,10 @@ std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultV
     if (cycles.valueKind == ValueKind::eBOOL) {
         warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "wait"));
     } else if (builtins::isUnboundParameter(cycles)) {
-        return std::make_shared<EvalResults>(VarType::eVOID);
+        return makeEvalResults(VarType::eVOID);
     }
     if (cycles.varType == VarType::eVAR) {
-        auto result = std::make_shared<EvalResults>(VarType::eVOID);
+        auto result = makeEvalResults(VarType::eVOID);
         if (!waitsOnTriggerMasks(config_->deviceType)) {
             result->addAsm(asmCommands_->SUSER(cycles.reg, seqaddr::kWaitCycles));
             return result;
@@ -63,7 +63,7 @@ std::shared_ptr<EvalResults> CustomFunctions::wait(const std::vector<EvalResultV
     return waitConstantCycles(cycles, *scope);
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResultValue& cycles, Resources& scope)
+EvalResultsHandle CustomFunctions::waitConstantCycles(const EvalResultValue& cycles, Resources& scope)
 {
     const double x = cycles.value.toDouble();
     // NaN compares false with everything: refuse it here rather than store
@@ -73,7 +73,7 @@ std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResul
     }
     // Fails for counts the 32-bit register cannot hold, on every kind alike.
     const int32_t count = cycles.value.toInt();
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (!waitsOnTriggerMasks(config_->deviceType)) {
         const AsmRegister r1 = freshRegister();
         result->addAsmList(asmCommands_->ADDI(r1, kR0, count));
@@ -100,29 +100,29 @@ std::shared_ptr<EvalResults> CustomFunctions::waitConstantCycles(const EvalResul
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitWave(const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::waitWave(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> /*scope*/)
 {
     refuseArguments(arguments, "waitWave");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     result->addAsm(asmCommands_->WWVF());
     return result;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
-                                                                 std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
+                                                      std::shared_ptr<Resources> /*scope*/)
 {
     refuseArguments(arguments, "waitPlayQueueEmpty");
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     result->addAsm(asmCommands_->WPRF());
     return result;
 }
 
 // Takes whatever it is given: the arguments are neither counted nor read.
-std::shared_ptr<EvalResults> CustomFunctions::waitTimestamp(const std::vector<EvalResultValue>& /*arguments*/,
-                                                            std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::waitTimestamp(const std::vector<EvalResultValue>& /*arguments*/,
+                                                 std::shared_ptr<Resources> /*scope*/)
 {
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->addAsm(asmCommands_->ST(kR0, seqaddr::kTimestampWait));
     return result;
 }

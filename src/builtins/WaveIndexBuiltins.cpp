@@ -44,8 +44,8 @@ bool isValidWaveName(std::string_view name)
     return true;
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::assignWaveIndex(const std::vector<EvalResultValue>& arguments,
-                                                              std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultValue>& arguments,
+                                                   std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.empty()) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, kName, 2, 0));
@@ -74,7 +74,7 @@ std::shared_ptr<EvalResults> CustomFunctions::assignWaveIndex(const std::vector<
         throw CustomFunctionsException(ErrorMessages::format(msg::kUnexpectedArguments, kName));
     }
 
-    auto result = std::make_shared<EvalResults>(VarType::eVOID);
+    auto result = makeEvalResults(VarType::eVOID);
     if (playArguments.hasParameter() || indexArgument.valueKind == ValueKind::eARG) {
         return result;
     }

@@ -17,8 +17,8 @@ int64_t generateArgumentIndex(int64_t generatorNumber)
 
 }  // namespace
 
-std::shared_ptr<EvalResults> CustomFunctions::generate(const std::vector<EvalResultValue>& arguments,
-                                                       std::shared_ptr<Resources> /*scope*/)
+EvalResultsHandle CustomFunctions::generate(const std::vector<EvalResultValue>& arguments,
+                                            std::shared_ptr<Resources> /*scope*/)
 {
     if (arguments.empty() || arguments.front().varType != VarType::eSTRING) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kGenerateExpectsString));
@@ -27,7 +27,7 @@ std::shared_ptr<EvalResults> CustomFunctions::generate(const std::vector<EvalRes
     if (arguments.size() == 1) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kCalledWithoutArguments, name));
     }
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     std::vector<Value> values;
     values.reserve(arguments.size() - 1);
     for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
@@ -50,9 +50,9 @@ std::shared_ptr<EvalResults> CustomFunctions::generate(const std::vector<EvalRes
     }
 }
 
-std::shared_ptr<EvalResults> CustomFunctions::callWaveformGenerator(const std::string& name,
-                                                                    const std::vector<EvalResultValue>& arguments,
-                                                                    std::shared_ptr<Resources> scope)
+EvalResultsHandle CustomFunctions::callWaveformGenerator(const std::string& name,
+                                                         const std::vector<EvalResultValue>& arguments,
+                                                         std::shared_ptr<Resources> scope)
 {
     std::vector<EvalResultValue> withName;
     withName.reserve(arguments.size() + 1);

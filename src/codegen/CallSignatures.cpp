@@ -62,7 +62,7 @@ std::string parameterSignature(ExpressionRef parameters)
     return joinSignature(parameterTypeNames(parameters));
 }
 
-std::string argumentSignature(const std::shared_ptr<EvalResults>& arguments)
+std::string argumentSignature(const EvalResultsHandle& arguments)
 {
     if (!arguments) {
         return std::string();

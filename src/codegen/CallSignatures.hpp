@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asm/EvalResultsHandle.hpp"
 #include "frontend/Expression.hpp"
 
 #include <memory>
@@ -7,8 +8,6 @@
 #include <vector>
 
 namespace velora {
-
-struct EvalResults;
 
 // Texts that key user functions: "(" + VarType names joined by ", " + ")".
 // The Compiler's methods of the same names forward to these.
@@ -21,7 +20,7 @@ std::string parameterSignature(ExpressionRef parameters);
 
 // The signature of a call from its evaluated arguments. A call without an
 // argument list (null) has the empty signature, without parentheses.
-std::string argumentSignature(const std::shared_ptr<EvalResults>& arguments);
+std::string argumentSignature(const EvalResultsHandle& arguments);
 
 // One entry per argument: the variable's name when a plain variable was
 // passed, the empty text otherwise.

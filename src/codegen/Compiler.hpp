@@ -55,7 +55,7 @@ struct Symbol;
 // bound to this object, so it can be neither copied nor moved.
 class Compiler {
 public:
-    using Result = std::shared_ptr<EvalResults>;
+    using Result = EvalResultsHandle;
     // A node of the syntax tree being evaluated, which the compile owns.
     using ExpressionPtr = ExpressionRef;
     using Scope = std::shared_ptr<Resources>;

@@ -20,7 +20,7 @@ bool numbersEqual(const Value& left, const Value& right)
     return left == right;
 }
 
-std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right)
+EvalResultsHandle withCode(const EvalResults& left, const EvalResults& right)
 {
     auto result = makeEvalResults();
     // Most operands are names and numbers without code: they are not asked
@@ -34,7 +34,7 @@ std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults
     return result;
 }
 
-std::shared_ptr<EvalResults> folded(const EvalResults& left, const EvalResults& right, const Value& value)
+EvalResultsHandle folded(const EvalResults& left, const EvalResults& right, const Value& value)
 {
     auto result = withCode(left, right);
     result->setKindValue(combineVarTypes(left.getVarType(), right.getVarType()),

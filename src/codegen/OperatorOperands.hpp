@@ -57,11 +57,11 @@ bool numbersEqual(const Value& left, const Value& right);
 // Every operator keeps its operands' records, also where it folds or does
 // not need an operand's value: a compile-time operand can come from a call
 // whose effects must still happen.
-std::shared_ptr<EvalResults> withCode(const EvalResults& left, const EvalResults& right);
+EvalResultsHandle withCode(const EvalResults& left, const EvalResults& right);
 
 // The folded result of two compile-time operands: both operands' code, then
 // one value of the combined type and kind, without register.
-std::shared_ptr<EvalResults> folded(const EvalResults& left, const EvalResults& right, const Value& value);
+EvalResultsHandle folded(const EvalResults& left, const EvalResults& right, const Value& value);
 
 // What an immediate beyond 32 bits does to the instruction that uses it.
 enum class Overflow {

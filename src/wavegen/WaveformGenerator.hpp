@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asm/EvalResultsHandle.hpp"
 #include "frontend/Value.hpp"
 #include "image/Signal.hpp"
 #include "support/Reporter.hpp"
@@ -19,7 +20,6 @@ namespace velora {
 class CancelCallback;
 class WavetableFront;
 class WaveformFront;
-struct EvalResults;
 
 // The waveform functions of the language and the single entry through which
 // they are called. A call runs the named function on the argument values
@@ -51,7 +51,7 @@ public:
                                               GeneratorFunction function);
 
     // The wave of call as the value of an expression: {wave, none, its name}.
-    std::shared_ptr<EvalResults> eval(const std::string& name, const std::vector<Value>& arguments);
+    EvalResultsHandle eval(const std::string& name, const std::vector<Value>& arguments);
 
     // A registered waveform function or a deprecated alias of one.
     bool isFunction(const std::string& name) const;

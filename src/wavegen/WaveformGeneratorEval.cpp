@@ -6,10 +6,10 @@
 
 namespace velora {
 
-std::shared_ptr<EvalResults> WaveformGenerator::eval(const std::string& name, const std::vector<Value>& arguments)
+EvalResultsHandle WaveformGenerator::eval(const std::string& name, const std::vector<Value>& arguments)
 {
     const auto wave = call(name, arguments);
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     result->setValue({VarType::eWAVE, ValueKind::eNONE, Value(wave->name), AsmRegister(-1)});
     result->waveform = wave;
     return result;

@@ -87,7 +87,7 @@ TEST(EvalResults, SettersReplaceAllValuesAndNothingElse)
         result.addAsm(Asm(Assembler(1), 3));
         result.returned = true;
         result.text = "x";
-        result.element = std::make_shared<EvalResults>();
+        result.element = makeEvalResults();
         c.set(result);
 
         ASSERT_EQ(result.valueCount(), 1u);
@@ -123,7 +123,7 @@ TEST(EvalResults, CodeIsAppendedInOrder)
 
 TEST(EvalResults, TakenCodeIsMovedOnlyFromAResultNobodyElseHolds)
 {
-    auto source = std::make_shared<EvalResults>();
+    auto source = makeEvalResults();
     source->addAsm(Asm(Assembler(), 3));
     auto shared = source;
 
@@ -154,11 +154,11 @@ TEST(EvalResults, AResultMadeAgainStartsEmptyAndCountsItsHoldersAfresh)
     used->text = std::string(200, 't');
     used->element = makeEvalResults();
     const std::weak_ptr<Node> node = used->node;
-    const std::weak_ptr<EvalResults> element = used->element;
+    const EvalResultsHandle element = used->element;
     EvalResults* const kept = used.get();
     used.reset();
     EXPECT_TRUE(node.expired());
-    EXPECT_TRUE(element.expired());
+    EXPECT_EQ(element.use_count(), 1);  // the emptied result let go of it
 
     for (const bool typed : {false, true}) {
         auto again = typed ? makeEvalResults(VarType::eVAR) : makeEvalResults();
@@ -185,7 +185,7 @@ TEST(EvalResults, AResultMadeAgainStartsEmptyAndCountsItsHoldersAfresh)
 
 TEST(EvalResults, ResultsMayBeDroppedOnAnotherThreadAndOutliveTheirs)
 {
-    std::shared_ptr<EvalResults> fromWorker;
+    EvalResultsHandle fromWorker;
     auto fromMain = makeEvalResults(VarType::eCVAR);
     std::thread worker([&] {
         fromWorker = makeEvalResults(VarType::eVAR);

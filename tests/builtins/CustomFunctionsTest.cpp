@@ -25,14 +25,14 @@ using Builtins = builtinstest::DirectBuiltins;
 TEST(AppendSync, FollowsTheDeviceGeneration)
 {
     Builtins veska(AwgDeviceType::VESKA);
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     EXPECT_EQ(veska.functions->appendSync(result, nullptr), result);
     ASSERT_EQ(result->code.size(), 1u);
     EXPECT_EQ(result->code.front().command.toString(false), "\tst R0, 110");
     EXPECT_FALSE(result->node);
 
     Builtins melka(AwgDeviceType::MELKA);
-    result = std::make_shared<EvalResults>();
+    result = makeEvalResults();
     result->node = melka.asmCommands->placeholderLoad().node;
     melka.functions->appendSync(result, nullptr);
     ASSERT_EQ(result->code.size(), 1u);
@@ -42,7 +42,7 @@ TEST(AppendSync, FollowsTheDeviceGeneration)
     for (AwgDeviceType kind : {AwgDeviceType::MELKD, AwgDeviceType::LUNDEA, AwgDeviceType::LUNDEB,
                                AwgDeviceType::LUNDEC_SG}) {
         Builtins other(kind);
-        result = std::make_shared<EvalResults>();
+        result = makeEvalResults();
         other.functions->appendSync(result, nullptr);
         EXPECT_TRUE(result->code.empty());
         EXPECT_FALSE(result->node);

@@ -11,7 +11,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // The one play node a call left linked to its void result.
-std::shared_ptr<Node> playNodeOf(const std::shared_ptr<EvalResults>& result)
+std::shared_ptr<Node> playNodeOf(const EvalResultsHandle& result)
 {
     EXPECT_EQ(result->getVarType(), VarType::eVOID);
     EXPECT_EQ(result->code.size(), 1u);

@@ -84,7 +84,7 @@ TEST(NodeWriteHelpers, SampleRateComesFromTheProgramWhenDefined)
 TEST(NodeWriteHelpers, WaitCyclesAndRegisterPairs)
 {
     NodeWriterHarness harness({});
-    auto result = std::make_shared<EvalResults>();
+    auto result = makeEvalResults();
     appendWaitCycles(harness.commands, 10, result);
     storeRegisterPair(harness.commands, 0x16C16C16C16, 142, 143, result);
     EXPECT_EQ(listing(result->code), "addi R1, R0, 10\nst R1, 105\n"

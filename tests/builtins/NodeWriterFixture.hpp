@@ -55,7 +55,7 @@ public:
                     : InstrumentNodes(setup.kind, setup.options)),
           writer({setup.kind, setup.channelGrouping, setup.awgIndex, setup.deviceIndex}, nodes, commands,
                  [this](const std::string& w) { warnings.push_back(w); }, [this] { return sampleRate; },
-                 [this](const std::shared_ptr<EvalResults>& result, const std::shared_ptr<Resources>&) {
+                 [this](const EvalResultsHandle& result, const std::shared_ptr<Resources>&) {
                      result->addAsm(commands.syncViaUserRegister());
                  }),
           scope_(std::make_shared<GlobalResources>(nullptr))

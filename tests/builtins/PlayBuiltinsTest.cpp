@@ -17,7 +17,7 @@ namespace {
 
 // What a play call left behind: its single placeholder and node.
 struct Placeholder {
-    explicit Placeholder(const std::shared_ptr<EvalResults>& result) : result(result)
+    explicit Placeholder(const EvalResultsHandle& result) : result(result)
     {
         EXPECT_EQ(result->getVarType(), VarType::eVOID);
         EXPECT_FALSE(result->code.empty());
@@ -28,7 +28,7 @@ struct Placeholder {
         }
     }
 
-    std::shared_ptr<EvalResults> result;
+    EvalResultsHandle result;
     std::shared_ptr<Node> node;
 };
 

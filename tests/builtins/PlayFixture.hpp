@@ -75,7 +75,7 @@ struct PlayHarness {
                                                 name + ".raw", Waveform::eRAW);
     }
 
-    std::shared_ptr<EvalResults> call(const std::string& name, const std::vector<EvalResultValue>& arguments)
+    EvalResultsHandle call(const std::string& name, const std::vector<EvalResultValue>& arguments)
     {
         return functions->call(name, arguments, scope);
     }

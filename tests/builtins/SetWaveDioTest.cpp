@@ -30,13 +30,13 @@ struct VeskaTable : DirectBuiltins {
         return typedArgument(VarType::eWAVE, Value(made->name));
     }
 
-    std::shared_ptr<EvalResults> call(const std::vector<EvalResultValue>& arguments)
+    EvalResultsHandle call(const std::vector<EvalResultValue>& arguments)
     {
         return functions->call("setWaveDIO", arguments, nullptr);
     }
 
     // The one table placeholder of a result.
-    static const Node& tableNode(const std::shared_ptr<EvalResults>& result)
+    static const Node& tableNode(const EvalResultsHandle& result)
     {
         EXPECT_EQ(result->code.size(), 1u);
         EXPECT_TRUE(result->code.front().node);

@@ -62,9 +62,9 @@ TEST(CallSignatures, DefinitionSignatures)
 TEST(CallSignatures, CallSignatures)
 {
     EXPECT_EQ(argumentSignature(nullptr), "");
-    auto none = std::make_shared<EvalResults>();
+    auto none = makeEvalResults();
     EXPECT_EQ(argumentSignature(none), "()");
-    auto two = std::make_shared<EvalResults>();
+    auto two = makeEvalResults();
     two->values.push_back({VarType::eCONST, ValueKind::eNONE, Value(1.0), AsmRegister(-1)});
     two->values.push_back({VarType::eVAR, ValueKind::eNONE, Value(), AsmRegister(3)});
     EXPECT_EQ(argumentSignature(two), "(const, var)");

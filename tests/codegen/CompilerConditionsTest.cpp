@@ -23,14 +23,14 @@ protected:
 
     static Compiler::Result constant(VarType type, Value value, ValueKind kind = ValueKind::eNONE)
     {
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         result->setKindValue(type, kind, value);
         return result;
     }
 
     static Compiler::Result inRegister(int number)
     {
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         result->setRegister(VarType::eVAR, AsmRegister(number));
         return result;
     }
@@ -99,7 +99,7 @@ TEST_F(Conditions, InvertingFlipsBooleans)
     EXPECT_EQ(zero->getVarType(), VarType::eCVAR);
     EXPECT_EQ(zero->getValue(), Value(int32_t{1}));
 
-    auto boolean = std::make_shared<EvalResults>();
+    auto boolean = makeEvalResults();
     boolean->setKindValueRegister(VarType::eVAR, ValueKind::eBOOL, Value(), AsmRegister(4));
     auto inverted = compiler().invertCondition(boolean, scope);
     EXPECT_EQ(inverted, boolean);
@@ -131,6 +131,6 @@ TEST_F(Conditions, BranchesJumpOnlyWhenTheyMust)
     EXPECT_TRUE(c.branchIfTrue(constant(VarType::eCVAR, Value(0.0)), "top1").empty());
     EXPECT_THAT(texts(c.branchIfTrue(inRegister(2), "top1")), ElementsAre("brnz R2, top1"));
 
-    EXPECT_TRUE(c.branchIfTrue(std::make_shared<EvalResults>(), "x").empty());
+    EXPECT_TRUE(c.branchIfTrue(makeEvalResults(), "x").empty());
     EXPECT_TRUE(report().empty());
 }

@@ -170,7 +170,7 @@ TEST_F(Declarations, AConstantValuedResultKeepsItsOwnCodeWhenAssigned)
     Compiler& c = compiler();
     auto scope = std::make_shared<GlobalResources>(std::make_shared<StaticResources>(nullptr));
     auto target = c.evaluate(c.parse("var x;"), scope);
-    auto value = std::make_shared<EvalResults>();
+    auto value = makeEvalResults();
     value->addAsmList(CompilerProbe(c).asmCommands()->ADDI(AsmRegister(7), AsmRegister(0), int32_t{1}));
     value->setConstDouble(3);
     value->node = std::make_shared<Node>(ePLAY, 0, 1);

@@ -366,12 +366,12 @@ TEST_F(OperatorCode, UnboundParametersPassThrough)
 {
     auto scope = std::make_shared<GlobalResources>(std::make_shared<StaticResources>(nullptr));
     auto parameter = [](VarType type) {
-        auto result = std::make_shared<EvalResults>();
+        auto result = makeEvalResults();
         result->setKindValueRegister(type, ValueKind::eARG, type == VarType::eWAVE ? Value("w") : Value(),
                                      AsmRegister(type == VarType::eVAR ? 7 : -1));
         return result;
     };
-    auto three = std::make_shared<EvalResults>();
+    auto three = makeEvalResults();
     three->setConstDouble(3);
 
     const auto wave = parameter(VarType::eWAVE);

@@ -4,7 +4,7 @@ on. Each case runs in a child interpreter whose own timer thread sends SIGINT
 once the compile is in the stage the program is made to dwell in: after a
 fixed time for the stages that come first, and for the stages after
 evaluation at a share of the time the same compile took uninterrupted in the
-child just before (the faster of two), since how long the evaluation before them takes varies
+child just before (the fastest of three), since how long the evaluation before them takes varies
 too much between machines and loads for a fixed time to land there."""
 import os
 import subprocess
@@ -22,10 +22,11 @@ import _ordo_compiler
 {setup}
 after = {after}
 if {share}:
-    # The second compile of a process reuses the memory of the first and
-    # runs much faster; the interrupted one is a third.
+    # Later compiles of a process reuse the memory of those before and run
+    # much faster (from the third on, a long one touches hardly any fresh
+    # page); the interrupted one is a fourth.
     took = []
-    for _ in range(2):
+    for _ in range(3):
         started = time.monotonic()
         try:
             _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
