@@ -70,9 +70,9 @@ const AsmExpression& AWGAssemblerImpl::statementFromRecord(const Assembler& reco
     for (const AsmValue& value : record.leadingValues) {
         operand(AsmExpression::eNUMBER, value.asInt());
     }
-    for (const AsmRegister& reg : {record.reg2, record.reg3, record.reg1}) {
-        if (reg.isValid()) {
-            operand(AsmExpression::eREGISTER, reg.number());
+    for (const AsmRegister* reg : {&record.reg2, &record.reg3, &record.reg1}) {
+        if (reg->isValid()) {
+            operand(AsmExpression::eREGISTER, reg->number());
         }
     }
     for (const AsmValue& value : record.values) {
@@ -81,16 +81,17 @@ const AsmExpression& AWGAssemblerImpl::statementFromRecord(const Assembler& reco
     if (!record.label.empty()) {
         operand(AsmExpression::eLABEL_REFERENCE, 0).text = record.label.str();
     }
-    // The statement's operands are always the first of the kept nodes.
-    std::vector<AsmExpression::Ptr>& args = statement_.args;
-    if (args.size() > used) {
-        args.resize(used);
+    // A statement per operand count, whose operands are the first of the
+    // kept nodes: records of different counts alternate, and re-pointing one
+    // statement's operands would count references up and down every time.
+    while (statements_.size() <= used) {
+        AsmExpression& statement = statements_.emplace_back();
+        const auto count = static_cast<std::ptrdiff_t>(statements_.size() - 1);
+        statement.args.assign(operands_.begin(), operands_.begin() + count);
     }
-    while (args.size() < used) {
-        args.push_back(operands_[args.size()]);
-    }
-    statement_.command = static_cast<int32_t>(record.command);
-    return statement_;
+    AsmExpression& statement = statements_[used];
+    statement.command = static_cast<int32_t>(record.command);
+    return statement;
 }
 
 void AWGAssemblerImpl::assembleAsmList(const std::vector<Assembler>& records)

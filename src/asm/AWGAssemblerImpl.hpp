@@ -55,7 +55,8 @@ private:
     int64_t currentLine_ = 0;
     std::vector<std::string> listingLines_;
     bool keepsListing_ = true;
-    AsmExpression statement_;
+    // Indexed by operand count; see statementFromRecord.
+    std::vector<AsmExpression> statements_;
     std::vector<AsmExpression::Ptr> operands_;
     std::vector<std::pair<int64_t, std::string>> errors_;
     LabelTable labels_;

@@ -1,11 +1,7 @@
 #include "asm/Assembler.hpp"
 
 #include "asm/MnemonicTable.hpp"
-
-#include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <string_view>
+#include "support/TextCursor.hpp"
 
 namespace velora {
 
@@ -22,95 +18,38 @@ std::string Assembler::toString(bool withComment) const
 }
 
 namespace {
-// A line is put together in a buffer on the stack and handed to the output
-// in one append: a listing has a line per record, and growing the string a
-// character at a time cost more than everything else of a line.
-class LineBuffer {
-public:
-    explicit LineBuffer(std::string& out) : out_(out) {}
-    ~LineBuffer() { flush(); }
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
-
-    void put(char c)
-    {
-        if (used_ == sizeof buffer_) {
-            flush();
-        }
-        buffer_[used_++] = c;
+void putValue(TextCursor& line, const AsmValue& value)
+{
+    switch (value.kind()) {
+    case AsmValue::eUNSIGNED:
+        line.putNumber(static_cast<uint32_t>(value.asInt()));
+        break;
+    case AsmValue::eSIGNED:
+        line.putNumber(value.asInt());
+        break;
+    case AsmValue::eTEXT:
+        line.put(value.text());
+        break;
     }
-    void put(std::string_view text)
-    {
-        if (text.size() > sizeof buffer_ - used_) {
-            flush();
-            if (text.size() > sizeof buffer_) {
-                out_ += text;
-                return;
-            }
-        }
-        std::memcpy(buffer_ + used_, text.data(), text.size());
-        used_ += text.size();
-    }
-    template <typename Number>
-    void putNumber(Number number)
-    {
-        // Room for any 32-bit number with its sign.
-        if (sizeof buffer_ - used_ < 12) {
-            flush();
-        }
-        char* at = buffer_ + used_;
-        used_ += static_cast<std::size_t>(std::to_chars(at, at + 12, number).ptr - at);
-    }
-    void putValue(const AsmValue& value)
-    {
-        switch (value.kind()) {
-        case AsmValue::eUNSIGNED:
-            putNumber(static_cast<uint32_t>(value.asInt()));
-            break;
-        case AsmValue::eSIGNED:
-            putNumber(value.asInt());
-            break;
-        case AsmValue::eTEXT:
-            put(value.text());
-            break;
-        }
-    }
-    // Takes back the last character written.
-    void dropLast()
-    {
-        if (used_ > 0) {
-            --used_;
-        } else {
-            out_.pop_back();
-        }
-    }
-    // Characters written since the output had `start` characters.
-    std::size_t writtenSince(std::size_t start) const { return out_.size() + used_ - start; }
-
-private:
-    void flush()
-    {
-        out_.append(buffer_, used_);
-        used_ = 0;
-    }
-
-    std::string& out_;
-    std::size_t used_ = 0;
-    char buffer_[160];
-};
+}
 }  // namespace
 
 void Assembler::appendText(std::string& out, bool withComment) const
 {
-    const std::size_t start = out.size();
-    LineBuffer line(out);
+    TextCursor line(out);
+    writeText(line, withComment, lookupMnemonic(command));
+}
+
+void Assembler::writeText(TextCursor& line, bool withComment, std::string_view mnemonic) const
+{
+    const std::size_t start = line.position();
     if (command == eLABEL) {
         line.put(label.str());
         line.put(':');
         return;
     }
     line.put('\t');
-    line.put(lookupMnemonic(command));
+    line.put(mnemonic);
     bool hasOperand = false;
     auto operandFollows = [&]() {
         line.put(' ');
@@ -118,20 +57,23 @@ void Assembler::appendText(std::string& out, bool withComment) const
     };
     for (const AsmValue& value : leadingValues) {
         operandFollows();
-        line.putValue(value);
+        putValue(line, value);
         line.put(',');
     }
-    for (const AsmRegister& reg : {reg2, reg3, reg1}) {
+    auto putRegister = [&](AsmRegister reg) {
         if (reg.isValid()) {
-            operandFollows();
-            line.put('R');
+            line.put(" R");
             line.putNumber(reg.number());
             line.put(',');
+            hasOperand = true;
         }
-    }
+    };
+    putRegister(reg2);
+    putRegister(reg3);
+    putRegister(reg1);
     for (const AsmValue& value : values) {
         operandFollows();
-        line.putValue(value);
+        putValue(line, value);
         line.put(',');
     }
     if (!label.empty()) {
@@ -142,8 +84,9 @@ void Assembler::appendText(std::string& out, bool withComment) const
     }
 
     if (withComment && (command == eCOMMENT || !comment.empty())) {
-        for (std::size_t column = line.writtenSince(start); column < kCommentColumn; ++column) {
-            line.put(' ');
+        const std::size_t column = line.position() - start;
+        if (column < kCommentColumn) {
+            line.fill(kCommentColumn - column, ' ');
         }
         line.put("// ");
         line.put(comment.str());

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velora {
+
+class TextCursor;
 
 // One assembler command: a machine instruction's template word from the
 // mnemonic table, or one of the pseudo commands below.
@@ -34,9 +37,12 @@ public:
     // The assembler text: "name:" for a label, else a tab, the mnemonic and
     // the operands. With withComment, a comment follows in a column of its own.
     std::string toString(bool withComment) const;
-    // The same text, appended to out (a listing writes all its lines into
-    // one buffer).
+    // The same text, appended to out.
     void appendText(std::string& out, bool withComment) const;
+    // The same text written at the cursor, with the mnemonic of `command`
+    // as the caller found it: a listing writes all its lines into one
+    // string and remembers the few mnemonics a program uses.
+    void writeText(TextCursor& line, bool withComment, std::string_view mnemonic) const;
 
     // The largest valid register number among reg1, reg2 and reg3.
     std::optional<int> highestRegister() const;

@@ -74,7 +74,7 @@ uint32_t InstructionEncoder::encodeInstruction(const AsmExpression& statement) c
         return 0;
     }
     const auto command = static_cast<uint32_t>(statement.command);
-    switch (opcodeFormat(command)) {
+    switch (formats_.format(command)) {
     case eFORMAT_LOAD:
         return encodeLoad(command, statement);
     case eFORMAT_REGISTER:

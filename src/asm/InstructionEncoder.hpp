@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/AsmExpression.hpp"
+#include "asm/MnemonicMemo.hpp"
 #include "support/Reporter.hpp"
 
 #include <cstdint>
@@ -41,6 +42,8 @@ private:
     EncoderLimits limits_;
     const LabelTable& labels_;
     Reporter addError_;
+    // Only a memo: encoding stays a read of the statement.
+    mutable MnemonicMemo formats_;
 };
 
 }  // namespace velora

@@ -7,6 +7,8 @@
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
 
+#include <algorithm>
+
 namespace velora {
 
 Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& constants,
@@ -98,7 +100,13 @@ void Compiler::stampLine(int line)
 
 std::vector<int> Compiler::getLineNumbers(int offset) const
 {
-    std::vector<int> table;
+    // Sized once and filled in place: growing it would touch twice its
+    // memory, fresh, for a table of four numbers per instruction.
+    const auto instructions = std::count_if(program.begin(), program.end(), [](const Asm& entry) {
+        return !entry.isEmpty() && entry.command.command != Assembler::eLABEL;
+    });
+    std::vector<int> table(static_cast<std::size_t>(instructions) * 4);
+    int* row = table.data();
     int index = 0;
     int position = 1;
     CancelCountdown ticks(kCancelStride);
@@ -111,7 +119,11 @@ std::vector<int> Compiler::getLineNumbers(int offset) const
             ++position;
             continue;
         }
-        table.insert(table.end(), {offset + index, index, position, entry.line});
+        row[0] = offset + index;
+        row[1] = index;
+        row[2] = position;
+        row[3] = entry.line;
+        row += 4;
         ++index;
         ++position;
     }

@@ -38,14 +38,16 @@ void AWGCompilerImpl::writeMetadata(ElfWriter& writer, const std::string& elfFil
     const std::string_view sourceText = this->sourceText();
     const std::string fileName = metadata::fileName(elfFileName);
     writer.addSection(fileName.data(), fileName.size(), ".filename");
+    // The large sections are lent, not copied: the driver keeps the source,
+    // the listing and the line table until the image is written.
     if (config.compressSections) {
         writer.addSection(metadata::compressSection(sourceText, elfFileName), ".c");
         writer.addSection(metadata::compressSection(listingText, elfFileName), ".asm");
     } else {
-        writer.addSection(sourceText.data(), sourceText.size(), ".c");
-        writer.addSection(listingText.data(), listingText.size(), ".asm");
+        writer.borrowSection(sourceText, ".c");
+        writer.borrowSection(listingText, ".asm");
     }
-    writer.addSection(metadata::lineTable(lineNumbers), ".linenr");
+    writer.borrowSection(metadata::lineTableBytes(lineNumbers), ".linenr");
     if (metadata::usesNodesJson(config.deviceType)) {
         writer.addSection(metadata::nodesJson(compiler.getUsedNodes(), compiler.getNodeUsage()), ".nodes_json");
     } else {
@@ -88,7 +90,7 @@ void AWGCompilerImpl::writeElf(const ImageDestination& destination, const std::s
     ElfWriter writer(2);
     writer.setCodeBase(config.waveBase);
     writeWaves(writer);
-    writer.addCode(words);
+    writer.borrowCode(words);
     writeMetadata(writer, elfFileName);
     if (!writer.write(destination)) {
         VELORA_THROW(VLAWGCompilerException(ErrorMessages::format(msg::kCannotWriteFile, elfFileName)));

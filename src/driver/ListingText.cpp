@@ -1,6 +1,8 @@
 #include "driver/ListingText.hpp"
 
+#include "asm/MnemonicMemo.hpp"
 #include "support/CancelScope.hpp"
+#include "support/TextCursor.hpp"
 
 namespace velora {
 
@@ -13,31 +15,35 @@ constexpr std::size_t kLabelWidth = 8;
 std::string makeListingText(const std::vector<Assembler>& commands)
 {
     std::string listing;
-    // About a line per command: one growth step or two, not one per doubling.
+    // About a line per command: one allocation or two, not one per doubling.
     listing.reserve(commands.size() * 24);
-    bool continuesLabelLine = false;
-    CancelCountdown ticks(kCancelStride);
-    for (const Assembler& command : commands) {
-        ticks.tick();
-        if (command.command == Assembler::eEMPTY) {
-            continue;
-        }
-        if (command.command == Assembler::eLABEL) {
-            const std::size_t start = listing.size();
-            command.appendText(listing, true);
-            const std::size_t written = listing.size() - start;
-            if (written < kLabelWidth) {
-                listing.append(kLabelWidth - written, ' ');
+    {
+        TextCursor line(listing);
+        MnemonicMemo mnemonics;
+        bool continuesLabelLine = false;
+        CancelCountdown ticks(kCancelStride);
+        for (const Assembler& command : commands) {
+            ticks.tick();
+            if (command.command == Assembler::eEMPTY) {
+                continue;
             }
-            continuesLabelLine = true;
-            continue;
+            if (command.command == Assembler::eLABEL) {
+                const std::size_t start = line.position();
+                command.writeText(line, true, {});
+                const std::size_t written = line.position() - start;
+                if (written < kLabelWidth) {
+                    line.fill(kLabelWidth - written, ' ');
+                }
+                continuesLabelLine = true;
+                continue;
+            }
+            if (!continuesLabelLine) {
+                line.put(std::string_view("        ", kLabelWidth));
+            }
+            command.writeText(line, true, mnemonics.mnemonic(command.command));
+            line.put('\n');
+            continuesLabelLine = false;
         }
-        if (!continuesLabelLine) {
-            listing.append(kLabelWidth, ' ');
-        }
-        command.appendText(listing, true);
-        listing += '\n';
-        continuesLabelLine = false;
     }
     return listing;
 }

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <bit>
 #include <memory>
 #include <climits>
 #include <cstring>
@@ -59,6 +60,13 @@ std::string lineTable(const std::vector<int>& lineNumbers)
         out += 4;
     }
     return bytes;
+}
+
+std::string_view lineTableBytes(const std::vector<int>& lineNumbers)
+{
+    static_assert(std::endian::native == std::endian::little && sizeof(int) == sizeof(int32_t),
+                  "the line table's memory is its section's bytes only for little-endian int32");
+    return {reinterpret_cast<const char*>(lineNumbers.data()), lineNumbers.size() * sizeof(int)};
 }
 
 bool usesNodesJson(AwgDeviceType kind)

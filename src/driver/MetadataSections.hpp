@@ -34,6 +34,9 @@ std::string fileName(const std::string& elfFileName);
 
 // ".linenr": every int of the line table as int32.
 std::string lineTable(const std::vector<int>& lineNumbers);
+// The same bytes where they lie: the table's own memory, on the
+// little-endian hosts this builds for. Valid while the table is unchanged.
+std::string_view lineTableBytes(const std::vector<int>& lineNumbers);
 
 // MELKA and MELKD name their nodes in ".nodes", all other kinds in ".nodes_json".
 bool usesNodesJson(AwgDeviceType kind);

@@ -366,16 +366,39 @@ std::size_t ElfWriter::addOwnedSection(Section section)
     return sections_.size() - 1;
 }
 
+namespace {
+
+// Bytes the writer reads in place and does not own.
+std::shared_ptr<const char> borrowed(const void* bytes)
+{
+    static constexpr char kNoBytes[1] = {};
+    return std::shared_ptr<const char>(std::shared_ptr<const char>(),
+                                       bytes != nullptr ? static_cast<const char*>(bytes) : kNoBytes);
+}
+
+}  // namespace
+
 void ElfWriter::addCode(std::vector<uint32_t> words)
 {
     auto owner = std::make_shared<std::vector<uint32_t>>(std::move(words));
+    addCodeSection(std::shared_ptr<const char>(owner, reinterpret_cast<const char*>(owner->data())),
+                   owner->size() * sizeof(uint32_t));
+}
+
+void ElfWriter::borrowCode(const std::vector<uint32_t>& words)
+{
+    addCodeSection(borrowed(words.data()), words.size() * sizeof(uint32_t));
+}
+
+void ElfWriter::addCodeSection(std::shared_ptr<const char> bytes, std::size_t size)
+{
     Section text;
     text.name = ".text";
     text.type = SHT_PROGBITS;
     text.flags = SHF_ALLOC | SHF_EXECINSTR;
     text.alignment = kCodeAlignment;
-    text.size = owner->size() * sizeof(uint32_t);
-    text.bytes = std::shared_ptr<const char>(owner, reinterpret_cast<const char*>(owner->data()));
+    text.size = size;
+    text.bytes = std::move(bytes);
     Segment segment;
     segment.flags = PF_R | PF_X;
     segment.address = codeBase_;
@@ -392,12 +415,22 @@ void ElfWriter::addSection(const void* bytes, std::size_t size, const std::strin
 void ElfWriter::addSection(std::string bytes, const std::string& name)
 {
     auto owner = std::make_shared<std::string>(std::move(bytes));
+    addMetadataSection(std::shared_ptr<const char>(owner, owner->data()), owner->size(), name);
+}
+
+void ElfWriter::borrowSection(std::string_view bytes, const std::string& name)
+{
+    addMetadataSection(borrowed(bytes.data()), bytes.size(), name);
+}
+
+void ElfWriter::addMetadataSection(std::shared_ptr<const char> bytes, std::size_t size, const std::string& name)
+{
     Section section;
     section.name = name;
     section.type = SHT_PROGBITS;
     section.alignment = kMetadataAlignment;
-    section.size = owner->size();
-    section.bytes = std::shared_ptr<const char>(owner, owner->data());
+    section.size = size;
+    section.bytes = std::move(bytes);
     addOwnedSection(std::move(section));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -23,8 +24,9 @@ class WaveformIR;
 // in which they were added.
 //
 // Section contents are held, not copied, wherever the caller can hand them
-// over (moved strings and words, shared wave buffers), and saving writes each
-// byte once into its destination, so an image of large waves costs one copy.
+// over (moved strings and words, shared wave buffers) or lend them (borrowed
+// texts and words), and saving writes each byte once into its destination,
+// so an image costs one copy of its sections.
 class ElfWriter {
 public:
     // The bytes of one wave section as ElfWriter keeps them. `bytes` may be
@@ -50,11 +52,18 @@ public:
 
     // ".text" with the machine words, in a loaded R+X segment at the code base.
     void addCode(std::vector<uint32_t> words);
+    // The same without a copy: the words must stay in place, unchanged,
+    // until the image is written.
+    void borrowCode(const std::vector<uint32_t>& words);
 
     // A metadata section in no segment. The first form copies the bytes, the
     // second takes them over.
     void addSection(const void* bytes, std::size_t size, const std::string& name);
     void addSection(std::string bytes, const std::string& name);
+    // The same without a copy, for large texts the caller keeps anyway (the
+    // source, the listing, the line table): the bytes must stay in place,
+    // unchanged, until the image is written.
+    void borrowSection(std::string_view bytes, const std::string& name);
 
     // One wave: a loaded R segment starting `gap` bytes below the wave, with a
     // ".dd_" section of `gap` zero bytes when there is a gap, then ".wf_". A
@@ -108,6 +117,8 @@ private:
                    const std::function<bool(const char*, uint64_t)>& emit) const;
 
     std::size_t addOwnedSection(Section section);
+    void addCodeSection(std::shared_ptr<const char> bytes, std::size_t size);
+    void addMetadataSection(std::shared_ptr<const char> bytes, std::size_t size, const std::string& name);
 
     uint16_t type_;
     uint64_t codeBase_ = 0;

@@ -1,9 +1,11 @@
+#include "asm/MnemonicMemo.hpp"
 #include "asm/MnemonicTable.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace velora;
 
@@ -92,5 +94,22 @@ TEST(MnemonicTable, Classifiers)
         EXPECT_EQ(registerUse(c.word), c.use);
         EXPECT_EQ(instructionWeight(c.word), c.weight);
         EXPECT_EQ(registerLayout(c.word), c.layout);
+    }
+}
+
+// More words than the memo has slots, met again and again: a slot taken
+// over by another word must never answer for the one it held before.
+TEST(MnemonicMemo, AnswersAsTheTableForEveryWordWhateverSharesItsSlot)
+{
+    std::vector<uint32_t> words{0xFFFFFFFFu, 0x12345678u};
+    for (const auto& entry : mnemonicTable()) {
+        words.push_back(entry.second);
+    }
+    MnemonicMemo memo;
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t word : words) {
+            EXPECT_EQ(memo.mnemonic(word), lookupMnemonic(word)) << word;
+            EXPECT_EQ(memo.format(word), opcodeFormat(word)) << word;
+        }
     }
 }

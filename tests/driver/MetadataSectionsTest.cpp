@@ -32,8 +32,11 @@ TEST(MetadataSections, FileNameIsTheLastPathElement)
 
 TEST(MetadataSections, IntegerSectionsAreLittleEndianInt32)
 {
-    EXPECT_EQ(metadata::lineTable({0, 0, 2, 4, -1}),
+    const std::vector<int> lineNumbers{0, 0, 2, 4, -1};
+    EXPECT_EQ(metadata::lineTable(lineNumbers),
               "\0\0\0\0\0\0\0\0\2\0\0\0\4\0\0\0\xff\xff\xff\xff"s);
+    // The image lends the table's memory instead of the copy.
+    EXPECT_EQ(metadata::lineTableBytes(lineNumbers), metadata::lineTable(lineNumbers));
     EXPECT_EQ(metadata::channels({0x0F, 1}), "\x0f\0\0\0\1\0\0\0"s);
     // 2.4e9 as float32 is 0x4F0F0D18.
     EXPECT_EQ(metadata::sampleRate(2.4e9), "\x18\x0d\x0f\x4f"s);

@@ -271,6 +271,41 @@ TEST(ElfWriter, SaveIntoGivenMemorySetsEveryByte)
     EXPECT_EQ(memory, reference);
 }
 
+// Lent sections are read where they lie when the image is written, and give
+// the bytes copied sections give, an empty one included.
+TEST(ElfWriter, LentSectionsGiveTheImageOfCopiedOnes)
+{
+    const std::vector<uint32_t> words{0x11223344, 0x55667788};
+    std::string source = "source text";
+    const std::string empty;
+    auto fill = [&](ElfWriter& writer, bool lend) {
+        writer.setCodeBase(0x100000);
+        if (lend) {
+            writer.borrowCode(words);
+            writer.borrowSection(source, ".c");
+            writer.borrowSection(empty, ".asm");
+        } else {
+            writer.addCode(words);
+            writer.addSection(source.data(), source.size(), ".c");
+            writer.addSection(empty.data(), empty.size(), ".asm");
+        }
+    };
+    ElfWriter copied(2);
+    fill(copied, false);
+    ElfWriter lent(2);
+    fill(lent, true);
+    std::string reference;
+    ASSERT_TRUE(copied.write(reference));
+    std::string image;
+    ASSERT_TRUE(lent.write(image));
+    EXPECT_EQ(image, reference);
+
+    // The lent text is read at the save, not when it was added.
+    source[0] = 'S';
+    ASSERT_TRUE(lent.write(image));
+    EXPECT_NE(image.find("Source text"), std::string::npos);
+}
+
 TEST(ElfWriter, FailuresAreReportedThroughTheResult)
 {
     ImageTestFolder folder;
