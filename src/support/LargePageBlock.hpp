@@ -53,10 +53,11 @@ private:
 
 // Where a table whose size is known when it is made (a hash table that
 // doubles, an index sized by a count) is mapped in a large page of its own:
-// a quarter of the 1 MiB at which growing arrays move there, because such a
-// table is touched whole, and its 64 small fresh pages cost ten times what
-// one large page does. Only a program of tens of thousands of lines has one.
-constexpr std::size_t kMapTablesFrom = std::size_t{256} << 10;
+// at the same 1 MiB as growing arrays. Such a table is touched whole, so a
+// smaller one would fault less there, but a 2 MiB page for a table of a
+// quarter of that left most of the page idle: a 100,000-line program held
+// 6 MiB more at its peak for a few hundred faults.
+constexpr std::size_t kMapTablesFrom = large_pages::kFromBytes;
 
 // The bytes of the chunk that follows one of `bytes` in an arena that grows
 // with the program: twice as many, so that a small program's arena stays
