@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kMostSpareScopeBytes = std::size_t{8} << 20;
 using SpareVariables =
     ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes, Resources::Variables::allocator_type>;
-using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t, kMapTablesFrom>>;
+using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t>>;
 
 // The epoch of this thread's look-up shortcuts (a compile runs on one
 // thread); 0 marks a shortcut never made.

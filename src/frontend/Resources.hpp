@@ -270,7 +270,7 @@ private:
     // addressing over a power-of-two table kept at most half full: per slot
     // the high half of the name's hash and the position + 1 (0: empty).
     static constexpr std::size_t kScannedNames = 16;
-    using NameSlots = std::vector<uint64_t, LargePageAllocator<uint64_t, kMapTablesFrom>>;
+    using NameSlots = std::vector<uint64_t, LargePageAllocator<uint64_t>>;
     mutable NameSlots nameSlots_;
     mutable std::size_t indexed_ = 0;
     Variable* findIndexed(const NameKey& key);

@@ -92,7 +92,7 @@ void SourceText::findLines() const
     if (lineStarts_.get() != nullptr || lineCount() == 0) {
         return;
     }
-    LargePageBlock starts(lineCount_ * sizeof(uint32_t), kMapTablesFrom);
+    LargePageBlock starts(lineCount_ * sizeof(uint32_t));
     auto* next = static_cast<uint32_t*>(starts.get());
     for (std::size_t start = 0; start < size_;) {
         *next++ = static_cast<uint32_t>(start);

@@ -93,7 +93,7 @@ const Symbol* SymbolTable::intern(std::string_view name)
 void SymbolTable::grow()
 {
     const std::size_t count = slotCount_ == 0 ? 64 : slotCount_ * 2;
-    LargePageBlock grownBlock(count * sizeof(const Symbol*), kMapTablesFrom);
+    LargePageBlock grownBlock(count * sizeof(const Symbol*));
     auto** grown = static_cast<const Symbol**>(grownBlock.get());
     std::fill_n(grown, count, nullptr);
     const std::size_t mask = count - 1;

@@ -138,7 +138,7 @@ void SyntaxTree::putInSlots(Expression& parent, Expression* const* items, std::s
 Expression** SyntaxTree::largeBlock(std::size_t count)
 {
     // The list moves in as soon as it is made: touched at once, as a table is.
-    LargePageBlock block(count * sizeof(Expression*), kMapTablesFrom);
+    LargePageBlock block(count * sizeof(Expression*));
     checkAddress(block.get());
     largeBlocks_.push_back(std::move(block));
     return static_cast<Expression**>(largeBlocks_.back().get());

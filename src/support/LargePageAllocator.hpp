@@ -9,8 +9,8 @@ namespace velora {
 
 // A standard allocator whose large arrays are mapped in 2 MiB pages (see
 // LargePages.hpp): for the containers that grow with the program. Arrays of
-// at least `MapFrom` bytes are mapped, smaller ones come from the heap.
-template <class T, std::size_t MapFrom = large_pages::kFromBytes>
+// at least large_pages::kFromBytes are mapped, smaller ones come from the heap.
+template <class T>
 class LargePageAllocator {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
@@ -20,19 +20,15 @@ public:
     using difference_type = std::ptrdiff_t;
     using propagate_on_container_move_assignment = std::true_type;
     using is_always_equal = std::true_type;
-    template <class U>
-    struct rebind {
-        using other = LargePageAllocator<U, MapFrom>;
-    };
 
     LargePageAllocator() noexcept = default;
     template <class U>
-    LargePageAllocator(const LargePageAllocator<U, MapFrom>&) noexcept
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept
     {
     }
 
-    T* allocate(std::size_t count) { return static_cast<T*>(large_pages::allocate(count * sizeof(T), MapFrom)); }
-    void deallocate(T* items, std::size_t count) noexcept { large_pages::release(items, count * sizeof(T), MapFrom); }
+    T* allocate(std::size_t count) { return static_cast<T*>(large_pages::allocate(count * sizeof(T))); }
+    void deallocate(T* items, std::size_t count) noexcept { large_pages::release(items, count * sizeof(T)); }
 
     friend bool operator==(const LargePageAllocator&, const LargePageAllocator&) noexcept { return true; }
 };

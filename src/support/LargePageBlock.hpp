@@ -7,20 +7,19 @@
 
 namespace velora {
 
-// One block of raw storage, owned: on the heap below `mapFrom` bytes, in
+// One block of raw storage, owned: on the heap below kFromBytes, in
 // 2 MiB pages of its own from there (large_pages::map). For arenas that grow
 // a chunk at a time (see nextChunkBytes) and for tables of a size known
 // when they are made.
 class LargePageBlock {
 public:
     LargePageBlock() = default;
-    explicit LargePageBlock(std::size_t bytes, std::size_t mapFrom = large_pages::kFromBytes)
-        : block_(large_pages::allocate(bytes, mapFrom)), bytes_(bytes), mapFrom_(mapFrom)
+    explicit LargePageBlock(std::size_t bytes) : block_(large_pages::allocate(bytes)), bytes_(bytes)
     {
     }
     ~LargePageBlock() { release(); }
     LargePageBlock(LargePageBlock&& other) noexcept
-        : block_(std::exchange(other.block_, nullptr)), bytes_(std::exchange(other.bytes_, 0)), mapFrom_(other.mapFrom_)
+        : block_(std::exchange(other.block_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
     {
     }
     LargePageBlock& operator=(LargePageBlock&& other) noexcept
@@ -29,7 +28,6 @@ public:
             release();
             block_ = std::exchange(other.block_, nullptr);
             bytes_ = std::exchange(other.bytes_, 0);
-            mapFrom_ = other.mapFrom_;
         }
         return *this;
     }
@@ -42,22 +40,13 @@ private:
     void release() noexcept
     {
         if (block_ != nullptr) {
-            large_pages::release(block_, bytes_, mapFrom_);
+            large_pages::release(block_, bytes_);
         }
     }
 
     void* block_ = nullptr;
     std::size_t bytes_ = 0;
-    std::size_t mapFrom_ = 0;
 };
-
-// Where a table whose size is known when it is made (a hash table that
-// doubles, an index sized by a count) is mapped in a large page of its own:
-// at the same 1 MiB as growing arrays. Such a table is touched whole, so a
-// smaller one would fault less there, but a 2 MiB page for a table of a
-// quarter of that left most of the page idle: a 100,000-line program held
-// 6 MiB more at its peak for a few hundred faults.
-constexpr std::size_t kMapTablesFrom = large_pages::kFromBytes;
 
 // The bytes of the chunk that follows one of `bytes` in an arena that grows
 // with the program: twice as many, so that a small program's arena stays

@@ -22,15 +22,15 @@ void* map(std::size_t bytes);
 // Gives back a block from map() of the same `bytes`.
 void unmap(void* block, std::size_t bytes) noexcept;
 
-// Storage for an array: mapped apart from `mapFrom` bytes on, from the heap
-// below. `release` must be given the same `bytes` and `mapFrom` as `allocate`.
-inline void* allocate(std::size_t bytes, std::size_t mapFrom = kFromBytes)
+// Storage for an array: mapped apart from kFromBytes on, from the heap
+// below. `release` must be given the same `bytes` as `allocate`.
+inline void* allocate(std::size_t bytes)
 {
-    return bytes >= mapFrom ? map(bytes) : ::operator new(bytes);
+    return bytes >= kFromBytes ? map(bytes) : ::operator new(bytes);
 }
-inline void release(void* block, std::size_t bytes, std::size_t mapFrom = kFromBytes) noexcept
+inline void release(void* block, std::size_t bytes) noexcept
 {
-    if (bytes >= mapFrom) {
+    if (bytes >= kFromBytes) {
         unmap(block, bytes);
     } else {
         ::operator delete(block);

@@ -61,18 +61,16 @@ TEST(LargePagesTest, ABlockIsMappedFromItsThresholdOnAndGoesWithItsLastOwner)
 {
     struct Case {
         std::size_t bytes;
-        std::size_t mapFrom;
         bool mapped;
     };
     const Case cases[] = {
-        {4096, large_pages::kFromBytes, false},
-        {kMapTablesFrom - 8, kMapTablesFrom, false},
-        {kMapTablesFrom, kMapTablesFrom, true},
-        {large_pages::kFromBytes, large_pages::kFromBytes, true},
+        {4096, false},
+        {large_pages::kFromBytes - 8, false},
+        {large_pages::kFromBytes, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        LargePageBlock block(c.bytes, c.mapFrom);
+        LargePageBlock block(c.bytes);
         std::memset(block.get(), 0x5A, c.bytes);
         EXPECT_EQ(onLargePageBoundary(block.get()), c.mapped);
         LargePageBlock moved(std::move(block));
@@ -82,10 +80,6 @@ TEST(LargePagesTest, ABlockIsMappedFromItsThresholdOnAndGoesWithItsLastOwner)
         last = std::move(moved);
         EXPECT_EQ(static_cast<unsigned char*>(last.get())[c.bytes - 1], 0x5A);
     }
-
-    std::vector<std::uint32_t, LargePageAllocator<std::uint32_t, kMapTablesFrom>> table(kMapTablesFrom / 4, 7);
-    EXPECT_TRUE(onLargePageBoundary(table.data()));
-    EXPECT_EQ(table.back(), 7u);
 }
 
 }  // namespace
