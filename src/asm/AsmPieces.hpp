@@ -19,9 +19,10 @@ public:
     // Records in the first piece: small enough that a short program's
     // half-filled piece costs little.
     static constexpr std::size_t kPieceRecords = 2048;
-    // Records in every later piece: one large page (see LargePages.hpp), so
-    // that a long program's records cost a few page faults, not thousands.
-    static constexpr std::size_t kLargePieceRecords = large_pages::kPageBytes / sizeof(Asm);
+    // Records in every later piece: one slice of a shared large page (see
+    // LargePages.hpp), so that a long program's records cost a few page
+    // faults, not thousands, and its last piece holds no more than a slice.
+    static constexpr std::size_t kLargePieceRecords = large_pages::kSliceBytes / sizeof(Asm);
 
     // Appends the records in order; moved ones leave `records` empty.
     void take(AsmList&& records);

@@ -57,7 +57,7 @@ public:
         EvalResultValue asResultValue() const { return {type, valueKind, value, reg}; }
     };
     // The names of a long program's global scope fill megabytes: in large
-    // pages from 1 MiB on.
+    // pages from a quarter of a megabyte on (LargePageAllocator).
     using Variables = std::vector<Variable, LargePageAllocator<Variable>>;
 
     struct Function;  // a user function record, see UserFunction.hpp

@@ -19,7 +19,7 @@ namespace velora {
 // the whole tree goes at once. Nodes stay where they are made until the tree
 // is destroyed; a node's children are a range of pointer slots in the arena.
 // The arena's chunks double from small ones; a large program's tree goes on
-// in chunks of one 2 MiB page each (see nextChunkBytes).
+// in chunks of one slice of a shared 2 MiB page each (see nextChunkBytes).
 class SyntaxTree {
 public:
     SyntaxTree() = default;

@@ -7,10 +7,10 @@
 
 namespace velora {
 
-// One block of raw storage, owned: on the heap below kFromBytes, in
-// 2 MiB pages of its own from there (large_pages::map). For arenas that grow
-// a chunk at a time (see nextChunkBytes) and for tables of a size known
-// when they are made.
+// One block of raw storage, owned, placed by large_pages::allocate: on the
+// heap while small, in slices of shared 2 MiB pages from kSliceBytes on. For
+// arenas that grow a chunk at a time (see nextChunkBytes) and for tables of
+// a size known when they are made.
 class LargePageBlock {
 public:
     LargePageBlock() = default;
@@ -51,12 +51,15 @@ private:
 // The bytes of the chunk that follows one of `bytes` in an arena that grows
 // with the program: twice as many, so that a small program's arena stays
 // small, up to kMostHeapChunkBytes; past that the program is large, and every
-// further chunk is one whole large page, which costs about what a few small
-// fresh pages do and spares the hundreds that the same room takes in them.
+// further chunk is one slice of a shared large page, which costs about what
+// a few small fresh pages do and spares the dozens that the same room takes
+// in them, while the arena's last, part-filled chunk holds no more than a
+// slice.
 constexpr std::size_t kMostHeapChunkBytes = std::size_t{128} << 10;
+static_assert(kMostHeapChunkBytes < large_pages::kSliceBytes);
 constexpr std::size_t nextChunkBytes(std::size_t bytes)
 {
-    return bytes * 2 <= kMostHeapChunkBytes ? bytes * 2 : large_pages::kPageBytes;
+    return bytes * 2 <= kMostHeapChunkBytes ? bytes * 2 : large_pages::kSliceBytes;
 }
 
 }  // namespace velora

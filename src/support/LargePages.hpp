@@ -7,13 +7,19 @@ namespace velora::large_pages {
 // A fresh 4 KiB page costs 12-60 us on the machines this runs on, and a
 // large program's lists, tree and tables touch thousands of them on a first
 // compile. A 2 MiB page costs about as much as a few small ones. So blocks
-// of at least kFromBytes are mapped on their own and asked to be backed by
+// of at least kSliceBytes live in memory that is asked to be backed by
 // 2 MiB pages (transparent huge pages, which most systems grant to memory
 // that asks for them); where the system does not, they stay in small pages
-// and nothing else changes. Only the blocks themselves are advised: the
-// heap and the host's settings are left alone.
-constexpr std::size_t kFromBytes = std::size_t{1} << 20;
+// and nothing else changes. Only our own blocks are advised: the heap and
+// the host's settings are left alone.
+//
+// A large page is committed whole the first time it is touched, so a block
+// of a quarter page must not hold a page of its own: blocks up to a page
+// are cut in slices of kSliceBytes from pages that all of them share, and
+// only what is larger than a page is mapped apart. A growing arena wastes
+// at most the rest of its last slice, not of its last page.
 constexpr std::size_t kPageBytes = std::size_t{2} << 20;
+constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
 
 // A block of `bytes`, aligned to kPageBytes and mapped apart, its length
 // rounded up to whole large pages. Throws std::bad_alloc when the system
@@ -22,18 +28,31 @@ void* map(std::size_t bytes);
 // Gives back a block from map() of the same `bytes`.
 void unmap(void* block, std::size_t bytes) noexcept;
 
-// Storage for an array: mapped apart from kFromBytes on, from the heap
-// below. `release` must be given the same `bytes` as `allocate`.
+// From kSliceBytes to kPageBytes: whole slices, next to each other in one
+// shared large page, aligned to kSliceBytes. Any thread may give back what
+// any thread took. Throws std::bad_alloc when the system has no room.
+void* takeSlices(std::size_t bytes);
+// Gives back a block from takeSlices() of the same `bytes`.
+void giveSlices(void* block, std::size_t bytes) noexcept;
+
+// Storage for an array: from the heap below kSliceBytes, in slices of
+// shared large pages up to kPageBytes, mapped apart beyond. `release` must
+// be given the same `bytes` as `allocate`.
 inline void* allocate(std::size_t bytes)
 {
-    return bytes >= kFromBytes ? map(bytes) : ::operator new(bytes);
+    if (bytes < kSliceBytes) {
+        return ::operator new(bytes);
+    }
+    return bytes <= kPageBytes ? takeSlices(bytes) : map(bytes);
 }
 inline void release(void* block, std::size_t bytes) noexcept
 {
-    if (bytes >= kFromBytes) {
-        unmap(block, bytes);
-    } else {
+    if (bytes < kSliceBytes) {
         ::operator delete(block);
+    } else if (bytes <= kPageBytes) {
+        giveSlices(block, bytes);
+    } else {
+        unmap(block, bytes);
     }
 }
 

@@ -3,25 +3,36 @@
 #include "support/LargePages.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace velora {
 namespace {
 
+using large_pages::kPageBytes;
+using large_pages::kSliceBytes;
+
 bool onLargePageBoundary(const void* block)
 {
-    return reinterpret_cast<std::uintptr_t>(block) % large_pages::kPageBytes == 0;
+    return reinterpret_cast<std::uintptr_t>(block) % kPageBytes == 0;
 }
 
-TEST(LargePagesTest, BlocksOfEverySizeHoldWhatIsWrittenAndLargeOnesStartOnALargePage)
+bool onSliceBoundary(const void* block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) % kSliceBytes == 0;
+}
+
+TEST(LargePagesTest, BlocksOfEverySizeHoldWhatIsWrittenAndLargeOnesStartOnASliceOrAPage)
 {
     const std::size_t sizes[] = {
-        1, 4096, large_pages::kFromBytes - 1, large_pages::kFromBytes, large_pages::kPageBytes,
-        large_pages::kPageBytes + 1, 3 * large_pages::kPageBytes + 12345,
+        1, 4096, kSliceBytes - 1, kSliceBytes, kSliceBytes + 1, kPageBytes - 1, kPageBytes,
+        kPageBytes + 1, 3 * kPageBytes + 12345,
     };
     for (std::size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
@@ -29,9 +40,64 @@ TEST(LargePagesTest, BlocksOfEverySizeHoldWhatIsWrittenAndLargeOnesStartOnALarge
         std::memset(block, 0xA5, bytes);
         EXPECT_EQ(block[0], 0xA5);
         EXPECT_EQ(block[bytes - 1], 0xA5);
-        EXPECT_EQ(onLargePageBoundary(block), bytes >= large_pages::kFromBytes);
+        EXPECT_EQ(onSliceBoundary(block), bytes >= kSliceBytes);
+        if (bytes > kPageBytes) {
+            EXPECT_TRUE(onLargePageBoundary(block));
+        }
         large_pages::release(block, bytes);
     }
+}
+
+// Blocks of one to eight slices, taken and given back in a shuffled order on
+// two threads: none may overlap another or cross the end of its page, and
+// what is given back must be unmapped or reused, not held.
+TEST(LargePagesTest, SlicedBlocksNeverOverlapNorCrossAPageAndAreAllGivenBack)
+{
+    struct Block {
+        unsigned char* at;
+        std::size_t bytes;
+        unsigned char mark;
+    };
+    // Resident, not mapped: the threads' stacks stay mapped for reuse.
+    const auto residentBytes = [] {
+        std::ifstream statm("/proc/self/statm");
+        std::size_t mapped = 0;
+        std::size_t resident = 0;
+        statm >> mapped >> resident;
+        return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    };
+    const std::size_t before = residentBytes();
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Block> blocks;
+        for (unsigned i = 0; i < 24; ++i) {
+            const std::size_t bytes = ((i * 5 + static_cast<unsigned>(round)) % 8 + 1) * kSliceBytes - (i % 3) * 100;
+            auto* at = static_cast<unsigned char*>(large_pages::takeSlices(bytes));
+            const auto mark = static_cast<unsigned char>(i + 1);
+            ASSERT_LE(reinterpret_cast<std::uintptr_t>(at) % kPageBytes + bytes, kPageBytes);
+            std::memset(at, mark, bytes);
+            blocks.push_back({at, bytes, mark});
+        }
+        for (const Block& block : blocks) {
+            ASSERT_EQ(block.at[0], block.mark);
+            ASSERT_EQ(block.at[block.bytes - 1], block.mark);
+        }
+        // Half go back here, half on another thread, in an order unlike the takes.
+        std::vector<Block> others;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            Block& block = blocks[(i * 7) % blocks.size()];
+            if (i % 2 == 0) {
+                large_pages::giveSlices(block.at, block.bytes);
+            } else {
+                others.push_back(block);
+            }
+        }
+        std::thread([&others] {
+            for (const Block& block : others) {
+                large_pages::giveSlices(block.at, block.bytes);
+            }
+        }).join();
+    }
+    EXPECT_LE(residentBytes(), before + 2 * kPageBytes);
 }
 
 TEST(LargePagesTest, ASizeNoMappingCanHoldIsRefusedAsOutOfMemory)
@@ -44,7 +110,7 @@ TEST(LargePagesTest, ASizeNoMappingCanHoldIsRefusedAsOutOfMemory)
 TEST(LargePagesTest, AVectorKeepsItsItemsWhileItsStorageMovesFromTheHeapToLargePages)
 {
     std::vector<std::uint64_t, LargePageAllocator<std::uint64_t>> items;
-    const std::size_t count = 3 * large_pages::kPageBytes / sizeof(std::uint64_t);
+    const std::size_t count = 3 * kPageBytes / sizeof(std::uint64_t);
     for (std::size_t i = 0; i < count; ++i) {
         items.push_back(i * 7);
     }
@@ -65,14 +131,14 @@ TEST(LargePagesTest, ABlockIsMappedFromItsThresholdOnAndGoesWithItsLastOwner)
     };
     const Case cases[] = {
         {4096, false},
-        {large_pages::kFromBytes - 8, false},
-        {large_pages::kFromBytes, true},
+        {kSliceBytes - 8, false},
+        {kSliceBytes, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         LargePageBlock block(c.bytes);
         std::memset(block.get(), 0x5A, c.bytes);
-        EXPECT_EQ(onLargePageBoundary(block.get()), c.mapped);
+        EXPECT_EQ(onSliceBoundary(block.get()), c.mapped);
         LargePageBlock moved(std::move(block));
         EXPECT_EQ(block.get(), nullptr);
         EXPECT_EQ(moved.bytes(), c.bytes);
