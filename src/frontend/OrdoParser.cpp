@@ -162,6 +162,7 @@ std::shared_ptr<Expression> OrdoParser::parseWith(OrdoGrammarKind grammar, Parse
     if (context.hasError() || context.hasPendingException()) {
         return nullptr;
     }
+    tree->dropNameIndex();
     return SyntaxTree::share(std::move(tree), parsed);
 }
 

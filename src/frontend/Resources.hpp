@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -44,18 +45,34 @@ class Resources : public std::enable_shared_from_this<Resources> {
 public:
     // One declared name. The first four fields mirror EvalResultValue.
     struct Variable {
+        Variable() = default;
+        Variable(VarType type, ValueKind valueKind, Value value, AsmRegister reg, std::string name,
+                 bool initialized = false, bool viaDryRun = false)
+            : type(type),
+              valueKind(valueKind),
+              value(std::move(value)),
+              reg(reg),
+              initialized(initialized),
+              viaDryRun(viaDryRun),
+              name(std::move(name))
+        {
+        }
+
         VarType type = VarType::eNOTYPE;
         ValueKind valueKind = ValueKind::eNONE;
         Value value;
         AsmRegister reg{-1};
-        std::string name;
         bool initialized = false;
         // The last lookup passed through a scope with dryRun set, so an
         // assignment through it must not keep its value.
         bool viaDryRun = false;
+        // Last, so that the flags fill the room after the register: a long
+        // program's scope holds tens of thousands of these.
+        std::string name;
 
         EvalResultValue asResultValue() const { return {type, valueKind, value, reg}; }
     };
+    static_assert(sizeof(Variable) <= 64, "a long program's scope holds tens of thousands of names");
     // The names of a long program's global scope fill megabytes: in large
     // pages from a quarter of a megabyte on (LargePageAllocator).
     using Variables = std::vector<Variable, LargePageAllocator<Variable>>;

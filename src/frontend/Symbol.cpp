@@ -92,27 +92,36 @@ const Symbol* SymbolTable::intern(std::string_view name)
 
 void SymbolTable::grow()
 {
-    const std::size_t count = slotCount_ == 0 ? 64 : slotCount_ * 2;
+    std::size_t count = std::max<std::size_t>(64, slotCount_ * 2);
+    while (count_ >= count / 4 * 3) {
+        count *= 2;
+    }
     LargePageBlock grownBlock(count * sizeof(const Symbol*));
     auto** grown = static_cast<const Symbol**>(grownBlock.get());
     std::fill_n(grown, count, nullptr);
     const std::size_t mask = count - 1;
-    const auto* const* slots = static_cast<const Symbol* const*>(slots_.get());
-    for (std::size_t index = 0; index < slotCount_; ++index) {
-        const Symbol* slot = slots[index];
-        if (slot == nullptr) {
-            continue;
+    for (const SymbolChunk& chunk : chunks_) {
+        const Symbol* first = chunk.first();
+        const Symbol* end = first + (&chunk == &chunks_.back() ? usedInLast_ : chunk.capacity);
+        for (const Symbol* symbol = first; symbol != end; ++symbol) {
+            std::size_t at = symbol->probe & mask;
+            while (grown[at] != nullptr) {
+                at = (at + 1) & mask;
+            }
+            grown[at] = symbol;
         }
-        std::size_t at = slot->probe & mask;
-        while (grown[at] != nullptr) {
-            at = (at + 1) & mask;
-        }
-        grown[at] = slot;
     }
     slots_ = std::move(grownBlock);
     slotCount_ = count;
     // One free slot in four keeps the probe sequences short.
     growAt_ = count / 4 * 3;
+}
+
+void SymbolTable::dropIndex()
+{
+    slots_ = LargePageBlock();
+    slotCount_ = 0;
+    growAt_ = 0;
 }
 
 }  // namespace velora

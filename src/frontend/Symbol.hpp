@@ -36,12 +36,17 @@ public:
     // The symbol of the name, made on first sight.
     const Symbol* intern(std::string_view name);
     std::size_t size() const { return count_; }
+    // Frees the index by name, which only the parser needs: a long
+    // program's index takes half a megabyte while the program is evaluated.
+    // The symbols stay; a later intern builds the index again.
+    void dropIndex();
 
 private:
     // The hash that places a name in the table: every occurrence of a name
     // pays for it, so it is cheaper than the symbol's own hash.
     static std::size_t probeHash(std::string_view name);
 
+    // A table with room for more symbols, filled from the chunks.
     void grow();
     // Room for one more symbol.
     Symbol* symbolSlot();

@@ -89,6 +89,8 @@ public:
 
     // The tree's symbol for the name.
     const Symbol* intern(std::string_view name) { return symbols_.intern(name); }
+    // The parse is over: the names need no index by text until the next intern.
+    void dropNameIndex() { symbols_.dropIndex(); }
 
     // The tree as a shared pointer to `root` that keeps the whole tree alive;
     // null for a null root.

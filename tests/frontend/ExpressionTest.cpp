@@ -345,8 +345,8 @@ TEST(SymbolTable, ANameIsStoredOnceWithTheHashOfItsText)
 
 TEST(SymbolTable, SymbolsKeepTheirAddressesAndIdsWhileTheTableGrowsIntoLargePages)
 {
-    // 150,000 names fill symbol chunks of whole large pages and a slot table
-    // mapped on its own; every name is found again where it was made.
+    // 150,000 names fill symbol chunks in slices of large pages and a slot
+    // table of its own; every name is found again where it was made.
     SymbolTable names;
     std::vector<const Symbol*> made;
     for (int i = 0; i < 150000; ++i) {
@@ -360,6 +360,29 @@ TEST(SymbolTable, SymbolsKeepTheirAddressesAndIdsWhileTheTableGrowsIntoLargePage
         EXPECT_EQ(made[i]->id, i);
     }
     EXPECT_EQ(names.size(), made.size());
+}
+
+TEST(SymbolTable, AfterTheIndexIsDroppedEveryNameIsFoundAgainAndNewOnesGoOnNumbering)
+{
+    // Sizes around the first table's limit (48 names in 64 slots) and one
+    // that needs several doublings when the index comes back.
+    for (const int count : {0, 1, 48, 49, 5000}) {
+        SCOPED_TRACE(count);
+        SymbolTable names;
+        std::vector<const Symbol*> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(names.intern("v" + std::to_string(i)));
+        }
+        names.dropIndex();
+        for (int i = count - 1; i >= 0; --i) {
+            ASSERT_EQ(names.intern("v" + std::to_string(i)), made[i]);
+        }
+        names.dropIndex();
+        const Symbol* fresh = names.intern("fresh");
+        EXPECT_EQ(fresh->id, static_cast<uint32_t>(count));
+        EXPECT_EQ(names.intern("fresh"), fresh);
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(count) + 1);
+    }
 }
 
 TEST(ExpressionList, AListFilledOutsideATreeKeepsItsOwnPointers)
