@@ -17,7 +17,10 @@ grows linearly; the run-time-heavy one at 40,000 lines. When valgrind is
 installed it also gives the peak live heap of the compile next to the peak
 RSS (massif, once per row: the peak heap of a process that compiles once
 less that of one that does everything but compile; --no-heap leaves it
-out), and counts the instructions per source line of both compilers at
+out) and the peak memory the compile maps (the same under massif's
+--pages-as-heap: the heap's pages and the large pages the compiler maps for
+itself, which the live heap does not see and which count whole once
+touched), and counts the instructions per source line of both compilers at
 20,000 lines under callgrind for each program (the Ordo count covers
 compile_ordo only).
 """
@@ -104,23 +107,27 @@ def median(runs, key):
     return statistics.median(run[key] for run in runs)
 
 
-def massif_peak_bytes(command, folder):
+def massif_peak_bytes(command, folder, pages=False):
     """The largest live heap (requested bytes, without allocator overhead)
-    massif sees in the command's process."""
+    massif sees in the command's process; with `pages`, the most memory the
+    process has mapped at once (the heap's pages and every other mapping)."""
     out = folder / "massif.out"
-    subprocess.run(["valgrind", "--tool=massif", "--depth=1", f"--massif-out-file={out}"] + command,
-                   capture_output=True, text=True, check=True)
+    options = ["valgrind", "--tool=massif", "--depth=1", f"--massif-out-file={out}"]
+    if pages:
+        options.append("--pages-as-heap=yes")
+    subprocess.run(options + command, capture_output=True, text=True, check=True)
     peak = max(int(found) for found in re.findall(r"^mem_heap_B=(\d+)$", out.read_text(), re.MULTILINE))
     out.unlink()
     return peak
 
 
-def compile_heap_mib(path, folder):
-    """Peak live heap of one compile: the process's peak less that of the
-    same process without the compile, which reads the file and loads the
-    module all the same."""
+def compile_heap_mib(path, folder, pages=False):
+    """Peak live heap (or with `pages`, peak mapped memory) of one compile:
+    the process's peak less that of the same process without the compile,
+    which reads the file and loads the module all the same."""
     compiling = [sys.executable, __file__, "--child", str(path), DEVICE]
-    return (massif_peak_bytes(compiling + ["1"], folder) - massif_peak_bytes(compiling + ["0"], folder)) / 2**20
+    return (massif_peak_bytes(compiling + ["1"], folder, pages)
+            - massif_peak_bytes(compiling + ["0"], folder, pages)) / 2**20
 
 
 def compare(name, lines, runs, folder, heap):
@@ -142,7 +149,7 @@ def compare(name, lines, runs, folder, heap):
     row = (f"{name:<13}{lines:>8}  {first * 1e3:8.1f}  {second * 1e3:8.1f}  {ordo_whole * 1e3:8.1f}"
            f"  {first / lines * 1e6:6.2f}  {faults:7.0f}  {ordo_peak:7.1f} {ordo_growth:7.1f}")
     if heap:
-        row += f" {compile_heap_mib(ordo_path, folder):6.1f}"
+        row += f" {compile_heap_mib(ordo_path, folder):6.1f} {compile_heap_mib(ordo_path, folder, pages=True):6.1f}"
     if lua_runs:
         luac = median(lua_runs, "whole")
         lua_peak = luac_peak_kib(lua_path)
@@ -207,9 +214,9 @@ def main():
         sizes.append(("run-time", 40_000))
     heap = not args.no_heap and shutil.which("valgrind") is not None
     print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB"
-          + ("; heap: peak live heap of the compile (massif)" if heap else ""))
+          + ("; heap: peak live heap of the compile, mapped: peak memory it maps (massif)" if heap else ""))
     print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
-          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6}" if heap else "")
+          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6} {'mapped':>6}" if heap else "")
           + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
     with tempfile.TemporaryDirectory() as folder:
         for name, lines in sizes:

@@ -74,7 +74,7 @@ public:
     };
     static_assert(sizeof(Variable) <= 64, "a long program's scope holds tens of thousands of names");
     // The names of a long program's global scope fill megabytes: in large
-    // pages from a quarter of a megabyte on (LargePageAllocator).
+    // pages beyond 128 KiB (LargePageAllocator).
     using Variables = std::vector<Variable, LargePageAllocator<Variable>>;
 
     struct Function;  // a user function record, see UserFunction.hpp

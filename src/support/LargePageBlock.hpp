@@ -8,7 +8,7 @@
 namespace velora {
 
 // One block of raw storage, owned, placed by large_pages::allocate: on the
-// heap while small, in slices of shared 2 MiB pages from kSliceBytes on. For
+// heap while small, in slices of shared 2 MiB pages beyond kMostHeapBytes. For
 // arenas that grow a chunk at a time (see nextChunkBytes) and for tables of
 // a size known when they are made.
 class LargePageBlock {
@@ -55,8 +55,7 @@ private:
 // a few small fresh pages do and spares the dozens that the same room takes
 // in them, while the arena's last, part-filled chunk holds no more than a
 // slice.
-constexpr std::size_t kMostHeapChunkBytes = std::size_t{128} << 10;
-static_assert(kMostHeapChunkBytes < large_pages::kSliceBytes);
+constexpr std::size_t kMostHeapChunkBytes = large_pages::kMostHeapBytes;
 constexpr std::size_t nextChunkBytes(std::size_t bytes)
 {
     return bytes * 2 <= kMostHeapChunkBytes ? bytes * 2 : large_pages::kSliceBytes;

@@ -7,7 +7,7 @@ namespace velora::large_pages {
 // A fresh 4 KiB page costs 12-60 us on the machines this runs on, and a
 // large program's lists, tree and tables touch thousands of them on a first
 // compile. A 2 MiB page costs about as much as a few small ones. So blocks
-// of at least kSliceBytes live in memory that is asked to be backed by
+// larger than kMostHeapBytes live in memory that is asked to be backed by
 // 2 MiB pages (transparent huge pages, which most systems grant to memory
 // that asks for them); where the system does not, they stay in small pages
 // and nothing else changes. Only our own blocks are advised: the heap and
@@ -20,6 +20,9 @@ namespace velora::large_pages {
 // at most the rest of its last slice, not of its last page.
 constexpr std::size_t kPageBytes = std::size_t{2} << 20;
 constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
+// Half a slice: a block just short of a slice, such as a slice's worth of
+// whole records, is still cut from one.
+constexpr std::size_t kMostHeapBytes = kSliceBytes / 2;
 
 // A block of `bytes`, aligned to kPageBytes and mapped apart, its length
 // rounded up to whole large pages. Throws std::bad_alloc when the system
@@ -28,26 +31,26 @@ void* map(std::size_t bytes);
 // Gives back a block from map() of the same `bytes`.
 void unmap(void* block, std::size_t bytes) noexcept;
 
-// From kSliceBytes to kPageBytes: whole slices, next to each other in one
+// Up to kPageBytes: whole slices, next to each other in one
 // shared large page, aligned to kSliceBytes. Any thread may give back what
 // any thread took. Throws std::bad_alloc when the system has no room.
 void* takeSlices(std::size_t bytes);
 // Gives back a block from takeSlices() of the same `bytes`.
 void giveSlices(void* block, std::size_t bytes) noexcept;
 
-// Storage for an array: from the heap below kSliceBytes, in slices of
+// Storage for an array: from the heap up to kMostHeapBytes, in slices of
 // shared large pages up to kPageBytes, mapped apart beyond. `release` must
 // be given the same `bytes` as `allocate`.
 inline void* allocate(std::size_t bytes)
 {
-    if (bytes < kSliceBytes) {
+    if (bytes <= kMostHeapBytes) {
         return ::operator new(bytes);
     }
     return bytes <= kPageBytes ? takeSlices(bytes) : map(bytes);
 }
 inline void release(void* block, std::size_t bytes) noexcept
 {
-    if (bytes < kSliceBytes) {
+    if (bytes <= kMostHeapBytes) {
         ::operator delete(block);
     } else if (bytes <= kPageBytes) {
         giveSlices(block, bytes);

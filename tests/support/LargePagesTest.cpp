@@ -31,8 +31,8 @@ bool onSliceBoundary(const void* block)
 TEST(LargePagesTest, BlocksOfEverySizeHoldWhatIsWrittenAndLargeOnesStartOnASliceOrAPage)
 {
     const std::size_t sizes[] = {
-        1, 4096, kSliceBytes - 1, kSliceBytes, kSliceBytes + 1, kPageBytes - 1, kPageBytes,
-        kPageBytes + 1, 3 * kPageBytes + 12345,
+        1, 4096, large_pages::kMostHeapBytes, large_pages::kMostHeapBytes + 1, kSliceBytes - 1, kSliceBytes,
+        kSliceBytes + 1, kPageBytes - 1, kPageBytes, kPageBytes + 1, 3 * kPageBytes + 12345,
     };
     for (std::size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
@@ -40,7 +40,7 @@ TEST(LargePagesTest, BlocksOfEverySizeHoldWhatIsWrittenAndLargeOnesStartOnASlice
         std::memset(block, 0xA5, bytes);
         EXPECT_EQ(block[0], 0xA5);
         EXPECT_EQ(block[bytes - 1], 0xA5);
-        EXPECT_EQ(onSliceBoundary(block), bytes >= kSliceBytes);
+        EXPECT_EQ(onSliceBoundary(block), bytes > large_pages::kMostHeapBytes);
         if (bytes > kPageBytes) {
             EXPECT_TRUE(onLargePageBoundary(block));
         }
@@ -131,8 +131,8 @@ TEST(LargePagesTest, ABlockIsMappedFromItsThresholdOnAndGoesWithItsLastOwner)
     };
     const Case cases[] = {
         {4096, false},
-        {kSliceBytes - 8, false},
-        {kSliceBytes, true},
+        {large_pages::kMostHeapBytes, false},
+        {large_pages::kMostHeapBytes + 8, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
