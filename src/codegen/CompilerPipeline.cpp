@@ -23,6 +23,7 @@
 #include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "support/ScopeExit.hpp"
 #include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
@@ -100,6 +101,13 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
     if (!root || (cancel && cancel->poll())) {
         return {{}, makeWavetableIR()};
     }
+    // While the program is evaluated, the caller's text, alive until this
+    // returns, stands in for the scanner's copy where the two are the same;
+    // a compile that fails on the way keeps no text.
+    const ScopeExit dropsBorrowedText([this] { sourceLines.forgetBorrowed(); });
+    if (sourceLines.lastText() == source) {
+        sourceLines.borrowLast(source);
+    }
     if (config->debugFlags & AWGCompilerConfig::kDumpSyntaxTree) {
         std::cout << "Generated Abstract Syntax Tree:\n" << kRule << "\n";
         printAst(root, "");
@@ -128,6 +136,7 @@ std::pair<std::vector<Assembler>, std::shared_ptr<WavetableIR>> Compiler::compil
         globalScope.reset();
         root.reset();
     }
+    sourceLines.ownAll();
 
     Asm loadPlaceholder = buildProgramList(evaluated, hasMain);
     AsmOptimizer optimizer(

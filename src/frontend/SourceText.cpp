@@ -96,8 +96,8 @@ void SourceText::findLines() const
     auto* next = static_cast<uint32_t*>(starts.get());
     for (std::size_t start = 0; start < size_;) {
         *next++ = static_cast<uint32_t>(start);
-        const void* end = std::memchr(buffer_.data() + start, '\n', size_ - start);
-        start = end == nullptr ? size_ : static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data()) + 1;
+        const void* end = std::memchr(data() + start, '\n', size_ - start);
+        start = end == nullptr ? size_ : static_cast<std::size_t>(static_cast<const char*>(end) - data()) + 1;
     }
     lineStarts_ = std::move(starts);
 }
@@ -108,7 +108,7 @@ std::size_t SourceText::lineCount() const
         // Every line feed ends a line; text after the last one is a line
         // too. The C library's search takes a line at a time far faster than
         // a loop over the bytes.
-        const char* const text = buffer_.data();
+        const char* const text = data();
         const char* const end = text + size_;
         std::size_t feeds = 0;
         const char* at = text;
@@ -131,10 +131,53 @@ std::string_view SourceText::line(std::size_t number) const
     const uint32_t* starts = lineStarts();
     const std::size_t start = starts[number - 1];
     std::size_t end = number < count ? starts[number] - 1 : size_;
-    if (end > start && number == count && buffer_[end - 1] == '\n') {
+    if (end > start && number == count && data()[end - 1] == '\n') {
         --end;
     }
-    return {buffer_.data() + start, end - start};
+    return {data() + start, end - start};
+}
+
+void SourceText::borrow(std::string_view sameText)
+{
+    if (sameText.size() != size_) {
+        throw std::logic_error("a borrowed text must be the same as the copy");
+    }
+    borrowed_ = sameText.data();
+    Buffer().swap(buffer_);
+}
+
+void SourceText::ownAgain()
+{
+    if (borrowed_ == nullptr) {
+        return;
+    }
+    Buffer buffer;
+    buffer.reserve(size_ + 2);
+    buffer.insert(buffer.end(), borrowed_, borrowed_ + size_);
+    buffer.insert(buffer.end(), 2, '\0');
+    buffer_ = std::move(buffer);
+    borrowed_ = nullptr;
+}
+
+void SourceText::forget() noexcept
+{
+    if (borrowed_ != nullptr) {
+        *this = SourceText();
+    }
+}
+
+void SourceLines::ownAll()
+{
+    for (SourceText& text : texts_) {
+        text.ownAgain();
+    }
+}
+
+void SourceLines::forgetBorrowed() noexcept
+{
+    for (SourceText& text : texts_) {
+        text.forget();
+    }
 }
 
 void SourceLines::append(SourceText text)

@@ -32,11 +32,22 @@ public:
     static SourceText withNormalizedLineEnds(std::string_view text);
 
     // The text.
-    std::string_view text() const { return {buffer_.data(), size_}; }
+    std::string_view text() const { return {data(), size_}; }
 
     // The text followed by the two NUL bytes that end a scan buffer, for the
-    // scanner to read in place; it may write into it while it runs.
+    // scanner to read in place; it may write into it while it runs. Not
+    // while the text is borrowed.
     char* scanBuffer() { return buffer_.data(); }
+
+    // The scanner needs a copy of its own to write into; once it is done, a
+    // text that is byte for byte the caller's can read the caller's instead
+    // and free the copy, so that a long program is not held twice while it
+    // is evaluated. `sameText` must equal text() and outlive the borrow,
+    // which ends with ownAgain (a copy once more) or forget (no text).
+    void borrow(std::string_view sameText);
+    void ownAgain();
+    void forget() noexcept;
+    bool borrowed() const { return borrowed_ != nullptr; }
     std::size_t scanBufferSize() const { return size_ + 2; }
 
     // The lines as std::getline splits the text at LF: a last line feed ends
@@ -50,10 +61,12 @@ private:
     // Takes the text with the two NUL bytes already appended.
     void adopt(Buffer&& buffer);
     void findLines() const;
+    const char* data() const { return borrowed_ != nullptr ? borrowed_ : buffer_.data(); }
     const uint32_t* lineStarts() const { return static_cast<const uint32_t*>(lineStarts_.get()); }
 
-    // The text, then two NUL bytes.
+    // The text, then two NUL bytes; empty while the text is borrowed.
     Buffer buffer_;
+    const char* borrowed_ = nullptr;
     std::size_t size_ = 0;
     static constexpr std::size_t kNotCounted = SIZE_MAX;
     mutable std::size_t lineCount_ = kNotCounted;
@@ -73,6 +86,12 @@ public:
     std::string_view operator[](std::size_t index) const;
     // The whole of the text appended last; empty when there is none.
     std::string_view lastText() const { return texts_.empty() ? std::string_view() : texts_.back().text(); }
+    // The text appended last reads `sameText` instead of its copy (see
+    // SourceText::borrow); ownAll copies every borrowed text back, and
+    // forgetBorrowed drops them, for a compile that ends in an exception.
+    void borrowLast(std::string_view sameText) { texts_.back().borrow(sameText); }
+    void ownAll();
+    void forgetBorrowed() noexcept;
 
 private:
     std::vector<SourceText> texts_;

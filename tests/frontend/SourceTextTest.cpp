@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,45 @@ TEST(SourceLines, AppendedTextsContinueTheNumbering)
     EXPECT_EQ(lines[1], "b");
     EXPECT_EQ(lines[2], "c");
     EXPECT_EQ(lines[3], "");
+}
+
+// The borrowed lines must come from the caller's text, and once owned again
+// they must survive it; a forgotten text has no lines.
+TEST(SourceLines, ABorrowedTextReadsTheCallersBytesUntilItIsOwnedAgainOrForgotten)
+{
+    for (const bool ownsAgain : {true, false}) {
+        SCOPED_TRACE(ownsAgain);
+        SourceLines lines;
+        lines.append(SourceText("first\n"));
+        auto caller = std::make_unique<std::string>("x = 1;\ny = 2;\n");
+        lines.append(SourceText::withNormalizedLineEnds(*caller));
+        EXPECT_EQ(lines[2], "y = 2;");  // the line index exists before the borrow
+        lines.borrowLast(*caller);
+        EXPECT_EQ(lines.lastText().data(), caller->data());
+        EXPECT_EQ(lines[1], "x = 1;");
+        EXPECT_EQ(lines[2].data(), caller->data() + 7);
+        if (ownsAgain) {
+            lines.ownAll();
+        } else {
+            lines.forgetBorrowed();
+        }
+        std::fill(caller->begin(), caller->end(), '#');
+        caller.reset();
+        EXPECT_EQ(lines[0], "first");
+        EXPECT_EQ(lines.lastText(), ownsAgain ? "x = 1;\ny = 2;\n" : "");
+        EXPECT_EQ(lines.size(), ownsAgain ? 3u : 1u);
+        EXPECT_EQ(lines[2], ownsAgain ? "y = 2;" : "");
+        lines.forgetBorrowed();  // nothing borrowed is left: a no-op
+        EXPECT_EQ(lines.size(), ownsAgain ? 3u : 1u);
+    }
+}
+
+TEST(SourceText, OnlyTheSameTextCanBeBorrowed)
+{
+    SourceText text("abc");
+    EXPECT_THROW(text.borrow("abcd"), std::logic_error);
+    EXPECT_FALSE(text.borrowed());
+    EXPECT_EQ(text.text(), "abc");
 }
 
 }  // namespace
