@@ -45,31 +45,37 @@ void appendNormalizedLineEnds(std::string& out, std::string_view text)
     out.resize(start + normalizeLineEndsInPlace(out.data() + start, out.size() - start));
 }
 
+// Zero bytes with room for a text of `textSize` and its two NUL bytes. The
+// text goes in with memcpy: a vector with an allocator of its own copies
+// element by element, several instructions a byte.
+SourceText::Buffer SourceText::zeroedBuffer(std::size_t textSize)
+{
+    return Buffer(textSize + 2);
+}
+
 SourceText::SourceText(std::string_view text)
 {
-    Buffer buffer;
-    buffer.reserve(text.size() + 2);
-    buffer.insert(buffer.end(), text.begin(), text.end());
-    buffer.insert(buffer.end(), 2, '\0');
+    Buffer buffer = zeroedBuffer(text.size());
+    std::memcpy(buffer.data(), text.data(), text.size());
     adopt(std::move(buffer));
 }
 
 SourceText SourceText::withNormalizedLineEnds(std::string_view text)
 {
-    Buffer buffer;
-    buffer.reserve(text.size() + 2);
+    Buffer buffer = zeroedBuffer(text.size());
     // A long program's copy fills many fresh pages: a piece at a time,
     // asking between pieces whether the compile is to stop.
     constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
     forEachCancellablePiece(
         text.size(),
         [&](std::size_t begin, std::size_t end) {
-            buffer.insert(buffer.end(), text.begin() + static_cast<std::ptrdiff_t>(begin),
-                          text.begin() + static_cast<std::ptrdiff_t>(end));
+            std::memcpy(buffer.data() + begin, text.data() + begin, end - begin);
         },
         kPieceBytes);
-    buffer.resize(normalizeLineEndsInPlace(buffer.data(), buffer.size()));
-    buffer.insert(buffer.end(), 2, '\0');
+    const std::size_t size = normalizeLineEndsInPlace(buffer.data(), text.size());
+    buffer.resize(size + 2);
+    buffer[size] = '\0';
+    buffer[size + 1] = '\0';
     SourceText source;
     source.adopt(std::move(buffer));
     return source;
@@ -151,10 +157,8 @@ void SourceText::ownAgain()
     if (borrowed_ == nullptr) {
         return;
     }
-    Buffer buffer;
-    buffer.reserve(size_ + 2);
-    buffer.insert(buffer.end(), borrowed_, borrowed_ + size_);
-    buffer.insert(buffer.end(), 2, '\0');
+    Buffer buffer = zeroedBuffer(size_);
+    std::memcpy(buffer.data(), borrowed_, size_);
     buffer_ = std::move(buffer);
     borrowed_ = nullptr;
 }

@@ -58,6 +58,7 @@ public:
 
 private:
     using Buffer = std::vector<char, LargePageAllocator<char>>;
+    static Buffer zeroedBuffer(std::size_t textSize);
     // Takes the text with the two NUL bytes already appended.
     void adopt(Buffer&& buffer);
     void findLines() const;
