@@ -1,5 +1,7 @@
 #include "support/LargePages.hpp"
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -32,11 +34,32 @@ struct SharedPages {
     void* spare = nullptr;
 };
 
+SharedPages& sharedPages();
+
+// A process forked while another thread held the lock would keep it locked
+// for good, and its first compile would hang: the fork waits for the lock,
+// and both sides let go of it after.
+void lockForFork()
+{
+    sharedPages().mutex.lock();
+}
+void unlockAfterFork()
+{
+    sharedPages().mutex.unlock();
+}
+
+SharedPages* makeSharedPages()
+{
+    auto* pages = new SharedPages;
+    pthread_atfork(lockForFork, unlockAfterFork, unlockAfterFork);
+    return pages;
+}
+
 SharedPages& sharedPages()
 {
     // Never destroyed: a block may be given back while the process exits,
     // after the statics of this file would have gone.
-    static auto* pages = new SharedPages;
+    static SharedPages* pages = makeSharedPages();
     return *pages;
 }
 

@@ -3,8 +3,10 @@
 #include "support/LargePages.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -98,6 +100,35 @@ TEST(LargePagesTest, SlicedBlocksNeverOverlapNorCrossAPageAndAreAllGivenBack)
         }).join();
     }
     EXPECT_LE(residentBytes(), before + 2 * kPageBytes);
+}
+
+// Forks while another thread takes and gives slices as fast as it can, so
+// that most forks come while it holds the shared pages' lock: every child
+// must still get its slices and end, not wait for good.
+TEST(LargePagesTest, AProcessForkedWhileAnotherThreadTakesSlicesCanTakeSlices)
+{
+    std::atomic<bool> stop{false};
+    std::thread busy([&stop] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            large_pages::giveSlices(large_pages::takeSlices(kSliceBytes), kSliceBytes);
+        }
+    });
+    int stuck = 0;
+    for (int i = 0; i < 50; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(2);  // a child that waits for the lock for good is ended by the alarm
+            large_pages::giveSlices(large_pages::takeSlices(3 * kSliceBytes), 3 * kSliceBytes);
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        stuck += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    stop = true;
+    busy.join();
+    EXPECT_EQ(stuck, 0);
 }
 
 TEST(LargePagesTest, ASizeNoMappingCanHoldIsRefusedAsOutOfMemory)
