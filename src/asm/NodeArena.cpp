@@ -55,7 +55,7 @@ public:
 
 private:
     // The start of every block after the first, so that the blocks can be
-    // found and unmapped.
+    // found and given back.
     struct Mapped {
         Mapped* previous;
         std::size_t bytes;
@@ -75,8 +75,8 @@ private:
         if (bytes > SIZE_MAX - kHeaderBytes) {
             throw std::bad_alloc();
         }
-        const std::size_t length = std::max(large_pages::kPageBytes, kHeaderBytes + bytes);
-        char* block = static_cast<char*>(large_pages::map(length));
+        const std::size_t length = std::max(large_pages::kSliceBytes, kHeaderBytes + bytes);
+        char* block = static_cast<char*>(large_pages::allocate(length));
         mapped_ = new (block) Mapped{mapped_, length};
         next_ = block + kHeaderBytes;
         end_ = block + length;
@@ -86,7 +86,7 @@ private:
     {
         for (Mapped* block = mapped_; block != nullptr;) {
             Mapped* previous = block->previous;
-            large_pages::unmap(block, block->bytes);
+            large_pages::release(block, block->bytes);
             block = previous;
         }
         this->~Blocks();

@@ -12,8 +12,8 @@ class Node;
 // and the heap, which shrinks between compiles, gave them fresh small pages
 // every time. Here they are cut one after another from blocks: the first
 // from the heap, so that a short program maps nothing of its own, and every
-// later one a block of 2 MiB pages (support/LargePages.hpp), a few faults
-// for all the nodes of a long program.
+// later one a slice of a shared 2 MiB page (support/LargePages.hpp), a few
+// faults for all the nodes of a long program.
 //
 // A node's memory is not reused when it goes: the blocks go together, when
 // the arena's owner has let go and its last node is gone. A node may outlive
