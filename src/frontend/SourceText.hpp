@@ -38,6 +38,7 @@ public:
     // scanner to read in place; it may write into it while it runs. Not
     // while the text is borrowed.
     char* scanBuffer() { return buffer_.data(); }
+    std::size_t scanBufferSize() const { return size_ + 2; }
 
     // The scanner needs a copy of its own to write into; once it is done, a
     // text that is byte for byte the caller's can read the caller's instead
@@ -48,7 +49,6 @@ public:
     void ownAgain();
     void forget() noexcept;
     bool borrowed() const { return borrowed_ != nullptr; }
-    std::size_t scanBufferSize() const { return size_ + 2; }
 
     // The lines as std::getline splits the text at LF: a last line feed ends
     // the last line rather than starting an empty one.
