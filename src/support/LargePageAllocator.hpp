@@ -7,9 +7,10 @@
 
 namespace velora {
 
-// A standard allocator whose large arrays are mapped in 2 MiB pages (see
+// A standard allocator whose large arrays lie in 2 MiB pages (see
 // LargePages.hpp): for the containers that grow with the program. Arrays of
-// at least large_pages::kFromBytes are mapped, smaller ones come from the heap.
+// up to large_pages::kMostHeapBytes come from the heap, larger ones from
+// slices of shared large pages, and beyond a page from a mapping of their own.
 template <class T>
 class LargePageAllocator {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);

@@ -15,9 +15,10 @@ namespace velora {
 // large is mapped afresh by the heap on every compile (and, once freed,
 // moves the heap's own thresholds so that the next compile's other large
 // blocks are fresh pages too). Only storage of at least 1 MiB is kept,
-// which the heap maps apart and hands back to the system when it is freed,
-// so that keeping it takes nothing from the rest of the compile; smaller
-// storage is reused by the heap within the compile. At most `MostBytes` are
+// which lies apart from the heap (mapped by it, or in large pages through
+// the allocator given) and goes back to the system when it is freed, so that
+// keeping it takes nothing from the rest of the compile; smaller storage is
+// reused within the compile. At most `MostBytes` are
 // kept per kind and thread; the heap's settings are left alone.
 template <class T, std::size_t MostBytes, class Allocator = std::allocator<T>>
 class ThreadSpareVector {
