@@ -34,11 +34,31 @@ struct SharedPages {
     void* spare = nullptr;
 };
 
-SharedPages& sharedPages();
-
 // A process forked while another thread held the lock would keep it locked
 // for good, and its first compile would hang: the fork waits for the lock,
 // and both sides let go of it after.
+void lockForFork();
+void unlockAfterFork();
+
+// Made before the program runs and never destroyed. Made on first use, a
+// fork while another thread was still making it would leave the child
+// waiting for that thread for good; and a block may be given back while the
+// process exits, after the statics of this file would have gone.
+union NeverDestroyed {
+    SharedPages pages;
+    constexpr NeverDestroyed() : pages() {}
+    ~NeverDestroyed() {}
+};
+constinit NeverDestroyed gShared;
+
+// Registered while the library loads, before any thread can take a slice.
+[[maybe_unused]] const int gForkHandlers = pthread_atfork(lockForFork, unlockAfterFork, unlockAfterFork);
+
+SharedPages& sharedPages()
+{
+    return gShared.pages;
+}
+
 void lockForFork()
 {
     sharedPages().mutex.lock();
@@ -46,21 +66,6 @@ void lockForFork()
 void unlockAfterFork()
 {
     sharedPages().mutex.unlock();
-}
-
-SharedPages* makeSharedPages()
-{
-    auto* pages = new SharedPages;
-    pthread_atfork(lockForFork, unlockAfterFork, unlockAfterFork);
-    return pages;
-}
-
-SharedPages& sharedPages()
-{
-    // Never destroyed: a block may be given back while the process exits,
-    // after the statics of this file would have gone.
-    static SharedPages* pages = makeSharedPages();
-    return *pages;
 }
 
 unsigned sliceCount(std::size_t bytes)

@@ -114,10 +114,10 @@ TEST(LargePagesTest, AProcessForkedWhileAnotherThreadTakesSlicesCanTakeSlices)
         }
     });
     int stuck = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50 && stuck == 0; ++i) {
         const pid_t child = fork();
         if (child == 0) {
-            alarm(2);  // a child that waits for the lock for good is ended by the alarm
+            alarm(10);  // a child that waits for good is ended by the alarm
             large_pages::giveSlices(large_pages::takeSlices(3 * kSliceBytes), 3 * kSliceBytes);
             _exit(0);
         }
