@@ -18,8 +18,11 @@ function(_ordo_layer_packages layer target)
     find_package(Boost 1.81 REQUIRED COMPONENTS log log_setup thread filesystem json system)
     target_link_libraries(${target} PUBLIC
       Boost::log Boost::log_setup Boost::thread Boost::filesystem Boost::json Boost::system)
-    target_compile_definitions(${target} PUBLIC
-      BOOST_LOG_DYN_LINK ORDO_BUILD_FOLDER="${ORDO_ROOT}/src")
+    target_compile_definitions(${target} PUBLIC BOOST_LOG_DYN_LINK)
+    # Only the one file that reads the checkout's path gets it, so that two
+    # checkouts compile every other file alike and a compiler cache serves both.
+    set_source_files_properties(${ORDO_ROOT}/src/support/BuildFolder.cpp PROPERTIES
+      COMPILE_DEFINITIONS ORDO_BUILD_FOLDER="${ORDO_ROOT}/src")
   elseif(layer STREQUAL "frontend" OR layer STREQUAL "asm")
     find_package(FLEX REQUIRED)
     find_package(BISON 3.8 REQUIRED)
