@@ -27,6 +27,19 @@ Unconverted conversionFailure(const Value& value)
     return Unconverted::NotANumber;
 }
 
+bool beyondRange(const Value& value, RangeSides sides)
+{
+    if (conversionFailure(value) != Unconverted::OutOfRange) {
+        return false;
+    }
+    if (sides == RangeSides::Both) {
+        return true;
+    }
+    const auto real = convertedDouble(value);
+    const bool below = real && *real < 0.0;
+    return below == (sides == RangeSides::BelowOnly);
+}
+
 namespace {
 
 CustomFunctionsValueException unconvertedError(const Value& value, Unconverted failure, int64_t position,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builtins/CustomFunctionsException.hpp"
 #include "frontend/AsmRegister.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "frontend/ValueConversions.hpp"
@@ -40,6 +41,33 @@ Unconverted conversionFailure(const Value& value);
 // conversion failures turned into value errors at that argument: message 5
 // for a value beyond 32 bits, message 110 for anything that is no number.
 int32_t intArgument(const EvalResultValue& argument, int64_t position, const std::string& name);
+
+// The sides on which the range of an argument is closed: most ranges are
+// closed on both, a few have only a largest or only a smallest value.
+enum class RangeSides { Both, AboveOnly, BelowOnly };
+
+// Whether a value that Value::toInt cannot convert lies beyond 32 bits on a
+// closed side of a range; false for a text that is no number.
+bool beyondRange(const Value& value, RangeSides sides);
+
+// Value::toInt of argument `position` (0-based) whose Part names the range
+// it must lie in. A value beyond 32 bits on a closed side lies outside that
+// range as well, so it is refused with the range's own message,
+// `rangeMessage()`, as a value error at the argument, not with message 5;
+// anything else that does not convert fails as the conversion does. The
+// caller checks the range itself and may throw the same message there.
+template <typename RangeMessage>
+int32_t rangedInt(const EvalResultValue& argument, int64_t position, const RangeMessage& rangeMessage,
+                  RangeSides sides = RangeSides::Both)
+{
+    if (const auto value = convertedInt(argument.value)) {
+        return *value;
+    }
+    if (beyondRange(argument.value, sides)) {
+        throw CustomFunctionsValueException(rangeMessage(), position);
+    }
+    return argument.value.toInt();
+}
 
 // For a built-in whose own conversion of an argument failed as `failure`
 // while it names no message of its own for that: the value error at the

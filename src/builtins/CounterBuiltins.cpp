@@ -22,10 +22,11 @@ EvalResultsHandle CustomFunctions::getCnt(const std::vector<EvalResultValue>& ar
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getCnt"));
     }
     // A parameter without value yet reads counter 0.
-    const std::int32_t n = counter.value.toInt();
+    const auto outOfRange = [] { return ErrorMessages::text(msg::kGetCntCounterOutOfRange); };
+    const std::int32_t n = builtins::rangedInt(counter, 0, outOfRange);
     if (!builtins::isUnboundParameter(counter) &&
         (n < 0 || static_cast<std::uint32_t>(n) >= deviceConstants_->counterCount)) {
-        throw CustomFunctionsValueException(ErrorMessages::text(msg::kGetCntCounterOutOfRange), 0);
+        throw CustomFunctionsValueException(outOfRange(), 0);
     }
     const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(asmCommands_->LCNT(r1, static_cast<std::uint32_t>(n)));

@@ -65,11 +65,13 @@ EvalResultsHandle CustomFunctions::readFeedback(const std::vector<EvalResultValu
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
     }
     const bool tandemOnly = std::string_view(name) == "getTandemData";
+    const auto noSource = [tandemOnly] {
+        return ErrorMessages::text(tandemOnly ? msg::kInvalidTandemDataType : msg::kInvalidFeedbackDataType);
+    };
     const builtins::FeedbackSource* source =
-        builtins::findFeedbackSource(*scope, kind, sourceArgument.value.toInt(), !tandemOnly);
+        builtins::findFeedbackSource(*scope, kind, builtins::rangedInt(sourceArgument, 0, noSource), !tandemOnly);
     if (source == nullptr && !isUnboundParameter(sourceArgument)) {
-        throw CustomFunctionsException(
-            ErrorMessages::text(tandemOnly ? msg::kInvalidTandemDataType : msg::kInvalidFeedbackDataType));
+        throw CustomFunctionsException(noSource());
     }
     auto result = makeEvalResults();
     storeSecondArgument(arguments, result, scope, name);

@@ -6,6 +6,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
@@ -50,6 +51,12 @@ EvalResultsHandle CustomFunctions::playWithoutWave(const std::vector<EvalResultV
         return result;
     }
     const AwgDeviceType kind = config_->deviceType;
+    // A length short of the minimum is lengthened, so only the wave memory
+    // bounds a zero play, and from above only.
+    const bool boundedByWaveMemory = !hold && isKindInMask(kind, awgmask::kMelk);
+    const auto tooLong = [name, this] {
+        return ErrorMessages::format(msg::kArgumentNotLessThan, name, 1, deviceConstants_->waveMemorySize);
+    };
     int32_t length = 0;
     AsmRegister lengthRegister = kR0;
     if (lengthArgument.varType == VarType::eVAR) {
@@ -58,12 +65,13 @@ EvalResultsHandle CustomFunctions::playWithoutWave(const std::vector<EvalResultV
         }
         lengthRegister = lengthArgument.reg;
     } else {
-        length = alignPlayLength(checkMinPlayLength(lengthArgument.value.toInt()));
+        const int32_t given = boundedByWaveMemory
+                                  ? builtins::rangedInt(lengthArgument, 0, tooLong, builtins::RangeSides::AboveOnly)
+                                  : lengthArgument.value.toInt();
+        length = alignPlayLength(checkMinPlayLength(given));
     }
-    const bool boundedByWaveMemory = isKindInMask(kind, awgmask::kMelk);
-    if (!hold && boundedByWaveMemory && static_cast<uint32_t>(length) >= deviceConstants_->waveMemorySize) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kArgumentNotLessThan, name, 1, deviceConstants_->waveMemorySize));
+    if (boundedByWaveMemory && static_cast<uint32_t>(length) >= deviceConstants_->waveMemorySize) {
+        throw CustomFunctionsException(tooLong());
     }
     const int32_t rate = arguments.size() == 2 ? rateFromArgument(arguments[1], name, false) : -1;
     const Asm play = asmCommands_->placeholderPlay({}, 0, false, false, hold, rate, kSuppressAll, false, kR0, length,

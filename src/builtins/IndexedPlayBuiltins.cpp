@@ -8,6 +8,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
 #include "asm/Node.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/IndexedPlayArguments.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "frontend/Resources.hpp"
@@ -163,19 +164,21 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
         return result;
     }
     const auto lastArgument = static_cast<int64_t>(arguments.size()) - 1;
-    const int32_t length = tail.length.value.toInt();
+    const auto tooLong = [&name] { return ErrorMessages::format(msg::kLengthTooLongForOffset, name); };
+    const auto beyondWave = [&name] { return ErrorMessages::format(msg::kOffsetBeyondWaveLength, name); };
+    const int32_t length = builtins::rangedInt(tail.length, static_cast<int64_t>(waveEnd) + 1, tooLong);
     if (length < 0) {
-        throw CustomFunctionsValueException(ErrorMessages::format(msg::kLengthTooLongForOffset, name),
-                                            static_cast<int64_t>(waveEnd) + 1);
+        throw CustomFunctionsValueException(tooLong(), static_cast<int64_t>(waveEnd) + 1);
     }
     if (length == 0) {
         warningCallback_(ErrorMessages::format(msg::kZeroPlayLength, name));
         return result;
     }
     const bool constantOffset = tail.offset.varType != VarType::eVAR;
-    if (constantOffset && tail.offset.value.toInt() < 0) {
-        throw CustomFunctionsValueException(ErrorMessages::format(msg::kOffsetBeyondWaveLength, name),
-                                            static_cast<int64_t>(waveEnd));
+    const int32_t offset =
+        constantOffset ? builtins::rangedInt(tail.offset, static_cast<int64_t>(waveEnd), beyondWave) : 0;
+    if (offset < 0) {
+        throw CustomFunctionsValueException(beyondWave(), static_cast<int64_t>(waveEnd));
     }
 
     AsmRegister offsetRegister = kR0;
@@ -195,21 +198,17 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
         wave = makeDeviceWave(waves, channels, aux, name, 0, false);
         const auto waveLength = static_cast<int64_t>(wave->signal.length);
         if (waveLength < length) {
-            throw CustomFunctionsValueException(ErrorMessages::format(msg::kLengthTooLongForOffset, name),
-                                                lastArgument);
+            throw CustomFunctionsValueException(tooLong(), lastArgument);
         }
         wavetableFront_->loadWaveformFile(wave);
         if (!constantOffset) {
             offsetRegister = tail.offset.reg;
         } else {
-            const int32_t offset = tail.offset.value.toInt();
             if (waveLength < offset) {
-                throw CustomFunctionsValueException(ErrorMessages::format(msg::kOffsetBeyondWaveLength, name),
-                                                    lastArgument - 1);
+                throw CustomFunctionsValueException(beyondWave(), lastArgument - 1);
             }
             if (waveLength < static_cast<int64_t>(offset) + length) {
-                throw CustomFunctionsValueException(ErrorMessages::format(msg::kLengthTooLongForOffset, name),
-                                                    lastArgument);
+                throw CustomFunctionsValueException(tooLong(), lastArgument);
             }
             offsetRegister = AsmRegister(Resources::newRegister());
             result->addAsmList(asmCommands_->ADDI(offsetRegister, kR0, offset));

@@ -57,16 +57,23 @@ CustomFunctionsValueException invalidArgument(std::int64_t position, const char*
 // The frequency built-ins take numbers known while compiling; a string or a
 // wave name that reads as a number counts as one. Anything else is refused
 // with the built-in's own wrong-type message. The oscillator index must read
-// as an integer as well (".5" is a real but no integer).
+// as an integer as well (".5" is a real but no integer); one beyond 32 bits
+// is a number all the same, which the index check refuses as no oscillator.
 void requireNumbers(const std::vector<EvalResultValue>& arguments, std::size_t count, int messageId,
                     const char* name)
 {
     for (std::size_t i = 0; i < count && i < arguments.size(); ++i) {
         const Value& value = arguments[i].value;
-        if (!convertedDouble(value) || (i == 0 && !convertedInt(value))) {
+        if (!convertedDouble(value) ||
+            (i == 0 && builtins::conversionFailure(value) == builtins::Unconverted::NotANumber)) {
             throw CustomFunctionsException(ErrorMessages::format(messageId, name));
         }
     }
+}
+
+std::string invalidOscMask()
+{
+    return ErrorMessages::text(msg::kInvalidResetOscPhaseArgument);
 }
 
 }  // namespace
@@ -109,8 +116,8 @@ EvalResultsHandle CustomFunctions::resetOscPhaseVeska(const std::vector<EvalResu
         if (!builtins::isConstant(mask)) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "resetOscPhase"));
         }
-        if (!isOscMaskAllowed(mask.value.toInt())) {
-            throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidResetOscPhaseArgument));
+        if (!isOscMaskAllowed(builtins::rangedInt(mask, 0, invalidOscMask))) {
+            throw CustomFunctionsException(invalidOscMask());
         }
     }
     EvalResultValue path;
@@ -139,9 +146,9 @@ EvalResultsHandle CustomFunctions::resetOscPhaseLunde(const std::vector<EvalResu
         if (!builtins::isConstant(arguments.front())) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "resetOscPhase"));
         }
-        mask = static_cast<std::uint32_t>(arguments.front().value.toInt());
+        mask = static_cast<std::uint32_t>(builtins::rangedInt(arguments.front(), 0, invalidOscMask));
         if (mask > allOscillators) {
-            throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidResetOscPhaseArgument));
+            throw CustomFunctionsException(invalidOscMask());
         }
     }
     const AsmRegister r = builtins::freshRegister();
@@ -228,9 +235,10 @@ EvalResultsHandle CustomFunctions::sinePhase(const std::vector<EvalResultValue>&
     }
     std::int32_t sine = 0;
     if (veska) {
-        sine = arguments.front().value.toInt();
+        const auto noSineGenerator = [name] { return ErrorMessages::format(msg::kSineGeneratorIndex, name); };
+        sine = builtins::rangedInt(arguments.front(), 0, noSineGenerator);
         if (sine != 0 && sine != 1) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kSineGeneratorIndex, name));
+            throw CustomFunctionsException(noSineGenerator());
         }
     }
     const std::int32_t phase = degreesToPhase(saturatingFloat(arguments.back().value.toDouble()));

@@ -8,6 +8,7 @@
 #include "asm/EvalResults.hpp"
 #include "asm/Node.hpp"
 #include "asm/WaveNames.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
@@ -78,9 +79,10 @@ EvalResultsHandle CustomFunctions::playWaveImpl(const std::vector<EvalResultValu
         // A parameter has no value before its function is called.
         triggerIsParameter = input.valueKind == ValueKind::eARG;
         if (!triggerIsParameter) {
-            const int32_t index = input.value.toInt();
+            const auto noInput = [&name] { return ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"); };
+            const int32_t index = builtins::rangedInt(input, 0, noInput);
             if (index != 1 && index != 2) {
-                throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"));
+                throw CustomFunctionsException(noInput());
             }
             trigger = static_cast<uint32_t>(index);
         }

@@ -36,20 +36,13 @@ public:
     bool more() const { return next_ < arguments_.size(); }
 
     // The next argument as an integer; msg::kFunctionExpectsConst when it is not a constant.
-    int32_t next()
-    {
-        const EvalResultValue& argument = arguments_[next_++];
-        if (!isConstant(argument)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name_));
-        }
-        return argument.value.toInt();
-    }
+    int32_t next() { return nextConstant().value.toInt(); }
 
     // The next argument, which may set no bit outside `mask`; a negative
     // value always does.
     uint32_t nextMask(int32_t mask)
     {
-        const int32_t value = next();
+        const int32_t value = nextRanged();
         if ((value & ~mask) != 0) {
             refuseLast();
         }
@@ -60,18 +53,46 @@ public:
     // carry into the neighbouring fields of the packed word.
     uint32_t nextInRange(int32_t last)
     {
-        const int32_t value = next();
+        const int32_t value = nextRanged();
         if (value < 0 || value > last) {
             refuseLast();
         }
         return static_cast<uint32_t>(value);
     }
 
-private:
-    [[noreturn]] void refuseLast() const
+    // The next argument, not below zero for the same reason; it has no range
+    // of its own beyond that.
+    uint32_t nextNatural()
     {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kInvalidArgumentValue, next_, name_));
+        const int32_t value = next();
+        if (value < 0) {
+            refuseLast();
+        }
+        return static_cast<uint32_t>(value);
     }
+
+private:
+    const EvalResultValue& nextConstant()
+    {
+        const EvalResultValue& argument = arguments_[next_++];
+        if (!isConstant(argument)) {
+            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name_));
+        }
+        return argument;
+    }
+
+    // The next argument of a setting with a range: beyond 32 bits it lies
+    // outside that range too.
+    int32_t nextRanged()
+    {
+        const EvalResultValue& argument = nextConstant();
+        return builtins::rangedInt(argument, static_cast<int64_t>(next_ - 1), [this] { return invalidLast(); });
+    }
+
+    // Message 110 names the argument counted from 1.
+    std::string invalidLast() const { return ErrorMessages::format(msg::kInvalidArgumentValue, next_, name_); }
+
+    [[noreturn]] void refuseLast() const { throw CustomFunctionsException(invalidLast()); }
 
     const std::vector<EvalResultValue>& arguments_;
     const char* name_;
@@ -135,7 +156,7 @@ EvalResultsHandle CustomFunctions::startQAMonitor(const std::vector<EvalResultVa
             ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, "startQAMonitor", 1, arguments.size()));
     }
     ReadoutArguments settings(arguments, "startQAMonitor");
-    const uint32_t trigger = settings.more() ? settings.nextInRange(INT32_MAX) : 0;
+    const uint32_t trigger = settings.more() ? settings.nextNatural() : 0;
     return appendReadoutTrigger(makeEvalResults(), trigger + kStartMonitor, trigger);
 }
 
@@ -148,8 +169,8 @@ EvalResultsHandle CustomFunctions::startQAResult(const std::vector<EvalResultVal
     }
     ReadoutArguments settings(arguments, "startQAResult");
     const uint32_t integrations =
-        settings.more() ? settings.nextInRange(INT32_MAX) : static_cast<uint32_t>(predefinedInt(*scope, "QA_INT_ALL"));
-    const uint32_t trigger = settings.more() ? settings.nextInRange(INT32_MAX) : 0;
+        settings.more() ? settings.nextNatural() : static_cast<uint32_t>(predefinedInt(*scope, "QA_INT_ALL"));
+    const uint32_t trigger = settings.more() ? settings.nextNatural() : 0;
     // Unlike startQA, the integration starts also without integration units.
     return appendReadoutTrigger(makeEvalResults(), (integrations << 16) + trigger + kStartIntegration,
                                 trigger);

@@ -28,10 +28,11 @@ constexpr std::int32_t kUserRegisterWrite = 11;
 // A parameter without value yet passes as register 0.
 std::int32_t CustomFunctions::userRegisterNumber(const EvalResultValue& argument, int message) const
 {
-    const std::int32_t n = argument.value.toInt();
+    const auto outOfRange = [message] { return ErrorMessages::text(message); };
+    const std::int32_t n = builtins::rangedInt(argument, 0, outOfRange);
     if (!builtins::isUnboundParameter(argument) &&
         (n < 0 || static_cast<std::uint64_t>(n) >= deviceConstants_->userRegisterCount)) {
-        throw CustomFunctionsValueException(ErrorMessages::text(message), 0);
+        throw CustomFunctionsValueException(outOfRange(), 0);
     }
     return n;
 }
@@ -110,9 +111,10 @@ EvalResultsHandle CustomFunctions::getSweeperLength(const std::vector<EvalResult
     if (!builtins::isConstant(sweeper)) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getSweeperLength"));
     }
-    const std::int32_t v = sweeper.value.toInt();
+    const auto notOne = [] { return ErrorMessages::text(msg::kGetSweeperLengthMustBeOne); };
+    const std::int32_t v = builtins::rangedInt(sweeper, 0, notOne);
     if (!builtins::isUnboundParameter(sweeper) && v != 1) {
-        throw CustomFunctionsValueException(ErrorMessages::text(msg::kGetSweeperLengthMustBeOne), 0);
+        throw CustomFunctionsValueException(notOne(), 0);
     }
     if (!scope) {
         throw std::logic_error("getSweeperLength needs the scope of its call");

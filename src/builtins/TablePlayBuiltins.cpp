@@ -39,15 +39,16 @@ EvalResultsHandle CustomFunctions::playWaveTandem(const std::vector<EvalResultVa
     if (sourceArgument.varType != VarType::eCONST) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "playWaveTandem"));
     }
-    const builtins::FeedbackSource* source =
-        builtins::findFeedbackSource(*scope, config_->deviceType, sourceArgument.value.toInt(), false);
+    const auto noSource = [] { return ErrorMessages::text(msg::kInvalidTandemDataType); };
+    const builtins::FeedbackSource* source = builtins::findFeedbackSource(
+        *scope, config_->deviceType, builtins::rangedInt(sourceArgument, 0, noSource), false);
     auto result = makeEvalResults(VarType::eVOID);
     if (source == nullptr) {
         if (builtins::isUnboundParameter(sourceArgument)) {
             // Checked where a call gives the parameter its value.
             return result;
         }
-        throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidTandemDataType));
+        throw CustomFunctionsException(noSource());
     }
     storeSecondArgument(arguments, result, scope, "playWaveTandem");
     result->addAsm(asmCommands_->WVFT(kR0, source->tableCode << deviceConstants_->tandemDataShift));

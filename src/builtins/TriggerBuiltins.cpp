@@ -16,6 +16,7 @@ using builtins::freshRegister;
 using builtins::isConstant;
 using builtins::isUnboundParameter;
 using builtins::predefinedInt;
+using builtins::rangedInt;
 using builtins::requireOneConstant;
 
 namespace {
@@ -71,16 +72,18 @@ EvalResultsHandle CustomFunctions::getDigTrigger(const std::vector<EvalResultVal
 {
     requireOneConstant(arguments, "getDigTrigger");
     const EvalResultValue& argument = arguments.front();
-    const int32_t input = argument.value.toInt();
     // VESKA accepts the numbers of all eight inputs its front panel has.
     const bool veska = isKindInMask(config_->deviceType, awgmask::kVeska);
+    const auto outOfRange = [veska] {
+        return ErrorMessages::format(msg::kIndexMustBe, "getDigTrigger", veska ? "between 1 and 8" : "1 or 2");
+    };
+    const int32_t input = rangedInt(argument, 0, outOfRange);
     const int32_t lastInput = veska ? 8 : 2;
     if (input < 1 || input > lastInput) {
         if (isUnboundParameter(argument)) {
             return readingOfUnboundParameter();
         }
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kIndexMustBe, "getDigTrigger", veska ? "between 1 and 8" : "1 or 2"));
+        throw CustomFunctionsException(outOfRange());
     }
     // Only inputs 1 and 2 have a bit in the trigger register that a program
     // can name; inputs 3 to 8 read through the mask 0 and so give 0, rather
@@ -94,12 +97,13 @@ EvalResultsHandle CustomFunctions::getAnaTrigger(const std::vector<EvalResultVal
 {
     requireOneConstant(arguments, "getAnaTrigger");
     const EvalResultValue& argument = arguments.front();
-    const int32_t input = argument.value.toInt();
+    const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "getAnaTrigger", "1 or 2"); };
+    const int32_t input = rangedInt(argument, 0, outOfRange);
     if (input < 1 || input > 2) {
         if (isUnboundParameter(argument)) {
             return readingOfUnboundParameter();
         }
-        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "getAnaTrigger", "1 or 2"));
+        throw CustomFunctionsException(outOfRange());
     }
     return readTriggerBits(inputMask(*scope, "AWG_ANA_TRIGGER", input), "atzero");
 }

@@ -17,6 +17,7 @@ using builtins::freshRegister;
 using builtins::isConstant;
 using builtins::isUnboundParameter;
 using builtins::predefinedInt;
+using builtins::rangedInt;
 using builtins::requireOneConstant;
 using builtins::refuseArguments;
 using builtins::waitsOnTriggerMasks;
@@ -79,12 +80,13 @@ EvalResultsHandle CustomFunctions::waitAnaTrigger(const std::vector<EvalResultVa
 {
     requireTwoConstants(arguments, "waitAnaTrigger");
     auto result = makeEvalResults(VarType::eVOID);
-    const int32_t input = arguments[0].value.toInt();
+    const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitAnaTrigger", "1 or 2"); };
+    const int32_t input = rangedInt(arguments[0], 0, outOfRange);
     if (!inRange(input, 1, 2)) {
         if (isUnboundParameter(arguments[0])) {
             return result;
         }
-        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "waitAnaTrigger", "1 or 2"));
+        throw CustomFunctionsException(outOfRange());
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_ANA_TRIGGER", input));
     const AsmRegister r1 = freshRegister();
@@ -107,14 +109,16 @@ EvalResultsHandle CustomFunctions::waitDigTrigger(const std::vector<EvalResultVa
     }
     const EvalResultValue& inputArgument = arguments.front();
     auto result = makeEvalResults(VarType::eVOID);
-    const int32_t input = inputArgument.value.toInt();
+    const auto outOfRange = [masks] {
+        return ErrorMessages::format(msg::kIndexMustBe, "waitDigTrigger", masks ? "1 or 2" : "either 1 or 2");
+    };
+    const int32_t input = rangedInt(inputArgument, 0, outOfRange);
     if (!inRange(input, 1, 2)) {
         // A parameter is checked when a call gives it its value.
         if (isUnboundParameter(inputArgument)) {
             return result;
         }
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kIndexMustBe, "waitDigTrigger", masks ? "1 or 2" : "either 1 or 2"));
+        throw CustomFunctionsException(outOfRange());
     }
     if (!masks) {
         appendWaitOnInput(*result, *scope, indexedName("AWG_DIG_TRIGGER", input, "_INDEX"));
@@ -168,9 +172,10 @@ EvalResultsHandle CustomFunctions::waitCntTrigger(const std::vector<EvalResultVa
     }
     auto result = makeEvalResults(VarType::eVOID);
     requireOneConstant(arguments, "waitCntTrigger");
-    const int32_t counter = arguments.front().value.toInt();
+    const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitCntTrigger", "either 0 or 1"); };
+    const int32_t counter = rangedInt(arguments.front(), 0, outOfRange);
     if (!inRange(counter, 0, 1)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kIndexMustBe, "waitCntTrigger", "either 0 or 1"));
+        throw CustomFunctionsException(outOfRange());
     }
     appendWaitOnInput(*result, *scope, indexedName("AWG_CNT_TRIGGER", counter, "_INDEX"));
     return result;
@@ -198,13 +203,15 @@ EvalResultsHandle CustomFunctions::waitDemodOscPhase(const std::vector<EvalResul
         throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
     }
     auto result = makeEvalResults(VarType::eVOID);
-    const int32_t demodulator = arguments.front().value.toInt();
+    const auto outOfRange = [] {
+        return ErrorMessages::format(msg::kIndexMustBe, "waitDemodOscPhase", "between 1 and 8");
+    };
+    const int32_t demodulator = rangedInt(arguments.front(), 0, outOfRange);
     if (!inRange(demodulator, 1, 8)) {
         if (isUnboundParameter(arguments.front())) {
             return result;
         }
-        throw CustomFunctionsValueException(
-            ErrorMessages::format(msg::kIndexMustBe, "waitDemodOscPhase", "between 1 and 8"), 0);
+        throw CustomFunctionsValueException(outOfRange(), 0);
     }
     appendWaitUntilSet(*result, predefinedInt(*scope, indexedName("AWG_DEMOD_TRIGGER", demodulator)));
     return result;
@@ -216,13 +223,13 @@ EvalResultsHandle CustomFunctions::waitDemodSample(const std::vector<EvalResultV
     requireOneConstant(arguments, "waitDemodSample");
     const EvalResultValue& argument = arguments.front();
     auto result = makeEvalResults(VarType::eVOID);
-    const int32_t demodulator = argument.value.toInt();
+    const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitDemodSample", "between 1 and 8"); };
+    const int32_t demodulator = rangedInt(argument, 0, outOfRange);
     if (!inRange(demodulator, 1, 8)) {
         if (isUnboundParameter(argument)) {
             return result;
         }
-        throw CustomFunctionsValueException(
-            ErrorMessages::format(msg::kIndexMustBe, "waitDemodSample", "between 1 and 8"), 0);
+        throw CustomFunctionsValueException(outOfRange(), 0);
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_DEMODRATE_TRIGGER", demodulator));
     const AsmRegister r1 = freshRegister();
@@ -253,12 +260,13 @@ EvalResultsHandle CustomFunctions::waitSineOscPhase(const std::vector<EvalResult
     }
     requireOneConstant(arguments, "waitSineOscPhase");
     const EvalResultValue& argument = arguments.front();
-    const int32_t generator = argument.value.toInt();
+    const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitSineOscPhase", "1 or 2"); };
+    const int32_t generator = rangedInt(argument, 0, outOfRange);
     if (!inRange(generator, 1, 2)) {
         if (isUnboundParameter(argument)) {
             return result;
         }
-        throw CustomFunctionsValueException(ErrorMessages::format(msg::kIndexMustBe, "waitSineOscPhase", "1 or 2"), 0);
+        throw CustomFunctionsValueException(outOfRange(), 0);
     }
     appendWaitOnInput(*result, *scope, indexedName("AWG_DEMOD_TRIGGER", generator, "_INDEX"));
     return result;

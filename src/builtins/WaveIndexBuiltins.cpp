@@ -7,6 +7,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
 #include "asm/Node.hpp"
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "builtins/WaveNameSyntax.hpp"
 #include "image/WaveformFront.hpp"
@@ -78,12 +79,13 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
     if (playArguments.hasParameter() || indexArgument.valueKind == ValueKind::eARG) {
         return result;
     }
-    const int32_t index = indexArgument.value.toInt();
+    const auto indexPosition = static_cast<int64_t>(arguments.size() - (newName.empty() ? 1 : 2));
+    const auto beyondTable = [] { return ErrorMessages::text(msg::kWaveIndexBeyondTable); };
+    const int32_t index = builtins::rangedInt(indexArgument, indexPosition, beyondTable);
     // A negative index would either be ignored (-1 means "none") or reserve
     // a slot before the table.
     if (index < 0) {
-        throw CustomFunctionsValueException(ErrorMessages::text(msg::kWaveIndexBeyondTable),
-                                            static_cast<int64_t>(arguments.size() - (newName.empty() ? 1 : 2)));
+        throw CustomFunctionsValueException(beyondTable(), indexPosition);
     }
 
     const int32_t length = playArguments.maxWaveLength();
