@@ -30,6 +30,12 @@ constexpr int32_t kFastestDioRate = 2;
 constexpr uint64_t kDioSuppressFirstBit = 6;
 constexpr uint64_t kDioSuppressBitsPerChannel = 7;
 
+// Aux play refuses rates above 14 MHz, rate numbers below 5.
+RateFloor auxRateFloor(const std::string& functionName)
+{
+    return {kSlowestAuxRate, ErrorMessages::format(msg::kSampleRateAbove14MHz, functionName)};
+}
+
 enum IndexedMode { kIndexed = 1, kAuxIndexed = 2, kIndexedNow = 3 };
 
 const char* indexedName(int mode)
@@ -79,11 +85,9 @@ IndexedPlayArguments parseIndexedArguments(const std::vector<EvalResultValue>& a
     if (arguments.size() < waveEnd + 2 || !acceptable(arguments[waveEnd]) || !acceptable(arguments[waveEnd + 1])) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kOffsetWithoutLength, functionName));
     }
+    const RateFloor auxFloor = auxRateFloor(functionName);
     IndexedPlayArguments tail{arguments[waveEnd], arguments[waveEnd + 1],
-                              parseTrailingRate(arguments, waveEnd + 2, functionName, aux)};
-    if (aux && tail.rate < kSlowestAuxRate) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kSampleRateAbove14MHz, functionName));
-    }
+                              parseTrailingRate(arguments, waveEnd + 2, functionName, aux, aux ? &auxFloor : nullptr)};
     if (!isConstant(tail.length)) {
         throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsConstSampleCount, functionName));
     }
@@ -258,10 +262,8 @@ EvalResultsHandle CustomFunctions::playAuxWave(const std::vector<EvalResultValue
     }
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, true);
     const std::size_t waveEnd = playArguments.parseWaves(arguments);
-    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, true);
-    if (rate < kSlowestAuxRate) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kSampleRateAbove14MHz, name));
-    }
+    const RateFloor floor = auxRateFloor(name);
+    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, true, &floor);
     auto result = makeEvalResults(VarType::eVOID);
     if (playArguments.hasParameter()) {
         return result;
@@ -295,10 +297,8 @@ EvalResultsHandle CustomFunctions::playDIOWave(const std::vector<EvalResultValue
     }
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
     const std::size_t waveEnd = playArguments.parseWaves(arguments);
-    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, false);
-    if (rate < kFastestDioRate) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kDioSampleRateAbove450MHz));
-    }
+    const RateFloor floor{kFastestDioRate, ErrorMessages::text(msg::kDioSampleRateAbove450MHz)};
+    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, false, &floor);
     auto result = makeEvalResults(VarType::eVOID);
     if (playArguments.hasParameter()) {
         return result;

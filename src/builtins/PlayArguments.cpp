@@ -238,25 +238,32 @@ int32_t PlayArguments::maxWaveLength() const
 }
 
 int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
-                          const std::string& functionName, bool aux)
+                          const std::string& functionName, bool aux, const RateFloor* floor)
 {
     int32_t rate = aux ? 5 : -1;
     const std::size_t tail = arguments.size() > waveEnd ? arguments.size() - waveEnd : 0;
     if (tail == 1) {
-        rate = rateFromArgument(arguments[waveEnd], functionName, aux);
+        rate = rateFromArgument(arguments[waveEnd], functionName, aux, waveEnd, floor);
     } else if (tail > 1) {
         refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName), waveEnd);
+    }
+    if (floor && rate < floor->lowest) {
+        throw CustomFunctionsException(floor->message);
     }
     return rate;
 }
 
-int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux)
+int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux,
+                         std::size_t position, const RateFloor* floor)
 {
     if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
         throw CustomFunctionsException(
             ErrorMessages::format(msg::kSampleRateNeedsConst, functionName, varTypeName(argument.varType)));
     }
-    const int32_t given = argument.value.toInt();
+    const int32_t given =
+        floor ? builtins::rangedInt(argument, static_cast<int64_t>(position), [floor] { return floor->message; },
+                                    builtins::RangeSides::BelowOnly)
+              : argument.value.toInt();
     if (!aux) {
         return given;
     }

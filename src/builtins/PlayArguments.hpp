@@ -81,14 +81,25 @@ private:
     const std::vector<EvalResultValue>* arguments_ = nullptr;
 };
 
+// The smallest rate a play built-in accepts (a smaller one is a higher sample
+// rate) and the message that refuses a smaller one.
+struct RateFloor {
+    int32_t lowest;
+    std::string message;
+};
+
 // The rate of a play call: the one argument after the waves, if any; -1
 // (normal play) or 5 (aux play) when none is given. Two or more arguments
-// after the waves are refused.
+// after the waves are refused, and so is a rate below `floor`, where one is
+// given.
 int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
-                          const std::string& functionName, bool aux);
+                          const std::string& functionName, bool aux, const RateFloor* floor = nullptr);
 
-// A rate argument: a const or cvar; aux play counts its rates from 2.
-int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux);
+// A rate argument at `position`: a const or cvar; aux play counts its rates
+// from 2. A value beyond 32 bits below `floor` is refused with the floor's
+// message at that argument.
+int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux,
+                         std::size_t position = 0, const RateFloor* floor = nullptr);
 
 // The device plays nothing on its first channel and a one-channel wave on
 // its second: at least two waves, the first with an empty name.

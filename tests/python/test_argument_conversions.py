@@ -80,6 +80,11 @@ def compile_error(compile_ordo, program, device):
     ("playWaveIndexed(w, -1e12, 32)", MELKA, "playWaveIndexed offset is higher than the waveform length itself"),
     ("playWaveIndexed(w, 0, 1e12)", MELKD, "playWaveIndexed length is too long for the given offset"),
     ("assignWaveIndex(w, 1e12)", LUNDEB, "waveform index exceeds wavetable size"),
+    # A rate number below the aux or DIO play's floor is a sample rate above its limit.
+    ("playAuxWave(w, -1e12)", MELKA, "playAuxWave sample rate can not be greater than 14.0 MHz"),
+    ("playAuxWaveIndexed(w, 0, 32, -1e12)", MELKD,
+     "playAuxWaveIndexed sample rate can not be greater than 14.0 MHz"),
+    ("playDIOWave(w, -1e12)", MELKA, "playDIOWave sample rate can not be greater than 450 MHz"),
     ('setPRNGRange("x", 10)', LUNDEB,
      "setPRNGRange expects two const arguments (lower, upper) in range 0...65534, lower < upper"),
     ("setPRNGRange(0, 1e12)", LUNDEB,
@@ -93,6 +98,9 @@ def compile_error(compile_ordo, program, device):
     # Only the wave memory bounds a zero play, from above; a short one is lengthened.
     ("playZero(-1e12)", MELKA, "value -1e+12 is out of range for 32 bits"),
     ("playZero(1e12)", VESKA, "value 1e+12 is out of range for 32 bits"),
+    # Slow rates are bounded by no message of their own.
+    ("playAuxWave(w, 1e12)", MELKA, "value 1e+12 is out of range for 32 bits"),
+    ("playWave(w, -1e12)", MELKA, "value -1e+12 is out of range for 32 bits"),
 ])
 def test_unconverted_argument_is_the_builtins_error_and_evaluation_goes_on(compile_ordo, call, device, message):
     program = f"wave w = ones(32);\n{call};\nwait(-1);\n"
