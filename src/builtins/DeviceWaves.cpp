@@ -70,6 +70,8 @@ std::shared_ptr<WaveformFront> CustomFunctions::makeDeviceWave(const std::vector
 
 // One wave name and its minimum length grow that wave; several names are
 // interleaved into one wave of their channels, or folded into one channel.
+// Among several, an empty wave keeps the channel the call gave it, so that
+// the waves after it play where they were put.
 std::shared_ptr<WaveformFront> CustomFunctions::generateDeviceWave(const std::string& generatorName,
                                                                    const std::vector<Value>& arguments,
                                                                    bool interleaveToOne, bool keepPrivate)
@@ -78,8 +80,7 @@ std::shared_ptr<WaveformFront> CustomFunctions::generateDeviceWave(const std::st
     WaveformGenerator& generator = *waveformGenerator_;
     WaveformGenerator::GeneratorFunction function = [&generator, grow, interleaveToOne](
                                                         const std::vector<Value>& values) {
-        return grow ? generator.grow(values) : interleaveToOne ? generator.interleave(values)
-                                                                : generator.interleaveWaves(values);
+        return grow ? generator.grow(values) : generator.interleavePlayed(values, interleaveToOne);
     };
     if (!keepPrivate) {
         return generator.callCached(generatorName, arguments, function);

@@ -230,6 +230,7 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
 {
     std::shared_ptr<WaveformFront> wave = element.waveform;
     if (!wave) {
+        // An element of a wave parameter not bound yet.
         return;
     }
     if (wave->useCount >= 2) {
@@ -265,6 +266,15 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
     }
     if (!index || !(index->isVarType(VarType::eCONST) || index->isVarType(VarType::eCVAR))) {
         error(ErrorMessages::text(msg::kArrayIndexNeedsConstOrCvar), -1);
+        return result;
+    }
+    if (array->getValueKind() == ValueKind::eARG) {
+        // A wave parameter before any call holds no wave: its samples are
+        // read or stored when a call binds it.
+        auto elementResult = makeEvalResults();
+        elementResult->setKindValue(VarType::eWAVE, ValueKind::eVECT, index->getValue());
+        result->element = elementResult;
+        result->setKindValue(VarType::eCVAR, ValueKind::eARG, Value(0.0));
         return result;
     }
     const std::string waveName = array->getValue().toString();

@@ -26,6 +26,22 @@ struct InterleavedWaves {
 
 Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
 {
+    return interleaveChannels(args, false);
+}
+
+Signal WaveformGenerator::interleave(const std::vector<Value>& args)
+{
+    return foldToOneChannel(interleaveWaves(args));
+}
+
+Signal WaveformGenerator::interleavePlayed(const std::vector<Value>& args, bool toOne)
+{
+    Signal played = interleaveChannels(args, true);
+    return toOne ? foldToOneChannel(std::move(played)) : played;
+}
+
+Signal WaveformGenerator::interleaveChannels(const std::vector<Value>& args, bool emptyKeepsChannel)
+{
     if (args.size() < 2) {
         throw WaveformGeneratorException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "interleave", 2, args.size()));
     }
@@ -48,6 +64,9 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
         const Signal& signal = wave->signal;
         in.allReserveOnly = in.allReserveOnly && signal.reserveOnly;
         in.markerBits.insert(in.markerBits.end(), signal.markerBits.begin(), signal.markerBits.end());
+        if (signal.channels == 0 && emptyKeepsChannel) {
+            in.markerBits.push_back(0);
+        }
         if (signal.channels >= 1) {
             longest = std::max(longest, signal.length);
         }
@@ -80,9 +99,11 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
         marker.reserve(channels * in.length);
     }
     std::vector<uint64_t> frames;
+    std::vector<std::size_t> waveChannels;  // the result's channels per wave
     for (const auto& wave : in.waves) {
         wave->signal.resizeToLength();
         frames.push_back(readableFrames(wave->signal));
+        waveChannels.push_back(std::max<std::size_t>(wave->signal.channels, emptyKeepsChannel ? 1 : 0));
     }
     // Pieces of fewer frames when a frame has many channels.
     const std::size_t framesPerPiece = std::max<std::size_t>(1, kCancelPiece / std::max<std::size_t>(1, channels));
@@ -90,7 +111,7 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
         for (uint64_t f = begin; f < end; ++f) {
             for (std::size_t w = 0; w < in.waves.size(); ++w) {
                 const Signal& signal = in.waves[w]->signal;
-                const std::size_t ch = signal.channels;
+                const std::size_t ch = waveChannels[w];
                 if (f < frames[w]) {
                     const auto first = static_cast<std::ptrdiff_t>(f * ch);
                     data.insert(data.end(), signal.data.begin() + first, signal.data.begin() + first + ch);
@@ -111,11 +132,10 @@ Signal WaveformGenerator::interleaveWaves(const std::vector<Value>& args)
     return Signal(std::move(data), std::move(marker), std::move(markerBits));
 }
 
-// One channel that alternates between the channels of interleaveWaves; its
-// marker bits are those of every channel together.
-Signal WaveformGenerator::interleave(const std::vector<Value>& args)
+// One channel that alternates between the channels of a wave; its marker
+// bits are those of every channel together.
+Signal WaveformGenerator::foldToOneChannel(Signal waves)
 {
-    Signal waves = interleaveWaves(args);
     uint8_t markerBits = 0;
     for (const uint8_t bits : waves.markerBits) {
         markerBits |= bits;

@@ -97,16 +97,26 @@ public:
 
     void warn(const std::string& text) const;
 
-    // Generator functions that the play built-ins run through callCached
-    // under names of their own. grow makes a wave exactly `length` frames
-    // long (wave, length); interleaveWaves puts the channels of its waves
-    // side by side (waves..., optional minimum length); interleave does the
-    // same and reads the result as one channel.
+    // grow makes a wave exactly `length` frames long (wave, length);
+    // interleaveWaves puts the channels of its waves side by side (waves...,
+    // optional minimum length); interleave, the language's function, does
+    // the same and reads the result as one channel.
     Signal grow(const std::vector<Value>& args);
     Signal interleaveWaves(const std::vector<Value>& args);
     Signal interleave(const std::vector<Value>& args);
+    // The play built-ins run grow and this through callCached under names of
+    // their own: the waves of one play side by side, folded into one channel
+    // when `toOne`. Unlike interleaveWaves, a wave without a channel (an
+    // empty cut) keeps the channel the play gave it, filled with zeros like
+    // any shorter wave.
+    Signal interleavePlayed(const std::vector<Value>& args, bool toOne);
 
 private:
+    // interleaveWaves; `emptyKeepsChannel` gives a wave without a channel
+    // one channel of zeros.
+    Signal interleaveChannels(const std::vector<Value>& args, bool emptyKeepsChannel);
+    static Signal foldToOneChannel(Signal waves);
+
     // The wave table lets go of samples nobody reads and asks for them
     // again through these: a registered function gives the same samples for
     // the same arguments unless it draws from the compile's random engine.

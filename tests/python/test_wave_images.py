@@ -101,3 +101,47 @@ def test_every_kind_that_plays_waves_plays_one(compile_ordo, devtype, kwargs):
     (wave,) = wave_sections(image)
     assert wave.data_size >= 512
     assert any(c.startswith("wvf") for c in listing(image))
+
+
+# An empty cut next to waves of 128 samples, the shortest playWaveDigTrigger
+# takes; z is the silence it stands for.
+EMPTY_AND_ZEROS = "wave a = ramp(128, 0, 1);\nwave c = cut(a, 3, 3);\nwave z = zeros(128);\n"
+
+
+def code_and_samples(compile_ordo, program, devtype, kwargs):
+    image, _ = compiled(compile_ordo, program, devtype, **kwargs)
+    return image.data(".text"), [s.data() for s in wave_sections(image)]
+
+
+@pytest.mark.parametrize("play, devtype, kwargs", [
+    ("playWave(1, {e}, 2, a);", "MELKA", {}),
+    ("playWave(1, a, 2, {e});", "MELKA", {}),
+    ("playWave({e}, a);", "MELKA", {}),
+    ("playWave(1, {e}, 2, a);", "LUNDEB4", {}),
+    ("playWaveNow({e}, a);", "MELKA", {}),
+    ("playWaveIndexed({e}, a, 0, 64);", "MELKA", {}),
+    ("playWaveIndexedNow(1, a, 2, {e}, 16, 64);", "MELKA", {}),
+    ("playAuxWave({e}, a);", "MELKA", {}),
+    ("playAuxWave(1, a, 3, {e});", "MELKA", {}),
+    ("playAuxWaveIndexed({e}, a, 0, 64);", "MELKA", {}),
+    ("playDIOWave({e}, a, 2);", "MELKA", {}),
+    ("prefetch({e}, a);", *VESKA),
+    ("playWaveDigTrigger(1, {e}, a);", *VESKA),
+])
+def test_an_empty_wave_among_several_plays_a_channel_of_zeros(compile_ordo, play, devtype, kwargs):
+    empty = code_and_samples(compile_ordo, EMPTY_AND_ZEROS + play.format(e="c"), devtype, kwargs)
+    zeros = code_and_samples(compile_ordo, EMPTY_AND_ZEROS + play.format(e="z"), devtype, kwargs)
+    assert empty == zeros
+
+
+def test_an_empty_wave_among_several_warns_that_it_is_filled(compile_ordo):
+    _, messages = compiled(compile_ordo, EMPTY_AND_ZEROS + "playWave(c, a);", "MELKA")
+    assert messages == ("Warning (line: 4): the given waveforms are not of same length, shorter waveforms "
+                        "will be filled with zeros to match the length of the longest waveform\n")
+
+
+def test_an_empty_wave_alone_plays_nothing(compile_ordo):
+    image, messages = compiled(compile_ordo, EMPTY_AND_ZEROS + "playWave(c);", "MELKA")
+    assert "waveform '__cut_2_3' size 0 is below the minimal waveform length" in messages
+    assert wave_sections(image) == []
+    assert not any(c.startswith(("prf", "wvf")) for c in listing(image))

@@ -140,6 +140,31 @@ TEST_F(Combining, InterleaveWavesKeepsEveryChannel)
     EXPECT_THAT(warnings, ElementsAre(kPadded));
 }
 
+TEST_F(Combining, PlayedWavesGiveAnEmptyWaveAChannelOfZeros)
+{
+    const Value empty = add(Signal(Samples{}, Bytes{}, Bytes{}));
+    const Value w = wave({0.1, 0.2}, 1, {1, 0});
+    const Signal sideBySide = generator.interleavePlayed({empty, w, n(0)}, false);
+    EXPECT_EQ(sideBySide.channels, 2u);
+    EXPECT_EQ(sideBySide.length, 2u);
+    EXPECT_EQ(sideBySide.data, (Samples{0.0, 0.1, 0.0, 0.2}));
+    EXPECT_EQ(markerBytes(sideBySide), (Bytes{0, 1, 0, 0}));
+    EXPECT_EQ(sideBySide.markerBits, (Bytes{0, 1}));
+    EXPECT_THAT(warnings, ElementsAre(kPadded));
+
+    const Signal folded = generator.interleavePlayed({w, empty}, true);
+    EXPECT_EQ(folded.channels, 1u);
+    EXPECT_EQ(folded.data, (Samples{0.1, 0.0, 0.2, 0.0}));
+
+    const Signal reservedOnly = generator.interleavePlayed({reserved(0, {}), reserved(4)}, false);
+    EXPECT_TRUE(reservedOnly.reserveOnly);
+    EXPECT_EQ(reservedOnly.channels, 2u);
+    EXPECT_EQ(reservedOnly.length, 4u);
+
+    // The language's interleave leaves an empty wave without a channel.
+    EXPECT_EQ(interleaveWaves({empty, w}).channels, 1u);
+}
+
 TEST_F(Combining, GrowFillsUpOrCutsAndAlwaysWarns)
 {
     const Value w = wave({0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 2, {1, 2, 0, 0, 0, 0});
