@@ -268,9 +268,10 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
         error(ErrorMessages::text(msg::kArrayIndexNeedsConstOrCvar), -1);
         return result;
     }
-    if (array->getValueKind() == ValueKind::eARG) {
-        // A wave parameter before any call holds no wave: its samples are
-        // read or stored when a call binds it.
+    if (array->getValueKind() == ValueKind::eARG || index->getValueKind() == ValueKind::eARG) {
+        // A wave parameter before any call holds no wave, and an index
+        // parameter no sample: the sample is read or stored when a call
+        // binds them, never while the definition alone is evaluated.
         auto elementResult = makeEvalResults();
         elementResult->setKindValue(VarType::eWAVE, ValueKind::eVECT, index->getValue());
         result->element = elementResult;

@@ -64,3 +64,26 @@ def test_element_errors_come_at_their_line(compile_ordo, body, line, message):
     with pytest.raises(RuntimeError) as error:
         compile_ordo(program, "MELKA")
     assert str(error.value) == f"Compilation failed: Compiler Error (line: {line}): {message}\n"
+
+
+def test_an_index_parameter_touches_no_sample_before_a_call(compile_ordo):
+    # The definition alone must leave w as it was; the call stores at the index it gives.
+    untouched = "wave w = ones(32);\nplayWave(w);\n"
+    uncalled = "wave w = ones(32);\nvoid f(const i) {\n  w[i] = 0.5;\n}\nplayWave(w);\n"
+    called = "wave w = ones(32);\nvoid f(const i) {\n  w[i] = 0.5;\n}\nf(2);\nplayWave(w);\n"
+    inline = "wave w = ones(32);\nw[2] = 0.5;\nplayWave(w);\n"
+    assert wave_samples(compile_ordo(uncalled, "MELKA")[0]) == wave_samples(compile_ordo(untouched, "MELKA")[0])
+    assert wave_samples(compile_ordo(called, "MELKA")[0]) == wave_samples(compile_ordo(inline, "MELKA")[0])
+    with pytest.raises(RuntimeError) as error:
+        compile_ordo(called.replace("f(2)", "f(40)"), "MELKA")
+    assert str(error.value) == ("Compilation failed: Compiler Error (line: 3): "
+                                "the array index is out of the array range\n")
+
+
+def test_an_index_parameter_reads_at_the_call(compile_ordo):
+    read = "var v = w[{index}] * 1000;\n  while (v > 0) {{ v -= 1; }}"
+    called = f"wave w = ramp(5, 0, 1);\nvoid f(const i) {{\n  {read.format(index='i')}\n}}\nf(3);\n"
+    inline = f"wave w = ramp(5, 0, 1);\n{read.format(index='3')}\n"
+    elf, extra = compile_ordo(called, "MELKA")
+    assert extra["messages"] == ""
+    assert Image(elf).data(".text") == Image(compile_ordo(inline, "MELKA")[0]).data(".text")
