@@ -106,7 +106,13 @@ def allowed_delay():
 
 
 def interrupt_in_child(setup, after, share, tmp_path):
-    code = CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after, share=share)
+    return delay_in_child(CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after,
+                                       share=share))
+
+
+def delay_in_child(code):
+    """Runs a child that compiles, is interrupted and compiles again, and
+    returns the delay it reports."""
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
                            timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
@@ -197,11 +203,4 @@ CSV_CUT_MOMENTS = {"list of lines grows": 1 << 21, "file read": None}
 @pytest.mark.parametrize("moment", CSV_CUT_MOMENTS)
 def test_ctrl_c_in_cut_of_a_large_csv_wave_takes_little_cpu_time(moment, tmp_path):
     code = CPU_CHILD.format(folder=str(tmp_path), lines=3000000, lines_read=CSV_CUT_MOMENTS[moment])
-    child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                           timeout=120)
-    assert child.returncode == 0, child.stderr[-2000:]
-    assert child.stderr == ""
-    lines = child.stdout.splitlines()
-    assert len(lines) == 2 and lines[1] == "then compiled True", child.stdout[-2000:]
-    assert lines[0].startswith("interrupted after"), lines[0]
-    assert float(lines[0].split()[-1]) <= 0.2 * sanitizer_factor(), moment
+    assert delay_in_child(code) <= 0.2 * sanitizer_factor(), moment
