@@ -1,6 +1,7 @@
 #include "image/CachedParser.hpp"
 
 #include "image/CsvException.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <limits>
@@ -42,9 +43,14 @@ void CachedParser::parse(const std::shared_ptr<Waveform>& wave, int awgKind)
 
     const std::vector<CsvDataLine> lines = readCsvFile(wave);
     convertCsvLines(wave, lines, awgKind);
+    // With the cache off there is nothing to store, and the zero marker bytes
+    // of a long wave would be made only to be dropped.
+    if (!cache.enabled()) {
+        return;
+    }
     const Signal& signal = wave->signal;
     // A cache file keeps a marker byte for every sample, zeros too.
-    const std::vector<uint8_t> zeros(signal.hasMarkers() ? 0 : signal.data.size(), 0);
+    const std::vector<uint8_t> zeros = filledCancellable<uint8_t>(signal.hasMarkers() ? 0 : signal.data.size(), 0);
     cache.store(file.name, file.sha1, signal.channels, signal.markerBits, wave->playConfig, signal.data,
                 signal.hasMarkers() ? signal.marker : zeros);
 }

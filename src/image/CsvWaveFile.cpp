@@ -242,7 +242,7 @@ std::vector<CachedParser::CsvDataLine> CachedParser::readCsvFile(const std::shar
             continue;
         }
 
-        lines.push_back({line.substr(0, line.find('%')), lineNumber});
+        pushBackCancellable(lines, CsvDataLine{line.substr(0, line.find('%')), lineNumber});
         const std::string& text = lines.back().text;
         if (file.format == kTimeValuePairs) {
             const double time = readReal(text.substr(0, text.find_first_of(kFieldSeparators)), file, lineNumber);

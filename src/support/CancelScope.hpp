@@ -8,6 +8,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -100,6 +101,22 @@ void appendCancellable(std::vector<T>& to, Iterator first, Iterator last)
     forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) {
         to.insert(to.end(), first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end));
     });
+}
+
+// Appends `value`. A long vector that is full moves into storage twice as
+// large piece by piece, where growing by itself would move every element
+// without asking. A stop during that move leaves the elements moved out, so
+// it suits vectors that a stop discards.
+template <typename T>
+void pushBackCancellable(std::vector<T>& to, T&& value)
+{
+    if (to.size() == to.capacity() && to.size() >= kCancelPiece) {
+        std::vector<T> grown;
+        grown.reserve(2 * to.size());
+        appendCancellable(grown, std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
+        to.swap(grown);
+    }
+    to.push_back(std::move(value));
 }
 
 // `count` copies of `value`, made piece by piece.

@@ -92,18 +92,27 @@ LATE_STAGES = {
 }
 
 
-def allowed_delay():
-    """0.2 s on an idle machine; more when other work competes for the cores,
-    and three times that for a module built with the address sanitizer, whose
-    checks slow every loop between two asks and every free after the stop."""
-    load = os.getloadavg()[0] / (os.cpu_count() or 1)
-    delay = 0.2 if load < 0.75 else 0.2 + 0.5 * load
+def sanitizer_factor():
+    """3 for a module built with the address sanitizer, whose checks slow
+    every loop between two asks and every free after the stop; else 1."""
     with open("/proc/self/maps") as maps:
-        return 3 * delay if "libasan" in maps.read() else delay
+        return 3 if "libasan" in maps.read() else 1
+
+
+def allowed_delay():
+    """0.2 s on an idle machine; more when other work competes for the cores."""
+    load = os.getloadavg()[0] / (os.cpu_count() or 1)
+    return (0.2 if load < 0.75 else 0.2 + 0.5 * load) * sanitizer_factor()
 
 
 def interrupt_in_child(setup, after, share, tmp_path):
-    code = CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after, share=share)
+    return delay_in_child(CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after,
+                                       share=share))
+
+
+def delay_in_child(code):
+    """Runs a child that compiles, is interrupted and compiles again, and
+    returns the delay it reports."""
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
                            timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
@@ -125,3 +134,73 @@ def test_ctrl_c_raises_keyboard_interrupt_promptly_in_every_stage(stage, tmp_pat
 def test_ctrl_c_is_prompt_in_the_stages_after_evaluation(stage, tmp_path):
     setup, share = LATE_STAGES[stage]
     assert interrupt_in_child(setup, 0, share, tmp_path) <= allowed_delay(), stage
+
+
+# The compiling thread's own CPU time from the signal to KeyboardInterrupt,
+# which other work on the machine cannot inflate. The moment is not a time but
+# how far the compile has read the wave file, which the position of its file
+# descriptor shows: a helper thread watches it and sends SIGINT once the
+# reader has fetched the line after the first `lines_read` lines, or once the
+# file is closed again (None).
+CPU_CHILD = '''
+import os, signal, threading, time
+signal.signal(signal.SIGINT, signal.default_int_handler)
+import _ordo_compiler
+folder = {folder!r}
+path = os.path.join(folder, "big.csv")
+line = "0.25,0.5\\n"
+with open(path, "w") as f:
+    f.write(line * {lines})
+code = 'wave w = cut("big", 0, 1); playWave(w);'
+clock = time.pthread_getcpuclockid(threading.main_thread().ident)
+
+def position():
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            if os.readlink("/proc/self/fd/" + fd) == path:
+                with open("/proc/self/fdinfo/" + fd) as info:
+                    return int(info.readline().split()[1])
+        except OSError:
+            pass
+    return None
+
+def reached(at, opened, lines_read):
+    if lines_read is None:
+        return opened and at is None
+    return at is not None and at > lines_read * len(line)
+
+sent = []
+done = threading.Event()
+def interrupt(lines_read):
+    opened = False
+    while not done.wait(0.0005):
+        at = position()
+        opened = opened or at is not None
+        if reached(at, opened, lines_read):
+            sent.append(time.clock_gettime(clock))
+            os.kill(os.getpid(), signal.SIGINT)
+            return
+helper = threading.Thread(target=interrupt, args=({lines_read},))
+helper.start()
+try:
+    _ordo_compiler.compile_ordo(code, "LUNDEB4", wavepath=folder, waveforms="big.csv")
+    print("compiled before the interrupt")
+except KeyboardInterrupt:
+    print("interrupted after", time.clock_gettime(clock) - sent[0], flush=True)
+done.set()
+helper.join()
+elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64); playWave(w);", "LUNDEB4")
+print("then compiled", len(elf) > 0)
+'''
+
+# Three million lines of two columns. While reading, the list of lines grows
+# and moves its entries whenever its length reaches a power of two; the
+# signal comes as the largest such growth starts, and after reading, while
+# the lines are converted, the wave is cut and the rest of the compile runs.
+CSV_CUT_MOMENTS = {"list of lines grows": 1 << 21, "file read": None}
+
+
+@pytest.mark.parametrize("moment", CSV_CUT_MOMENTS)
+def test_ctrl_c_in_cut_of_a_large_csv_wave_takes_little_cpu_time(moment, tmp_path):
+    code = CPU_CHILD.format(folder=str(tmp_path), lines=3000000, lines_read=CSV_CUT_MOMENTS[moment])
+    assert delay_in_child(code) <= 0.2 * sanitizer_factor(), moment
