@@ -1,5 +1,6 @@
 #include "CompileOrdoPy.hpp"
 
+#include "InterpreterLock.hpp"
 #include "KeywordsJson.hpp"
 #include "PendingSignalCheck.hpp"
 
@@ -79,6 +80,10 @@ std::string optionsToText(const py::object& options)
 {
     try {
         throw;
+    } catch (const abi::__forced_unwind&) {
+        // The interpreter ended this thread in Python code run from here
+        // (str() of the options, iterating them, json.dumps).
+        InterpreterLock::parkForGood();
     } catch (const py::error_already_set&) {
         throw;
     } catch (const py::builtin_exception&) {
@@ -143,21 +148,23 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
             plainKwargsJson ? std::move(*plainKwargsJson) : keywordsJsonThroughPython(kwargs);
 
         CompileOrdoResult result;
+        InterpreterLock lock;
         // The image is written straight into the bytes object returned.
         py::object image;
-        const ImageDestination intoBytes = [&image](std::size_t size) {
-            py::gil_scoped_acquire acquire;
-            PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
-            if (bytes == nullptr) {
-                PyErr_Clear();
-                throw std::bad_alloc();
-            }
-            image = py::reinterpret_steal<py::object>(bytes);
-            return PyBytes_AS_STRING(bytes);
+        const ImageDestination intoBytes = [&image, &lock](std::size_t size) {
+            return lock.whileHeld([&image, size] {
+                PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+                if (bytes == nullptr) {
+                    PyErr_Clear();
+                    throw std::bad_alloc();
+                }
+                image = py::reinterpret_steal<py::object>(bytes);
+                return PyBytes_AS_STRING(bytes);
+            });
         };
         const auto signals = std::make_shared<PendingSignalCheck>();
         try {
-            py::gil_scoped_release release;
+            const InterpreterLockReleased released(lock);
             result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson, signals, intoBytes);
         } catch (...) {
             // A compile stopped by a signal may fail for that reason alone.
