@@ -10,7 +10,7 @@ import pytest
 
 # Programs that between them read the tables built once per process (the
 # predefined names, the math functions, the built-ins, the wave generator,
-# the messages of a failed compile) and take every way back into Python:
+# the messages of a failed compile, wave files) and take every way back into Python:
 # the image's bytes, the result, the error translation, and Python code the
 # call runs before the compile.
 CHILD = textwrap.dedent(r'''
@@ -19,7 +19,8 @@ CHILD = textwrap.dedent(r'''
     import time
     import _ordo_compiler
 
-    threads, delay_ms, seed = (int(a) for a in sys.argv[1:])
+    threads, delay_ms, seed = (int(a) for a in sys.argv[1:4])
+    wave_folder = sys.argv[4]
     programs = [
         ("const a = AWG_CHAN1 + sqrt(16) + max(1, 2, 3) + log2(8);\n"
          "var v = a;\nwave w = gauss(256, 128, 32) + sine(256, 1.0, 0, 2);\n"
@@ -29,6 +30,7 @@ CHILD = textwrap.dedent(r'''
          "LUNDEC", {"sequencer": "sg"}),
         ("var x = undefinedName + cos(0);\nplayWave(nothing);\n", "VESKA8", {"samplerate": 2.4e9}),
         ("var x = 1;\n", "NOSUCHDEVICE", {}),
+        ('playWave("ramp");\n', "MELKA", {"wavepath": wave_folder, "waveforms": None}),
     ]
 
     def no_options():
@@ -40,7 +42,7 @@ CHILD = textwrap.dedent(r'''
         k = first
         while True:
             code, devtype, kwargs = programs[k % len(programs)]
-            options = no_options() if k % 3 == 0 else ""
+            options = no_options() if k % 4 == 0 else ""
             k += 1
             try:
                 _ordo_compiler.compile_ordo(code, devtype, options, **kwargs)
@@ -57,11 +59,13 @@ REPEATS = 4
 
 
 @pytest.mark.parametrize("threads", [1, 4])
-def test_interpreter_ends_cleanly_while_daemon_threads_compile(threads):
+def test_interpreter_ends_cleanly_while_daemon_threads_compile(threads, tmp_path, monkeypatch):
+    monkeypatch.setenv("HOME", str(tmp_path))
+    (tmp_path / "ramp.csv").write_text("".join(f"{k / 64}\n" for k in range(64)))
     # The children run side by side: each ends after its delay, and the whole
     # set takes about as long as the slowest start-up and exit.
     runs = [(delay, seed) for delay in DELAYS_MS for seed in range(REPEATS)]
-    children = [subprocess.Popen([sys.executable, "-c", CHILD, str(threads), str(delay), str(seed)],
+    children = [subprocess.Popen([sys.executable, "-c", CHILD, str(threads), str(delay), str(seed), str(tmp_path)],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
                 for delay, seed in runs]
     failures = []
