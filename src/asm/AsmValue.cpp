@@ -1,4 +1,5 @@
 #include "asm/AsmValue.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <charconv>

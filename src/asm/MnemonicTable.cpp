@@ -1,7 +1,7 @@
 #include "asm/MnemonicTable.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "asm/AsmCommandWords.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "asm/NodeJson.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "asm/NodeType.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <boost/system/system_error.hpp>
 

@@ -1,4 +1,5 @@
 #include "asm/SparseText.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 namespace velora {

@@ -1,4 +1,5 @@
 #include "asm/WaveSlots.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <algorithm>

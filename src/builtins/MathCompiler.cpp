@@ -1,7 +1,7 @@
 #include "builtins/MathCompiler.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "support/ErrorMessages.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <cmath>
 #include <functional>

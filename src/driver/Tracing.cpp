@@ -1,4 +1,5 @@
 #include "driver/Tracing.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <atomic>

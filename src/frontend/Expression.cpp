@@ -1,7 +1,7 @@
 #include "frontend/Expression.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "frontend/SyntaxTree.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "frontend/PredefinedConstants.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/DeviceKindFacts.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <array>
 #include <cmath>

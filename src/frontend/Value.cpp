@@ -1,7 +1,7 @@
 #include "frontend/Value.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "frontend/ValueException.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <boost/throw_exception.hpp>

@@ -1,7 +1,7 @@
 #include "image/Waveform.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "support/DeviceConstants.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <stdexcept>

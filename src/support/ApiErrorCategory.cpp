@@ -1,7 +1,7 @@
 #include "support/ApiErrorCategory.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "support/ErrorKindCategory.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <unordered_map>
 

@@ -1,4 +1,5 @@
 #include "support/BuildFolder.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "support/DeviceFamily.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "support/DeviceOption.hpp"
-#include "support/NeverDestroyed.hpp"
 
 #include "support/Exception.hpp"
+#include "support/NeverDestroyed.hpp"
 #include "support/ShortenedText.hpp"
 
 #include <array>

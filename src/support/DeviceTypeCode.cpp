@@ -1,4 +1,5 @@
 #include "support/DeviceTypeCode.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <array>

@@ -1,4 +1,5 @@
 #include "support/ErrorMessages.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <stdexcept>

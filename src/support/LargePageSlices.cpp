@@ -1,4 +1,5 @@
 #include "support/LargePages.hpp"
+
 #include "support/NeverDestroyed.hpp"
 
 #include <pthread.h>

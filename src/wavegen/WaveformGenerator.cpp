@@ -1,8 +1,8 @@
 #include "wavegen/WaveformGenerator.hpp"
-#include "support/NeverDestroyed.hpp"
 
-#include "support/ErrorMessages.hpp"
 #include "image/WaveformFront.hpp"
+#include "support/ErrorMessages.hpp"
+#include "support/NeverDestroyed.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <string_view>
