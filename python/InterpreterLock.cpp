@@ -15,18 +15,25 @@ void InterpreterLock::release() noexcept
 
 void InterpreterLock::take() noexcept
 {
+    parkingIfEnded([this] { PyEval_RestoreThread(state_); });
+}
+
+// The runtime binds the handler's reference to no object, which the
+// sanitizer's null check would report.
+__attribute__((no_sanitize("null"))) void InterpreterLock::runParkingIfEnded(void (*work)(void*), void* context)
+{
     try {
-        PyEval_RestoreThread(state_);
+        work(context);
     } catch (const abi::__forced_unwind&) {
+        // Ending this handler would abort (the unwind must go on), so it
+        // never ends.
         parkForGood();
     }
 }
 
 void InterpreterLock::parkForGood() noexcept
 {
-    // Handling the unwind must not end (that would abort), so the thread
-    // stays in the handler. The process's signals go to the threads that
-    // can still act on them.
+    // The process's signals go to the threads that can still act on them.
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);

@@ -34,34 +34,37 @@ public:
     void take() noexcept;
 
     // Runs `work` with the lock taken and releases it again, also when
-    // `work` throws. A thread the interpreter ends while `work` runs Python
-    // code is parked there too.
+    // `work` throws.
     template <typename Work>
-    auto whileHeld(Work&& work) -> decltype(work())
+    void whileHeld(Work&& work)
     {
         take();
-        try {
-            if constexpr (std::is_void_v<decltype(work())>) {
-                work();
-                release();
-            } else {
-                auto result = work();
-                release();
-                return result;
-            }
-        } catch (const abi::__forced_unwind&) {
-            parkForGood();
-        } catch (...) {
-            release();
-            throw;
-        }
+        const ReleaseAtEnd releaseAgain{*this};
+        parkingIfEnded(work);
     }
 
-    // Blocks the calling thread until the process ends. Only for a thread
-    // the interpreter is ending (which must not go on to run cleanups).
-    [[noreturn]] static void parkForGood() noexcept;
+    // Runs `work`; a thread the interpreter ends in it (which it may when
+    // `work` takes the lock or runs Python code, which lets other threads
+    // have it) is parked there for good.
+    template <typename Work>
+    static void parkingIfEnded(Work&& work)
+    {
+        runParkingIfEnded([](void* context) { (*static_cast<std::remove_reference_t<Work>*>(context))(); },
+                          &work);
+    }
 
 private:
+    // Not a template: the sanitizer cannot be told to leave a template's
+    // handler alone.
+    static void runParkingIfEnded(void (*work)(void*), void* context);
+    // Blocks the calling thread until the process ends.
+    [[noreturn]] static void parkForGood() noexcept;
+
+    struct ReleaseAtEnd {
+        InterpreterLock& lock;
+        ~ReleaseAtEnd() { lock.release(); }
+    };
+
     PyThreadState* state_;
 };
 
