@@ -1,5 +1,6 @@
 #include "CompileOrdoPy.hpp"
 
+#include "InterpreterLock.hpp"
 #include "KeywordsJson.hpp"
 #include "PendingSignalCheck.hpp"
 
@@ -104,6 +105,57 @@ std::string optionsToText(const py::object& options)
     }
 }
 
+// The whole call but the translation of its failures.
+py::tuple compileConverted(const py::str& code, const py::str& devtype, const py::object& options, uint64_t index,
+                           const py::kwargs& kwargs)
+{
+    // The str() texts are the span's attributes, built only for a span
+    // that keeps them, or where str() itself may fail as it always did:
+    // an options object that is no str, keyword values that are not plain.
+    std::optional<std::string> plainKwargsJson = plainKeywordsJson(kwargs);
+    const bool traced = tracing::isTracingEnabled();
+    const std::string optionsRepr =
+        traced || !PyUnicode_CheckExact(options.ptr()) ? strText(options) : std::string();
+    const std::string kwargsRepr = traced || !plainKwargsJson ? strText(kwargs) : std::string();
+    const std::string_view codeText = utf8View(code);
+    const std::string devtypeText = devtype;
+    const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);
+
+    const std::string optionsText = optionsToText(options);
+    const std::string kwargsJson =
+        plainKwargsJson ? std::move(*plainKwargsJson) : keywordsJsonThroughPython(kwargs);
+
+    CompileOrdoResult result;
+    InterpreterLock lock;
+    // The image is written straight into the bytes object returned.
+    py::object image;
+    const ImageDestination intoBytes = [&image, &lock](std::size_t size) {
+        lock.whileHeld([&image, size] {
+            PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+            if (bytes == nullptr) {
+                PyErr_Clear();
+                throw std::bad_alloc();
+            }
+            image = py::reinterpret_steal<py::object>(bytes);
+        });
+        return PyBytes_AS_STRING(image.ptr());
+    };
+    const auto signals = std::make_shared<PendingSignalCheck>();
+    try {
+        const InterpreterLockReleased released(lock);
+        result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson, signals, intoBytes);
+    } catch (...) {
+        // A compile stopped by a signal may fail for that reason alone.
+        if (!signals->raised()) {
+            throw;
+        }
+    }
+    if (signals->raised()) {
+        signals->rethrow();
+    }
+    return py::make_tuple(std::move(image), extraDict(result.report, result.maxElfSize));
+}
+
 }  // namespace
 
 void prepareThreadForCompile()
@@ -126,49 +178,12 @@ py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::o
 {
     prepareThreadForCompile();
     try {
-        // The str() texts are the span's attributes, built only for a span
-        // that keeps them, or where str() itself may fail as it always did:
-        // an options object that is no str, keyword values that are not plain.
-        std::optional<std::string> plainKwargsJson = plainKeywordsJson(kwargs);
-        const bool traced = tracing::isTracingEnabled();
-        const std::string optionsRepr =
-            traced || !PyUnicode_CheckExact(options.ptr()) ? strText(options) : std::string();
-        const std::string kwargsRepr = traced || !plainKwargsJson ? strText(kwargs) : std::string();
-        const std::string_view codeText = utf8View(code);
-        const std::string devtypeText = devtype;
-        const auto span = startCompileOrdoSpan(codeText, devtypeText, index, optionsRepr, kwargsRepr);
-
-        const std::string optionsText = optionsToText(options);
-        const std::string kwargsJson =
-            plainKwargsJson ? std::move(*plainKwargsJson) : keywordsJsonThroughPython(kwargs);
-
-        CompileOrdoResult result;
-        // The image is written straight into the bytes object returned.
-        py::object image;
-        const ImageDestination intoBytes = [&image](std::size_t size) {
-            py::gil_scoped_acquire acquire;
-            PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
-            if (bytes == nullptr) {
-                PyErr_Clear();
-                throw std::bad_alloc();
-            }
-            image = py::reinterpret_steal<py::object>(bytes);
-            return PyBytes_AS_STRING(bytes);
-        };
-        const auto signals = std::make_shared<PendingSignalCheck>();
-        try {
-            py::gil_scoped_release release;
-            result = compileOrdo(codeText, devtypeText, optionsText, index, kwargsJson, signals, intoBytes);
-        } catch (...) {
-            // A compile stopped by a signal may fail for that reason alone.
-            if (!signals->raised()) {
-                throw;
-            }
-        }
-        if (signals->raised()) {
-            signals->rethrow();
-        }
-        return py::make_tuple(std::move(image), extraDict(result.report, result.maxElfSize));
+        // The Python code the call runs (str() of the options, iterating
+        // them, json.dumps) lets other threads have the lock: the interpreter
+        // may end meanwhile.
+        py::tuple result;
+        InterpreterLock::parkingIfEnded([&] { result = compileConverted(code, devtype, options, index, kwargs); });
+        return result;
     } catch (...) {
         raiseAsPython();
     }

@@ -50,16 +50,17 @@ bool PendingSignalCheck::poll()
     if (nowMs() < nextCheckMs) {
         return false;
     }
-    py::gil_scoped_acquire lock;
-    if (PyErr_CheckSignals() != 0) {
-        PyObject* raisedType = nullptr;
-        PyObject* raisedValue = nullptr;
-        PyObject* raisedTraceback = nullptr;
-        PyErr_Fetch(&raisedType, &raisedValue, &raisedTraceback);
-        type = py::reinterpret_steal<py::object>(raisedType);
-        value = py::reinterpret_steal<py::object>(raisedValue);
-        traceback = py::reinterpret_steal<py::object>(raisedTraceback);
-    }
+    lock.whileHeld([this] {
+        if (PyErr_CheckSignals() != 0) {
+            PyObject* raisedType = nullptr;
+            PyObject* raisedValue = nullptr;
+            PyObject* raisedTraceback = nullptr;
+            PyErr_Fetch(&raisedType, &raisedValue, &raisedTraceback);
+            type = py::reinterpret_steal<py::object>(raisedType);
+            value = py::reinterpret_steal<py::object>(raisedValue);
+            traceback = py::reinterpret_steal<py::object>(raisedTraceback);
+        }
+    });
     // Measured after the lock was taken, which may have waited for other
     // threads: the interval is the compile's own time.
     nextCheckMs = nowMs() + kIntervalMs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InterpreterLock.hpp"
+
 #include "support/CancelCallback.hpp"
 
 #include <pybind11/pybind11.h>
@@ -41,6 +43,7 @@ private:
     // microseconds, so a few polls between reads keep the answer prompt.
     static constexpr uint32_t kPollsPerClockRead = 8;
 
+    InterpreterLock lock;
     bool receivesSignals = false;
     uint32_t pollsUncounted = 0;
     int64_t nextCheckMs = 0;

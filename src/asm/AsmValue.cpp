@@ -1,5 +1,7 @@
 #include "asm/AsmValue.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <charconv>
 #include <utility>
 
@@ -56,8 +58,8 @@ void AsmValue::releaseHeap() noexcept
 
 const std::string& AsmValue::text() const
 {
-    static const std::string empty;
-    return tag() == eTEXT && pointer() != nullptr ? *static_cast<const std::string*>(pointer()) : empty;
+    static const NeverDestroyed<std::string> empty;
+    return tag() == eTEXT && pointer() != nullptr ? *static_cast<const std::string*>(pointer()) : *empty;
 }
 
 void AsmValue::appendTo(std::string& out) const

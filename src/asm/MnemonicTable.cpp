@@ -1,6 +1,7 @@
 #include "asm/MnemonicTable.hpp"
 
 #include "asm/AsmCommandWords.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <array>
@@ -126,8 +127,8 @@ private:
 
 const RowsByWord& rowsByWord()
 {
-    static const RowsByWord byWord;
-    return byWord;
+    static const NeverDestroyed<RowsByWord> byWord;
+    return *byWord;
 }
 
 const MnemonicRow* findRow(uint32_t command)
@@ -142,14 +143,14 @@ const bool kTablesBuilt = (mnemonicTable(), lookupMnemonic(0), true);
 
 const std::map<std::string, uint32_t>& mnemonicTable()
 {
-    static const auto table = [] {
+    static const NeverDestroyed<std::map<std::string, uint32_t>> table{[] {
         std::map<std::string, uint32_t> map;
         for (const MnemonicRow& row : kRows) {
             map.emplace(row.mnemonic, row.command);
         }
         return map;
-    }();
-    return table;
+    }()};
+    return *table;
 }
 
 int32_t lookupOpcode(const std::string& mnemonic)
@@ -164,10 +165,10 @@ int32_t lookupOpcode(const std::string& mnemonic)
 
 const std::string& lookupMnemonic(uint32_t command)
 {
-    static const std::string none;
+    static const NeverDestroyed<std::string> none;
     const RowsByWord& byWord = rowsByWord();
     const MnemonicRow* row = byWord.find(command);
-    return row == nullptr ? none : byWord.name(*row);
+    return row == nullptr ? *none : byWord.name(*row);
 }
 
 OpcodeFormat opcodeFormat(uint32_t command)

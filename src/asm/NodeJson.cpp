@@ -1,6 +1,7 @@
 #include "asm/NodeJson.hpp"
 
 #include "asm/NodeType.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <boost/system/system_error.hpp>
 
@@ -20,7 +21,7 @@ namespace {
 
 const std::vector<std::pair<int32_t, std::string>>& nodeTypeNames()
 {
-    static const std::vector<std::pair<int32_t, std::string>> names = {
+    static const NeverDestroyed<std::vector<std::pair<int32_t, std::string>>> names{
         {eLOAD, "load"},           {ePLAY, "play"},
         {eBRANCH, "branch"},       {eLOOP, "loop"},
         {eSETVAR, "setvar"},       {eRATE, "rate"},
@@ -30,7 +31,7 @@ const std::vector<std::pair<int32_t, std::string>>& nodeTypeNames()
         {eSYNC_DASTRO, "sync_dastro"}, {ePLAINLOAD, "plainload"},
         {eAWG_READY, "awg_ready"},
     };
-    return names;
+    return *names;
 }
 
 [[noreturn]] void wrongKind(json::error error)
@@ -108,15 +109,15 @@ std::string nodeTypeName(int32_t type)
 
 int32_t nodeTypeFromName(const std::string& name)
 {
-    static const std::map<std::string, int32_t> types = [] {
+    static const NeverDestroyed<std::map<std::string, int32_t>> types{[] {
         std::map<std::string, int32_t> byName;
         for (const auto& [value, typeName] : nodeTypeNames()) {
             byName.emplace(typeName, value);
         }
         return byName;
-    }();
-    auto found = types.find(name);
-    if (found == types.end()) {
+    }()};
+    auto found = types->find(name);
+    if (found == types->end()) {
         throw std::out_of_range("invalid map<K, T> key");
     }
     return found->second;

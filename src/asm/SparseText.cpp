@@ -1,5 +1,7 @@
 #include "asm/SparseText.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 namespace velora {
 
 SparseText& SparseText::operator=(std::string text)
@@ -27,8 +29,8 @@ SparseText& SparseText::operator+=(std::string_view more)
 
 const std::string& SparseText::str() const
 {
-    static const std::string empty;
-    return text_ ? *text_ : empty;
+    static const NeverDestroyed<std::string> empty;
+    return text_ ? *text_ : *empty;
 }
 
 }  // namespace velora

@@ -1,5 +1,7 @@
 #include "asm/WaveSlots.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -81,8 +83,8 @@ bool operator==(const WaveSlots& a, const WaveSlots& b)
 
 const WaveSlots::value_type& WaveSlots::emptySlot()
 {
-    static const value_type none;
-    return none;
+    static const NeverDestroyed<value_type> none;
+    return *none;
 }
 
 void WaveSlots::checkIndex(std::size_t index) const

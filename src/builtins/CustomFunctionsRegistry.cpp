@@ -1,5 +1,6 @@
 #include "builtins/CustomFunctions.hpp"
 #include "support/AwgDeviceMasks.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <unordered_map>
 
@@ -102,15 +103,15 @@ const BuiltinRegistration* CustomFunctions::findBuiltin(std::string_view name)
     // Built on first use, which the language makes thread-safe, and never
     // changed after: compiles on any thread read it without a lock. The
     // first row of a name wins.
-    static const std::unordered_map<std::string_view, const BuiltinRegistration*> index = [] {
+    static const NeverDestroyed<std::unordered_map<std::string_view, const BuiltinRegistration*>> index{[] {
         std::unordered_map<std::string_view, const BuiltinRegistration*> rows;
         for (const BuiltinRegistration& row : registry()) {
             rows.emplace(row.name, &row);
         }
         return rows;
-    }();
-    const auto found = index.find(name);
-    return found == index.end() ? nullptr : found->second;
+    }()};
+    const auto found = index->find(name);
+    return found == index->end() ? nullptr : found->second;
 }
 
 }  // namespace velora

@@ -1,6 +1,7 @@
 #include "builtins/MathCompiler.hpp"
 
 #include "support/ErrorMessages.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <cmath>
 #include <functional>
@@ -116,7 +117,7 @@ struct MathTables {
 
 const MathTables& mathTables()
 {
-    static const MathTables tables{
+    static const NeverDestroyed<MathTables> tables{MathTables{
         {
             {"abs", {[](double x) { return std::fabs(x); }, never}},
             {"acos", {[](double x) { return std::acos(x); }, outsideUnitInterval}},
@@ -144,8 +145,8 @@ const MathTables& mathTables()
             {"floor", {[](double x) { return std::floor(x); }, never}},
         },
         {{"avg", average}, {"max", maximum}, {"min", minimum}, {"pow", power}, {"sum", sumOf}},
-    };
-    return tables;
+    }};
+    return *tables;
 }
 
 }  // namespace

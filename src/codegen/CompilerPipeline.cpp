@@ -33,11 +33,12 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace velora {
 
 namespace {
-const std::string kRule(47, '-');
+constexpr std::string_view kRule = "-----------------------------------------------";
 
 // Whether a statement declares one name: the parser gives the declared
 // type to the variable, or to the assignment that initialises it.

@@ -20,11 +20,12 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace velora {
 
 namespace {
-const std::string kRule(47, '-');
+constexpr std::string_view kRule = "-----------------------------------------------";
 const char* const kWaveUpdateFailed = "Error updating waveforms";
 }  // namespace
 

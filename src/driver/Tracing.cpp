@@ -1,5 +1,7 @@
 #include "driver/Tracing.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -23,8 +25,8 @@ std::map<std::string, std::shared_ptr<Span>>& runtimeContext()
 
 const std::shared_ptr<Span>& noopSpan()
 {
-    static const std::shared_ptr<Span> span = std::make_shared<Span>();
-    return span;
+    static const NeverDestroyed<std::shared_ptr<Span>> span{std::make_shared<Span>()};
+    return *span;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "frontend/Expression.hpp"
 
 #include "frontend/SyntaxTree.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <array>
@@ -180,9 +181,9 @@ void ExpressionList::truncate(std::size_t count)
 
 const std::string& Expression::text() const
 {
-    static const std::string kNone;
+    static const NeverDestroyed<std::string> kNone;
     const Symbol* name = symbol();
-    return name != nullptr ? name->name : kNone;
+    return name != nullptr ? name->name : *kNone;
 }
 
 void Expression::setNumber(double value)

@@ -5,6 +5,7 @@
 #include "support/AwgDeviceMasks.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/DeviceKindFacts.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <array>
 #include <cmath>
@@ -27,7 +28,7 @@ constexpr std::uint32_t DEFAULT_RATE = MELK | LUNDE;
 // LUNDEA has no channel, marker, phase or sweep-register names.
 constexpr std::uint32_t NOT_LUNDEA = ALL & ~LUNDEA;
 
-const std::string kStartQaFunction = "'startQA' function";
+constexpr std::string_view kStartQaFunction = "'startQA' function";
 
 // Trigger bit names in bit order; the masks are derived from these.
 constexpr std::array<std::string_view, 32> kTriggerIndexNames = {
@@ -96,7 +97,7 @@ public:
         table.back().source = ConstantSource::TandemBase;
     }
 
-    void deprecate(const std::string& replacement) { table.back().replacement = replacement; }
+    void deprecate(std::string_view replacement) { table.back().replacement = std::string(replacement); }
 
     std::vector<PredefinedConstant> table;
 };
@@ -224,8 +225,8 @@ bool appliesTo(const PredefinedConstant& entry, AwgDeviceType deviceType)
 
 const std::vector<PredefinedConstant>& predefinedConstantTable()
 {
-    static const std::vector<PredefinedConstant> table = buildTable();
-    return table;
+    static const NeverDestroyed<std::vector<PredefinedConstant>> table{buildTable()};
+    return *table;
 }
 
 namespace {
@@ -266,7 +267,7 @@ void resolveRow(const PredefinedConstant& entry, AwgDeviceType deviceType, doubl
 // out of the whole table once.
 const std::vector<const PredefinedConstant*>& compileDependentRows()
 {
-    static const std::vector<const PredefinedConstant*> rows = [] {
+    static const NeverDestroyed<std::vector<const PredefinedConstant*>> rows{[] {
         std::vector<const PredefinedConstant*> found;
         for (const PredefinedConstant& entry : predefinedConstantTable()) {
             if (entry.source != ConstantSource::Fixed) {
@@ -274,8 +275,8 @@ const std::vector<const PredefinedConstant*>& compileDependentRows()
             }
         }
         return found;
-    }();
-    return rows;
+    }()};
+    return *rows;
 }
 
 std::vector<ResolvedConstant> resolve(Rows rows, AwgDeviceType deviceType, double configuredSampleRate,
@@ -338,7 +339,7 @@ const FixedPredefinedConstants& fixedPredefinedConstants(AwgDeviceType deviceTyp
     // names of every kind. The sample rate and shift play no part in fixed
     // rows.
     const std::span<const DeviceKindFacts> kinds = everyDeviceKind();
-    static const std::vector<FixedPredefinedConstants> tables = [&kinds] {
+    static const NeverDestroyed<std::vector<FixedPredefinedConstants>> tables{[&kinds] {
         std::vector<FixedPredefinedConstants> built;
         built.reserve(kinds.size() + 1);
         for (const DeviceKindFacts& row : kinds) {
@@ -346,20 +347,20 @@ const FixedPredefinedConstants& fixedPredefinedConstants(AwgDeviceType deviceTyp
         }
         built.emplace_back(resolve(Rows::Fixed, AwgDeviceType{}, NAN, 0, 0));
         return built;
-    }();
+    }()};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i].kind == deviceType) {
-            return tables[i];
+            return (*tables)[i];
         }
     }
-    return tables.back();
+    return tables->back();
 }
 
 const std::string* deprecatedConstantReplacement(const std::string& name)
 {
     // Only a handful of names are deprecated; keep them apart so that the check
     // on every lookup of a predefined name stays cheap.
-    static const std::vector<const PredefinedConstant*> deprecated = [] {
+    static const NeverDestroyed<std::vector<const PredefinedConstant*>> deprecated{[] {
         std::vector<const PredefinedConstant*> list;
         for (const PredefinedConstant& entry : predefinedConstantTable()) {
             if (!entry.replacement.empty()) {
@@ -367,8 +368,8 @@ const std::string* deprecatedConstantReplacement(const std::string& name)
             }
         }
         return list;
-    }();
-    for (const PredefinedConstant* entry : deprecated) {
+    }()};
+    for (const PredefinedConstant* entry : *deprecated) {
         if (entry->name == name) {
             return &entry->replacement;
         }

@@ -11,12 +11,12 @@
 
 namespace velora {
 
-// Names that other components look up or test by text. They are made once at
-// load time so that every user compares against the same spelling.
-inline const std::string kAwgIntegrationArm = "AWG_INTEGRATION_ARM";
-inline const std::string kAwgIntegrationTrigger = "AWG_INTEGRATION_TRIGGER";
-inline const std::string kAwgMonitorTrigger = "AWG_MONITOR_TRIGGER";
-inline const std::string kDeviceSampleRate = "DEVICE_SAMPLE_RATE";
+// Names that other components look up or test by text, defined once so that
+// every user compares against the same spelling.
+inline constexpr std::string_view kAwgIntegrationArm = "AWG_INTEGRATION_ARM";
+inline constexpr std::string_view kAwgIntegrationTrigger = "AWG_INTEGRATION_TRIGGER";
+inline constexpr std::string_view kAwgMonitorTrigger = "AWG_MONITOR_TRIGGER";
+inline constexpr std::string_view kDeviceSampleRate = "DEVICE_SAMPLE_RATE";
 
 // Where a predefined constant takes its number from.
 enum class ConstantSource : std::uint8_t {

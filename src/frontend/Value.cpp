@@ -1,6 +1,7 @@
 #include "frontend/Value.hpp"
 
 #include "frontend/ValueException.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <boost/throw_exception.hpp>
@@ -69,8 +70,8 @@ std::string formatFixed(double value)
 
 const std::string& Value::text() const
 {
-    static const std::string kNoText;
-    return number_.text_ != nullptr ? *number_.text_ : kNoText;
+    static const NeverDestroyed<std::string> kNoText;
+    return number_.text_ != nullptr ? *number_.text_ : *kNoText;
 }
 
 int32_t Value::truncateToInt32(double value)

@@ -1,6 +1,7 @@
 #include "image/Waveform.hpp"
 
 #include "support/DeviceConstants.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -58,16 +59,16 @@ namespace {
 
 const std::unordered_map<int32_t, std::string>& typeTexts()
 {
-    static const std::unordered_map<int32_t, std::string> texts = {
+    static const NeverDestroyed<std::unordered_map<int32_t, std::string>> texts{
         {Waveform::eCSV, "csv"}, {Waveform::eRAW, "raw"}, {Waveform::eGEN, "gen"}};
-    return texts;
+    return *texts;
 }
 
 const std::unordered_map<std::string, Waveform::Type>& typeValues()
 {
-    static const std::unordered_map<std::string, Waveform::Type> values = {
+    static const NeverDestroyed<std::unordered_map<std::string, Waveform::Type>> values{
         {"csv", Waveform::eCSV}, {"raw", Waveform::eRAW}, {"gen", Waveform::eGEN}};
-    return values;
+    return *values;
 }
 
 // The text that readers of the wave-table JSON expect for a failed lookup.

@@ -1,6 +1,7 @@
 #include "support/ApiErrorCategory.hpp"
 
 #include "support/ErrorKindCategory.hpp"
+#include "support/NeverDestroyed.hpp"
 
 #include <unordered_map>
 
@@ -10,7 +11,7 @@ namespace {
 
 const std::unordered_map<int, std::string>& apiErrorTexts()
 {
-    static const std::unordered_map<int, std::string> texts = {
+    static const NeverDestroyed<std::unordered_map<int, std::string>> texts{
         {0x0000, "Success (no error)"},
         {0x4000, "Warning (general)"},
         {0x4001, "FIFO underrun"},
@@ -75,13 +76,13 @@ const std::unordered_map<int, std::string>& apiErrorTexts()
         {0x9101, "NACK without payload"},
         {0x9102, "Too many pending downstream blocks - should not result in error, please report"},
     };
-    return texts;
+    return *texts;
 }
 
 const std::string& unknownCodeText()
 {
-    static const std::string text = "Unknown error code";
-    return text;
+    static const NeverDestroyed<std::string> text{"Unknown error code"};
+    return *text;
 }
 
 // Build the tables while the module loads, so later reads need no locking.

@@ -1,5 +1,7 @@
 #include "support/BuildFolder.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <filesystem>
 
 #ifndef ORDO_BUILD_FOLDER
@@ -29,18 +31,18 @@ bool isAbsolute(const std::string& path)
 
 const std::string& buildFolder()
 {
-    static const std::string folder = withoutTrailingSeparators(ORDO_BUILD_FOLDER);
-    return folder;
+    static const NeverDestroyed<std::string> folder{withoutTrailingSeparators(ORDO_BUILD_FOLDER)};
+    return *folder;
 }
 
 const std::string& buildRoot()
 {
-    static const std::string root = [] {
+    static const NeverDestroyed<std::string> root{[] {
         const std::string& folder = buildFolder();
         const auto cut = folder.find_last_of('/');
         return cut == std::string::npos || cut == 0 ? std::string() : folder.substr(0, cut);
-    }();
-    return root;
+    }()};
+    return *root;
 }
 
 std::string relativeToBuildFolder(const std::string& sourcePath)

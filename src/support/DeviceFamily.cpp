@@ -1,5 +1,7 @@
 #include "support/DeviceFamily.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <map>
 
 namespace velora {
@@ -10,14 +12,14 @@ namespace {
 // the only candidate that can begin it.
 const std::map<std::string, DeviceFamily>& familiesByPrefix()
 {
-    static const std::map<std::string, DeviceFamily> map{
+    static const NeverDestroyed<std::map<std::string, DeviceFamily>> map{
         {"TORVA", DeviceFamily::TORVA}, {"MELK", DeviceFamily::MELK},
         {"PARO", DeviceFamily::PARO},   {"VESKA", DeviceFamily::VESKA},
         {"LUNDE", DeviceFamily::LUNDE}, {"OBRAN", DeviceFamily::OBRAN},
         {"HWMOCK", DeviceFamily::HWMOCK}, {"RIKKO", DeviceFamily::RIKKO},
         {"TEMBO", DeviceFamily::TEMBO},
     };
-    return map;
+    return *map;
 }
 
 }  // namespace

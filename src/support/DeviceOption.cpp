@@ -1,6 +1,7 @@
 #include "support/DeviceOption.hpp"
 
 #include "support/Exception.hpp"
+#include "support/NeverDestroyed.hpp"
 #include "support/ShortenedText.hpp"
 
 #include <array>
@@ -22,7 +23,7 @@ constexpr std::array<std::string_view, kOptionCount> kNames{
 
 const std::unordered_map<std::string, DeviceOption>& optionsByName()
 {
-    static const std::unordered_map<std::string, DeviceOption> map = [] {
+    static const NeverDestroyed<std::unordered_map<std::string, DeviceOption>> map{[] {
         std::unordered_map<std::string, DeviceOption> result;
         for (int option = 0; option < kOptionCount; ++option) {
             result.emplace(std::string(kNames[static_cast<size_t>(option)]), static_cast<DeviceOption>(option));
@@ -30,8 +31,8 @@ const std::unordered_map<std::string, DeviceOption>& optionsByName()
         result.emplace("PAROK", DeviceOption::PARO);
         result.emplace("RTK", DeviceOption::RT);
         return result;
-    }();
-    return map;
+    }()};
+    return *map;
 }
 
 bool isTorva(DeviceFamily family)

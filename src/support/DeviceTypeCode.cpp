@@ -1,5 +1,7 @@
 #include "support/DeviceTypeCode.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <array>
 #include <string_view>
 #include <unordered_map>
@@ -20,14 +22,14 @@ constexpr std::array<std::string_view, kCodeCount> kNames{
 
 const std::unordered_map<std::string, DeviceTypeCode>& codesByName()
 {
-    static const std::unordered_map<std::string, DeviceTypeCode> map = [] {
+    static const NeverDestroyed<std::unordered_map<std::string, DeviceTypeCode>> map{[] {
         std::unordered_map<std::string, DeviceTypeCode> result;
         for (int code = 0; code < kCodeCount; ++code) {
             result.emplace(std::string(kNames[static_cast<size_t>(code)]), static_cast<DeviceTypeCode>(code));
         }
         return result;
-    }();
-    return map;
+    }()};
+    return *map;
 }
 
 }  // namespace

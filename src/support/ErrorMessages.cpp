@@ -1,5 +1,7 @@
 #include "support/ErrorMessages.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <stdexcept>
 
 namespace velora {
@@ -7,12 +9,12 @@ namespace velora {
 const std::map<int, std::string>& ErrorMessages::catalogue()
 {
     // A function-local table, so that other load-time tables may use it safely.
-    static const std::map<int, std::string> table = {
+    static const NeverDestroyed<std::map<int, std::string>> table{
 #define ORDO_MESSAGE(name, id, text) {id, text},
 #include "support/error_catalogue_data.inc"
 #undef ORDO_MESSAGE
     };
-    return table;
+    return *table;
 }
 
 namespace {

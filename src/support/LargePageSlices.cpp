@@ -1,5 +1,7 @@
 #include "support/LargePages.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <pthread.h>
 
 #include <cstdint>
@@ -44,19 +46,14 @@ void unlockAfterFork();
 // fork while another thread was still making it would leave the child
 // waiting for that thread for good; and a block may be given back while the
 // process exits, after the statics of this file would have gone.
-union NeverDestroyed {
-    SharedPages pages;
-    constexpr NeverDestroyed() : pages() {}
-    ~NeverDestroyed() {}
-};
-constinit NeverDestroyed gShared;
+constinit NeverDestroyed<SharedPages> gShared;
 
 // Registered while the library loads, before any thread can take a slice.
 [[maybe_unused]] const int gForkHandlers = pthread_atfork(lockForFork, unlockAfterFork, unlockAfterFork);
 
 SharedPages& sharedPages()
 {
-    return gShared.pages;
+    return *gShared;
 }
 
 void lockForFork()

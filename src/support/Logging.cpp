@@ -1,5 +1,7 @@
 #include "support/Logging.hpp"
 
+#include "support/NeverDestroyed.hpp"
+
 #include <boost/log/core/core.hpp>
 #include <boost/log/keywords/severity.hpp>
 
@@ -17,13 +19,22 @@ constexpr std::array<const char*, 7> severityNames = {
     "trace", "debug", "info", "status", "warning", "error", "fatal",
 };
 
+// The logging core, held for good: a compile still running on another
+// thread while the process exits asks it whether logging is on after the
+// logging library's own hold on it has gone with the statics.
+const boost::log::core_ptr& loggingCore()
+{
+    static const NeverDestroyed<boost::log::core_ptr> core{boost::log::core::get()};
+    return *core;
+}
+
 // No sink, filter or attribute is ever set up by the module, so logging is off
 // from load onwards unless an embedding program configured the core first.
 struct LoggingInitialisation {
     LoggingInitialisation() noexcept
     {
         try {
-            const auto core = boost::log::core::get();
+            const auto& core = loggingCore();
             if (core->get_global_attributes().empty()) {
                 core->set_logging_enabled(false);
             }
@@ -56,7 +67,7 @@ std::ostream& operator<<(std::ostream& out, Severity severity)
 
 bool isLoggingEnabled()
 {
-    return boost::log::core::get()->get_logging_enabled();
+    return logging::loggingCore()->get_logging_enabled();
 }
 
 LogLine::LogLine(logging::Severity severity)

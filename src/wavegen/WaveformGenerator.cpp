@@ -1,7 +1,8 @@
 #include "wavegen/WaveformGenerator.hpp"
 
-#include "support/ErrorMessages.hpp"
 #include "image/WaveformFront.hpp"
+#include "support/ErrorMessages.hpp"
+#include "support/NeverDestroyed.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <string_view>
@@ -15,7 +16,7 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
     using G = WaveformGenerator;
     // The order of registration is part of what users see: it is the order
     // in which the language lists its waveform functions.
-    static const std::vector<Registration> table{
+    static const NeverDestroyed<std::vector<Registration>> table{
         {"zeros", &G::zeros},
         {"ones", &G::ones},
         {"sine", &G::sine},
@@ -50,7 +51,7 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
         {"filter", &G::filter},
         {"circshift", &G::circshift},
     };
-    return table;
+    return *table;
 }
 
 namespace {
@@ -89,27 +90,27 @@ bool isNeverCached(std::string_view name)
 
 const WaveformGenerator::Member* WaveformGenerator::findMember(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, Member> members = [] {
+    static const NeverDestroyed<std::unordered_map<std::string_view, Member>> members{[] {
         std::unordered_map<std::string_view, Member> index;
         for (const Registration& entry : registry()) {
             index.emplace(entry.name, entry.member);
         }
         return index;
-    }();
-    const auto found = members.find(name);
-    return found == members.end() ? nullptr : &found->second;
+    }()};
+    const auto found = members->find(name);
+    return found == members->end() ? nullptr : &found->second;
 }
 
 const std::vector<std::string>& WaveformGenerator::functionNames() const
 {
-    static const std::vector<std::string> names = [] {
+    static const NeverDestroyed<std::vector<std::string>> names{[] {
         std::vector<std::string> list;
         for (const Registration& entry : registry()) {
             list.emplace_back(entry.name);
         }
         return list;
-    }();
-    return names;
+    }()};
+    return *names;
 }
 
 WaveformGenerator::WaveformGenerator(std::shared_ptr<WavetableFront> wavetableFront, const Reporter& warning)

@@ -2,6 +2,7 @@
 
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/NeverDestroyed.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
 
@@ -178,9 +179,9 @@ public:
     const std::vector<int32_t>& wavesMadeFrom(const std::string& name) const
         requires kFront
     {
-        static const std::vector<int32_t> kNone;
+        static const NeverDestroyed<std::vector<int32_t>> kNone;
         const auto users = madeFrom_.find(name);
-        return users == madeFrom_.end() ? kNone : users->second;
+        return users == madeFrom_.end() ? *kNone : users->second;
     }
 
     std::optional<int32_t> positionOf(const std::shared_ptr<T>& wave) const

@@ -1,0 +1,80 @@
+"""A script may end while daemon threads are still inside compile_ordo: the
+interpreter then finalizes under them, and the process must end as it would
+for any other extension (exit status 0, nothing on stderr). Each case runs in
+a child interpreter, so a crash at exit shows as its status and its stderr."""
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+# Programs that between them read the tables built once per process (the
+# predefined names, the math functions, the built-ins, the wave generator,
+# the messages of a failed compile, wave files) and take every way back into Python:
+# the image's bytes, the result, the error translation, and Python code the
+# call runs before the compile.
+CHILD = textwrap.dedent(r'''
+    import sys
+    import threading
+    import time
+    import _ordo_compiler
+
+    threads, delay_ms, seed = (int(a) for a in sys.argv[1:4])
+    wave_folder = sys.argv[4]
+    programs = [
+        ("const a = AWG_CHAN1 + sqrt(16) + max(1, 2, 3) + log2(8);\n"
+         "var v = a;\nwave w = gauss(256, 128, 32) + sine(256, 1.0, 0, 2);\n"
+         "while (v < 10) { playWave(1, w); v += 1; }\n", "VESKA8", {"samplerate": 2.4e9}),
+        ("wave w = zeros(64);\nrepeat (3) { playWave(w); waitWave(); setTrigger(1); }\n", "MELKA", {}),
+        ("var x = 1;\nswitch (x) { case 1: wait(round(2.6)); default: setDIO(x); }\n",
+         "LUNDEC", {"sequencer": "sg"}),
+        ("var x = undefinedName + cos(0);\nplayWave(nothing);\n", "VESKA8", {"samplerate": 2.4e9}),
+        ("var x = 1;\n", "NOSUCHDEVICE", {}),
+        ('playWave("ramp");\n', "MELKA", {"wavepath": wave_folder, "waveforms": None}),
+    ]
+
+    def no_options():
+        # Python code run by the call itself, which lets go of the lock.
+        time.sleep(0)
+        yield from ()
+
+    def compile_forever(first):
+        k = first
+        while True:
+            code, devtype, kwargs = programs[k % len(programs)]
+            options = no_options() if k % 4 == 0 else ""
+            k += 1
+            try:
+                _ordo_compiler.compile_ordo(code, devtype, options, **kwargs)
+            except RuntimeError:
+                pass
+
+    for t in range(threads):
+        threading.Thread(target=compile_forever, args=(seed + t,), daemon=True).start()
+    time.sleep(delay_ms / 1000)
+''')
+
+DELAYS_MS = [0, 1, 3, 10, 30, 100]
+REPEATS = 4
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+def test_interpreter_ends_cleanly_while_daemon_threads_compile(threads, tmp_path, monkeypatch):
+    monkeypatch.setenv("HOME", str(tmp_path))
+    (tmp_path / "ramp.csv").write_text("".join(f"{k / 64}\n" for k in range(64)))
+    # The children run side by side: each ends after its delay, and the whole
+    # set takes about as long as the slowest start-up and exit.
+    runs = [(delay, seed) for delay in DELAYS_MS for seed in range(REPEATS)]
+    children = [subprocess.Popen([sys.executable, "-c", CHILD, str(threads), str(delay), str(seed), str(tmp_path)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                for delay, seed in runs]
+    failures = []
+    for (delay, seed), child in zip(runs, children):
+        try:
+            _, err = child.communicate(timeout=300)
+        finally:
+            child.kill()
+            child.wait()
+        if child.returncode != 0 or err:
+            failures.append(f"delay {delay} ms, seed {seed}: status {child.returncode}: {err[-600:]}")
+    assert not failures, f"{len(failures)} of {len(runs)} runs:\n" + "\n".join(failures)
