@@ -118,7 +118,8 @@ std::size_t SourceText::lineCount() const
         const char* const end = text + size_;
         std::size_t feeds = 0;
         const char* at = text;
-        while (const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        // An empty text may have no buffer at all, which memchr must not see.
+        while (const void* feed = at == end ? nullptr : std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
             ++feeds;
             at = static_cast<const char*>(feed) + 1;
         }

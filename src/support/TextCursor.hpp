@@ -27,6 +27,10 @@ public:
     }
     void put(std::string_view text)
     {
+        if (text.empty()) {
+            // Either side may be no buffer at all, which memcpy must not see.
+            return;
+        }
         room(text.size());
         std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
