@@ -99,7 +99,11 @@ TEST(LargePagesTest, SlicedBlocksNeverOverlapNorCrossAPageAndAreAllGivenBack)
             }
         }).join();
     }
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer keeps memory of its own for each of the 200
+    // threads, which the process's resident size counts too.
     EXPECT_LE(residentBytes(), before + 2 * kPageBytes);
+#endif
 }
 
 // Forks while another thread takes and gives slices as fast as it can, so
