@@ -3,17 +3,73 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
+#include "frontend/ValueException.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/ScopeExit.hpp"
 #include "wavegen/WaveformGenerator.hpp"
+#include "wavegen/WaveformGeneratorException.hpp"
+#include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace velora {
+
+namespace {
+
+// A call with an unbound parameter warns about a stand-in value: its call
+// warns with the bound one.
+Reporter unlessUnbound(Reporter warning, const bool& unboundCall)
+{
+    return [warning = std::move(warning), &unboundCall](const std::string& text) {
+        if (!unboundCall && warning) {
+            warning(text);
+        }
+    };
+}
+
+bool hasUnboundParameter(const std::vector<EvalResultValue>& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(), builtins::isUnboundParameter);
+}
+
+// What the program has used of the instrument, kept across a call whose
+// nodes are its calls' to record.
+class KeptNodes {
+public:
+    explicit KeptNodes(InstrumentNodes& nodes)
+        : nodes_(nodes),
+          usedNodes_(nodes.usedNodes),
+          usedNodeIndex_(nodes.usedNodeIndex),
+          nodeUsage_(nodes.nodeUsage),
+          usedOptions_(nodes.usedOptions)
+    {
+    }
+    ~KeptNodes()
+    {
+        nodes_.usedNodes = std::move(usedNodes_);
+        nodes_.usedNodeIndex = std::move(usedNodeIndex_);
+        nodes_.nodeUsage = std::move(nodeUsage_);
+        nodes_.usedOptions = std::move(usedOptions_);
+    }
+    KeptNodes(const KeptNodes&) = delete;
+    KeptNodes& operator=(const KeptNodes&) = delete;
+
+private:
+    InstrumentNodes& nodes_;
+    std::vector<NodeMapEntry> usedNodes_;
+    std::unordered_map<NodeMapEntry, int> usedNodeIndex_;
+    std::unordered_map<NodeMapEntry, std::set<int>> nodeUsage_;
+    std::set<std::string> usedOptions_;
+};
+
+}  // namespace
 
 CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
                                  std::shared_ptr<WavetableFront> wavetableFront,
@@ -29,11 +85,11 @@ CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceCo
       waveformGenerator_(std::move(waveformGenerator)),
       asmCommands_(std::move(asmCommands)),
       nodeWriter_({config.deviceType, config.channelGrouping, config.awgIndex, config.deviceIndex}, nodes_,
-                  *asmCommands_, warning, [this] { return getSampleRate(); },
+                  *asmCommands_, unlessUnbound(warning, unboundCall_), [this] { return getSampleRate(); },
                   [this](const EvalResultsHandle& result, const std::shared_ptr<Resources>& scope) {
                       appendSync(result, scope);
                   }),
-      warningCallback_(std::move(warning))
+      warningCallback_(unlessUnbound(std::move(warning), unboundCall_))
 {
 }
 
@@ -55,7 +111,8 @@ EvalResultsHandle CustomFunctions::call(const std::string& name,
         // failure becomes a value error at that argument, not the
         // conversion's own text.
         try {
-            result = runBuiltin(*builtin, arguments, std::move(scope));
+            result = hasUnboundParameter(arguments) ? runUnbound(*builtin, arguments, std::move(scope))
+                                                    : runBuiltin(*builtin, arguments, std::move(scope));
         } catch (const boost::numeric::bad_numeric_cast&) {
             builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
         } catch (const std::out_of_range&) {
@@ -100,9 +157,7 @@ EvalResultsHandle CustomFunctions::appendSync(EvalResultsHandle result,
     return result;
 }
 
-EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
-                                              const std::vector<EvalResultValue>& arguments,
-                                              std::shared_ptr<Resources> scope)
+void CustomFunctions::admitBuiltin(const BuiltinRegistration& row)
 {
     if (row.has(kClaimsDioFirst)) {
         claimExternalTriggering(kDioTriggering);
@@ -112,7 +167,42 @@ EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
         throw CustomFunctionsException("built-in function '" + std::string(row.name) +
                                        "' is not available yet in this compiler");
     }
+}
+
+EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
+                                              const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope)
+{
+    admitBuiltin(row);
     return (this->*row.body)(arguments, std::move(scope));
+}
+
+EvalResultsHandle CustomFunctions::runUnbound(const BuiltinRegistration& row,
+                                              const std::vector<EvalResultValue>& arguments,
+                                              std::shared_ptr<Resources> scope)
+{
+    admitBuiltin(row);
+    const KeptNodes keptNodes(nodes_);
+    const bool enclosing = unboundCall_;
+    unboundCall_ = true;
+    const ScopeExit restore([this, enclosing] { unboundCall_ = enclosing; });
+    // A refusal here cannot tell a wrong type from a stand-in out of range:
+    // the call that binds the parameter runs the body again and refuses
+    // what it must, where the argument error belongs.
+    try {
+        return (this->*row.body)(arguments, std::move(scope));
+    } catch (const CustomFunctionsException&) {
+    } catch (const CustomFunctionsValueException&) {
+    } catch (const WavetableException&) {
+    } catch (const WaveformGeneratorException&) {
+    } catch (const WaveformGeneratorValueException&) {
+    } catch (const ValueException&) {
+    } catch (const boost::numeric::bad_numeric_cast&) {
+    } catch (const std::out_of_range&) {
+    } catch (const std::invalid_argument&) {
+    }
+    // No value, as a refused call yields: what uses it refuses nothing more.
+    return makeEvalResults();
 }
 
 void CustomFunctions::warnIfDeprecated(const BuiltinRegistration& row) const

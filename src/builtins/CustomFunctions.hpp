@@ -62,6 +62,14 @@ public:
     // Runs the named function on the evaluated arguments. Never returns
     // null. Throws CustomFunctionsException, CustomFunctionsValueException or
     // the wave table's WavetableException.
+    //
+    // An argument that is a parameter of a user function whose definition is
+    // being checked (ValueKind eARG) holds no value yet, only a stand-in.
+    // Everything its value decides (ranges, names, formats, the waves and
+    // nodes it selects, the warnings it gives) belongs to the calls of the
+    // function, which run the built-in again with the bound value: such a
+    // call reports only what the name and device decide, records no node, and
+    // yields an unbound result where the built-in refuses the stand-in.
     EvalResultsHandle call(const std::string& name, const std::vector<EvalResultValue>& arguments,
                            std::shared_ptr<Resources> scope);
 
@@ -155,6 +163,12 @@ private:
     int externalTriggering_ = kNoExternalTriggering;
 
     EvalResultsHandle runBuiltin(const BuiltinRegistration& row,
+                                 const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope);
+    // The claim and device check of a row, which hold whatever its arguments are.
+    void admitBuiltin(const BuiltinRegistration& row);
+    // A call with an argument that is an unbound parameter: see call().
+    EvalResultsHandle runUnbound(const BuiltinRegistration& row,
                                  const std::vector<EvalResultValue>& arguments,
                                  std::shared_ptr<Resources> scope);
     void warnIfDeprecated(const BuiltinRegistration& row) const;
@@ -406,6 +420,9 @@ private:
     std::shared_ptr<WavetableFront> localWavetableFront_;
     std::shared_ptr<WaveformGenerator> waveformGenerator_;
     std::shared_ptr<AsmCommands> asmCommands_;
+    // Set while a call with an unbound parameter runs: its warnings are
+    // given by the call that binds the parameter.
+    bool unboundCall_ = false;
     NodeWriter nodeWriter_;
     MathCompiler mathCompiler_;
     std::unordered_set<std::string> indexedWaveNames_;

@@ -270,6 +270,11 @@ int32_t rateFromArgument(const EvalResultValue& argument, const std::string& fun
     // Aux play counts its rates from 2.
     const int64_t rate = int64_t{given} - 2;
     if (rate < std::numeric_limits<int32_t>::min()) {
+        // Below every floor as well: the number shown would be one the
+        // program never wrote.
+        if (floor) {
+            throw CustomFunctionsValueException(floor->message, static_cast<int64_t>(position));
+        }
         throw CustomFunctionsException(ErrorMessages::format(msg::kValueOutOfRange, rate, 32));
     }
     return static_cast<int32_t>(rate);

@@ -96,8 +96,9 @@ int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::si
                           const std::string& functionName, bool aux, const RateFloor* floor = nullptr);
 
 // A rate argument at `position`: a const or cvar; aux play counts its rates
-// from 2. A value beyond 32 bits below `floor` is refused with the floor's
-// message at that argument.
+// from 2. A value beyond 32 bits below `floor`, or an aux rate that counting
+// from 2 takes beyond 32 bits, is refused with the floor's message at that
+// argument.
 int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux,
                          std::size_t position = 0, const RateFloor* floor = nullptr);
 

@@ -61,10 +61,12 @@ public:
     }
 
     // The next argument, not below zero for the same reason; it has no range
-    // of its own beyond that.
+    // of its own beyond that, so only a value beyond 32 bits below zero is
+    // refused as out of its range.
     uint32_t nextNatural()
     {
-        const int32_t value = next();
+        const int32_t value = builtins::rangedInt(nextConstant(), static_cast<int64_t>(next_ - 1),
+                                                  [this] { return invalidLast(); }, builtins::RangeSides::BelowOnly);
         if (value < 0) {
             refuseLast();
         }

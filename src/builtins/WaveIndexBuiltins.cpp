@@ -59,8 +59,13 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         if (!isValidWaveName(newName)) {
             throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidWaveName));
         }
-        if (!indexedWaveNames_.insert(newName).second) {
+        if (indexedWaveNames_.contains(newName)) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kWaveNameInUse, newName));
+        }
+        // A call that waits for a parameter's value takes no name: the call
+        // that binds it does.
+        if (!unboundCall_) {
+            indexedWaveNames_.insert(newName);
         }
     }
 

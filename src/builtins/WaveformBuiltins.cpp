@@ -28,6 +28,14 @@ EvalResultsHandle CustomFunctions::generate(const std::vector<EvalResultValue>& 
         throw CustomFunctionsException(ErrorMessages::format(msg::kCalledWithoutArguments, name));
     }
     auto result = makeEvalResults();
+    // An unbound parameter, the name among them: the wave cannot be made yet.
+    const auto unboundWave = [&result] {
+        result->setValue({VarType::eWAVE, ValueKind::eARG, Value(std::string()), AsmRegister(-1)});
+        return result;
+    };
+    if (arguments.front().valueKind == ValueKind::eARG) {
+        return unboundWave();
+    }
     std::vector<Value> values;
     values.reserve(arguments.size() - 1);
     for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
@@ -35,9 +43,7 @@ EvalResultsHandle CustomFunctions::generate(const std::vector<EvalResultValue>& 
             throw CustomFunctionsException(ErrorMessages::format(msg::kNoVarArguments, name));
         }
         if (it->valueKind == ValueKind::eARG) {
-            // An unbound parameter: the wave cannot be made yet.
-            result->setValue({VarType::eWAVE, ValueKind::eARG, Value(std::string()), AsmRegister(-1)});
-            return result;
+            return unboundWave();
         }
         values.push_back(it->value);
     }

@@ -71,6 +71,9 @@ Compiler::Result Compiler::evalPlus(const Result& left, const Result& right, con
         if (isArgument(l)) {
             return left;
         }
+        if (isArgument(r)) {
+            return unboundWave(l, r);
+        }
         const int32_t length = wavetableFront->getWaveformLength(l.getValue().toString());
         const Result constant = constantWave(length, r.getValue().toDouble());
         return callWaveformGenerator("add", left, constant);
@@ -78,6 +81,9 @@ Compiler::Result Compiler::evalPlus(const Result& left, const Result& right, con
     if (isCompileTime(l) && isWave(r)) {
         if (isArgument(r)) {
             return right;
+        }
+        if (isArgument(l)) {
+            return unboundWave(l, r);
         }
         const int32_t length = wavetableFront->getWaveformLength(r.getValue().toString());
         const Result constant = constantWave(length, l.getValue().toDouble());
@@ -128,6 +134,9 @@ Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, co
         if (isArgument(l)) {
             return left;
         }
+        if (isArgument(r)) {
+            return unboundWave(l, r);
+        }
         const int32_t length = wavetableFront->getWaveformLength(l.getValue().toString());
         const Result constant = constantWave(length, -r.getValue().toDouble());
         return callWaveformGenerator("add", left, constant);
@@ -135,6 +144,9 @@ Compiler::Result Compiler::evalMinus(const Result& left, const Result& right, co
     if (isCompileTime(l) && isWave(r)) {
         if (isArgument(r)) {
             return right;
+        }
+        if (isArgument(l)) {
+            return unboundWave(l, r);
         }
         const int32_t length = wavetableFront->getWaveformLength(r.getValue().toString());
         const Result negated = scaleWave(-1, right);
@@ -222,6 +234,10 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
         return makeEvalResults();
     }
     if (isCompileTime(l) && isCompileTime(r)) {
+        // An unbound divisor is no zero: the call divides by the bound value.
+        if (isArgument(r)) {
+            return folded(l, r, Value(0.0));
+        }
         const double divisor = r.getValue().toDouble();
         if (divisor == 0.0) {
             error(ErrorMessages::text(msg::kDivisionByZero), -1);
@@ -230,6 +246,9 @@ Compiler::Result Compiler::evalDivide(const Result& left, const Result& right)
         return folded(l, r, Value(l.getValue().toDouble() / divisor));
     }
     if (isWave(l) && isCompileTime(r)) {
+        if (isArgument(r)) {
+            return unboundWave(l, r);
+        }
         const double divisor = r.getValue().toDouble();
         if (divisor == 0.0) {
             error(ErrorMessages::text(msg::kDivisionByZero), -1);
@@ -253,6 +272,9 @@ Compiler::Result Compiler::evalModulo(const Result& left, const Result& right)
     const EvalResults& r = *right;
 
     if (isCompileTime(l) && isCompileTime(r)) {
+        if (isArgument(r)) {
+            return folded(l, r, Value(0.0));
+        }
         const double divisor = r.getValue().toDouble();
         // fmod by zero is not a number, which would later become an
         // arbitrary integer.

@@ -3,6 +3,7 @@
 
 #include "codegen/Compiler.hpp"
 
+#include "codegen/OperatorOperands.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 
 namespace velora {
@@ -57,6 +58,9 @@ Compiler::Result Compiler::callScale(const Result& factor, const Result& wave)
 {
     if (isUnboundParameter(wave)) {
         return wave;
+    }
+    if (isUnboundParameter(factor)) {
+        return operands::unboundWave(*factor, *wave);
     }
     return generatorCall(*this, [&] { return waveformGenerator->eval("scale", {valueOf(wave), valueOf(factor)}); });
 }

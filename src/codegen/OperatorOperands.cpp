@@ -42,6 +42,13 @@ EvalResultsHandle folded(const EvalResults& left, const EvalResults& right, cons
     return result;
 }
 
+EvalResultsHandle unboundWave(const EvalResults& left, const EvalResults& right)
+{
+    auto result = withCode(left, right);
+    result->setKindValue(VarType::eWAVE, ValueKind::eARG, Value(std::string()));
+    return result;
+}
+
 int32_t offsetImmediate(Compiler& compiler, int64_t offset, int32_t c, Overflow overflow)
 {
     const int64_t immediate = offset - static_cast<int64_t>(c);

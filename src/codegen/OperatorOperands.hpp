@@ -63,6 +63,10 @@ EvalResultsHandle withCode(const EvalResults& left, const EvalResults& right);
 // one value of the combined type and kind, without register.
 EvalResultsHandle folded(const EvalResults& left, const EvalResults& right, const Value& value);
 
+// A wave made from an unbound operand: both operands' code, then a wave
+// that only the call of the function can make.
+EvalResultsHandle unboundWave(const EvalResults& left, const EvalResults& right);
+
 // What an immediate beyond 32 bits does to the instruction that uses it.
 enum class Overflow {
     // Registers compute modulo 2^32, so the wrapped immediate still gives

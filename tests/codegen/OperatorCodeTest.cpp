@@ -383,6 +383,20 @@ TEST_F(OperatorCode, UnboundParametersPassThrough)
     EXPECT_EQ(compiler().evalMultiply(var, three, scope), var);
     EXPECT_EQ(compiler().evalMultiply(three, var, scope), var);
     EXPECT_TRUE(var->code.empty());
+
+    // An unbound divisor is no zero, and what it makes is unbound.
+    const auto divisor = parameter(VarType::eCONST);
+    for (const auto& quotient : {compiler().evalDivide(three, divisor), compiler().evalModulo(three, divisor)}) {
+        EXPECT_TRUE(quotient->isVarType(VarType::eCONST));
+        EXPECT_EQ(quotient->getValueKind(), ValueKind::eARG);
+    }
+    auto samples = makeEvalResults();
+    samples->setKindValue(VarType::eWAVE, ValueKind::eNONE, Value("w"));
+    for (const auto& made : {compiler().evalDivide(samples, divisor), compiler().evalMultiply(divisor, samples, scope),
+                             compiler().evalPlus(samples, divisor, scope)}) {
+        EXPECT_TRUE(made->isVarType(VarType::eWAVE));
+        EXPECT_EQ(made->getValueKind(), ValueKind::eARG);
+    }
     EXPECT_TRUE(report().empty());
 }
 

@@ -85,6 +85,14 @@ def compile_error(compile_ordo, program, device):
     ("playAuxWaveIndexed(w, 0, 32, -1e12)", MELKD,
      "playAuxWaveIndexed sample rate can not be greater than 14.0 MHz"),
     ("playDIOWave(w, -1e12)", MELKA, "playDIOWave sample rate can not be greater than 450 MHz"),
+    # Aux rates count from 2: one that counting takes beyond 32 bits is below the floor as well.
+    ("playAuxWave(w, -2147483648)", MELKA, "playAuxWave sample rate can not be greater than 14.0 MHz"),
+    ("playAuxWave(w, -2147483647)", MELKD, "playAuxWave sample rate can not be greater than 14.0 MHz"),
+    ("playAuxWave(w, 2147483648.0)", MELKA, "playAuxWave sample rate can not be greater than 14.0 MHz"),
+    ("playAuxWaveIndexed(w, 0, 32, -2147483648)", MELKD,
+     "playAuxWaveIndexed sample rate can not be greater than 14.0 MHz"),
+    ("playAuxWaveIndexed(w, 0, 32, 2147483648.0)", MELKA,
+     "playAuxWaveIndexed sample rate can not be greater than 14.0 MHz"),
     ('setPRNGRange("x", 10)', LUNDEB,
      "setPRNGRange expects two const arguments (lower, upper) in range 0...65534, lower < upper"),
     ("setPRNGRange(0, 1e12)", LUNDEB,
@@ -106,6 +114,20 @@ def test_unconverted_argument_is_the_builtins_error_and_evaluation_goes_on(compi
     program = f"wave w = ones(32);\n{call};\nwait(-1);\n"
     assert (compile_error(compile_ordo, program, device)
             == f"Compilation failed: Compiler Error (line: 2): {message}\n{LATER}")
+
+
+@pytest.mark.parametrize("call, message", [
+    ("startQAMonitor(-1e12)", "invalid value for argument 1 of function startQAMonitor"),
+    ("startQAResult(1, -1e12)", "invalid value for argument 2 of function startQAResult"),
+    ("startQAResult(-1e12)", "invalid value for argument 1 of function startQAResult"),
+    # No value is too large for them: beyond 32 bits above zero is message 5.
+    ("startQAMonitor(1e12)", "value 1e+12 is out of range for 32 bits"),
+])
+def test_readout_starts_refuse_a_value_below_zero_beyond_32_bits_as_below_zero(compile_ordo, call, message):
+    name = call.split("(")[0]
+    assert compile_error(compile_ordo, f"wave w = ones(32);\n{call};\nwait(-1);\n", MELKD) == (
+        f"Compilation failed: Warning (line: 2): function '{name}' is deprecated, please use 'startQA'\n"
+        f"Compiler Error (line: 2): {message}\n{LATER}")
 
 
 @pytest.mark.parametrize("call, device, message", [
