@@ -308,3 +308,20 @@ def test_a_value_error_is_reported_at_the_outermost_call_that_wrote_it(compile_o
         compile_ordo(program, "MELKA")
     assert str(error.value) == ("Compilation failed: Compiler Error (line: 8): "
                                 "getUserReg register arguments must be in the range of 0 to 15\n")
+
+
+@pytest.mark.parametrize("program, messages", [
+    ("void f(const d) {\n  wait(100 / d);\n}\nf(4);\n", ""),
+    ("void f(const d) {\n  wait(100 % d);\n}\nf(4);\n", ""),
+    ("wave w = ones(128);\nvoid g(const p) {\n  playAuxWave(w, p);\n}\ng(7);\n", ""),
+    ("wave w = ones(128);\nvoid g(const p) {\n  playAuxWaveIndexed(w, 0, 64, p);\n}\ng(7);\n", ""),
+    ("wave w = ones(128);\nvoid g(const p) {\n  playDIOWave(w, p);\n}\ng(7);\n", ""),
+    ("wave w = ones(128);\nvoid f(wave s) {\n  lock(s);\n  playWave(s);\n  unlock(s);\n}\nf(w);\n", ""),
+    ('void f(string t) {\n  info(t, 3, "x");\n}\nf("v=%1% %2%");\n', "Info: v=3 x\n"),
+    ('void f(string n) {\n  playWave(generate(n, 64, 0, 1));\n}\nf("sine");\n', ""),
+    ('wave w = ones(128);\nvoid f(string n) {\n  assignWaveIndex(w, 5, n);\n}\nf("x");\n', ""),
+    # The name is the call's to take, once.
+    ('wave w = ones(128);\nvoid f(const i) {\n  assignWaveIndex(w, i, "x");\n}\nf(5);\n', ""),
+])
+def test_helper_functions_that_failed_before_compile(compile_ordo, program, messages):
+    assert compile_ordo(program, "MELKA")[1]["messages"] == messages
