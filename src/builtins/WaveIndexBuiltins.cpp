@@ -10,6 +10,7 @@
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "builtins/WaveNameSyntax.hpp"
+#include "frontend/EffectJournal.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
@@ -61,6 +62,9 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         }
         if (!indexedWaveNames_.insert(newName).second) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kWaveNameInUse, newName));
+        }
+        if (effectJournal::recording()) {
+            effectJournal::record([this, newName] { indexedWaveNames_.erase(newName); });
         }
     }
 
