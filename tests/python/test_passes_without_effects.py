@@ -48,7 +48,7 @@ EFFECTS = [
     pytest.param("", "playWave(randomUniform(64));", "playWave(randomUniform(64));", MELKA,
                  id="random wave"),
     pytest.param("", "randomSeed();", "playWave(randomGauss(64, 0, 0.2));", MELKA, id="randomSeed"),
-    pytest.param("", "wait(DEVICE_SAMPLE_RATE / 1e9);", "wait(1);", MELKA, id="device sample rate"),
+    pytest.param("", "wait(DEVICE_SAMPLE_RATE / 1e9);", "wait(1);", VESKA, id="device sample rate"),
 ]
 
 # Where a pass stands; "{}" is its statement, for which the program without
