@@ -193,9 +193,30 @@ std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_p
 
 void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave)
 {
+    blockReuseForChange(wave);
+    keepSamplesForUndo(wave);
+}
+
+void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave, std::size_t sample)
+{
+    blockReuseForChange(wave);
+    Signal& signal = wave->signal;
+    if (!effectJournal::recording() || wave->samplesKeptFor == effectJournal::currentPass() ||
+        sample >= signal.data.size()) {
+        return;
+    }
+    effectJournal::record([wave, sample, value = signal.data[sample], marker = signal.markerAt(sample)] {
+        if (sample < wave->signal.data.size()) {
+            wave->signal.data[sample] = value;
+            wave->signal.setMarker(sample, marker);
+        }
+    });
+}
+
+void WavetableFront::blockReuseForChange(const std::shared_ptr<WaveformFront>& wave)
+{
     restoreSamples(wave);
     keepFieldsForUndo(wave);
-    keepSamplesForUndo(wave);
     restoreWavesMadeFrom(wave->name);
     manager.blockReuse(wave);
 }

@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     // made from it are no longer reused for equal generator calls. Call it
     // before the change, while the waves made from it can still be made again.
     void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave);
+    // The same before a change of one sample and its marker byte, of which
+    // a pass whose effects must not be kept keeps only that one.
+    void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave, std::size_t sample);
     // Registers a generated wave as "__<funcName>_<line>_<counter>". Pass the
     // signal as an rvalue to hand its samples over without a copy.
     std::shared_ptr<WaveformFront> addGeneratedWaveform(Signal signal, const std::string& funcName,
@@ -105,6 +109,9 @@ private:
     // when it ends; nothing outside such a pass or when kept already.
     static void keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave);
     static void keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave);
+    // What both kinds of change in place share: the wave's fields kept, its
+    // reuse and that of the waves made from it blocked.
+    void blockReuseForChange(const std::shared_ptr<WaveformFront>& wave);
     // The number in the next generated name, taken.
     int32_t takeNameCounter();
     // A wave made in a pass: that pass takes it back whole.

@@ -261,7 +261,12 @@ private:
     {
         const auto bucket = map.find(key);
         if (bucket != map.end()) {
-            std::erase(bucket->second, position);
+            // Undone newest first, a pass's last wave is its bucket's last.
+            if (!bucket->second.empty() && bucket->second.back() == position) {
+                bucket->second.pop_back();
+            } else {
+                std::erase(bucket->second, position);
+            }
             if (bucket->second.empty()) {
                 map.erase(bucket);
             }

@@ -147,8 +147,10 @@ TEST_F(WavetableFrontTest, APassWhoseEffectsAreNotKeptLeavesTheTableAsItWas)
         table.addGeneratedWaveform(Signal(std::vector<double>{0.1}, 1u), "sine", {Value(2.0)});
         const auto handed = table.getWaveform(kept->name);
         handed->useCount += 1;
-        table.markChangedInPlace(handed);
+        table.markChangedInPlace(handed, 0);
         handed->signal.data[0] = 0.25;
+        table.markChangedInPlace(handed, 0);
+        handed->signal.data[0] = 0.75;
         table.assignWaveIndex(handed, 4);
         table.renameWaveform(handed, "x");
         table.cloneWaveform(made);
