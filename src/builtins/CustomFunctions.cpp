@@ -3,6 +3,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
+#include "frontend/EffectJournal.hpp"
 #include "frontend/ValueException.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
@@ -225,6 +226,9 @@ void CustomFunctions::claimExternalTriggering(int kind)
 {
     if (externalTriggering_ != kNoExternalTriggering && externalTriggering_ != kind) {
         throw CustomFunctionsException(ErrorMessages::text(msg::kDioAndTandemMixed));
+    }
+    if (effectJournal::recording() && externalTriggering_ != kind) {
+        effectJournal::record([this, kept = externalTriggering_] { externalTriggering_ = kept; });
     }
     externalTriggering_ = kind;
 }

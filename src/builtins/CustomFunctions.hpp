@@ -153,7 +153,8 @@ public:
     // options it needs, for the image to declare.
     const InstrumentNodes& nodes() const { return nodes_; }
     // kNoExternalTriggering until the program uses DIO or Tandem triggering;
-    // then it never changes again.
+    // then it never changes again, but for the claim of a pass whose effects
+    // are not kept, which its end takes back.
     int externalTriggering() const { return externalTriggering_; }
 
 private:

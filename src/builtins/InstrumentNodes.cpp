@@ -2,6 +2,7 @@
 
 #include "builtins/CustomFunctionsException.hpp"
 #include "builtins/NodeMapBuilders.hpp"
+#include "frontend/EffectJournal.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <algorithm>
@@ -34,9 +35,23 @@ NodeMapEntry InstrumentNodes::getNodeMapEntry(const std::string& path)
 
 void InstrumentNodes::addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode)
 {
-    nodeUsage[entry].insert(static_cast<int>(mode));
-    if (usedNodeIndex.emplace(entry, static_cast<int>(usedNodes.size())).second) {
+    const bool newMode = nodeUsage[entry].insert(static_cast<int>(mode)).second;
+    const bool newNode = usedNodeIndex.emplace(entry, static_cast<int>(usedNodes.size())).second;
+    if (newNode) {
         usedNodes.push_back(entry);
+    }
+    if (effectJournal::recording() && (newMode || newNode)) {
+        effectJournal::record([this, entry, mode, newNode] {
+            const auto modes = nodeUsage.find(entry);
+            modes->second.erase(static_cast<int>(mode));
+            if (modes->second.empty()) {
+                nodeUsage.erase(modes);
+            }
+            if (newNode) {
+                usedNodeIndex.erase(entry);
+                usedNodes.pop_back();
+            }
+        });
     }
 }
 
@@ -50,7 +65,9 @@ bool InstrumentNodes::hasOption(const std::string& name)
     if (std::find(deviceOptions_.begin(), deviceOptions_.end(), name) == deviceOptions_.end()) {
         return false;
     }
-    usedOptions.insert(name);
+    if (usedOptions.insert(name).second && effectJournal::recording()) {
+        effectJournal::record([this, name] { usedOptions.erase(name); });
+    }
     return true;
 }
 

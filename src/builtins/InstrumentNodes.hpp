@@ -16,7 +16,8 @@ enum class NodeAccessMode : int { eSOFT = 0, eDIRECT = 1, eCUSTOM = 2 };
 
 // The instrument nodes of one compile: the node map of its AWG kind, made on
 // the first look-up, and what the program has used of the instrument, for
-// the image to declare.
+// the image to declare. What a pass whose effects are not kept records here
+// is taken back when it ends (frontend/EffectJournal.hpp).
 class InstrumentNodes {
 public:
     InstrumentNodes(AwgDeviceType kind, std::vector<std::string> deviceOptions);

@@ -10,6 +10,7 @@
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/PlayArguments.hpp"
 #include "builtins/WaveNameSyntax.hpp"
+#include "frontend/EffectJournal.hpp"
 #include "image/WaveformFront.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
@@ -66,6 +67,9 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         // that binds it does.
         if (!unboundCall_) {
             indexedWaveNames_.insert(newName);
+            if (effectJournal::recording()) {
+                effectJournal::record([this, newName] { indexedWaveNames_.erase(newName); });
+            }
         }
     }
 

@@ -181,8 +181,8 @@ public:
     std::vector<Result> evalCases(const ExpressionPtr& body, const Scope& switchScope, const Result& switchValue);
     // Appends the case's result. A live case's statements run for real (every
     // case of a run-time switch, the chosen one of a compile-time switch);
-    // the others are dry runs. `labels` holds the numbers of the earlier
-    // labels, -1 for a default.
+    // the others run in the dry pass evalCases opens for them. `labels`
+    // holds the numbers of the earlier labels, -1 for a default.
     void evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, std::unordered_set<int64_t>& labels,
                       const Scope& switchScope, bool live);
     // The case label a compile-time switch chooses: the matching case, else

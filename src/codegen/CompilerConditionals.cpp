@@ -21,6 +21,7 @@
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <optional>
 #include <unordered_set>
 
 namespace velora {
@@ -171,7 +172,7 @@ Compiler::Result Compiler::evalIfElse(const ExpressionPtr& node, const Scope& sc
         Result whenFalse;
         {
             // The branch not taken only reports its errors.
-            DryRunGuard dryRun(*scope, true);
+            DryRunGuard dryRun(*scope);
             if (taken) {
                 whenFalse = evaluate(childAt(node, 2), scope->createChild("if-false"));
             } else {
@@ -251,13 +252,7 @@ void Compiler::evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& 
         }
     }
 
-    Result statement;
-    if (live) {
-        DryRunGuard realRun(*switchScope, false);
-        statement = evaluate(childAt(caseNode, 1), switchScope);
-    } else {
-        statement = evaluate(childAt(caseNode, 1), switchScope);
-    }
+    const Result statement = evaluate(childAt(caseNode, 1), switchScope);
     if (statement) {
         if (live) {
             label->takeAsmList(statement);
@@ -291,15 +286,18 @@ Compiler::ExpressionPtr Compiler::chosenCase(const ExpressionPtr& body, const Sc
     const int32_t line = currentLine;
     ExpressionPtr match;
     ExpressionPtr fallback;
-    for (const ExpressionPtr caseNode : caseNodes) {
-        try {
-            const Result label = evalCase(caseNode, switchScope);
-            if (label->valueCount() == 0) {
-                fallback = caseNode;
-            } else if (operands::numbersEqual(label->getValue(), switchValue.getValue())) {
-                match = caseNode;
+    {
+        DryRunGuard lookAhead(*switchScope);
+        for (const ExpressionPtr caseNode : caseNodes) {
+            try {
+                const Result label = evalCase(caseNode, switchScope);
+                if (label->valueCount() == 0) {
+                    fallback = caseNode;
+                } else if (operands::numbersEqual(label->getValue(), switchValue.getValue())) {
+                    match = caseNode;
+                }
+            } catch (const CompilerException&) {
             }
-        } catch (const CompilerException&) {
         }
     }
     messages.resize(messageCount);
@@ -315,15 +313,20 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
     std::unordered_set<int64_t> labels;
     const bool compileTime = switchValue && isCompileTime(*switchValue);
     const ExpressionPtr chosen = compileTime ? chosenCase(body, switchScope, *switchValue) : nullptr;
-    // Whether the case's statements run for real.
+    // A case a compile-time switch does not select, from its label to the
+    // next one, is one pass whose effects are not kept.
+    std::optional<DryRunGuard> notSelected;
     auto caseItem = [&](const ExpressionPtr& caseNode) {
         const bool live = !compileTime || caseNode == chosen;
+        notSelected.reset();
+        if (!live) {
+            notSelected.emplace(*switchScope);
+        }
         try {
             evalCaseItem(caseNode, cases, labels, switchScope, live);
         } catch (const CompilerException& e) {
             error(e.what(), -1);
         }
-        return live;
     };
 
     if (!body) {
@@ -338,22 +341,20 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
         return cases;
     }
 
-    // The statements after a label belong to the last case; those of the
-    // case a compile-time switch selects are run for real, all of them. The
+    // The statements after a label belong to the last case, and run in its
+    // pass: for real, or in the pass of a case not selected. The
     // statements after a label that failed belong to no case: they are only
     // checked, and do not count as statements before the first case.
     bool sawLabel = false;
     bool labelFailed = false;
-    bool lastCaseLive = false;
     NodeChain lastCaseNodes;
     for (const ExpressionPtr statementNode : body->children) {
         if (isCaseNode(statementNode)) {
             sawLabel = true;
             const std::size_t before = cases.size();
-            const bool live = caseItem(statementNode);
+            caseItem(statementNode);
             labelFailed = cases.size() == before;
             if (!labelFailed) {
-                lastCaseLive = live;
                 lastCaseNodes = NodeChain(cases.back()->node);
             }
             continue;
@@ -362,13 +363,7 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
             error(ErrorMessages::text(msg::kCaseBeforeStatement), -1);
             break;
         }
-        Result statement;
-        if (lastCaseLive && !labelFailed) {
-            DryRunGuard realRun(*switchScope, false);
-            statement = evaluate(statementNode, switchScope);
-        } else {
-            statement = evaluate(statementNode, switchScope);
-        }
+        const Result statement = evaluate(statementNode, switchScope);
         if (!statement || labelFailed) {
             continue;
         }

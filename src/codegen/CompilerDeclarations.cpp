@@ -246,7 +246,7 @@ void Compiler::storeSample(const EvalResults& element, const std::string& waveVa
         error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return;
     }
-    wavetableFront->markChangedInPlace(wave);
+    wavetableFront->markChangedInPlace(wave, static_cast<std::size_t>(index));
     signal.data[index] = sample.toDouble();
     signal.setMarker(static_cast<std::size_t>(index), 0);
 }

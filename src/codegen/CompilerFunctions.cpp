@@ -7,6 +7,7 @@
 
 #include "asm/AsmCommands.hpp"
 #include "builtins/CustomFunctions.hpp"
+#include "codegen/DryRunGuard.hpp"
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/FlagGuard.hpp"
 #include "frontend/Expression.hpp"
@@ -227,6 +228,9 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
         // from the tree itself.
         function->body = body;
         FlagGuard defining(definingFunction, true);
+        // Only the calls do what the body says: this pass keeps nothing,
+        // neither stores to the names around the function nor anything else.
+        DryRunGuard definitionOnly(*scope);
         evaluated = evaluate(body, function->scope);
     }
 

@@ -3,6 +3,7 @@
 #include "codegen/Compiler.hpp"
 
 #include "asm/AsmCommands.hpp"
+#include "codegen/DryRunGuard.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/Resources.hpp"
@@ -165,16 +166,11 @@ Compiler::Result Compiler::evalConditional(const ExpressionPtr& node, const Scop
     const auto evaluateBranch = [&](std::size_t index) {
         return evaluate(child(index), scope->createChild(index == 1 ? "if" : "else"));
     };
-    const bool wasDryRun = scope->dryRun;
-    scope->dryRun = true;
     Result notTaken;
-    try {
+    {
+        DryRunGuard dryRun(*scope);
         notTaken = evaluateBranch(takeTrue ? 2 : 1);
-    } catch (...) {
-        scope->dryRun = wasDryRun;
-        throw;
     }
-    scope->dryRun = wasDryRun;
     const Result taken = evaluateBranch(takeTrue ? 1 : 2);
     if (!taken) {
         return makeEvalResults();

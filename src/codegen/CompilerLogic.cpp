@@ -157,7 +157,7 @@ Compiler::Result Compiler::shortCircuit(const ExpressionPtr& node, const Result&
     // The right operand still goes the whole way of the operator, so that it
     // takes its label and register numbers and reports its errors, but as a
     // dry run whose code is dropped.
-    DryRunGuard dryRun(*scope, true);
+    DryRunGuard dryRun(*scope);
     const Result right = rightNode ? evaluate(rightNode, scope) : makeEvalResults();
     if (!right) {
         return makeEvalResults();

@@ -217,7 +217,7 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
     Result trial;
     {
         // Only to learn the condition's class: its effects must not stick.
-        DryRunGuard dryRun(*doScope, true);
+        DryRunGuard dryRun(*doScope);
         trial = evaluate(conditionNode, doScope);
     }
     if (!trial) {

@@ -69,7 +69,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
                 const int32_t savedLine = currentLine;
                 Result trial;
                 {
-                    DryRunGuard dryRun(*repeatScope, true);
+                    DryRunGuard dryRun(*repeatScope);
                     trial = evaluate(bodyNode, repeatScope->createChild("maybe_unroll"));
                 }
                 stampLine(savedLine);

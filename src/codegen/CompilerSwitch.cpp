@@ -9,7 +9,6 @@
 
 #include "asm/AsmCommands.hpp"
 #include "asm/Node.hpp"
-#include "codegen/DryRunGuard.hpp"
 #include "codegen/ExpressionChildren.hpp"
 #include "codegen/OperatorOperands.hpp"
 #include "frontend/Expression.hpp"
@@ -64,15 +63,12 @@ Compiler::Result Compiler::evalSwitch(const ExpressionPtr& node, const Scope& sc
     }
 
     if (selector->isVarTypeOneOf(VarType::eCONST, VarType::eCVAR)) {
-        std::vector<Result> cases;
-        {
-            DryRunGuard dryRun(*switchScope, true);
-            if (!body) {
-                warning(ErrorMessages::text(msg::kSwitchWithoutCases), -1);
-                return result;
-            }
-            cases = evalCases(body, switchScope, selector);
+        if (!body) {
+            warning(ErrorMessages::text(msg::kSwitchWithoutCases), -1);
+            return result;
         }
+        // The cases not selected are dry runs (evalCases).
+        const std::vector<Result> cases = evalCases(body, switchScope, selector);
         chooseCompileTimeCase(*result, *selector, cases, switchScope);
         return result;
     }

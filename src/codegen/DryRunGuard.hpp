@@ -1,16 +1,27 @@
 #pragma once
 
+#include "frontend/EffectJournal.hpp"
 #include "frontend/Resources.hpp"
 
 namespace velora {
 
-// Sets a scope's dryRun flag for the guard's lifetime and puts back the flag
-// it found, however the evaluation is left. Restoring rather than clearing
-// matters: a generator evaluated inside code that is itself a dry run (an
-// untaken branch, an unselected case) must not make its scope live again.
+// The one way into a pass whose effects must not be kept: a function's body
+// evaluated at its definition, the branch a compile-time if-else does not
+// take, the cases a compile-time switch does not select, the trial of a
+// repeat body, a loop condition evaluated to learn its class, the value a
+// compile-time conditional does not take, the right operand that a decided
+// && or || does not need. The pass still reports its messages; its code is
+// the caller's to drop.
+//
+// For the guard's lifetime the scope's dryRun flag is set, so that stores
+// through names found past it are never made; everything else the pass
+// changes (the initialisation of those names, waves, explicit wave indices,
+// nodes, triggering claims, the random engine) is recorded as it happens
+// and undone when the guard goes, however the evaluation is left. The flag
+// is put back as it was found: a pass inside another pass stays dry.
 class DryRunGuard {
 public:
-    DryRunGuard(Resources& scope, bool dryRun) : scope_(scope), saved_(scope.dryRun) { scope_.dryRun = dryRun; }
+    explicit DryRunGuard(Resources& scope) : scope_(scope), saved_(scope.dryRun) { scope_.dryRun = true; }
     ~DryRunGuard() { scope_.dryRun = saved_; }
 
     DryRunGuard(const DryRunGuard&) = delete;
@@ -19,6 +30,7 @@ public:
 private:
     Resources& scope_;
     bool saved_;
+    effectJournal::Pass pass_;
 };
 
 }  // namespace velora

@@ -16,8 +16,11 @@ int newRegister();
 // The prefix ("label" when empty) followed by the label counter's value; the
 // counter then grows by one.
 std::string newLabel(const std::string& prefix);
+// A pass whose effects must not be kept gets the engine put back when it
+// ends (EffectJournal.hpp).
 std::mt19937_64& randomEngine();
-// Registers from 1, labels from 0, the engine reseeded.
+// Registers from 1, labels from 0, the engine reseeded, no undo left in the
+// effect journal.
 void reset();
 
 }  // namespace velora::compileCounters

@@ -1,6 +1,7 @@
 #include "frontend/Resources.hpp"
 
 #include "frontend/CompileCounters.hpp"
+#include "frontend/EffectJournal.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"
@@ -601,7 +602,36 @@ void Resources::assign(const NameKey& key, VarType type, Store store)
         fail(msg::kCannotModifyDependingOnVar, varTypeName(type));
     }
     store(*variable);
-    variable->initialized = true;
+    markInitialized(*variable);
+}
+
+void Resources::markInitialized(Variable& variable)
+{
+    if (variable.initialized) {
+        return;
+    }
+    variable.initialized = true;
+    if (!effectJournal::recording()) {
+        return;
+    }
+    // The record is found again by its scope and position when the pass
+    // ends: the scope's names may have moved, and the scope may be gone.
+    Resources* owner = this;
+    while (owner != nullptr && (owner->variables.empty() || &variable < owner->variables.data() ||
+                                &variable >= owner->variables.data() + owner->variables.size())) {
+        owner = owner->liveParent() != nullptr ? owner->liveParent() : owner->staticScope.get();
+    }
+    if (owner == nullptr) {
+        return;
+    }
+    const std::size_t position = static_cast<std::size_t>(&variable - owner->variables.data());
+    effectJournal::record([scope = owner->weak_from_this(), position] {
+        if (const std::shared_ptr<Resources> alive = scope.lock()) {
+            if (position < alive->variables.size()) {
+                alive->variables[position].initialized = false;
+            }
+        }
+    });
 }
 
 void Resources::setConst(const std::string& varName, double number, ValueKind valueKind,
@@ -687,7 +717,7 @@ void Resources::setVarInitializedKey(const NameKey& key)
     if (variable->type != VarType::eVAR) {
         fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));
     }
-    variable->initialized = true;
+    markInitialized(*variable);
 }
 
 // ---------------------------------------------------------------- return slots

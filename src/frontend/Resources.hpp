@@ -345,6 +345,9 @@ private:
     void setCvarKey(const NameKey& key, double number, ValueKind kind);
     void setVarInitializedKey(const NameKey& key);
     Variable& requireInitialized(const std::string& name, bool requireInit);
+    // Gives a name found from this scope its value for good, or, in a pass
+    // whose effects must not be kept, until the pass ends.
+    void markInitialized(Variable& variable);
 };
 
 }  // namespace velora

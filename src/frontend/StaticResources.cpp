@@ -1,5 +1,6 @@
 #include "frontend/StaticResources.hpp"
 
+#include "frontend/EffectJournal.hpp"
 #include "frontend/PredefinedConstants.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/DeviceConstants.hpp"
@@ -50,8 +51,11 @@ Resources::Variable* StaticResources::getVariable(const std::string& name)
 
 Resources::Variable* Resources::findPredefined(StaticResources& scope, const NameKey& key)
 {
-    if (key.name == kDeviceSampleRate) {
+    if (key.name == kDeviceSampleRate && !scope.deviceSampleRateUsed) {
         scope.deviceSampleRateUsed = true;
+        if (effectJournal::recording()) {
+            effectJournal::record([&scope] { scope.deviceSampleRateUsed = false; });
+        }
     }
     Variable* found = scope.findVariable(key);
     if (found == nullptr) {

@@ -3,6 +3,7 @@
 #include "frontend/Value.hpp"
 #include "image/Waveform.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ public:
     // table makes them again from the generating call before handing the
     // wave out. Channels, marker bits and length stay.
     bool samplesReleased = false;
+    // The passes whose effects must not be kept that last kept this wave's
+    // fields and its samples for their undo (WavetableFront), so that each
+    // pass keeps them once.
+    uint64_t fieldsKeptFor = 0;
+    uint64_t samplesKeptFor = 0;
 };
 
 }  // namespace velora

@@ -1,5 +1,6 @@
 #include "wavetable/WavetableFront.hpp"
 
+#include "frontend/EffectJournal.hpp"
 #include "image/CsvException.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
@@ -7,6 +8,32 @@
 #include "wavetable/WavetableException.hpp"
 
 namespace velora {
+
+namespace {
+
+// Holds a wave's samples apart while its other fields are copied or put back.
+class SamplesAside {
+public:
+    explicit SamplesAside(WaveformFront& wave) : wave_(wave)
+    {
+        data_.swap(wave_.signal.data);
+        marker_.swap(wave_.signal.marker);
+    }
+    ~SamplesAside()
+    {
+        data_.swap(wave_.signal.data);
+        marker_.swap(wave_.signal.marker);
+    }
+    SamplesAside(const SamplesAside&) = delete;
+    SamplesAside& operator=(const SamplesAside&) = delete;
+
+private:
+    WaveformFront& wave_;
+    std::vector<double> data_;
+    std::vector<uint8_t> marker_;
+};
+
+}  // namespace
 
 void logUntrackedWarning(const std::string& text, int32_t /*line*/)
 {
@@ -28,7 +55,56 @@ std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<s
 {
     auto wave = manager.getWaveform(name);
     restoreSamples(wave);
+    keepFieldsForUndo(wave);
     return wave;
+}
+
+void WavetableFront::keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave)
+{
+    if (!wave || !effectJournal::recording() || wave->fieldsKeptFor == effectJournal::currentPass()) {
+        return;
+    }
+    // Everything but the samples, which keepSamplesForUndo copies only when
+    // they are about to change.
+    std::shared_ptr<WaveformFront> kept;
+    {
+        const SamplesAside aside(*wave);
+        kept = std::make_shared<WaveformFront>(*wave);
+    }
+    effectJournal::record([wave, kept] {
+        const SamplesAside aside(*wave);
+        *wave = std::move(*kept);
+    });
+    wave->fieldsKeptFor = effectJournal::currentPass();
+}
+
+void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave)
+{
+    if (!effectJournal::recording() || wave->samplesKeptFor == effectJournal::currentPass()) {
+        return;
+    }
+    effectJournal::record(
+        [wave, data = wave->signal.data, marker = wave->signal.marker, keptFor = wave->samplesKeptFor]() mutable {
+            wave->signal.data = std::move(data);
+            wave->signal.marker = std::move(marker);
+            wave->samplesKeptFor = keptFor;
+        });
+    wave->samplesKeptFor = effectJournal::currentPass();
+}
+
+int32_t WavetableFront::takeNameCounter()
+{
+    if (effectJournal::recording()) {
+        effectJournal::record([this, counter = manager.waveIndex] { manager.waveIndex = counter; });
+    }
+    return manager.waveIndex++;
+}
+
+void WavetableFront::madeInPass(WaveformFront& wave)
+{
+    // Nothing to keep of a wave that the pass's end removes.
+    wave.fieldsKeptFor = effectJournal::currentPass();
+    wave.samplesKeptFor = effectJournal::currentPass();
 }
 
 bool WavetableFront::hasWaveform(const std::string& name) const
@@ -78,15 +154,17 @@ std::shared_ptr<WaveformFront> WavetableFront::findGeneratedWaveform(const std::
 {
     auto wave = manager.findGeneratedWaveform(funcName, arguments);
     restoreSamples(wave);
+    keepFieldsForUndo(wave);
     return wave;
 }
 
 std::shared_ptr<WaveformFront> WavetableFront::addGeneratedWaveform(Signal signal, const std::string& funcName,
                                                                     const std::vector<Value>& arguments)
 {
-    const int32_t counter = manager.waveIndex++;
+    const int32_t counter = takeNameCounter();
     const std::string name = makeGeneratedWaveformName(funcName, manager.lineNr, counter);
     auto wave = manager.addGeneratedWaveform(name, std::move(signal), funcName, arguments, *deviceConstants);
+    madeInPass(*wave);
     // A new wave: whoever called the generator holds what it still reads.
     trackSamples(wave, true);
     return wave;
@@ -94,9 +172,10 @@ std::shared_ptr<WaveformFront> WavetableFront::addGeneratedWaveform(Signal signa
 
 std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::string& base)
 {
-    const int32_t counter = manager.waveIndex++;
+    const int32_t counter = takeNameCounter();
     auto wave = std::make_shared<WaveformFront>(makeGeneratedWaveformName(base, manager.lineNr, counter),
                                                 Waveform::eGEN, *deviceConstants);
+    madeInPass(*wave);
     manager.add(wave);
     return wave;
 }
@@ -104,12 +183,40 @@ std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::s
 std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_ptr<WaveformFront>& wave)
 {
     restoreSamples(wave);
-    return manager.cloneWaveform(wave);
+    if (effectJournal::recording()) {
+        effectJournal::record([this, counter = manager.waveIndex] { manager.waveIndex = counter; });
+    }
+    auto clone = manager.cloneWaveform(wave);
+    madeInPass(*clone);
+    return clone;
 }
 
 void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave)
 {
+    blockReuseForChange(wave);
+    keepSamplesForUndo(wave);
+}
+
+void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave, std::size_t sample)
+{
+    blockReuseForChange(wave);
+    Signal& signal = wave->signal;
+    if (!effectJournal::recording() || wave->samplesKeptFor == effectJournal::currentPass() ||
+        sample >= signal.data.size()) {
+        return;
+    }
+    effectJournal::record([wave, sample, value = signal.data[sample], marker = signal.markerAt(sample)] {
+        if (sample < wave->signal.data.size()) {
+            wave->signal.data[sample] = value;
+            wave->signal.setMarker(sample, marker);
+        }
+    });
+}
+
+void WavetableFront::blockReuseForChange(const std::shared_ptr<WaveformFront>& wave)
+{
     restoreSamples(wave);
+    keepFieldsForUndo(wave);
     restoreWavesMadeFrom(wave->name);
     manager.blockReuse(wave);
 }
@@ -119,6 +226,7 @@ void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, 
     // The calls that name either name find other waves afterwards.
     restoreWavesMadeFrom(wave->name);
     restoreWavesMadeFrom(newName);
+    keepFieldsForUndo(wave);
     manager.renameWaveform(wave, newName);
 }
 
@@ -161,11 +269,28 @@ void WavetableFront::assignWaveIndex(const std::shared_ptr<WaveformFront>& wave,
     if (wave->waveIndex != -1) {
         throw WavetableException(ErrorMessages::format(msg::kWaveIndexAlreadyAssigned, wave->name));
     }
+    keepFieldsForUndo(wave);
     wave->waveIndex = indexRegistry.reserve(index);
+    if (effectJournal::recording()) {
+        effectJournal::record([this, index] { indexRegistry.used.erase(index); });
+    }
 }
 
 bool WavetableFront::addCacheUsage(uint64_t key, uint64_t bytes)
 {
+    if (effectJournal::recording()) {
+        const auto earlier = cacheUsage.find(key);
+        effectJournal::record([this, key, total = cacheUsageTotal,
+                               claim = earlier == cacheUsage.end() ? std::nullopt
+                                                                   : std::optional<uint64_t>(earlier->second)] {
+            if (claim) {
+                cacheUsage[key] = *claim;
+            } else {
+                cacheUsage.erase(key);
+            }
+            cacheUsageTotal = total;
+        });
+    }
     uint64_t& claimed = cacheUsage[key];
     cacheUsageTotal = cacheUsageTotal - claimed + bytes;
     claimed = bytes;

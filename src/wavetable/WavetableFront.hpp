@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,7 +21,11 @@ struct DeviceConstants;
 
 // The waves of one compile while the program is evaluated: wave files of the
 // wave folder, generated waves (reused for equal generator calls), clones and
-// explicit wave indices. CSV waves are read when first needed. It only grows.
+// explicit wave indices. CSV waves are read when first needed. It only grows,
+// but for a pass whose effects must not be kept (EffectJournal.hpp): a wave
+// handed out during such a pass has its fields kept for the pass's end, its
+// samples too before they change in place, and the pass's end takes back the
+// waves it added, the explicit indices and the cache claims it made.
 class WavetableFront {
 public:
     // Makes the samples of a generated wave again from its generating call.
@@ -56,6 +61,9 @@ public:
     // made from it are no longer reused for equal generator calls. Call it
     // before the change, while the waves made from it can still be made again.
     void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave);
+    // The same before a change of one sample and its marker byte, of which
+    // a pass whose effects must not be kept keeps only that one.
+    void markChangedInPlace(const std::shared_ptr<WaveformFront>& wave, std::size_t sample);
     // Registers a generated wave as "__<funcName>_<line>_<counter>". Pass the
     // signal as an rvalue to hand its samples over without a copy.
     std::shared_ptr<WaveformFront> addGeneratedWaveform(Signal signal, const std::string& funcName,
@@ -96,6 +104,19 @@ public:
     const LineReporter& getWarningCallback() const { return warningCallback; }
 
 private:
+    // The wave's fields, and separately its samples, as they were before the
+    // innermost pass whose effects must not be kept changed them, put back
+    // when it ends; nothing outside such a pass or when kept already.
+    static void keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave);
+    static void keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave);
+    // What both kinds of change in place share: the wave's fields kept, its
+    // reuse and that of the waves made from it blocked.
+    void blockReuseForChange(const std::shared_ptr<WaveformFront>& wave);
+    // The number in the next generated name, taken.
+    int32_t takeNameCounter();
+    // A wave made in a pass: that pass takes it back whole.
+    static void madeInPass(WaveformFront& wave);
+
     // The samples of a released wave made again; nothing for any other wave.
     void restoreSamples(const std::shared_ptr<WaveformFront>& wave) const;
     void restoreWavesMadeFrom(const std::string& name) const;

@@ -81,6 +81,10 @@ void WavetableFront::releaseUnreadSamples() const
     bytesKept_ = 0;
     bytesSinceRelease_ = 0;
     std::erase_if(heldSamples_, [this](int32_t position) {
+        if (static_cast<std::size_t>(position) >= manager.waveforms.size()) {
+            // Taken back by the end of a pass whose effects were not kept.
+            return true;
+        }
         const std::shared_ptr<WaveformFront>& wave = manager.waveforms[static_cast<std::size_t>(position)];
         // Loading and changing in place are never undone: such a wave keeps
         // its samples for good.

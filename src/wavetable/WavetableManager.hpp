@@ -1,11 +1,13 @@
 #pragma once
 
+#include "frontend/EffectJournal.hpp"
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/NeverDestroyed.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,8 +21,10 @@ namespace velora {
 
 // The waves of one table in the order they were added, with a name lookup,
 // the current source line and the counter for names of generated waves.
-// Waves are never removed. When two waves share a name, the name finds the
-// one added first.
+// Waves are never removed, except by the end of a pass whose effects must
+// not be kept (EffectJournal.hpp), which takes back, newest first, the waves
+// it added and what it changed of the look-ups. When two waves share a name,
+// the name finds the one added first.
 template <typename T>
 class WavetableManager {
 public:
@@ -44,6 +48,9 @@ public:
     {
         const auto position = static_cast<int32_t>(waveforms.size());
         nameToIndex.emplace(wave->name, position);
+        if (effectJournal::recording()) {
+            effectJournal::record([this] { removeLast(); });
+        }
         if constexpr (kFront) {
             if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
                 generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
@@ -63,6 +70,14 @@ public:
     {
         const std::optional<int32_t> position = positionOf(wave);
         const std::string oldName = wave->name;
+        if (effectJournal::recording()) {
+            effectJournal::record([this, wave, oldName, newName, oldEntry = entryOf(oldName),
+                                   newEntry = entryOf(newName)] {
+                wave->name = oldName;
+                setEntry(oldName, oldEntry);
+                setEntry(newName, newEntry);
+            });
+        }
         wave->name = newName;
         if (!position) {
             return;
@@ -171,6 +186,11 @@ public:
         for (const int32_t position : users->second) {
             dropFromReuse(position);
         }
+        if (effectJournal::recording()) {
+            effectJournal::record([this, name = users->first, positions = users->second] {
+                madeFrom_.emplace(name, positions);
+            });
+        }
         madeFrom_.erase(users);
     }
 
@@ -199,6 +219,60 @@ public:
     }
 
 private:
+    std::optional<int32_t> entryOf(const std::string& name) const
+    {
+        const auto it = nameToIndex.find(name);
+        return it == nameToIndex.end() ? std::nullopt : std::optional<int32_t>(it->second);
+    }
+
+    void setEntry(const std::string& name, std::optional<int32_t> position)
+    {
+        if (position) {
+            nameToIndex[name] = *position;
+        } else {
+            nameToIndex.erase(name);
+        }
+    }
+
+    // Undoes the last add: the wave and its entries in the look-ups.
+    void removeLast()
+    {
+        const auto position = static_cast<int32_t>(waveforms.size()) - 1;
+        const std::shared_ptr<T>& wave = waveforms.back();
+        const auto named = nameToIndex.find(wave->name);
+        if (named != nameToIndex.end() && named->second == position) {
+            nameToIndex.erase(named);
+        }
+        if constexpr (kFront) {
+            if (wave->type == Waveform::eGEN) {
+                forgetPosition(generatorCalls_, hashGeneratorCall(wave->genFunc, wave->argumentValues), position);
+                for (const Value& argument : wave->argumentValues) {
+                    if (argument.type() == ValueType::eSTRING) {
+                        forgetPosition(madeFrom_, argument.toString(), position);
+                    }
+                }
+            }
+        }
+        waveforms.pop_back();
+    }
+
+    template <typename Map, typename Key>
+    static void forgetPosition(Map& map, const Key& key, int32_t position)
+    {
+        const auto bucket = map.find(key);
+        if (bucket != map.end()) {
+            // Undone newest first, a pass's last wave is its bucket's last.
+            if (!bucket->second.empty() && bucket->second.back() == position) {
+                bucket->second.pop_back();
+            } else {
+                std::erase(bucket->second, position);
+            }
+            if (bucket->second.empty()) {
+                map.erase(bucket);
+            }
+        }
+    }
+
     // Keeps a name findable after the wave it pointed at was renamed away.
     void enterFirstWaveNamed(const std::string& name)
     {
@@ -214,6 +288,9 @@ private:
         requires kFront
     {
         const auto& wave = waveforms[static_cast<std::size_t>(position)];
+        if (effectJournal::recording() && !wave->reuseBlocked) {
+            effectJournal::record([this, position] { allowReuse(position); });
+        }
         if (wave->type == Waveform::eGEN) {
             const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
             if (bucket != generatorCalls_.end()) {
@@ -224,6 +301,19 @@ private:
             }
         }
         wave->reuseBlocked = true;
+    }
+
+    // Undoes dropFromReuse of a wave that was reusable: back into its bucket,
+    // where positions rise.
+    void allowReuse(int32_t position)
+        requires kFront
+    {
+        const auto& wave = waveforms[static_cast<std::size_t>(position)];
+        wave->reuseBlocked = false;
+        if (wave->type == Waveform::eGEN) {
+            std::vector<int32_t>& bucket = generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)];
+            bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), position), position);
+        }
     }
 
     // Generated front waves by the key of their generator call, positions in

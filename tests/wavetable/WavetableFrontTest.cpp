@@ -1,3 +1,4 @@
+#include "frontend/EffectJournal.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableException.hpp"
@@ -133,4 +134,65 @@ TEST_F(WavetableFrontTest, GeneratedWavesAreNeverReadFromFiles)
     wave->fileName = std::make_shared<Waveform::File>(dataFile("two_samples.csv"));
     table.loadWaveformFile(wave);
     EXPECT_TRUE(wave->signal.data.empty());
+}
+
+TEST_F(WavetableFrontTest, APassWhoseEffectsAreNotKeptLeavesTheTableAsItWas)
+{
+    table.setLineNumber(3);
+    const auto kept = table.addGeneratedWaveform(Signal(std::vector<double>{0.5, 0.5}, 1u), "sine", {Value(1.0)});
+    const auto made =
+        table.addGeneratedWaveform(Signal(std::vector<double>{1.0}, 1u), "scale", {Value(kept->name), Value(2.0)});
+    {
+        effectJournal::Pass pass;
+        table.addGeneratedWaveform(Signal(std::vector<double>{0.1}, 1u), "sine", {Value(2.0)});
+        const auto handed = table.getWaveform(kept->name);
+        handed->useCount += 1;
+        table.markChangedInPlace(handed, 0);
+        handed->signal.data[0] = 0.25;
+        table.markChangedInPlace(handed, 0);
+        handed->signal.data[0] = 0.75;
+        table.assignWaveIndex(handed, 4);
+        table.renameWaveform(handed, "x");
+        table.cloneWaveform(made);
+        EXPECT_EQ(table.findGeneratedWaveform("scale", {Value(kept->name), Value(2.0)}), nullptr);
+    }
+    EXPECT_EQ(kept->name, "__sine_3_0");
+    EXPECT_EQ(kept->signal.data, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(kept->useCount, 1);
+    EXPECT_EQ(kept->waveIndex, -1);
+    EXPECT_FALSE(kept->reuseBlocked);
+    EXPECT_EQ(table.getWaveform("__sine_3_0"), kept);
+    EXPECT_FALSE(table.hasWaveform("x"));
+    EXPECT_FALSE(table.hasWaveform("__sine_3_2"));
+    EXPECT_EQ(table.findGeneratedWaveform("sine", {Value(1.0)}), kept);
+    EXPECT_EQ(table.findGeneratedWaveform("scale", {Value(kept->name), Value(2.0)}), made);
+    EXPECT_EQ(table.findGeneratedWaveform("sine", {Value(2.0)}), nullptr);
+    EXPECT_EQ(table.getManager().waveforms.size(), 2u);
+    // The name counter and the index were given back as well.
+    EXPECT_EQ(table.addGeneratedWaveform(Signal(std::vector<double>{0.1}, 1u), "sine", {Value(2.0)})->name,
+              "__sine_3_2");
+    table.assignWaveIndex(kept, 4);
+    EXPECT_EQ(kept->waveIndex, 4);
+}
+
+TEST_F(WavetableFrontTest, NestedPassesPutBackTheSamplesEachFound)
+{
+    const auto wave = table.addGeneratedWaveform(Signal(std::vector<double>{0.5}, 1u), "rect", {});
+    {
+        effectJournal::Pass outer;
+        table.markChangedInPlace(wave);
+        wave->signal.data[0] = 0.25;
+        {
+            effectJournal::Pass inner;
+            table.markChangedInPlace(wave);
+            wave->signal.data[0] = 0.125;
+        }
+        EXPECT_EQ(wave->signal.data[0], 0.25);
+        EXPECT_TRUE(wave->reuseBlocked);
+        table.markChangedInPlace(wave);
+        wave->signal.data[0] = 1.0;
+    }
+    EXPECT_EQ(wave->signal.data[0], 0.5);
+    EXPECT_FALSE(wave->reuseBlocked);
+    EXPECT_EQ(table.findGeneratedWaveform("rect", {}), wave);
 }
