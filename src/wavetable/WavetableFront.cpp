@@ -6,6 +6,8 @@
 #include "support/Logging.hpp"
 #include "wavetable/WavetableException.hpp"
 
+#include <algorithm>
+
 namespace velora {
 
 void logUntrackedWarning(const std::string& text, int32_t /*line*/)
@@ -105,6 +107,43 @@ std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_p
 {
     restoreSamples(wave);
     return manager.cloneWaveform(wave);
+}
+
+uint32_t WavetableFront::shareGeneratedWaveform(const std::shared_ptr<WaveformFront>& wave)
+{
+    wave->useCount += 1;
+    return wave->identities++;
+}
+
+bool WavetableFront::followSetApart(std::string& name, uint32_t& identity) const
+{
+    bool moved = false;
+    for (auto wave = manager.getWaveform(name); wave && !wave->setApart.empty();) {
+        const auto found = std::find_if(wave->setApart.begin(), wave->setApart.end(),
+                                        [identity](const auto& entry) { return entry.first == identity; });
+        if (found == wave->setApart.end()) {
+            break;
+        }
+        wave = found->second;
+        identity = 0;
+        name = wave->name;
+        moved = true;
+    }
+    return moved;
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::shared_ptr<WaveformFront>& wave,
+                                                                uint32_t identity)
+{
+    if (wave->useCount < 2) {
+        return wave;
+    }
+    auto copy = cloneWaveform(wave);
+    copy->waveIndex = -1;
+    wave->useCount -= 1;
+    wave->setApart.emplace_back(identity, copy);
+    anySetApart_ = true;
+    return copy;
 }
 
 void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave)
