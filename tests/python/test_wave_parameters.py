@@ -171,3 +171,23 @@ def test_an_index_parameter_reads_at_the_call(compile_ordo):
     elf, extra = compile_ordo(called, "MELKA")
     assert extra["messages"] == ""
     assert Image(elf).data(".text") == Image(compile_ordo(inline, "MELKA")[0]).data(".text")
+
+
+@pytest.mark.parametrize("program", [
+    "assignWaveIndex(w, 5);\nassignWaveIndex(u, 6);\nplayWave(w);\nplayWave(u);\n",
+    'assignWaveIndex(w, 5, "named");\nplayWave(u);\n',
+    "assignWaveIndex(w, 5);\nw[0] = 0.5;\nplayWave(u);\nplayWave(w);\n",
+])
+def test_an_index_given_to_a_wave_stays_with_its_names(compile_ordo, program):
+    # The index and name go to w's wave alone, even while the generator
+    # shares it with u's equal one.
+    images = []
+    for other in ("ones(32)", "rect(32, 1)"):
+        elf, extra = compile_ordo(f"wave w = ones(32);\nwave u = {other};\n{program}", "MELKA")
+        assert extra["messages"] == ""
+        images.append(Image(elf))
+    shared, unshared = images
+    assert shared.data(".text") == unshared.data(".text")
+    assert sorted(s.data() for s in shared.sections if s.name.startswith(".wf_")) == \
+        sorted(s.data() for s in unshared.sections if s.name.startswith(".wf_"))
+    assert (".wf_named" in shared.names) == ("named" in program)
