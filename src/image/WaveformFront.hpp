@@ -23,8 +23,9 @@ public:
     // its number.
     uint32_t identities = 1;
     // Identities that a store set apart from the others sharing the wave,
-    // each with the copy that it holds from then on.
-    std::vector<std::pair<uint32_t, std::shared_ptr<WaveformFront>>> setApart;
+    // each with the name of the copy that it holds from then on (a copy
+    // renamed later is lost to them, as a renamed wave is to its names).
+    std::vector<std::pair<uint32_t, std::string>> setApart;
     bool reuseBlocked = false;   // a statement changed it, so it no longer equals its generator call
     bool duplicateName = false;  // its name was found in more than one wave file
     std::vector<Value> argumentValues;  // of the generating call, compared for reuse

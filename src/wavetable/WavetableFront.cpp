@@ -124,10 +124,10 @@ bool WavetableFront::followSetApart(std::string& name, uint32_t& identity) const
         if (found == wave->setApart.end()) {
             break;
         }
-        wave = found->second;
+        name = found->second;
         identity = 0;
-        name = wave->name;
         moved = true;
+        wave = manager.getWaveform(name);
     }
     return moved;
 }
@@ -141,7 +141,7 @@ std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::share
     auto copy = cloneWaveform(wave);
     copy->waveIndex = -1;
     wave->useCount -= 1;
-    wave->setApart.emplace_back(identity, copy);
+    wave->setApart.emplace_back(identity, copy->name);
     anySetApart_ = true;
     return copy;
 }

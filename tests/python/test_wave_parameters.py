@@ -191,3 +191,11 @@ def test_an_index_given_to_a_wave_stays_with_its_names(compile_ordo, program):
     assert sorted(s.data() for s in shared.sections if s.name.startswith(".wf_")) == \
         sorted(s.data() for s in unshared.sections if s.name.startswith(".wf_"))
     assert (".wf_named" in shared.names) == ("named" in program)
+
+
+def test_a_wave_renamed_by_its_index_is_lost_to_its_names_alike(compile_ordo):
+    # Known under the new name only: w names no wave afterwards, shared or not.
+    for other in ("ones(32)", "rect(32, 1)"):
+        program = f'wave w = ones(32);\nwave u = {other};\nassignWaveIndex(w, 5, "named");\nplayWave(w);\n'
+        with pytest.raises(RuntimeError, match=r"\(line: 4\): waveform '\w+' does not exist"):
+            compile_ordo(program, "MELKA")
