@@ -106,6 +106,11 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         const std::vector<EvalResultValue> deviceWaves = playedWavesOf(entries);
         if (!deviceWaves.empty()) {
             wave = makeDeviceWave(deviceWaves, config_->playChannels, false, kName, length, false);
+            if (deviceWaves.size() == 1 && wave->name == deviceWaves.front().value.toString()) {
+                // The index and name belong to the wave as this call's names
+                // hold it, not to the equal waves the generator shares it with.
+                wave = wavetableFront_->setIdentityApart(wave, deviceWaves.front().identity);
+            }
             wave->load = true;
             const PlayConfig playConfig =
                 asmCommands_->makePlayConfig(wave.get(), isFirstChannelEmpty(deviceWaves), false, false, false, -1,

@@ -252,8 +252,8 @@ private:
     // A call of a user function: its body expanded in a fresh scope.
     Result expandUserCall(const ExpressionPtr& call, const Scope& scope);
 
-    // w[i] = x: changes the element's wave, or this variable's own copy of
-    // it when other users share the wave.
+    // w[i] = x: changes the element's wave, or, while other generator calls
+    // share it, a copy that the names tied to w hold from then on.
     // assignment: one step per kind of target.
     static std::string assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget);
     void refuseAssignment(const std::string& valueName, const std::string& targetName);
@@ -266,8 +266,10 @@ private:
                      const std::string& name, const Symbol* symbol, const Scope& scope);
     void assignToWave(EvalResults& result, const EvalResults& target, const EvalResults& value,
                       const std::string& name, const Scope& scope);
-    void storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
-                     ValueKind kind, const Scope& scope);
+    void storeSample(const EvalResults& element, const Value& sample);
+    // A wave read from a name: the copy its identity was set apart into, if
+    // a store did so since the name was bound.
+    void followSetApart(EvalResultValue& wave) const;
 
     // switch: the run-time dispatch and the compile-time choice.
     void emitRuntimeSwitch(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,

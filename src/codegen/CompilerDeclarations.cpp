@@ -195,8 +195,12 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         } else if (kind == ValueKind::eVECT) {
             refuseAssignment("const", varTypeName(VarType::eWAVE));
         } else {
-            scope->setWave(name, valueValue.toString(), kind);
+            // The name is tied to the value's identity: stores through either
+            // name reach the other.
+            const uint32_t identity = value.values.back().identity;
+            scope->setWave(name, valueValue.toString(), kind, identity);
             keepAssignedValue(result, value, VarType::eWAVE, valueValue);
+            result.values.back().identity = identity;
         }
     } else if (valueType == VarType::eSTRING) {
         if (elementTarget) {
@@ -216,7 +220,7 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         }
     } else if (isCompileTime(valueType)) {
         if (elementTarget) {
-            storeSample(*target.element, name, valueValue, kind, scope);
+            storeSample(*target.element, valueValue);
         } else {
             refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
         }
@@ -225,27 +229,33 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
     }
 }
 
-void Compiler::storeSample(const EvalResults& element, const std::string& waveVariable, const Value& sample,
-                           ValueKind kind, const Scope& scope)
+void Compiler::followSetApart(EvalResultValue& wave) const
+{
+    if (!wavetableFront->anySetApart()) {
+        return;
+    }
+    std::string name = wave.value.toString();
+    if (wavetableFront->followSetApart(name, wave.identity)) {
+        wave.value = Value(std::move(name));
+    }
+}
+
+void Compiler::storeSample(const EvalResults& element, const Value& sample)
 {
     std::shared_ptr<WaveformFront> wave = element.waveform;
     if (!wave) {
         // An element of a wave parameter not bound yet.
         return;
     }
-    if (wave->useCount >= 2) {
-        // Other users keep the wave as it is; this variable gets its own copy.
-        auto copy = wavetableFront->cloneWaveform(wave);
-        wave->useCount -= 1;
-        scope->setWave(waveVariable, copy->name, kind);
-        wave = copy;
-    }
     const int32_t index = element.getValue().toInt();
-    auto& signal = wave->signal;
-    if (index < 0 || static_cast<std::size_t>(index) >= signal.data.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= wave->signal.data.size()) {
         error(ErrorMessages::text(msg::kArrayIndexOutOfRange), -1);
         return;
     }
+    // The generator may have handed this wave to other calls as well: they
+    // keep it as it is, and every name tied to this one moves to its copy.
+    wave = wavetableFront->setIdentityApart(wave, element.values.back().identity);
+    auto& signal = wave->signal;
     wavetableFront->markChangedInPlace(wave, static_cast<std::size_t>(index));
     signal.data[index] = sample.toDouble();
     signal.setMarker(static_cast<std::size_t>(index), 0);
@@ -300,7 +310,8 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
         return result;
     }
     auto elementResult = makeEvalResults();
-    elementResult->setKindValue(VarType::eWAVE, ValueKind::eVECT, Value(position));
+    elementResult->setValue({VarType::eWAVE, ValueKind::eVECT, Value(position), AsmRegister(-1),
+                             array->values.back().identity});
     elementResult->waveform = wave;
     result->element = elementResult;
     result->setKindValue(VarType::eCVAR, ValueKind::eNONE, Value(signal.data[position]));

@@ -154,7 +154,11 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
                 const auto& next = children[i + 1];
                 warning(ErrorMessages::text(msg::kUnreachableCommand), next && next->line >= 0 ? next->line : -1);
             }
-            scope->setReturnValue(statement->values.empty() ? Value() : statement->values.back().value);
+            if (statement->values.empty()) {
+                scope->setReturnValue(Value());
+            } else {
+                scope->setReturnValue(statement->values.back().value, statement->values.back().identity);
+            }
             if (!gathersValues && lastValued) {
                 result->values.append(lastValued->values);
             }
@@ -270,6 +274,9 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             const bool checkVar = required && !scope->dryRun;
             if (auto value = symbol != nullptr ? scope->read(*symbol, required, checkVar)
                                                : scope->read(name, required, checkVar)) {
+                if (value->varType == VarType::eWAVE) {
+                    followSetApart(*value);
+                }
                 result->setValue(std::move(*value));
             }
             break;

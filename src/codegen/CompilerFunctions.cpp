@@ -122,7 +122,10 @@ bool bindParameters(Compiler& compiler, const Resources::Function& function, con
                 callScope->setConst(parameter.name, argument.value.toDouble(), argument.valueKind, true);
                 break;
             case VarType::eWAVE:
-                callScope->setWave(parameter.name, argument.value.toString(), argument.valueKind);
+                // The parameter is tied to the argument: stores through
+                // either reach the other.
+                callScope->setWave(parameter.name, argument.value.toString(), argument.valueKind,
+                                   argument.identity);
                 break;
             case VarType::eCVAR:
                 callScope->setCvar(parameter.name, argument.value.toDouble(), argument.valueKind);
@@ -365,7 +368,8 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
         const AsmRegister returnRegister = function->returnType == VarType::eVAR
                                                ? AsmRegister(callScope->getReturnRegister())
                                                : AsmRegister(-1);
-        result->setValue({function->returnType, ValueKind::eNONE, callScope->getReturnValue(), returnRegister});
+        result->setValue({function->returnType, ValueKind::eNONE, callScope->getReturnValue(), returnRegister,
+                          callScope->getReturnIdentity()});
     }
     return result;
 }

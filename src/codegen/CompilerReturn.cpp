@@ -96,8 +96,11 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
                 }
             }
         } else {
+            // A returned wave stays tied to the names it came from.
+            const uint32_t identity = value->values.back().identity;
             result->setConstValue(returned);
-            scope->setReturnValue(returned);
+            result->values.back().identity = identity;
+            scope->setReturnValue(returned, identity);
         }
     }
 

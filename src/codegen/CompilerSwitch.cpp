@@ -184,6 +184,7 @@ void Compiler::chooseCompileTimeCase(EvalResults& result, const EvalResults& sel
         result.takeAsmList(chosen);
         if (chosen->returned) {
             result.setConstValue(switchScope->getReturnValue());
+            result.values.back().identity = switchScope->getReturnIdentity();
             if (!definingFunction) {
                 result.returned = true;
                 return;

@@ -5,6 +5,8 @@
 #include "frontend/ValueKind.hpp"
 #include "frontend/VarType.hpp"
 
+#include <cstdint>
+
 namespace velora {
 
 // One value produced by evaluating a construct: a compile-time value, or the
@@ -14,6 +16,10 @@ struct EvalResultValue {
     ValueKind valueKind = ValueKind::eNONE;
     Value value;
     AsmRegister reg{-1};
+    // A wave value only: which of the generator calls that gave the named
+    // wave this value stands for (0 the call that made it). Equal generated
+    // waves share one record until a store sets an identity apart.
+    uint32_t identity = 0;
 };
 
 }  // namespace velora

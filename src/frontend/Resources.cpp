@@ -523,12 +523,17 @@ std::optional<EvalResultValue> Resources::readKey(const NameKey& key, bool requi
         }
         return EvalResultValue{variable->type, variable->valueKind, variable->value, AsmRegister(-1)};
     case VarType::eSTRING:
-    case VarType::eWAVE:
         if (requireInit && !variable->initialized) {
             fail(msg::kUninitializedVariable, varName);
         }
         return EvalResultValue{variable->type, variable->valueKind, Value(variable->value.toString()),
                                AsmRegister(-1)};
+    case VarType::eWAVE:
+        if (requireInit && !variable->initialized) {
+            fail(msg::kUninitializedVariable, varName);
+        }
+        return EvalResultValue{variable->type, variable->valueKind, Value(variable->value.toString()),
+                               AsmRegister(-1), variable->waveIdentity()};
     default:
         return std::nullopt;
     }
@@ -576,7 +581,8 @@ EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
     if (variable.type != VarType::eWAVE) {
         fail(msg::kCannotReadAs, varTypeName(variable.type), "wave");
     }
-    return {VarType::eWAVE, variable.valueKind, Value(variable.value.toString()), AsmRegister(-1)};
+    return {VarType::eWAVE, variable.valueKind, Value(variable.value.toString()), AsmRegister(-1),
+            variable.waveIdentity()};
 }
 
 // ---------------------------------------------------------------- assignments
@@ -688,12 +694,14 @@ void Resources::setString(const std::string& varName, const std::string& text, V
     });
 }
 
-void Resources::setWave(const std::string& varName, const std::string& wave, ValueKind valueKind)
+void Resources::setWave(const std::string& varName, const std::string& wave, ValueKind valueKind,
+                        uint32_t identity)
 {
     assign(NameKey(varName), VarType::eWAVE, [&](Variable& variable) {
         if (!variable.viaDryRun) {
             variable.value = Value(wave);
             variable.valueKind = valueKind;
+            variable.setWaveIdentity(identity);
         }
     });
 }
@@ -744,12 +752,17 @@ Value Resources::getReturnValue() const
     return functionScope().returnValue;
 }
 
+uint32_t Resources::getReturnIdentity() const
+{
+    return functionScope().returnIdentity;
+}
+
 int Resources::getReturnRegister() const
 {
     return functionScope().returnRegister.number();
 }
 
-void Resources::setReturnValue(const Value& returned)
+void Resources::setReturnValue(const Value& returned, uint32_t identity)
 {
     if (dryRun) {
         return;
@@ -759,9 +772,10 @@ void Resources::setReturnValue(const Value& returned)
         if (up == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        up->setReturnValue(returned);
+        up->setReturnValue(returned, identity);
     }
     returnValue = returned;
+    returnIdentity = identity;
 }
 
 void Resources::setReturnRegister(int number)

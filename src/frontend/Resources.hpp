@@ -61,6 +61,8 @@ public:
         VarType type = VarType::eNOTYPE;
         ValueKind valueKind = ValueKind::eNONE;
         Value value;
+        // A wave has none: its register's room keeps, as a number below 0,
+        // which identity of its wave it holds (waveIdentity).
         AsmRegister reg{-1};
         bool initialized = false;
         // The last lookup passed through a scope with dryRun set, so an
@@ -70,7 +72,17 @@ public:
         // program's scope holds tens of thousands of these.
         std::string name;
 
-        EvalResultValue asResultValue() const { return {type, valueKind, value, reg}; }
+        // A wave's EvalResultValue::identity; 0 for a wave declared alone.
+        uint32_t waveIdentity() const { return static_cast<uint32_t>(-1 - reg.number()); }
+        void setWaveIdentity(uint32_t identity) { reg = AsmRegister(-1 - static_cast<int32_t>(identity)); }
+
+        EvalResultValue asResultValue() const
+        {
+            if (type == VarType::eWAVE) {
+                return {type, valueKind, value, AsmRegister(-1), waveIdentity()};
+            }
+            return {type, valueKind, value, reg};
+        }
     };
     static_assert(sizeof(Variable) <= 64, "a long program's scope holds tens of thousands of names");
     // The names of a long program's global scope fill megabytes: in large
@@ -149,7 +161,9 @@ public:
     void setConst(const Symbol& name, double number, ValueKind kind, bool allowRedefine);
     void setCvar(const Symbol& name, double number, ValueKind kind);
     void setString(const std::string& name, const std::string& text, ValueKind kind);
-    void setWave(const std::string& name, const std::string& wave, ValueKind kind);
+    // `identity` tells which of the generator calls that gave the wave the
+    // name now stands for (EvalResultValue::identity).
+    void setWave(const std::string& name, const std::string& wave, ValueKind kind, uint32_t identity = 0);
     void setVarInitialized(const std::string& name);
     // The same for a name interned with its hash.
     void setVarInitialized(const Symbol& name);
@@ -157,8 +171,10 @@ public:
     // Return slots of the enclosing function scope
     VarType getReturnType() const;
     Value getReturnValue() const;
+    // The identity of a returned wave (EvalResultValue::identity).
+    uint32_t getReturnIdentity() const;
     int getReturnRegister() const;
-    void setReturnValue(const Value& returned);
+    void setReturnValue(const Value& returned, uint32_t identity = 0);
     void setReturnRegister(int number);
 
     // User functions (see UserFunction.hpp)
@@ -189,6 +205,7 @@ public:
     // Non-notype only in a function scope.
     VarType returnType = VarType::eNOTYPE;
     Value returnValue{int32_t{0}};
+    uint32_t returnIdentity = 0;
     AsmRegister returnRegister{0};
     // Set by the code generator while compile-time effects must not stick.
     // Reads as a bool; a change tells the look-up shortcuts they may be stale.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -17,7 +18,15 @@ public:
     // A copy under another name: a fresh use count and not blocked for reuse.
     WaveformFront(const std::shared_ptr<WaveformFront>& other, std::string newName);
 
-    int32_t useCount = 1;        // raised each time the generator reuses the wave
+    int32_t useCount = 1;        // identities that still share the wave
+    // Each generator call that gave this wave is one identity, numbered in
+    // order (0 the call that made it); the names tied to a call's value hold
+    // its number.
+    uint32_t identities = 1;
+    // Identities that a store set apart from the others sharing the wave,
+    // each with the name of the copy that it holds from then on (a copy
+    // renamed later is lost to them, as a renamed wave is to its names).
+    std::vector<std::pair<uint32_t, std::string>> setApart;
     bool reuseBlocked = false;   // a statement changed it, so it no longer equals its generator call
     bool duplicateName = false;  // its name was found in more than one wave file
     std::vector<Value> argumentValues;  // of the generating call, compared for reuse

@@ -167,7 +167,7 @@ std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& 
 {
     if (!isNeverCached(name)) {
         if (auto earlier = wavetableFront_->findGeneratedWaveform(name, arguments)) {
-            earlier->useCount += 1;
+            wavetableFront_->shareGeneratedWaveform(earlier);
             return earlier;
         }
     }

@@ -10,7 +10,8 @@ EvalResultsHandle WaveformGenerator::eval(const std::string& name, const std::ve
 {
     const auto wave = call(name, arguments);
     auto result = makeEvalResults();
-    result->setValue({VarType::eWAVE, ValueKind::eNONE, Value(wave->name), AsmRegister(-1)});
+    // The call just made or shared the wave: its value is the newest identity.
+    result->setValue({VarType::eWAVE, ValueKind::eNONE, Value(wave->name), AsmRegister(-1), wave->identities - 1});
     result->waveform = wave;
     return result;
 }

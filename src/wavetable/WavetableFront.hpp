@@ -68,6 +68,20 @@ public:
     // signal as an rvalue to hand its samples over without a copy.
     std::shared_ptr<WaveformFront> addGeneratedWaveform(Signal signal, const std::string& funcName,
                                                         const std::vector<Value>& arguments);
+    // The generator hands an earlier wave out again: one more identity
+    // shares it. Gives that identity's number.
+    uint32_t shareGeneratedWaveform(const std::shared_ptr<WaveformFront>& wave);
+    // Where a wave value now points: a value of an identity that a store set
+    // apart names that identity's copy instead (identity 0 of the copy).
+    // False when the value names what it did.
+    bool followSetApart(std::string& name, uint32_t& identity) const;
+    // Until a store sets an identity apart, no value needs following.
+    bool anySetApart() const { return anySetApart_; }
+    // Before a store through `identity`: while other identities share the
+    // wave, the identity gets a copy of its own (without the wave's explicit
+    // index, which stays where it was given) and the copy is returned; an
+    // unshared wave is returned as it is.
+    std::shared_ptr<WaveformFront> setIdentityApart(const std::shared_ptr<WaveformFront>& wave, uint32_t identity);
     // An empty generated wave named after `base`, for a wave variable.
     std::shared_ptr<WaveformFront> newGeneratedWaveform(const std::string& base);
     std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& wave);
@@ -137,6 +151,8 @@ private:
     LineReporter warningCallback;
     WavetableManager<WaveformFront> manager;
     WaveIndexRegistry indexRegistry;
+
+    bool anySetApart_ = false;
 
     Regenerator regenerate_;
     Reproducible reproducible_;

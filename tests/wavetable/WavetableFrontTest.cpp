@@ -195,4 +195,45 @@ TEST_F(WavetableFrontTest, NestedPassesPutBackTheSamplesEachFound)
     EXPECT_EQ(wave->signal.data[0], 0.5);
     EXPECT_FALSE(wave->reuseBlocked);
     EXPECT_EQ(table.findGeneratedWaveform("rect", {}), wave);
+
+TEST_F(WavetableFrontTest, AStoreSetsOneOfTheSharingIdentitiesApart)
+{
+    table.setLineNumber(4);
+    const auto wave = table.addGeneratedWaveform(Signal(std::vector<double>{1.0, 1.0}, 1u), "ones", {Value(int32_t{2})});
+    table.assignWaveIndex(wave, 7);
+    EXPECT_EQ(table.shareGeneratedWaveform(wave), 1u);
+    EXPECT_EQ(table.shareGeneratedWaveform(wave), 2u);
+    EXPECT_EQ(wave->useCount, 3);
+    EXPECT_FALSE(table.anySetApart());
+
+    const auto copy = table.setIdentityApart(wave, 1);
+    ASSERT_NE(copy, wave);
+    EXPECT_EQ(copy->name, "__" + wave->name + "_4_1");
+    EXPECT_EQ(copy->signal.data, wave->signal.data);
+    // The index stays with the wave it was given to: no two entries claim it.
+    EXPECT_EQ(copy->waveIndex, -1);
+    EXPECT_EQ(wave->waveIndex, 7);
+    EXPECT_EQ(wave->useCount, 2);
+    EXPECT_EQ(copy->useCount, 1);
+
+    // Identity 1 now reads its copy, as the copy's own identity; the others stay.
+    std::string name = wave->name;
+    uint32_t identity = 1;
+    EXPECT_TRUE(table.followSetApart(name, identity));
+    EXPECT_EQ(name, copy->name);
+    EXPECT_EQ(identity, 0u);
+    for (const uint32_t other : {0u, 2u}) {
+        name = wave->name;
+        identity = other;
+        EXPECT_FALSE(table.followSetApart(name, identity));
+        EXPECT_EQ(name, wave->name);
+        EXPECT_EQ(identity, other);
+    }
+
+    // The copy is nobody else's: a store through it changes it in place.
+    EXPECT_EQ(table.setIdentityApart(copy, 0), copy);
+    // So is the last identity left sharing the wave.
+    EXPECT_NE(table.setIdentityApart(wave, 0), wave);
+    EXPECT_EQ(table.setIdentityApart(wave, 2), wave);
+    EXPECT_EQ(wave->useCount, 1);
 }
