@@ -195,6 +195,7 @@ TEST_F(WavetableFrontTest, NestedPassesPutBackTheSamplesEachFound)
     EXPECT_EQ(wave->signal.data[0], 0.5);
     EXPECT_FALSE(wave->reuseBlocked);
     EXPECT_EQ(table.findGeneratedWaveform("rect", {}), wave);
+}
 
 TEST_F(WavetableFrontTest, AStoreSetsOneOfTheSharingIdentitiesApart)
 {
