@@ -9,15 +9,16 @@ namespace {
 thread_local uint32_t tRegisterCounter = 0;
 thread_local uint32_t tLabelCounter = 0;
 
+// On the heap: its 2.5 kB would keep the module's thread-local block from
+// fitting the room a host process keeps for fast access.
+thread_local std::unique_ptr<std::mt19937_64> tEngine;
+
 std::mt19937_64& threadEngine()
 {
-    // On the heap: its 2.5 kB would keep the module's thread-local block
-    // from fitting the room a host process keeps for fast access.
-    thread_local std::unique_ptr<std::mt19937_64> engine;
-    if (!engine) {
-        engine = std::make_unique<std::mt19937_64>();
+    if (!tEngine) {
+        tEngine = std::make_unique<std::mt19937_64>();
     }
-    return *engine;
+    return *tEngine;
 }
 }  // namespace
 
@@ -45,6 +46,18 @@ void reset()
     tRegisterCounter = 1;
     tLabelCounter = 0;
     threadEngine().seed(5489u);
+}
+
+Saved setAside()
+{
+    return Saved{tRegisterCounter, tLabelCounter, std::move(tEngine)};
+}
+
+void restore(Saved&& saved)
+{
+    tRegisterCounter = saved.registers;
+    tLabelCounter = saved.labels;
+    tEngine = std::move(saved.engine);
 }
 
 }  // namespace velora::compileCounters

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -19,5 +21,18 @@ std::string newLabel(const std::string& prefix);
 std::mt19937_64& randomEngine();
 // Registers from 1, labels from 0, the engine reseeded.
 void reset();
+
+// The numbering of a compile set aside while another compile runs on its
+// thread (one started by a Python signal handler that the first compile's
+// poll for pending signals runs), given back when that one ends.
+struct Saved {
+    uint32_t registers = 0;
+    uint32_t labels = 0;
+    std::unique_ptr<std::mt19937_64> engine;
+};
+// Takes the thread's numbering and engine; the next compile starts afresh.
+Saved setAside();
+// Puts them back, dropping what the compile in between left.
+void restore(Saved&& saved);
 
 }  // namespace velora::compileCounters
