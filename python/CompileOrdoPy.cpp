@@ -2,6 +2,7 @@
 
 #include "InterpreterLock.hpp"
 #include "KeywordsJson.hpp"
+#include "PythonCall.hpp"
 #include "PendingSignalCheck.hpp"
 
 #include "driver/CompileOrdo.hpp"
@@ -39,31 +40,32 @@ std::string_view utf8View(const py::str& text)
 // that a bad `options` text fails where its items would, as a cast error.
 std::string strText(const py::handle& object)
 {
-    const py::str text(object);
-    const py::object encoded =
-        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"));
-    if (!encoded) {
-        throw py::error_already_set();
-    }
-    return encoded.cast<std::string>();
+    const PythonResult text = callPythonOrThrow([&] { return PyObject_Str(object.ptr()); });
+    const PythonResult encoded =
+        callPythonOrThrow([&] { return PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"); });
+    return encoded.handle().cast<std::string>();
 }
 
 // A str is taken whole; any other object must iterate over str items, each
-// of which becomes one line.
+// of which becomes one line. Iterating runs the caller's code.
 std::string optionsToText(const py::object& options)
 {
     if (py::isinstance<py::str>(options)) {
         return options.cast<std::string>();
     }
     std::string text;
-    for (const py::handle item : py::iter(options)) {
-        if (!py::isinstance<py::str>(item)) {
+    const PythonResult items = callPythonOrThrow([&] { return PyObject_GetIter(options.ptr()); });
+    while (const PythonResult item = callPython([&] { return PyIter_Next(items.ptr()); })) {
+        if (!py::isinstance<py::str>(item.handle())) {
             throw py::cast_error("Unable to cast Python instance of type " +
-                                 py::str(py::type::handle_of(item)).cast<std::string>() +
+                                 strText(reinterpret_cast<PyObject*>(Py_TYPE(item.ptr()))) +
                                  " to C++ type 'std::string'");
         }
-        text += item.cast<std::string>();
+        text += item.handle().cast<std::string>();
         text += '\n';
+    }
+    if (PyErr_Occurred() != nullptr) {
+        throw py::error_already_set();
     }
     return text;
 }
@@ -173,16 +175,17 @@ void prepareThreadForCompile()
     prepared = true;
 }
 
-py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::object& options, uint64_t index,
+py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::object& options, CoreIndex index,
                         const py::kwargs& kwargs)
 {
     prepareThreadForCompile();
     try {
-        // The Python code the call runs (str() of the options, iterating
-        // them, json.dumps) lets other threads have the lock: the interpreter
-        // may end meanwhile.
+        // Each call into the caller's Python code parks an ending thread
+        // where the code returns (PythonCall.hpp); this catch is the net for
+        // any other way the interpreter may end the thread in the call.
         py::tuple result;
-        InterpreterLock::parkingIfEnded([&] { result = compileConverted(code, devtype, options, index, kwargs); });
+        InterpreterLock::parkingIfEnded(
+            [&] { result = compileConverted(code, devtype, options, index.value, kwargs); });
         return result;
     } catch (...) {
         raiseAsPython();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <pybind11/pybind11.h>
+#include "CoreIndex.hpp"
 
-#include <cstdint>
+#include <pybind11/pybind11.h>
 
 namespace velora {
 
@@ -11,7 +11,7 @@ namespace velora {
 // the interpreter lock released, and the result back as (bytes, dict).
 // Failures leave as Python exceptions.
 pybind11::tuple compileOrdoPy(const pybind11::str& code, const pybind11::str& devtype, const pybind11::object& options,
-                              uint64_t index, const pybind11::kwargs& kwargs);
+                              CoreIndex index, const pybind11::kwargs& kwargs);
 
 // The thread-local storage of a module loaded at run time (this one's, and
 // the C++ runtime's exception state, which the first throw needs) is made

@@ -1,5 +1,7 @@
 #include "KeywordsJson.hpp"
 
+#include "PythonCall.hpp"
+
 #include "driver/CompileOrdo.hpp"
 
 #include <pybind11/pybind11.h>
@@ -124,9 +126,23 @@ std::optional<std::string> plainKeywordsJson(const py::kwargs& kwargs)
     return json;
 }
 
+namespace {
+
+// json.<name>(argument): the module's import and the call run Python code
+// (the mapping methods, conversions and representations of the caller's
+// values among them).
+PythonResult callJson(const char* name, PyObject* argument)
+{
+    const PythonResult json = callPythonOrThrow([] { return PyImport_ImportModule("json"); });
+    const PythonResult function = callPythonOrThrow([&] { return PyObject_GetAttrString(json.ptr(), name); });
+    return callPythonOrThrow([&] { return PyObject_CallOneArg(function.ptr(), argument); });
+}
+
+}  // namespace
+
 std::string keywordsJsonThroughPython(const py::kwargs& kwargs)
 {
-    return py::module_::import("json").attr("dumps")(kwargs).cast<std::string>();
+    return callJson("dumps", kwargs.ptr()).handle().cast<std::string>();
 }
 
 py::dict extraDict(const std::string& report, uint64_t maxElfSize)
@@ -135,7 +151,8 @@ py::dict extraDict(const std::string& report, uint64_t maxElfSize)
     if (messages == nullptr) {
         // A report that is no UTF-8 fails as reading its JSON text does.
         PyErr_Clear();
-        return py::module_::import("json").attr("loads")(py::str(makeExtraJson(report, maxElfSize)));
+        const py::str text(makeExtraJson(report, maxElfSize));
+        return py::reinterpret_borrow<py::dict>(callJson("loads", text.ptr()).handle());
     }
     py::dict extra;
     extra["messages"] = py::reinterpret_steal<py::str>(messages);

@@ -22,6 +22,11 @@ void Asm::resetIdCounter(int32_t value)
     asmIdCounter = value;
 }
 
+int32_t Asm::idCounter()
+{
+    return asmIdCounter;
+}
+
 Asm::Asm(const Assembler& command, int line)
     : asmId(drawId()),
       line(line),

@@ -32,6 +32,8 @@ public:
     // the reset that the compile pipeline does at the start of every compile.
     static int32_t drawId();
     static void resetIdCounter(int32_t value = 0);
+    // Its value, which the next record gets.
+    static int32_t idCounter();
 
     bool isEmpty() const { return command.command == Assembler::eEMPTY; }
 

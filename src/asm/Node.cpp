@@ -74,6 +74,11 @@ void Node::resetIdCounter(int32_t value)
     nodeIdCounter = value;
 }
 
+int32_t Node::idCounter()
+{
+    return nodeIdCounter;
+}
+
 Node::Node(int type, int asmId, int deviceCount)
     : nodeId(drawNodeId()), asmId(asmId), wavesPerDev(emptySlots(deviceCount)), type(type)
 {

@@ -44,6 +44,8 @@ public:
     // The per-thread identity counter; the compile pipeline resets it only
     // when the record list is re-read from its text form.
     static void resetIdCounter(int32_t value = 0);
+    // Its value, which the next node gets.
+    static int32_t idCounter();
 
     void setWaves(Waves&& waves, int deviceIndex);
     void setWave(std::string name, int index);

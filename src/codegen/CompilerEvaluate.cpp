@@ -12,6 +12,7 @@
 #include "support/CancelScope.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/StackRoom.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <charconv>
@@ -70,6 +71,9 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
     if (evalDepth >= kMaxEvalDepth) {
         throw CompilerException("Internal compiler error: Recursion depth limit (" + std::to_string(kMaxEvalDepth) +
                                 ") exceeded during program evaluation");
+    }
+    if (stackRunningOut()) {
+        throw CompilerException(nestingTooDeepForStack(evalDepth, kMaxEvalDepth, "program evaluation"));
     }
     // A stopped compile ends here rather than going on with empty results.
     if (--nodesUntilPoll == 0) {

@@ -2,6 +2,7 @@
 
 #include "driver/AWGCompiler.hpp"
 #include "driver/CompileSettings.hpp"
+#include "driver/NestedCompileState.hpp"
 #include "support/Exception.hpp"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
                               uint64_t index, const std::string& kwargsJson,
                               const std::shared_ptr<CancelCallback>& cancel, const ImageDestination& destination)
 {
+    // First in, last out: the compile's own objects go before the outer
+    // compile's numbering comes back.
+    const NestedCompileState nested;
     const CompileSettings settings = makeCompileSettings(devtype, optionsText, index, kwargsJson);
     AWGCompiler driver(settings.config);
     driver.setCancelCallback(cancel);

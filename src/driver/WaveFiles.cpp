@@ -50,30 +50,39 @@ bool isSameFolder(const fs::path& folder, const fs::path& other)
 
 // Folder listings are read in blocks into buffers that stay with the thread,
 // one per nesting level up to a few: the C library's own listing would ask
-// the heap for a fresh block of this size on every compile.
+// the heap for a fresh block of this size on every compile. A listing takes
+// its level's buffer while it reads and hands it back after, so that a
+// compile run in between on the thread (by a signal handler) takes none that
+// is in use.
 constexpr std::size_t kListingBytes = 32 * 1024;
 constexpr std::size_t kKeptListingLevels = 4;
 
 class ListingBuffer {
 public:
-    explicit ListingBuffer(std::size_t depth)
+    explicit ListingBuffer(std::size_t depth) : kept_(depth < kept().size() ? &kept()[depth] : nullptr)
     {
-        thread_local std::array<std::unique_ptr<char[]>, kKeptListingLevels> kept;
-        if (depth < kept.size()) {
-            if (!kept[depth]) {
-                kept[depth] = std::make_unique<char[]>(kListingBytes);
-            }
-            data_ = kept[depth].get();
-        } else {
-            own_ = std::make_unique<char[]>(kListingBytes);
-            data_ = own_.get();
+        own_ = kept_ != nullptr && *kept_ ? std::move(*kept_) : std::make_unique<char[]>(kListingBytes);
+    }
+    ~ListingBuffer()
+    {
+        if (kept_ != nullptr) {
+            *kept_ = std::move(own_);
         }
     }
-    char* data() const { return data_; }
+    ListingBuffer(const ListingBuffer&) = delete;
+    ListingBuffer& operator=(const ListingBuffer&) = delete;
+
+    char* data() const { return own_.get(); }
 
 private:
+    static std::array<std::unique_ptr<char[]>, kKeptListingLevels>& kept()
+    {
+        thread_local std::array<std::unique_ptr<char[]>, kKeptListingLevels> buffers;
+        return buffers;
+    }
+
+    std::unique_ptr<char[]>* kept_;
     std::unique_ptr<char[]> own_;
-    char* data_ = nullptr;
 };
 
 bool isDotOrDotDot(const char* name)

@@ -11,21 +11,18 @@ namespace {
 thread_local uint32_t tRegisterCounter = 0;
 thread_local uint32_t tLabelCounter = 0;
 
-struct ThreadEngine {
-    std::mt19937_64 engine;
-    // The pass that last kept the engine's state for its undo.
-    uint64_t keptFor = 0;
-};
+// On the heap: its 2.5 kB would keep the module's thread-local block from
+// fitting the room a host process keeps for fast access.
+thread_local std::unique_ptr<std::mt19937_64> tEngine;
+// The pass that last kept the engine's state for its undo.
+thread_local uint64_t tEngineKeptFor = 0;
 
-ThreadEngine& threadEngine()
+std::mt19937_64& threadEngine()
 {
-    // On the heap: its 2.5 kB would keep the module's thread-local block
-    // from fitting the room a host process keeps for fast access.
-    thread_local std::unique_ptr<ThreadEngine> engine;
-    if (!engine) {
-        engine = std::make_unique<ThreadEngine>();
+    if (!tEngine) {
+        tEngine = std::make_unique<std::mt19937_64>();
     }
-    return *engine;
+    return *tEngine;
 }
 }  // namespace
 
@@ -45,23 +42,42 @@ std::string newLabel(const std::string& prefix)
 
 std::mt19937_64& randomEngine()
 {
-    ThreadEngine& held = threadEngine();
+    std::mt19937_64& engine = threadEngine();
     // A pass whose effects must not be kept gets the engine's state put
     // back: copied only when the pass uses the engine, once per pass.
-    if (effectJournal::recording() && held.keptFor != effectJournal::currentPass()) {
-        effectJournal::record([&held, kept = held] { held = kept; });
-        held.keptFor = effectJournal::currentPass();
+    if (effectJournal::recording() && tEngineKeptFor != effectJournal::currentPass()) {
+        effectJournal::record([&engine, kept = engine, keptFor = tEngineKeptFor] {
+            engine = kept;
+            tEngineKeptFor = keptFor;
+        });
+        tEngineKeptFor = effectJournal::currentPass();
     }
-    return held.engine;
+    return engine;
 }
 
 void reset()
 {
     tRegisterCounter = 1;
     tLabelCounter = 0;
-    threadEngine().engine.seed(5489u);
-    threadEngine().keptFor = 0;
+    threadEngine().seed(5489u);
+    tEngineKeptFor = 0;
     effectJournal::reset();
+}
+
+Saved setAside()
+{
+    Saved saved{tRegisterCounter, tLabelCounter, std::move(tEngine), tEngineKeptFor, effectJournal::setAside()};
+    tEngineKeptFor = 0;
+    return saved;
+}
+
+void restore(Saved&& saved)
+{
+    tRegisterCounter = saved.registers;
+    tLabelCounter = saved.labels;
+    tEngine = std::move(saved.engine);
+    tEngineKeptFor = saved.engineKeptFor;
+    effectJournal::restore(std::move(saved.journal));
 }
 
 }  // namespace velora::compileCounters

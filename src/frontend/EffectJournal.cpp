@@ -10,19 +10,15 @@ namespace {
 // Read on every change a component might record: a plain thread-local.
 thread_local uint64_t tCurrentPass = 0;
 
-struct Journal {
-    std::vector<std::function<void()>> undos;
-    uint64_t passesOpened = 0;
-};
+// On the heap, as the thread-local block must stay small.
+thread_local std::unique_ptr<Journal> tJournal;
 
 Journal& threadJournal()
 {
-    // On the heap, as the thread-local block must stay small.
-    thread_local std::unique_ptr<Journal> journal;
-    if (!journal) {
-        journal = std::make_unique<Journal>();
+    if (!tJournal) {
+        tJournal = std::make_unique<Journal>();
     }
-    return *journal;
+    return *tJournal;
 }
 
 }  // namespace
@@ -68,6 +64,19 @@ void reset()
 {
     threadJournal().undos.clear();
     tCurrentPass = 0;
+}
+
+Saved setAside()
+{
+    Saved saved{std::move(tJournal), tCurrentPass};
+    tCurrentPass = 0;
+    return saved;
+}
+
+void restore(Saved&& saved)
+{
+    tJournal = std::move(saved.journal);
+    tCurrentPass = saved.currentPass;
 }
 
 }  // namespace velora::effectJournal

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace velora::effectJournal {
 
@@ -43,5 +45,21 @@ private:
 
 // Forgets every undo: a compile starts with none.
 void reset();
+
+// The undos of the passes a compile has open, and how many passes it opened.
+struct Journal {
+    std::vector<std::function<void()>> undos;
+    uint64_t passesOpened = 0;
+};
+
+// A compile's journal set aside while another compile runs on its thread.
+struct Saved {
+    std::unique_ptr<Journal> journal;
+    uint64_t currentPass = 0;
+};
+// Takes the thread's journal; the next compile starts with an empty one.
+Saved setAside();
+// Puts it back, dropping what the compile in between left.
+void restore(Saved&& saved);
 
 }  // namespace velora::effectJournal

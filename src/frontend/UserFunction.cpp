@@ -136,16 +136,19 @@ std::shared_ptr<Resources::Function> Resources::addFunction(const std::string& f
     return function;
 }
 
+// The look-ups walk up the scopes in a loop: a deeply nested program has a
+// chain of thousands of scopes, and a call per scope would take as much stack.
 std::shared_ptr<Resources::Function> Resources::findFunction(const std::string& functionName,
                                                              const std::string& signature) const
 {
-    for (const auto& function : functions) {
-        if (function->name == functionName && function->matchesSignature(signature)) {
-            return function;
+    for (const Resources* scope = this; scope != nullptr;) {
+        for (const auto& function : scope->functions) {
+            if (function->name == functionName && function->matchesSignature(signature)) {
+                return function;
+            }
         }
-    }
-    if (auto locked = parent.lock()) {
-        return locked->findFunction(functionName, signature);
+        auto locked = scope->parent.lock();
+        scope = locked.get();
     }
     return nullptr;
 }
@@ -155,13 +158,14 @@ bool Resources::hasFunction(const std::string& functionName, const std::string& 
     if (!signature.empty()) {
         return findFunction(functionName, signature) != nullptr;
     }
-    for (const auto& function : functions) {
-        if (function->name == functionName) {
-            return true;
+    for (const Resources* scope = this; scope != nullptr;) {
+        for (const auto& function : scope->functions) {
+            if (function->name == functionName) {
+                return true;
+            }
         }
-    }
-    if (auto locked = parent.lock()) {
-        return locked->hasFunction(functionName, signature);
+        auto locked = scope->parent.lock();
+        scope = locked.get();
     }
     return false;
 }

@@ -78,3 +78,93 @@ def test_interpreter_ends_cleanly_while_daemon_threads_compile(threads, tmp_path
         if child.returncode != 0 or err:
             failures.append(f"delay {delay} ms, seed {seed}: status {child.returncode}: {err[-600:]}")
     assert not failures, f"{len(failures)} of {len(runs)} runs:\n" + "\n".join(failures)
+
+
+# The caller's own Python code, run by the call before the compile (str() of
+# the options and keywords, iterating the options, json.dumps of keyword
+# values that are not plain, reading the index): each sleeps, so that the
+# interpreter often ends while a thread is in it. The script asks for its
+# exit status. It imports json itself: the interpreter may crash on its own
+# when a daemon thread is still importing a module as it ends, with or
+# without this module.
+CALLERS_CODE_CHILD = textwrap.dedent(r'''
+    import json
+    import sys
+    import threading
+    import time
+    import _ordo_compiler
+
+    case, threads, delay_ms, status = sys.argv[1], *(int(a) for a in sys.argv[2:5])
+    code = "var x = 1;\nsetUserReg(2, x);\n"
+
+    def pause():
+        time.sleep(0.002)
+
+    class SleepingIteration:
+        def __iter__(self):
+            pause()
+            yield from ()
+
+    class SleepingItems(dict):
+        def items(self):
+            pause()
+            return super().items()
+
+    class SleepingIndex:
+        def __index__(self):
+            pause()
+            return 0
+
+    class SleepingStr(list):
+        def __str__(self):
+            pause()
+            return "[]"
+
+    class SleepingRepr(float):
+        def __repr__(self):
+            pause()
+            return float.__repr__(self)
+
+    calls = {
+        "options iteration": lambda: _ordo_compiler.compile_ordo(code, "MELKA", SleepingIteration()),
+        "keyword items": lambda: _ordo_compiler.compile_ordo(code, "MELKA", other=SleepingItems(a=1)),
+        "index": lambda: _ordo_compiler.compile_ordo(code, "MELKA", "", SleepingIndex()),
+        "options str": lambda: _ordo_compiler.compile_ordo(code, "MELKA", SleepingStr()),
+        "keyword repr": lambda: _ordo_compiler.compile_ordo(code, "VESKA8", samplerate=SleepingRepr(2.4e9)),
+    }
+    call = calls[case]
+
+    def compile_forever():
+        while True:
+            try:
+                call()
+            except Exception:
+                pass
+
+    for t in range(threads):
+        threading.Thread(target=compile_forever, daemon=True).start()
+    time.sleep(delay_ms / 1000)
+    sys.exit(status)
+''')
+
+CALLERS_CODE_CASES = ["options iteration", "keyword items", "index", "options str", "keyword repr"]
+CALLERS_CODE_DELAYS_MS = [0, 2, 5, 20, 50, 95]
+
+
+@pytest.mark.parametrize("threads", [1, 4, 16])
+@pytest.mark.parametrize("case", CALLERS_CODE_CASES)
+def test_interpreter_ends_cleanly_while_daemon_threads_run_the_callers_code(case, threads):
+    runs = [(delay, status) for delay in CALLERS_CODE_DELAYS_MS for status in (0, 3)]
+    children = [subprocess.Popen([sys.executable, "-c", CALLERS_CODE_CHILD, case, str(threads), str(delay),
+                                  str(status)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                for delay, status in runs]
+    failures = []
+    for (delay, status), child in zip(runs, children):
+        try:
+            _, err = child.communicate(timeout=300)
+        finally:
+            child.kill()
+            child.wait()
+        if child.returncode != status or err:
+            failures.append(f"delay {delay} ms: status {child.returncode} (asked {status}): {err[-600:]}")
+    assert not failures, f"{len(failures)} of {len(runs)} runs:\n" + "\n".join(failures)

@@ -1,0 +1,51 @@
+#include "support/StackRoom.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+
+namespace velora {
+
+namespace {
+
+// Stands for a stack whose bounds could not be read: no frame lies below it.
+constexpr uintptr_t kNoFloor = 1;
+
+// The lowest frame address of this thread that leaves the reserve below it;
+// 0 until the stack's bounds are read.
+thread_local uintptr_t stackFloor = 0;
+
+uintptr_t readStackFloor() noexcept
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return kNoFloor;
+    }
+    void* low = nullptr;
+    std::size_t size = 0;
+    const int result = pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    if (result != 0 || low == nullptr) {
+        return kNoFloor;
+    }
+    return reinterpret_cast<uintptr_t>(low) + std::min(kStackReserve, size / 4);
+}
+
+}  // namespace
+
+bool stackRunningOut() noexcept
+{
+    if (stackFloor == 0) {
+        stackFloor = readStackFloor();
+    }
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackFloor;
+}
+
+std::string nestingTooDeepForStack(uint64_t depth, uint64_t limit, const char* stage)
+{
+    return "Nesting too deep for this thread's stack: depth " + std::to_string(depth) + " reached during " +
+           stage + " (the nesting limit is " + std::to_string(limit) +
+           "; a thread with a larger stack compiles it)";
+}
+
+}  // namespace velora

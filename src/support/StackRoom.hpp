@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velora {
+
+// What a deep recursion of a compile (the evaluation of nested statements
+// and expressions) asks before it goes one level deeper: the nesting limit
+// bounds the depth, but not every thread's stack holds that depth (Python
+// threads may be started with a stack of a few hundred kB). The room is the
+// distance from the caller's frame down to the low end of the thread's own
+// stack, whose bounds are read once per thread.
+
+// Bytes a deep walk keeps free below its deepest level: for the work a level
+// does without asking (a built-in, a message, throwing the error itself)
+// and for the Python code a poll for pending signals may run. A quarter of
+// a smaller stack, on which a short program compiles as it always did.
+inline constexpr std::size_t kStackReserve = std::size_t{64} << 10;
+
+// Whether the calling thread's stack has less than the reserve left below
+// the caller. False where the stack's bounds cannot be read.
+bool stackRunningOut() noexcept;
+
+// The error of a walk that stopped there: the nesting `depth` it reached
+// during `stage` ("program evaluation"), and the nesting `limit` a thread
+// with a larger stack holds.
+std::string nestingTooDeepForStack(uint64_t depth, uint64_t limit, const char* stage);
+
+}  // namespace velora
