@@ -10,8 +10,8 @@ namespace velora {
 // A compile may start on a thread that is compiling already: the Python
 // signal handlers that a compile's poll for pending signals runs are the
 // caller's code, and may compile. What a compile numbers per thread (the
-// registers, labels, record and node identities, and the random engine of
-// the random built-ins) is set aside for such a compile while it lives and
+// registers, labels, record and node identities, the random engine of the
+// random built-ins, and the undos of the passes it has open) is set aside for such a compile while it lives and
 // given back when it ends, so that the outer compile goes on as if nothing
 // had run. The rest of the per-thread state needs nothing: the hook of the
 // cancel scope and the tracing span are restored by their own scopes, the
