@@ -40,36 +40,6 @@ bool hasUnboundParameter(const std::vector<EvalResultValue>& arguments)
     return std::any_of(arguments.begin(), arguments.end(), builtins::isUnboundParameter);
 }
 
-// What the program has used of the instrument, kept across a call whose
-// nodes are its calls' to record.
-class KeptNodes {
-public:
-    explicit KeptNodes(InstrumentNodes& nodes)
-        : nodes_(nodes),
-          usedNodes_(nodes.usedNodes),
-          usedNodeIndex_(nodes.usedNodeIndex),
-          nodeUsage_(nodes.nodeUsage),
-          usedOptions_(nodes.usedOptions)
-    {
-    }
-    ~KeptNodes()
-    {
-        nodes_.usedNodes = std::move(usedNodes_);
-        nodes_.usedNodeIndex = std::move(usedNodeIndex_);
-        nodes_.nodeUsage = std::move(nodeUsage_);
-        nodes_.usedOptions = std::move(usedOptions_);
-    }
-    KeptNodes(const KeptNodes&) = delete;
-    KeptNodes& operator=(const KeptNodes&) = delete;
-
-private:
-    InstrumentNodes& nodes_;
-    std::vector<NodeMapEntry> usedNodes_;
-    std::unordered_map<NodeMapEntry, int> usedNodeIndex_;
-    std::unordered_map<NodeMapEntry, std::set<int>> nodeUsage_;
-    std::set<std::string> usedOptions_;
-};
-
 }  // namespace
 
 CustomFunctions::CustomFunctions(const AWGCompilerConfig& config, const DeviceConstants& deviceConstants,
@@ -183,7 +153,9 @@ EvalResultsHandle CustomFunctions::runUnbound(const BuiltinRegistration& row,
                                               std::shared_ptr<Resources> scope)
 {
     admitBuiltin(row);
-    const KeptNodes keptNodes(nodes_);
+    // Unbound parameters exist only while a definition is evaluated alone,
+    // a pass whose effects are undone as a whole: the node records this
+    // call makes with stand-in values go with it.
     const bool enclosing = unboundCall_;
     unboundCall_ = true;
     const ScopeExit restore([this, enclosing] { unboundCall_ = enclosing; });

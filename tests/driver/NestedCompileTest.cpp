@@ -10,7 +10,8 @@ namespace velora {
 namespace {
 
 // Registers, labels, random samples and a long unrolled body whose polls
-// come from evaluation and from every later stage.
+// come from evaluation and from every later stage, many of them inside a
+// branch not taken whose random wave and store are undone when it ends.
 constexpr const char* kOuter =
     "wave r = randomUniform(40000);\n"
     "cvar i;\n"
@@ -18,12 +19,14 @@ constexpr const char* kOuter =
     "  var v = i % 7;\n"
     "  setUserReg(i % 16, v);\n"
     "  if (v) { setUserReg((i + 1) % 16, v + 1); } else { setUserReg((i + 2) % 16, v + 2); }\n"
+    "  if (0) { wave d = randomUniform(16); r[0] = 0.5; } else { wait(1); }\n"
     "}\n"
     "playWave(r);\n"
     "wave s = randomUniform(64);\n"
     "playWave(s);\n";
 constexpr const char* kInner =
-    "var x = 1;\nsetUserReg(2, x);\nwave n = randomUniform(32);\nif (x) { playWave(n); }\n";
+    "var x = 1;\nsetUserReg(2, x);\nwave n = randomUniform(32);\nif (x) { playWave(n); }\n"
+    "void f() { playWave(randomUniform(8)); }\n";
 
 CompileOrdoResult compileAlone(const char* code, const std::shared_ptr<CancelCallback>& cancel = nullptr)
 {
