@@ -32,9 +32,14 @@ for _ in range(3):
         pass
     took.append(time.monotonic() - started)
 sent = []
+# No signal goes once the compile has ended, so that none lands after the
+# handler below.
+ended = threading.Lock()
 def interrupt():
-    sent.append(time.monotonic())
-    os.kill(os.getpid(), signal.SIGINT)
+    with ended:
+        if not timer.finished.is_set():
+            sent.append(time.monotonic())
+            os.kill(os.getpid(), signal.SIGINT)
 timer = threading.Timer({share} * min(took), interrupt)
 timer.start()
 try:
@@ -42,7 +47,8 @@ try:
         _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
     except RuntimeError:
         pass
-    timer.cancel()
+    with ended:
+        timer.cancel()
     print("compiled before the interrupt, which was due after %.3f s of a compile that took %.3f s"
           % ({share} * min(took), min(took)), flush=True)
 except KeyboardInterrupt:
@@ -239,18 +245,24 @@ for _ in range(2):
 for share in {shares}:
     sent = []
     done = threading.Event()
+    # No signal goes once the compile has ended, so that none lands after
+    # the handler below.
+    ended = threading.Lock()
     started = cpu()
     def interrupt():
         while not done.wait(0.0005):
             if cpu() - started >= share * min(took):
-                sent.append(cpu())
-                os.kill(os.getpid(), signal.SIGINT)
+                with ended:
+                    if not done.is_set():
+                        sent.append(cpu())
+                        os.kill(os.getpid(), signal.SIGINT)
                 return
     helper = threading.Thread(target=interrupt)
     helper.start()
     try:
         compile_once()
-        done.set()
+        with ended:
+            done.set()
         print("ended", share, flush=True)
     except KeyboardInterrupt:
         print("interrupted after", cpu() - sent[0], flush=True)
