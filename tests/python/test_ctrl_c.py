@@ -4,8 +4,9 @@ on. Each case runs in a child interpreter whose own timer thread sends SIGINT
 once the compile is in the stage the program is made to dwell in: at a share
 of the time the same compile took uninterrupted in the child just before (the
 fastest of three), since how long a stage takes varies too much between
-machines and loads for a fixed time to land in it. A child whose compile
-ended before the signal says so."""
+machines and loads for a fixed time to land in it. The delay counted is the
+compiling thread's CPU time from the signal to KeyboardInterrupt. A child
+whose compile ended before the signal says so."""
 import os
 import subprocess
 import sys
@@ -31,6 +32,9 @@ for _ in range(3):
     except RuntimeError:
         pass
     took.append(time.monotonic() - started)
+# The delay is the compiling thread's own CPU time, which other work on the
+# machine cannot inflate.
+clock = time.pthread_getcpuclockid(threading.main_thread().ident)
 sent = []
 # No signal goes once the compile has ended, so that none lands after the
 # handler below.
@@ -38,7 +42,7 @@ ended = threading.Lock()
 def interrupt():
     with ended:
         if not timer.finished.is_set():
-            sent.append(time.monotonic())
+            sent.append(time.clock_gettime(clock))
             os.kill(os.getpid(), signal.SIGINT)
 timer = threading.Timer({share} * min(took), interrupt)
 timer.start()
@@ -52,7 +56,7 @@ try:
     print("compiled before the interrupt, which was due after %.3f s of a compile that took %.3f s"
           % ({share} * min(took), min(took)), flush=True)
 except KeyboardInterrupt:
-    print("interrupted after", time.monotonic() - sent[0], flush=True)
+    print("interrupted after", time.clock_gettime(clock) - sent[0], flush=True)
 timer.join()
 elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64); playWave(w);", "LUNDEB4")
 print("then compiled", len(elf) > 0)
@@ -110,9 +114,8 @@ def sanitizer_factor():
 
 
 def allowed_delay():
-    """0.2 s on an idle machine; more when other work competes for the cores."""
-    load = os.getloadavg()[0] / (os.cpu_count() or 1)
-    return (0.2 if load < 0.75 else 0.2 + 0.5 * load) * sanitizer_factor()
+    """0.2 s of the compiling thread's CPU time."""
+    return 0.2 * sanitizer_factor()
 
 
 def interrupt_in_child(setup, share, tmp_path):
