@@ -1,6 +1,7 @@
 #include "asm/AsmList.hpp"
 
 #include "asm/SpareRecordBuffers.hpp"
+#include "support/CancelScope.hpp"
 #include "support/RecyclingAllocator.hpp"
 
 #include <iterator>
@@ -95,7 +96,7 @@ AsmList& AsmList::operator=(const AsmList& other)
 AsmList& AsmList::operator=(AsmList&& other) noexcept
 {
     if (this != &other) {
-        releaseRuns();
+        clear();
         steal(other);
     }
     return *this;
@@ -125,9 +126,20 @@ void AsmList::releaseRuns() noexcept
     last_ = &first_;
 }
 
+void AsmList::releaseLong() noexcept
+{
+    if (size_ >= kLongRecords && unwindingStop()) {
+        keepAfterStop(AsmList(std::move(*this)));
+        return;
+    }
+    releaseRuns();
+}
+
 void AsmList::clear()
 {
-    releaseRuns();
+    if (first_.next != nullptr || size_ >= kLongRecords) {
+        releaseLong();
+    }
     first_.records.clear();
     size_ = 0;
 }
@@ -208,21 +220,10 @@ void AsmList::append(const std::vector<Asm>& records)
 void AsmList::moveInto(std::vector<Asm>& out)
 {
     out.reserve(out.size() + size_);
-    Run* run = &first_;
-    while (run != nullptr) {
-        out.insert(out.end(), std::make_move_iterator(run->records.begin()),
-                   std::make_move_iterator(run->records.end()));
-        Run* next = run->next;
-        if (run == &first_) {
-            recycle(first_.records);
-        } else {
-            deleteRun(run);
-        }
-        run = next;
-    }
-    first_.next = nullptr;
-    last_ = &first_;
-    size_ = 0;
+    // A long list moves into fresh pages for a good part of a second.
+    moveRuns([&out](std::vector<Asm>& records) {
+        appendCancellable(out, std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    });
 }
 
 const Asm& AsmList::operator[](std::size_t index) const

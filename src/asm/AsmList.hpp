@@ -32,6 +32,10 @@ public:
     // so that the many short-lived results with a few records neither
     // allocate nor grow their buffer step by step.
     static constexpr std::size_t kRunRecords = kMovedRecords;
+    // A list this long takes a millisecond or more to free: while a stop
+    // unwinds the compile, it is kept to be freed after the stop (see
+    // support/ReleaseAfterStop.hpp).
+    static constexpr std::size_t kLongRecords = std::size_t{1} << 12;
 
     AsmList() = default;
     AsmList(const AsmList& other);
@@ -40,8 +44,8 @@ public:
     AsmList& operator=(AsmList&& other) noexcept;
     ~AsmList()
     {
-        if (first_.next != nullptr) {
-            releaseRuns();
+        if (first_.next != nullptr || size_ >= kLongRecords) {
+            releaseLong();
         }
         if (first_.records.capacity() == kRunRecords) {
             recycle(first_.records);
@@ -67,8 +71,26 @@ public:
     void append(const AsmList& other);
     void append(const std::vector<Asm>& records);
     // Moves every record onto the end of `out`, releasing the runs as it
-    // goes; the list is left empty.
+    // goes; the list is left empty. Asks to stop between pieces of a long
+    // list (stopIfCancelled): a stop leaves both lists fit only to be dropped.
     void moveInto(std::vector<Asm>& out);
+    // Hands each run's records in order to `take`, which moves them out,
+    // and releases each run after; the list is left empty. When `take`
+    // throws, the runs not yet released stay, for the list to be dropped.
+    template <typename Take>
+    void moveRuns(Take&& take)
+    {
+        take(first_.records);
+        recycle(first_.records);
+        while (first_.next != nullptr) {
+            Run* run = first_.next;
+            take(run->records);
+            first_.next = run->next;
+            deleteRun(run);
+        }
+        last_ = &first_;
+        size_ = 0;
+    }
     void clear();
 
     template <typename RunPtr, typename Record>
@@ -130,6 +152,9 @@ private:
     void steal(AsmList& other) noexcept;
     // Frees the runs after the first.
     void releaseRuns() noexcept;
+    // Frees the runs after the first, or keeps the whole of a long list
+    // while a stop unwinds the compile.
+    void releaseLong() noexcept;
     // Gives the last run room for at least one more record.
     void makeRoom();
     static Run* newRun();

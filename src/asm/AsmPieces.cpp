@@ -48,21 +48,41 @@ void release(std::vector<Asm>& piece)
 
 }  // namespace
 
-std::vector<Asm>& AsmPieces::pieceWithRoom(std::size_t needed)
+std::vector<Asm>& AsmPieces::pieceWithRoom()
 {
-    if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < needed) {
+    if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
         const std::size_t size = pieces.empty() ? kPieceRecords : kLargePieceRecords;
         SpareRecordBuffers* spares = SpareRecordBuffers::existing();
         std::vector<std::vector<Asm>>* kept = spares != nullptr ? sparesOfSize(*spares, size) : nullptr;
-        if (needed <= size && kept != nullptr && !kept->empty()) {
+        pieces.reserve(pieces.size() + 1);
+        if (kept != nullptr && !kept->empty()) {
             pieces.push_back(std::move(kept->back()));
             kept->pop_back();
         } else {
-            pieces.emplace_back();
-            pieces.back().reserve(std::max(needed, size));
+            std::vector<Asm> piece;
+            piece.reserve(size);
+            pieces.push_back(std::move(piece));
         }
     }
     return pieces.back();
+}
+
+template <typename Iterator>
+void AsmPieces::fill(Iterator first, std::size_t records)
+{
+    while (records != 0) {
+        std::vector<Asm>& piece = pieceWithRoom();
+        const std::size_t moved = std::min(records, piece.capacity() - piece.size());
+        const Iterator last = std::next(first, static_cast<std::ptrdiff_t>(moved));
+        piece.insert(piece.end(), first, last);
+        count += moved;
+        records -= moved;
+        first = last;
+        // A long list fills fresh pages for a good part of a second.
+        if (records != 0) {
+            stopIfCancelled();
+        }
+    }
 }
 
 void AsmPieces::take(AsmList&& records)
@@ -70,8 +90,13 @@ void AsmPieces::take(AsmList&& records)
     if (records.empty()) {
         return;
     }
-    count += records.size();
-    records.moveInto(pieceWithRoom(records.size()));
+    std::vector<Asm>& piece = pieceWithRoom();
+    if (records.size() <= piece.capacity() - piece.size()) {
+        count += records.size();
+        records.moveInto(piece);
+        return;
+    }
+    records.moveRuns([this](std::vector<Asm>& run) { fill(std::make_move_iterator(run.begin()), run.size()); });
 }
 
 void AsmPieces::take(std::vector<Asm>&& records)
@@ -81,25 +106,14 @@ void AsmPieces::take(std::vector<Asm>&& records)
     take(std::move(list));
 }
 
-template <typename Records>
-void AsmPieces::appendCopies(const Records& records)
-{
-    if (records.empty()) {
-        return;
-    }
-    count += records.size();
-    auto& piece = pieceWithRoom(records.size());
-    piece.insert(piece.end(), records.begin(), records.end());
-}
-
 void AsmPieces::append(const AsmList& records)
 {
-    appendCopies(records);
+    fill(records.begin(), records.size());
 }
 
 void AsmPieces::append(const std::vector<Asm>& records)
 {
-    appendCopies(records);
+    fill(records.begin(), records.size());
 }
 
 void AsmPieces::moveInto(std::vector<Asm>& out)

@@ -24,7 +24,9 @@ public:
     // faults, not thousands, and its last piece holds no more than a slice.
     static constexpr std::size_t kLargePieceRecords = large_pages::kSliceBytes / sizeof(Asm);
 
-    // Appends the records in order; moved ones leave `records` empty.
+    // Appends the records in order; moved ones leave `records` empty. A long
+    // run fills as many pieces as it needs, asking to stop between them
+    // (stopIfCancelled); a stop leaves the pieces fit only to be dropped.
     void take(AsmList&& records);
     void take(std::vector<Asm>&& records);
     void append(const AsmList& records);
@@ -38,10 +40,11 @@ public:
     void clear();
 
 private:
-    // The piece the next records go into, with room for `needed` of them.
-    std::vector<Asm>& pieceWithRoom(std::size_t needed);
-    template <typename Records>
-    void appendCopies(const Records& records);
+    // The piece the next records go into, with room for at least one.
+    std::vector<Asm>& pieceWithRoom();
+    // Copies or moves `records` records from `first` on into the pieces.
+    template <typename Iterator>
+    void fill(Iterator first, std::size_t records);
 
     std::vector<std::vector<Asm>> pieces;
     std::size_t count = 0;

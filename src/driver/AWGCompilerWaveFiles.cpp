@@ -4,6 +4,7 @@
 #include "support/AWGCompilerConfig.hpp"
 #include "support/CancelScope.hpp"
 #include "support/Logging.hpp"
+#include "support/ReleaseAfterStop.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 #include <iostream>
@@ -14,11 +15,11 @@ void AWGCompilerImpl::loadWaveFiles(const std::vector<std::string>& paths)
 {
     const CancelScope cancelScope(cancel);
     waveFileNames.insert(waveFileNames.end(), paths.begin(), paths.end());
-    const std::vector<std::string> files = collectWaveFiles(paths, config.waveCacheDir, std::cerr);
-    for (const std::string& path : files) {
-        if (const auto hook = cancel.lock(); hook && hook->poll()) {
-            return;
-        }
+    // A folder may hold hundreds of thousands of files: each asks to stop.
+    KeptAfterStop<std::vector<std::string>> files(collectWaveFiles(paths, config.waveCacheDir, std::cerr));
+    front->reserveWaves(files->size());
+    for (const std::string& path : *files) {
+        stopIfCancelled();
         const WaveFileName file = splitWaveFileName(path);
         if (file.extension == ".csv" || file.extension == ".txt") {
             front->newFileWaveform(file.name, path, Waveform::eCSV);

@@ -3,14 +3,30 @@
 #include "driver/AWGCompiler.hpp"
 #include "driver/CompileSettings.hpp"
 #include "driver/NestedCompileState.hpp"
+#include "support/CancelScope.hpp"
 #include "support/Exception.hpp"
+#include "support/ReleaseAfterStop.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 
 namespace velora {
+
+namespace {
+
+// One compile's settings and the driver that reads them; the driver goes
+// first.
+struct CompileRun {
+    explicit CompileRun(CompileSettings&& given) : settings(std::move(given)), driver(settings.config) {}
+    CompileSettings settings;
+    AWGCompiler driver;
+};
+
+}  // namespace
 
 std::string makeExtraJson(const std::string& report, uint64_t maxElfSize)
 {
@@ -37,8 +53,15 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
     // First in, last out: the compile's own objects go before the outer
     // compile's numbering comes back.
     const NestedCompileState nested;
-    const CompileSettings settings = makeCompileSettings(devtype, optionsText, index, kwargsJson);
-    AWGCompiler driver(settings.config);
+    // What compiles stopped before on this thread built is freed first, and
+    // a stop of this one leaves all it built to be freed the same way, after
+    // the stop has reached the caller.
+    const CancelScope cancelScope(cancel);
+    const StopReleaseScope releasesAfterStop;
+    KeptAfterStop<std::unique_ptr<CompileRun>> run(
+        std::make_unique<CompileRun>(makeCompileSettings(devtype, optionsText, index, kwargsJson)));
+    const CompileSettings& settings = (*run)->settings;
+    AWGCompiler& driver = (*run)->driver;
     driver.setCancelCallback(cancel);
     CompileOrdoResult result;
     try {

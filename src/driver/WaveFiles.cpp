@@ -5,6 +5,7 @@
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "support/FileDescriptor.hpp"
+#include "support/ReleaseAfterStop.hpp"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace velora {
 
@@ -138,6 +140,7 @@ void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vec
             return;
         }
         for (ssize_t offset = 0; offset < got;) {
+            stopIfCancelled();
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
             offset += entry->d_reclen;
             if (isDotOrDotDot(entry->d_name)) {
@@ -160,22 +163,22 @@ void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vec
 std::vector<std::string> collectWaveFiles(const std::vector<std::string>& paths, const fs::path& cacheDir,
                                           std::ostream& warnings)
 {
-    std::vector<std::string> files;
+    KeptAfterStop<std::vector<std::string>> files;
     for (const std::string& path : paths) {
         boost::system::error_code error;
         const fs::file_status status = fs::status(path, error);
         if (fs::is_directory(status)) {
-            collectFolder(path, cacheDir, files);
+            collectFolder(path, cacheDir, *files);
         } else if (error || !fs::exists(status)) {
             warnings << "Warning: " << ErrorMessages::format(msg::kWaveformDoesNotExist, path) << "\n";
         } else if (!fs::is_regular_file(status)) {
             // A FIFO would block the compile, a device feed it without end.
             cannotRead("waveform file", path, "not a regular file");
         } else {
-            files.push_back(path);
+            files->push_back(path);
         }
     }
-    return files;
+    return std::move(*files);
 }
 
 std::string readRawWaveFile(const std::string& path, uint64_t maxBytes)

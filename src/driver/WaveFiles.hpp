@@ -26,7 +26,8 @@ WaveFileName splitWaveFileName(const std::string& path);
 // to folders (which could lead back up the tree); an entry that does not
 // exist gets a "Warning: " line on `warnings` and is skipped. A folder that
 // cannot be listed, and a named entry that is neither a folder nor a regular
-// file, throw VLAWGCompilerException naming the path and the reason.
+// file, throw VLAWGCompilerException naming the path and the reason. Asks
+// to stop (stopIfCancelled) at every entry of a folder.
 std::vector<std::string> collectWaveFiles(const std::vector<std::string>& paths,
                                           const boost::filesystem::path& cacheDir, std::ostream& warnings);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/CancelCallback.hpp"
+#include "support/ReleaseAfterStop.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,8 +16,11 @@ namespace velora {
 
 // Unwinds a compile whose host asked it to stop, so that nothing after the
 // request runs: no later stage, no assembling of a half-finished program.
+// Made, it marks the compile as stopped, so that what the unwinding drops
+// waits to be freed after the stop (see ReleaseAfterStop.hpp).
 class CompileCancelled : public std::exception {
 public:
+    CompileCancelled() noexcept { markStopped(); }
     const char* what() const noexcept override { return "The compile was cancelled."; }
 };
 

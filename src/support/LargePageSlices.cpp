@@ -87,6 +87,21 @@ unsigned freeRun(std::uint32_t taken, unsigned count)
     return kSlicesPerPage;
 }
 
+// A fresh page aligned to its size, as slices must be; null when the
+// system has none.
+void* mapAlignedPage() noexcept
+{
+    try {
+        void* page = map(kPageBytes);
+        if ((reinterpret_cast<std::uintptr_t>(page) & (kPageBytes - 1)) == 0) {
+            return page;
+        }
+        unmap(page, kPageBytes);
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void* takeSlices(std::size_t bytes)
@@ -107,7 +122,17 @@ void* takeSlices(std::size_t bytes)
     }
     // Room first, so that a page once mapped is always recorded.
     shared.pages.reserve(shared.pages.size() + 1);
-    void* page = shared.spare != nullptr ? std::exchange(shared.spare, nullptr) : map(kPageBytes);
+    void* page = shared.spare;
+    shared.spare = nullptr;
+    if (page == nullptr) {
+        page = mapAlignedPage();
+    }
+    if (page == nullptr) {
+        // No page to be had: the block comes from the heap, which may
+        // still hold room that freed blocks left. It belongs to no page,
+        // which is how giveSlices knows it.
+        return ::operator new(bytes);
+    }
     shared.pages.push_back({reinterpret_cast<std::uintptr_t>(page), run});
     return page;
 }
@@ -137,6 +162,7 @@ void giveSlices(void* block, std::size_t bytes) noexcept
         }
         return;
     }
+    ::operator delete(block);
 }
 
 }  // namespace velora::large_pages

@@ -26,7 +26,15 @@ void* map(std::size_t bytes)
     // length lies in it; the ends outside that stretch go back at once.
     void* raw = mmap(nullptr, length + kPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
-        throw std::bad_alloc();
+        // Near the end of the address space a process may have (a limit,
+        // or what an earlier failed compile left scattered), the length
+        // alone may still fit; it lies in small pages where it is not
+        // aligned.
+        raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return raw;
     }
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kPageBytes - 1) & ~(std::uintptr_t{kPageBytes} - 1);

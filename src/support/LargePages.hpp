@@ -25,15 +25,18 @@ constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
 constexpr std::size_t kMostHeapBytes = kSliceBytes / 2;
 
 // A block of `bytes`, aligned to kPageBytes and mapped apart, its length
-// rounded up to whole large pages. Throws std::bad_alloc when the system
+// rounded up to whole large pages; where the room for aligning it is not to
+// be had, the same length unaligned. Throws std::bad_alloc when the system
 // has no room.
 void* map(std::size_t bytes);
 // Gives back a block from map() of the same `bytes`.
 void unmap(void* block, std::size_t bytes) noexcept;
 
 // Up to kPageBytes: whole slices, next to each other in one
-// shared large page, aligned to kSliceBytes. Any thread may give back what
-// any thread took. Throws std::bad_alloc when the system has no room.
+// shared large page, aligned to kSliceBytes; from the heap when no page can
+// be mapped, as near the end of a process's address space. Any thread may
+// give back what any thread took. Throws std::bad_alloc when the system has
+// no room.
 void* takeSlices(std::size_t bytes);
 // Gives back a block from takeSlices() of the same `bytes`.
 void giveSlices(void* block, std::size_t bytes) noexcept;

@@ -87,6 +87,8 @@ public:
     std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& wave);
     void renameWaveform(const std::shared_ptr<WaveformFront>& wave, const std::string& newName);
 
+    // Room for `more` waves to come, such as the files of a wave folder.
+    void reserveWaves(std::size_t more) { manager.reserve(more); }
     // A wave of a file whose samples are read on first use.
     std::shared_ptr<WaveformFront> newFileWaveform(const std::string& name, const std::string& fileName,
                                                    Waveform::Type type);

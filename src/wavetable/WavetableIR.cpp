@@ -28,6 +28,7 @@ WavetableIR::WavetableIR(const WavetableFront& front, const DeviceConstants& con
     : WavetableIR(constants, firstWaveAddress, cacheSizeLimit, cacheDir, std::move(cancelHook))
 {
     copyFrontState(front);
+    manager.reserve(front.getManager().waveforms.size());
     CancelCountdown ticks(kCancelStride);
     for (const auto& wave : front.getManager().waveforms) {
         ticks.tick();
@@ -41,6 +42,7 @@ WavetableIR::WavetableIR(WavetableFront&& front, const DeviceConstants& constant
     : WavetableIR(constants, firstWaveAddress, cacheSizeLimit, cacheDir, std::move(cancelHook))
 {
     copyFrontState(front);
+    manager.reserve(front.getManager().waveforms.size());
     CancelCountdown ticks(kCancelStride);
     for (const auto& wave : front.getManager().waveforms) {
         ticks.tick();

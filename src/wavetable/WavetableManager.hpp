@@ -4,10 +4,12 @@
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/NeverDestroyed.hpp"
+#include "support/ReleaseAfterStop.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +31,21 @@ template <typename T>
 class WavetableManager {
 public:
     static constexpr bool kFront = std::is_same_v<T, WaveformFront>;
+    // A table this large takes a millisecond or more to free: while a stop
+    // unwinds the compile, it is kept to be freed after the stop.
+    static constexpr std::size_t kManyWaves = std::size_t{1} << 12;
+
+    WavetableManager() = default;
+    WavetableManager(const WavetableManager&) = default;
+    WavetableManager(WavetableManager&&) noexcept = default;
+    WavetableManager& operator=(const WavetableManager&) = default;
+    WavetableManager& operator=(WavetableManager&&) noexcept = default;
+    ~WavetableManager()
+    {
+        if (waveforms.size() >= kManyWaves && unwindingStop()) {
+            keepAfterStop(WavetableManager(std::move(*this)));
+        }
+    }
 
     int32_t lineNr = 0;
     int32_t waveIndex = 0;  // counter for generated names, not a wave index
@@ -42,6 +59,14 @@ public:
         }
         const auto it = nameToIndex.find(*name);
         return it == nameToIndex.end() ? nullptr : waveforms[static_cast<std::size_t>(it->second)];
+    }
+
+    // Room for `more` waves beyond those held, so that a table of many
+    // waves is not rehashed whole, without asking to stop, as it grows.
+    void reserve(std::size_t more)
+    {
+        nameToIndex.reserve(nameToIndex.size() + more);
+        waveforms.reserve(waveforms.size() + more);
     }
 
     void add(std::shared_ptr<T> wave)

@@ -1,11 +1,12 @@
 """Ctrl-C in each stage of a compile: KeyboardInterrupt arrives promptly, the
 compile stops there (nothing after it runs or prints) and the interpreter goes
 on. Each case runs in a child interpreter whose own timer thread sends SIGINT
-once the compile is in the stage the program is made to dwell in: after a
-fixed time for the stages that come first, and for the stages after
-evaluation at a share of the time the same compile took uninterrupted in the
-child just before (the fastest of three), since how long the evaluation before them takes varies
-too much between machines and loads for a fixed time to land there."""
+once the compile is in the stage the program is made to dwell in: at a share
+of the time the same compile took uninterrupted in the child just before (the
+fastest of three), since how long a stage takes varies too much between
+machines and loads for a fixed time to land in it. The delay counted is the
+compiling thread's CPU time from the signal to KeyboardInterrupt. A child
+whose compile ended before the signal says so."""
 import os
 import subprocess
 import sys
@@ -20,38 +21,51 @@ import os, signal, sys, threading, time
 signal.signal(signal.SIGINT, signal.default_int_handler)
 import _ordo_compiler
 {setup}
-after = {after}
-if {share}:
-    # Later compiles of a process reuse the memory of those before and run
-    # much faster (from the third on, a long one touches hardly any fresh
-    # page); the interrupted one is a fourth.
-    took = []
-    for _ in range(3):
-        started = time.monotonic()
-        try:
-            _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
-        except RuntimeError:
-            pass
-        took.append(time.monotonic() - started)
-    after = {share} * min(took)
+# Later compiles of a process reuse the memory of those before and run much
+# faster (from the third on, a long one touches hardly any fresh page); the
+# interrupted one is a fourth.
+took = []
+for _ in range(3):
+    started = time.monotonic()
+    try:
+        _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
+    except RuntimeError:
+        pass
+    took.append(time.monotonic() - started)
+# The delay is the compiling thread's own CPU time, which other work on the
+# machine cannot inflate.
+clock = time.pthread_getcpuclockid(threading.main_thread().ident)
 sent = []
+# No signal goes once the compile has ended, so that none lands after the
+# handler below.
+ended = threading.Lock()
 def interrupt():
-    sent.append(time.monotonic())
-    os.kill(os.getpid(), signal.SIGINT)
-threading.Timer(after, interrupt).start()
+    with ended:
+        if not timer.finished.is_set():
+            sent.append(time.clock_gettime(clock))
+            os.kill(os.getpid(), signal.SIGINT)
+timer = threading.Timer({share} * min(took), interrupt)
+timer.start()
 try:
-    _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
-    print("compiled before the interrupt")
+    try:
+        _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
+    except RuntimeError:
+        pass
+    with ended:
+        timer.cancel()
+    print("compiled before the interrupt, which was due after %.3f s of a compile that took %.3f s"
+          % ({share} * min(took), min(took)), flush=True)
 except KeyboardInterrupt:
-    print("interrupted after", time.monotonic() - sent[0], flush=True)
+    print("interrupted after", time.clock_gettime(clock) - sent[0], flush=True)
+timer.join()
 elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64); playWave(w);", "LUNDEB4")
 print("then compiled", len(elf) > 0)
 '''
 
-# Each program spends seconds in its stage and reaches it in well under the
-# time the interrupt is sent at.
+# Each program spends nearly all its compile in its stage, from the start
+# on, so a share of the compile lands in it on any machine, fast or slow.
 STAGES = {
-    "parser": ('code = "var x = 1;\\n" * 3000000 + "}"\nkwargs = {}', 0.4),
+    "parser": ('code = "var x = 1;\\n" * 3000000 + "}"\nkwargs = {}', 0.3),
     "waveform samples": ('code = "wave w = sine(50000000, 0, 7);"\nkwargs = {}', 0.3),
     "waveform filter": ('code = "wave b = ones(4000); wave x = ones(2000000); wave y = filter(b, ones(1), x);"\n'
                         'kwargs = {}', 0.3),
@@ -100,23 +114,25 @@ def sanitizer_factor():
 
 
 def allowed_delay():
-    """0.2 s on an idle machine; more when other work competes for the cores."""
-    load = os.getloadavg()[0] / (os.cpu_count() or 1)
-    return (0.2 if load < 0.75 else 0.2 + 0.5 * load) * sanitizer_factor()
+    """0.2 s of the compiling thread's CPU time."""
+    return 0.2 * sanitizer_factor()
 
 
-def interrupt_in_child(setup, after, share, tmp_path):
-    return delay_in_child(CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), after=after,
-                                       share=share))
+def interrupt_in_child(setup, share, tmp_path):
+    return delay_in_child(CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), share=share))
 
 
 def delay_in_child(code):
     """Runs a child that compiles, is interrupted and compiles again, and
     returns the delay it reports."""
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                           timeout=120)
+                           timeout=300)
     assert child.returncode == 0, child.stderr[-2000:]
     lines = child.stdout.splitlines()
+    assert lines, child.stderr[-2000:]
+    # Not a fault of the compile but of the test: the program no longer
+    # dwells in its stage long enough on this machine.
+    assert not lines[0].startswith("compiled before the interrupt"), lines[0]
     # Nothing else on either stream: a stopped compile prints nothing.
     assert child.stderr == ""
     assert len(lines) == 2 and lines[1] == "then compiled True", child.stdout[-2000:]
@@ -126,14 +142,14 @@ def delay_in_child(code):
 
 @pytest.mark.parametrize("stage", STAGES)
 def test_ctrl_c_raises_keyboard_interrupt_promptly_in_every_stage(stage, tmp_path):
-    setup, after = STAGES[stage]
-    assert interrupt_in_child(setup, after, None, tmp_path) <= allowed_delay(), stage
+    setup, share = STAGES[stage]
+    assert interrupt_in_child(setup, share, tmp_path) <= allowed_delay(), stage
 
 
 @pytest.mark.parametrize("stage", LATE_STAGES)
 def test_ctrl_c_is_prompt_in_the_stages_after_evaluation(stage, tmp_path):
     setup, share = LATE_STAGES[stage]
-    assert interrupt_in_child(setup, 0, share, tmp_path) <= allowed_delay(), stage
+    assert interrupt_in_child(setup, share, tmp_path) <= allowed_delay(), stage
 
 
 # The compiling thread's own CPU time from the signal to KeyboardInterrupt,
@@ -204,3 +220,87 @@ CSV_CUT_MOMENTS = {"list of lines grows": 1 << 21, "file read": None}
 def test_ctrl_c_in_cut_of_a_large_csv_wave_takes_little_cpu_time(moment, tmp_path):
     code = CPU_CHILD.format(folder=str(tmp_path), lines=3000000, lines_read=CSV_CUT_MOMENTS[moment])
     assert delay_in_child(code) <= 0.2 * sanitizer_factor(), moment
+
+
+# SIGINT at shares of the compiling thread's own CPU time of an uninterrupted
+# compile (the fastest of two), which other work on the machine cannot
+# shift: each lands in another stage, and each is answered within the bound
+# in that thread's CPU time, the freeing of what the stopped compile built
+# included. A compile that ends before its signal says so.
+SHARES_CHILD = '''
+import os, signal, threading, time
+signal.signal(signal.SIGINT, signal.default_int_handler)
+import _ordo_compiler
+{setup}
+clock = time.pthread_getcpuclockid(threading.main_thread().ident)
+def cpu():
+    return time.clock_gettime(clock)
+def compile_once():
+    try:
+        _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
+    except RuntimeError:
+        pass
+took = []
+for _ in range(2):
+    started = cpu()
+    compile_once()
+    took.append(cpu() - started)
+for share in {shares}:
+    sent = []
+    done = threading.Event()
+    # No signal goes once the compile has ended, so that none lands after
+    # the handler below.
+    ended = threading.Lock()
+    started = cpu()
+    def interrupt():
+        while not done.wait(0.0005):
+            if cpu() - started >= share * min(took):
+                with ended:
+                    if not done.is_set():
+                        sent.append(cpu())
+                        os.kill(os.getpid(), signal.SIGINT)
+                return
+    helper = threading.Thread(target=interrupt)
+    helper.start()
+    try:
+        compile_once()
+        with ended:
+            done.set()
+        print("ended", share, flush=True)
+    except KeyboardInterrupt:
+        print("interrupted after", cpu() - sent[0], flush=True)
+    done.set()
+    helper.join()
+elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64); playWave(w);", "LUNDEB4")
+print("then compiled", len(elf) > 0)
+'''
+
+SHARES_PROGRAMS = {
+    # Millions of records moved from list to list and into the program's
+    # pieces, a graph of as many nodes, all freed when the compile stops.
+    "unrolled loop": ('code = "var n = 0;\\nfor (cvar i = 0; i < 131073; i++) { n += i % 7; setUserReg(i % 16, n); '
+                      'setUserReg((i + 1) % 16, n + 1); setUserReg((i + 2) % 16, n + 2); }\\n"\nkwargs = {}'),
+    # The whole folder is listed and every file becomes a wave of both wave
+    # tables.
+    "wave folder of many files": (
+        'folder = {folder!r}\n'
+        'for i in range(200000):\n'
+        '    open(os.path.join(folder, "w%06d.csv" % i), "w").close()\n'
+        'code = "wave w = ones(64); playWave(w);"\n'
+        'kwargs = dict(wavepath=folder, waveforms=None)'),
+}
+
+
+@pytest.mark.parametrize("program", SHARES_PROGRAMS)
+def test_ctrl_c_takes_little_cpu_time_at_any_moment_of_a_long_compile(program, tmp_path):
+    setup = SHARES_PROGRAMS[program].replace("{folder!r}", repr(str(tmp_path)))
+    code = SHARES_CHILD.replace("{setup}", setup).replace("{shares}", "(0.1, 0.25, 0.4, 0.55, 0.7, 0.85)")
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=600)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stderr == ""
+    lines = child.stdout.splitlines()
+    assert lines[-1] == "then compiled True", child.stdout[-2000:]
+    delays = [float(line.split()[-1]) for line in lines[:-1] if line.startswith("interrupted after")]
+    # The signals due in the first half land while the compile runs.
+    assert len(delays) >= 3, lines
+    assert max(delays) <= 0.2 * sanitizer_factor(), lines

@@ -122,3 +122,105 @@ def test_out_of_memory_is_memory_error_in_every_stage(name, tmp_path):
     # The limits bite somewhere, and the largest lets the compile through.
     assert any(run["outcome"] == "MemoryError" for run in runs), runs
     assert runs[-1]["outcome"] == expected, runs[-1]["outcome"][:300]
+
+
+AFTER_CHILD = r'''
+import os, resource, sys
+import _ordo_compiler
+
+with open("/proc/self/maps") as maps:
+    if "libasan" in maps.read():
+        print("sanitized")
+        sys.exit(0)
+
+big = ("var n = 0;\nfor (cvar i = 0; i < 131073; i++) { n += i % 7; setUserReg(i % 16, n); "
+       "setUserReg((i + 1) % 16, n + 1); setUserReg((i + 2) % 16, n + 2); }\n")
+small = "wave w = ones(64);\nplayWave(w);"
+
+def vm():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+def outcome(code):
+    try:
+        _ordo_compiler.compile_ordo(code, "LUNDEB4")
+        return "image"
+    except MemoryError:
+        return "MemoryError"
+    except RuntimeError:
+        return "compile error"
+
+# A first compile of each fills what the thread keeps for later ones.
+outcome(small)
+for megabytes in (40, 80, 160, 280):
+    pid = os.fork()
+    if pid == 0:
+        resource.setrlimit(resource.RLIMIT_AS, (vm() + (megabytes << 20), resource.RLIM_INFINITY))
+        first = outcome(big)
+        then = [outcome(small) for _ in range(3)]
+        print(megabytes, first, *then, flush=True)
+        os._exit(0)
+    os.waitpid(pid, 0)
+'''
+
+
+def test_a_compile_after_a_memory_error_works_when_its_memory_is_there():
+    child = subprocess.run([sys.executable, "-c", AFTER_CHILD], capture_output=True, text=True, timeout=600)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stderr == ""
+    if child.stdout == "sanitized\n":
+        pytest.skip("the address sanitizer's shadow memory does not fit under an address-space limit")
+    runs = [line.split() for line in child.stdout.splitlines()]
+    assert len(runs) == 4, child.stdout
+    # The limits are far below what the long program needs; the short one
+    # needs a few megabytes.
+    for megabytes, first, *then in runs:
+        assert first == "MemoryError", (megabytes, first)
+        assert then == ["image"] * 3, (megabytes, then)
+
+
+# The heap holds room that freed objects left, the address space none beyond
+# a megabyte or three, as after a failed compile: a block of the compile
+# that would lie in large pages (the first program piece) takes the heap's
+# room when no page can be mapped.
+HEAP_ROOM_CHILD = r'''
+import gc, resource, sys
+import _ordo_compiler
+
+with open("/proc/self/maps") as maps:
+    if "libasan" in maps.read():
+        print("sanitized")
+        sys.exit(0)
+
+def vm():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+freed = [bytearray(1000) for _ in range(60000)]
+# Above the freed blocks, so that freeing them cannot shrink the heap.
+kept = bytearray(1000)
+del freed
+gc.collect()
+resource.setrlimit(resource.RLIMIT_AS, (vm() + int(sys.argv[1]) * 1024, resource.RLIM_INFINITY))
+for _ in range(2):
+    try:
+        elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64);\nplayWave(w);", "LUNDEB4")
+        print("image", len(elf) > 0)
+    except MemoryError:
+        print("MemoryError")
+'''
+
+
+@pytest.mark.parametrize("kilobytes", [1024, 3072])
+def test_a_compile_near_the_address_space_limit_uses_the_room_the_heap_holds(kilobytes):
+    child = subprocess.run([sys.executable, "-c", HEAP_ROOM_CHILD, str(kilobytes)], capture_output=True, text=True,
+                           timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stderr == ""
+    if child.stdout == "sanitized\n":
+        pytest.skip("the address sanitizer's shadow memory does not fit under an address-space limit")
+    assert child.stdout.splitlines() == ["image True", "image True"]
