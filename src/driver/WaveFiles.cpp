@@ -79,8 +79,12 @@ public:
 private:
     static std::array<std::unique_ptr<char[]>, kKeptListingLevels>& kept()
     {
-        thread_local std::array<std::unique_ptr<char[]>, kKeptListingLevels> buffers;
-        return buffers;
+        // On the heap, as the thread-local block must stay small.
+        thread_local std::unique_ptr<std::array<std::unique_ptr<char[]>, kKeptListingLevels>> buffers;
+        if (!buffers) {
+            buffers = std::make_unique<std::array<std::unique_ptr<char[]>, kKeptListingLevels>>();
+        }
+        return *buffers;
     }
 
     std::unique_ptr<char[]>* kept_;

@@ -7,10 +7,8 @@ namespace velora::effectJournal {
 
 namespace {
 
-// Read on every change a component might record: a plain thread-local.
-thread_local uint64_t tCurrentPass = 0;
-
-// On the heap, as the thread-local block must stay small.
+// On the heap, as the thread-local block must stay small; a thread that
+// never opened a pass has none, and records nothing.
 thread_local std::unique_ptr<Journal> tJournal;
 
 Journal& threadJournal()
@@ -25,12 +23,12 @@ Journal& threadJournal()
 
 bool recording()
 {
-    return tCurrentPass != 0;
+    return currentPass() != 0;
 }
 
 uint64_t currentPass()
 {
-    return tCurrentPass;
+    return tJournal ? tJournal->currentPass : 0;
 }
 
 void record(std::function<void()> undo)
@@ -38,14 +36,16 @@ void record(std::function<void()> undo)
     threadJournal().undos.push_back(std::move(undo));
 }
 
-Pass::Pass() : mark_(threadJournal().undos.size()), enclosing_(tCurrentPass)
+Pass::Pass() : mark_(threadJournal().undos.size()), enclosing_(threadJournal().currentPass)
 {
-    tCurrentPass = ++threadJournal().passesOpened;
+    Journal& journal = threadJournal();
+    journal.currentPass = ++journal.passesOpened;
 }
 
 Pass::~Pass()
 {
-    std::vector<std::function<void()>>& undos = threadJournal().undos;
+    Journal& journal = threadJournal();
+    std::vector<std::function<void()>>& undos = journal.undos;
     // An undo that fails (out of memory) must not end the process from a
     // destructor; the undos left are dropped with it, the compile goes on.
     try {
@@ -57,26 +57,25 @@ Pass::~Pass()
     } catch (...) {
         undos.resize(mark_);
     }
-    tCurrentPass = enclosing_;
+    journal.currentPass = enclosing_;
 }
 
 void reset()
 {
-    threadJournal().undos.clear();
-    tCurrentPass = 0;
+    if (tJournal) {
+        tJournal->undos.clear();
+        tJournal->currentPass = 0;
+    }
 }
 
 Saved setAside()
 {
-    Saved saved{std::move(tJournal), tCurrentPass};
-    tCurrentPass = 0;
-    return saved;
+    return Saved{std::move(tJournal)};
 }
 
 void restore(Saved&& saved)
 {
     tJournal = std::move(saved.journal);
-    tCurrentPass = saved.currentPass;
 }
 
 }  // namespace velora::effectJournal

@@ -50,12 +50,13 @@ void reset();
 struct Journal {
     std::vector<std::function<void()>> undos;
     uint64_t passesOpened = 0;
+    // The innermost open pass, 0 outside any.
+    uint64_t currentPass = 0;
 };
 
 // A compile's journal set aside while another compile runs on its thread.
 struct Saved {
     std::unique_ptr<Journal> journal;
-    uint64_t currentPass = 0;
 };
 // Takes the thread's journal; the next compile starts with an empty one.
 Saved setAside();
