@@ -188,8 +188,9 @@ def test_default_wave_folder_missing_means_no_waves(compile_ordo, empty_document
     assert Image(elf).data(".arguments") == b'{"destination":"output","waves":""}\n'
 
 
-def test_other_threads_run_while_compiling(compile_ordo):
-    program = "".join(f"var a{i} = {i};\nvar b{i} = a{i};\n" for i in range(2000))
+def longest_pause_beside_a_compile(compile_ordo, program):
+    """The longest stretch in which this thread did not run while another
+    compiled, and how long the compile took."""
     spent = {}
 
     def work():
@@ -204,6 +205,18 @@ def test_other_threads_run_while_compiling(compile_ordo):
         now = time.perf_counter()
         longest_pause, previous = max(longest_pause, now - previous), now
     worker.join()
+    return longest_pause, spent["seconds"]
+
+
+def test_other_threads_run_while_compiling(compile_ordo):
+    program = "".join(f"var a{i} = {i};\nvar b{i} = a{i};\n" for i in range(20000))
     # Were the interpreter lock held while compiling, this thread would stand
-    # still for the whole compile.
-    assert longest_pause < spent["seconds"] / 2
+    # still for the whole compile, every time; a loaded machine may stop it
+    # for a while once, so it has three tries.
+    pauses = []
+    for _ in range(3):
+        longest_pause, seconds = longest_pause_beside_a_compile(compile_ordo, program)
+        if longest_pause < seconds / 2:
+            return
+        pauses.append((longest_pause, seconds))
+    pytest.fail(f"this thread stood still for most of each compile (pause, compile seconds): {pauses}")
