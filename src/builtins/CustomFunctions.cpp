@@ -17,7 +17,6 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 
 #include <algorithm>
-#include <set>
 #include <stdexcept>
 
 namespace velora {
