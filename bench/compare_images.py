@@ -57,6 +57,8 @@ def write_wave_folder():
         "csv_lines.csv": "% a line per channel\n" + "0.5," * 31 + "0.5\n" + "-1," * 31 + "1\n",
         "csv_pairs.csv": pairs,
         "csv_columns.csv": columns,
+        "csv_one.csv": "".join(f"{(i + 1) / 64}\n" for i in range(32)),
+        "csv_short.csv": "0.5\n0.25\n0.125\n",
     }
     for name, text in files.items():
         (WAVE_FOLDER / name).write_text(text)
@@ -113,6 +115,40 @@ void main() {
     "type-error": "var a = 1;\nconst c = 3 + a;\nwhile (a) { break; }\n",
 }
 
+# Snippets compiled with every file of the wave folder: file waves first
+# played inside passes whose effects are not kept, helpers that store to
+# names outside them, and calls made inside such passes.
+WAVE_SNIPPETS = {
+    "file-wave-in-repeat": 'repeat (4) { playWave("csv_one"); }\nrepeat (2) { playWave("csv_short"); }\n'
+                           'repeat (3) { playWave("csv_pairs"); }\n',
+    "file-wave-in-branches": 'if (1) { playWave("csv_plain"); } else { playWave("csv_plain"); }\n'
+                             'if (0) { playWave("csv_lines"); } else { playWave("csv_lines"); }\n',
+    "file-wave-in-cases": 'switch (1) {\n  case 0: playWave("csv_columns");\n  case 1: playWave("csv_columns");\n}\n',
+    "file-wave-in-function": 'void f() { playWave("csv_one"); }\nf();\n'
+                             'wave w = "csv_lines";\nvoid g() { playWave(w); }\ng();\n'
+                             'void h() { playWave("raw_marker"); }\nh();\n',
+    "file-wave-written-out": 'playWave("csv_one");\nplayWave("csv_short");\nplayWave("csv_pairs");\n'
+                             'playWave("csv_plain");\nplayWave("csv_lines");\nplayWave("csv_columns");\n',
+    "helper-stores-loop-counter": "cvar i;\nvoid f() {\n  for (i = 0; i < 3; i++) { wait(1); }\n}\nf();\n",
+    "helper-stores-cvar": "cvar g = 1;\nvoid f() {\n  g = 5;\n  wait(100 / (g - 1));\n}\nf();\n",
+    "helper-stores-string": 'string s = "a";\nvoid f() {\n  s = "v=%1%";\n  info(s, 1);\n}\nf();\n',
+    "helper-stores-index": "wave w = ones(32);\ncvar k = 100;\nvoid f() {\n  k = 2;\n  w[k] = 0.5;\n}\nf();\n"
+                           "playWave(w);\n",
+    "call-in-passes": "cvar k = 10;\nstring s = \"abc\";\nwave w = ones(32);\nwave z = zeros(32);\n"
+                      "void f() { k = k + 1; s = \"xyz\"; w = z; }\n"
+                      "switch (1) { case 0: f(); case 1: wait(1); }\n"
+                      "for (cvar i = 0; i < 1; i++) { if (0) { f(); } else { wait(1); } }\n"
+                      "void h(const c) { if (c) { f(); } else { wait(1); } }\nh(0);\n"
+                      "setUserReg(1, k);\ninfo(s);\nplayWave(w);\n",
+    "call-in-trial": "cvar k = 100;\nconst g() {\n  k = k + 1;\n  return 1;\n}\n"
+                     "do { wait(1); } while (g() < 0);\nrepeat (3) { g(); }\nsetUserReg(0, k);\n",
+    "call-in-repeat": "wave w = zeros(32);\nvoid f() { w[0] = w[0] + 0.25; }\nrepeat (3) { f(); }\nplayWave(w);\n",
+    "run-time-do-while-call": "var more() {\n  playWave(sine(64, 1, 0, 2));\n  return getUserReg(0);\n}\n"
+                              "do {\n  playWave(ones(32));\n} while (more());\n",
+    "store-in-call-in-run-time-loop": "cvar g = 0;\nvoid f() { g += 1; }\nvar r = getUserReg(0);\n"
+                                      "while (r) {\n  f();\n  r -= 1;\n}\n",
+}
+
 
 def cases():
     for path in sorted((ROOT / "examples").glob("*.ordo")):
@@ -121,6 +157,9 @@ def cases():
     for name, text in SNIPPETS.items():
         for device in DEVICES:
             yield f"snippet {name} on {device}", text, device, {}
+    for name, text in WAVE_SNIPPETS.items():
+        for device in DEVICES:
+            yield f"wave snippet {name} on {device}", text, device, {"wavepath": str(WAVE_FOLDER), "waveforms": None}
     for name, lines in (("compile-time", 12_500), ("compile-time", 100_000), ("run-time", 40_000)):
         yield f"benchmark {name} {lines} on LUNDEB4", ordo_programs.PROGRAMS[name](lines)[0], "LUNDEB4", {}
     yield "benchmark compile-time 2000 on MELKA", ordo_programs.compile_time_heavy(2_000)[0], "MELKA", {}
