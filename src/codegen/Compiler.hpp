@@ -179,9 +179,27 @@ public:
     Result evalIfElse(const ExpressionPtr& node, const Scope& scope);
     Result evalSwitch(const ExpressionPtr& node, const Scope& scope);
     std::vector<Result> evalCases(const ExpressionPtr& body, const Scope& switchScope, const Result& switchValue);
-    // Appends the case's result. A live case's statements run for real (every
-    // case of a run-time switch, the chosen one of a compile-time switch);
-    // the others run in the dry pass evalCases opens for them. `labels`
+    // The case results of a switch gathered so far, with the numbers of
+    // their labels (-1 for a default).
+    struct CaseList {
+        std::vector<Result>& cases;
+        std::unordered_set<int64_t> labels;
+        const Scope& switchScope;
+    };
+    // One case: its label and the statements after it, entries [first, end)
+    // of the switch body (none for a lone label).
+    struct CaseGroup {
+        ExpressionPtr label;
+        const ExpressionList* statements;
+        std::size_t first;
+        std::size_t end;
+    };
+    // A live case runs for real (every case of a run-time switch, the
+    // chosen one of a compile-time switch); the others run in a pass of
+    // their own whose effects are not kept.
+    void evalCaseGroup(CaseList& list, const CaseGroup& group, bool live);
+    void evalCaseStatements(CaseList& list, const CaseGroup& group, bool live);
+    // Appends the case's result, its label and first statement. `labels`
     // holds the numbers of the earlier labels, -1 for a default.
     void evalCaseItem(const ExpressionPtr& caseNode, std::vector<Result>& cases, std::unordered_set<int64_t>& labels,
                       const Scope& switchScope, bool live);

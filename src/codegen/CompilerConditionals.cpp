@@ -310,71 +310,77 @@ std::vector<Compiler::Result> Compiler::evalCases(const ExpressionPtr& body, con
                                                   const Result& switchValue)
 {
     std::vector<Result> cases;
-    std::unordered_set<int64_t> labels;
-    const bool compileTime = switchValue && isCompileTime(*switchValue);
-    const ExpressionPtr chosen = compileTime ? chosenCase(body, switchScope, *switchValue) : nullptr;
-    // A case a compile-time switch does not select, from its label to the
-    // next one, is one pass whose effects are not kept.
-    std::optional<DryRunGuard> notSelected;
-    auto caseItem = [&](const ExpressionPtr& caseNode) {
-        const bool live = !compileTime || caseNode == chosen;
-        notSelected.reset();
-        if (!live) {
-            notSelected.emplace(*switchScope);
-        }
-        try {
-            evalCaseItem(caseNode, cases, labels, switchScope, live);
-        } catch (const CompilerException& e) {
-            error(e.what(), -1);
-        }
-    };
-
     if (!body) {
         return cases;
     }
+    CaseList list{cases, {}, switchScope};
+    const bool compileTime = switchValue && isCompileTime(*switchValue);
+    const ExpressionPtr chosen = compileTime ? chosenCase(body, switchScope, *switchValue) : nullptr;
+
     if (body->kind != ExpressionKind::eSTMTLIST) {
         if (isCaseNode(body)) {
-            caseItem(body);
+            evalCaseGroup(list, {body, nullptr, 0, 0}, !compileTime || body == chosen);
         } else {
             error(ErrorMessages::text(msg::kCaseBeforeStatement), -1);
         }
         return cases;
     }
 
-    // The statements after a label belong to the last case, and run in its
-    // pass: for real, or in the pass of a case not selected. The
-    // statements after a label that failed belong to no case: they are only
-    // checked, and do not count as statements before the first case.
-    bool sawLabel = false;
-    bool labelFailed = false;
-    NodeChain lastCaseNodes;
-    for (const ExpressionPtr statementNode : body->children) {
-        if (isCaseNode(statementNode)) {
-            sawLabel = true;
-            const std::size_t before = cases.size();
-            caseItem(statementNode);
-            labelFailed = cases.size() == before;
-            if (!labelFailed) {
-                lastCaseNodes = NodeChain(cases.back()->node);
-            }
-            continue;
+    // A label and the statements up to the next one are one case.
+    const ExpressionList& statements = body->children;
+    if (!statements.empty() && !isCaseNode(statements[0])) {
+        error(ErrorMessages::text(msg::kCaseBeforeStatement), -1);
+        return cases;
+    }
+    for (std::size_t first = 0; first < statements.size();) {
+        std::size_t next = first + 1;
+        while (next < statements.size() && !isCaseNode(statements[next])) {
+            ++next;
         }
-        if (!sawLabel) {
-            error(ErrorMessages::text(msg::kCaseBeforeStatement), -1);
-            break;
-        }
-        const Result statement = evaluate(statementNode, switchScope);
+        const ExpressionPtr label = statements[first];
+        evalCaseGroup(list, {label, &statements, first + 1, next}, !compileTime || label == chosen);
+        first = next;
+    }
+    return cases;
+}
+
+void Compiler::evalCaseGroup(CaseList& list, const CaseGroup& group, bool live)
+{
+    if (live) {
+        evalCaseStatements(list, group, true);
+        return;
+    }
+    // A case a compile-time switch does not select, from its label to the
+    // next one, is one pass whose effects are not kept.
+    DryRunGuard notSelected(*list.switchScope);
+    evalCaseStatements(list, group, false);
+}
+
+void Compiler::evalCaseStatements(CaseList& list, const CaseGroup& group, bool live)
+{
+    std::vector<Result>& cases = list.cases;
+    const std::size_t before = cases.size();
+    try {
+        evalCaseItem(group.label, cases, list.labels, list.switchScope, live);
+    } catch (const CompilerException& e) {
+        error(e.what(), -1);
+    }
+    // The statements after a label that failed belong to no case: they are
+    // only checked.
+    const bool labelFailed = cases.size() == before;
+    NodeChain caseNodes(labelFailed ? nullptr : cases.back()->node);
+    for (std::size_t i = group.first; i < group.end; ++i) {
+        const Result statement = evaluate((*group.statements)[i], list.switchScope);
         if (!statement || labelFailed) {
             continue;
         }
         const Result& current = cases.back();
         current->takeAsmList(statement);
-        lastCaseNodes.append(statement->node);
-        current->node = lastCaseNodes.head();
+        caseNodes.append(statement->node);
+        current->node = caseNodes.head();
         // A return anywhere in the case ends every path through it.
         current->returned = current->returned || statement->returned;
     }
-    return cases;
 }
 
 }  // namespace velora

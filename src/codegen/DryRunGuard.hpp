@@ -5,24 +5,33 @@
 
 namespace velora {
 
-// The one way into a pass whose effects must not be kept: a function's body
-// evaluated at its definition, the branch a compile-time if-else does not
-// take, the cases a compile-time switch does not select, the trial of a
-// repeat body, a loop condition evaluated to learn its class, the value a
-// compile-time conditional does not take, the right operand that a decided
-// && or || does not need. The pass still reports its messages; its code is
-// the caller's to drop.
+// The one way into a pass whose effects must not be kept. The passes:
+// - a function's body evaluated at its definition (evalFunction);
+// - the branch a compile-time if-else does not take (evalIfElse);
+// - a case a compile-time switch does not select, its label and statements,
+//   and the look-ahead that finds the chosen case (evalCases, chosenCase);
+// - the trial of a repeat body that decides between unrolling and a loop
+//   (evalRepeat);
+// - a do-while condition evaluated to learn its class (evalDoWhile);
+// - the value a compile-time conditional does not take (evalConditional);
+// - the right operand that a decided && or || does not need (shortCircuit).
+// The pass runs the whole way and reports its messages; its code is the
+// caller's to drop.
 //
-// For the guard's lifetime the scope's dryRun flag is set, so that stores
-// through names found past it are never made; everything else the pass
-// changes (the initialisation of those names, waves, explicit wave indices,
-// nodes, triggering claims, the random engine) is recorded as it happens
-// and undone when the guard goes, however the evaluation is left. The flag
-// is put back as it was found: a pass inside another pass stays dry.
+// Everything the pass does is made and, through the effect journal, undone
+// when the guard goes, however the evaluation is left: stores to names, and
+// with them their initialisation, kind and wave identity, waves, explicit
+// wave indices, nodes, triggering claims, the random engine. So a pass
+// computes with what it stored, and a function called in it, at any depth,
+// is in it too. Passes nest.
+//
+// The scope's dryRun flag is set for the guard's lifetime and put back as it
+// was found; it decides no effect (Resources::dryRun).
 class DryRunGuard {
 public:
     explicit DryRunGuard(Resources& scope) : scope_(scope), saved_(scope.dryRun) { scope_.dryRun = true; }
-    ~DryRunGuard() { scope_.dryRun = saved_; }
+    // The pass's end may throw (effectJournal::Pass).
+    ~DryRunGuard() noexcept(false) { scope_.dryRun = saved_; }
 
     DryRunGuard(const DryRunGuard&) = delete;
     DryRunGuard& operator=(const DryRunGuard&) = delete;

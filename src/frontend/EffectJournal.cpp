@@ -1,5 +1,9 @@
 #include "frontend/EffectJournal.hpp"
 
+#include "support/CompilerException.hpp"
+
+#include <algorithm>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -19,6 +23,18 @@ Journal& threadJournal()
     return *tJournal;
 }
 
+// Runs the undos above `mark`, newest first. An undo that throws leaves the
+// state half restored: the compile ends, and the undos left are dropped.
+void undoDownTo(Journal& journal, std::size_t mark)
+{
+    std::vector<std::function<void()>>& undos = journal.undos;
+    while (undos.size() > mark) {
+        const std::function<void()> undo = std::move(undos.back());
+        undos.pop_back();
+        undo();
+    }
+}
+
 }  // namespace
 
 bool recording()
@@ -31,33 +47,75 @@ uint64_t currentPass()
     return tJournal ? tJournal->currentPass : 0;
 }
 
+bool keepOnce(uint64_t& keptFor)
+{
+    const uint64_t pass = currentPass();
+    if (pass == 0 || keptFor == pass) {
+        return false;
+    }
+    throwIfBroken();
+    keptFor = pass;
+    return true;
+}
+
 void record(std::function<void()> undo)
 {
+    throwIfBroken();
     threadJournal().undos.push_back(std::move(undo));
 }
 
-Pass::Pass() : mark_(threadJournal().undos.size()), enclosing_(threadJournal().currentPass)
+Pass::Pass()
+    : mark_(threadJournal().undos.size()),
+      enclosing_(threadJournal().currentPass),
+      number_(0),
+      unwinding_(std::uncaught_exceptions())
 {
+    throwIfBroken();
     Journal& journal = threadJournal();
-    journal.currentPass = ++journal.passesOpened;
+    number_ = ++journal.passesOpened;
+    journal.currentPass = number_;
 }
 
-Pass::~Pass()
+Pass::~Pass() noexcept(false)
 {
     Journal& journal = threadJournal();
-    std::vector<std::function<void()>>& undos = journal.undos;
-    // An undo that fails (out of memory) must not end the process from a
-    // destructor; the undos left are dropped with it, the compile goes on.
+    std::exception_ptr failure;
     try {
-        while (undos.size() > mark_) {
-            const std::function<void()> undo = std::move(undos.back());
-            undos.pop_back();
-            undo();
+        const bool inOrder = journal.currentPass == number_;
+        undoDownTo(journal, mark_);
+        if (!inOrder) {
+            throw CompilerException(
+                "Internal compiler error: a pass whose effects are not kept ended while one opened inside it was "
+                "open");
         }
     } catch (...) {
-        undos.resize(mark_);
+        failure = std::current_exception();
+        journal.undos.resize(std::min(journal.undos.size(), mark_));
     }
-    journal.currentPass = enclosing_;
+    // A pass that an enclosing one's end closed already leaves the innermost
+    // open pass as it is: passes opened later have higher numbers.
+    if (journal.currentPass >= number_) {
+        journal.currentPass = enclosing_;
+    }
+    if (!failure) {
+        return;
+    }
+    if (std::uncaught_exceptions() > unwinding_) {
+        // A second exception would end the process: the compile learns of
+        // it at its next pass, record or check.
+        if (!journal.broken) {
+            journal.broken = failure;
+        }
+        return;
+    }
+    std::rethrow_exception(failure);
+}
+
+void throwIfBroken()
+{
+    if (tJournal && tJournal->broken) {
+        std::rethrow_exception(tJournal->broken);
+    }
 }
 
 void reset()
@@ -65,6 +123,7 @@ void reset()
     if (tJournal) {
         tJournal->undos.clear();
         tJournal->currentPass = 0;
+        tJournal->broken = nullptr;
     }
 }
 

@@ -1,49 +1,68 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace velora::effectJournal {
 
-// Some passes of the code generator must leave nothing behind: a function's
-// body evaluated at its definition, the branch an if-else does not take, the
-// cases a switch does not select, the trial of a repeat body. They still run
-// the whole way, for their messages, and what they change of the compile's
-// state (variables' initialisation, waves, the wave index table, nodes,
-// triggering claims, the random engine) is put back when they end.
+// Some passes of the code generator must leave nothing behind (the kinds are
+// listed at DryRunGuard, codegen/DryRunGuard.hpp). They run the whole way, for
+// their messages, and make their changes like any other code, so that what
+// they compute later in the pass sees what they stored, at any depth of
+// calls; what they change of the compile's state is put back when they end.
 //
-// The components record how to undo a change as they make it, and only the
-// first change of a thing per pass, so that a pass costs what it touches,
-// never a copy of the whole state. Passes nest; the journal is per thread,
-// as a compile runs on one.
+// The components record how to undo a change as they make it, many only for
+// the first change of a thing per pass (keepOnce), so that a pass costs what
+// it touches, never a copy of the whole state. Whether a pass is running is
+// asked here, never of the scopes. Passes nest; the journal is per thread, as
+// a compile runs on one.
 
 // Whether a pass whose effects must not be kept is running.
 bool recording();
 // The innermost such pass: a number no other pass of the thread had, 0
-// outside any. A component that keeps a thing once per pass stamps the thing
-// with it.
+// outside any.
 uint64_t currentPass();
-// How to put back a change just made; runs when the innermost pass ends,
-// after the undos recorded later. Only while recording().
+// For a thing a component keeps once per pass: true when a pass is running
+// that has not kept it yet, which `keptFor` (the thing's stamp, 0 for never)
+// then records. The component keeps the thing for the undo when it is true.
+bool keepOnce(uint64_t& keptFor);
+// How to put back a change; runs when the innermost pass ends, after the
+// undos recorded later. Only while recording(). A failure to record (out of
+// memory) leaves the change unrecorded and ends the compile: nothing between
+// here and compile_ordo turns std::bad_alloc into anything else.
 void record(std::function<void()> undo);
 
 // One pass, from construction to destruction, which undoes what the pass
 // recorded, newest first.
+//
+// An undo that fails leaves the state half restored, so the compile must
+// end: its exception (std::bad_alloc) leaves the destructor; while another
+// exception unwinds through the pass it is kept instead and thrown by the
+// next pass, record or throwIfBroken. A pass that ends while a pass opened
+// inside it is still open is an internal error (CompilerException), thrown
+// the same way after the inner pass's undos have run too.
 class Pass {
 public:
     Pass();
-    ~Pass();
+    ~Pass() noexcept(false);
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
 
 private:
     std::size_t mark_;
     uint64_t enclosing_;
+    uint64_t number_;
+    int unwinding_;
 };
 
-// Forgets every undo: a compile starts with none.
+// Throws what a failed undo kept (see Pass); the compile asks when its
+// evaluation ends.
+void throwIfBroken();
+
+// Forgets every undo and a kept failure: a compile starts with none.
 void reset();
 
 // The undos of the passes a compile has open, and how many passes it opened.
@@ -52,6 +71,8 @@ struct Journal {
     uint64_t passesOpened = 0;
     // The innermost open pass, 0 outside any.
     uint64_t currentPass = 0;
+    // What an undo threw while an exception unwound through its pass.
+    std::exception_ptr broken;
 };
 
 // A compile's journal set aside while another compile runs on its thread.
