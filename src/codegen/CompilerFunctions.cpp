@@ -71,6 +71,19 @@ private:
     std::size_t depth_;
 };
 
+// Ties a call's scope to the scope the call stands in while the body is
+// expanded, so that the body's stores to outer names see the loops and
+// branches around the call.
+class CallSiteGuard {
+public:
+    CallSiteGuard(Resources& callScope, Resources& site) : callScope_(callScope) { callScope_.setCallSite(&site); }
+    ~CallSiteGuard() { callScope_.setCallSite(nullptr); }
+    CallSiteGuard(const CallSiteGuard&) = delete;
+    CallSiteGuard& operator=(const CallSiteGuard&) = delete;
+
+private:
+    Resources& callScope_;
+};
 
 // The argument type a parameter of this type takes, for msg::kInvalidArgumentType; empty
 // when any argument is taken.
@@ -231,8 +244,7 @@ Compiler::Result Compiler::evalFunction(const ExpressionPtr& definition, const S
         // from the tree itself.
         function->body = body;
         FlagGuard defining(definingFunction, true);
-        // Only the calls do what the body says: this pass keeps nothing,
-        // neither stores to the names around the function nor anything else.
+        // Only the calls do what the body says: this pass keeps nothing.
         DryRunGuard definitionOnly(*scope);
         evaluated = evaluate(body, function->scope);
     }
@@ -344,6 +356,7 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
     Result body;
     try {
         FlagGuard expanding(inCallExpansion, true);
+        const CallSiteGuard site(*callScope, *scope);
         body = evaluate(function->body, callScope);
     } catch (const CustomFunctionsValueException& e) {
         return reportArgumentError(*this, e, *function, argumentNode, enclosingExpansion, callLine);

@@ -35,7 +35,7 @@ template <typename... Args>
 }  // namespace
 
 Resources::Resources(std::string scopeName, std::weak_ptr<Resources> parentScope)
-    : name(std::move(scopeName)), parent(std::move(parentScope))
+    : name(std::move(scopeName)), parent(std::move(parentScope)), madeInPass_(effectJournal::currentPass())
 {
     if (auto locked = parent.lock()) {
         staticScope = locked->staticScope;
@@ -114,10 +114,10 @@ const Resources::Shortcut& Resources::renewShortcut()
     // below it), so that the walk needs no list.
     Resources* below = nullptr;
     Resources* scope = this;
-    Shortcut above{this, scopeEpoch, false, false};
+    Shortcut above{this, scopeEpoch, false};
     while (true) {
         if (!scope->passedByWalk()) {
-            above = {scope, scopeEpoch, false, false};
+            above = {scope, scopeEpoch, false};
             if (below != nullptr) {
                 scope->endsRun_ = true;
             }
@@ -137,7 +137,6 @@ const Resources::Shortcut& Resources::renewShortcut()
     }
     for (Resources* passed = below; passed != nullptr;) {
         Resources* next = passed->shortcut_.target;
-        above.dryRun = above.dryRun || passed->dryRun;
         above.marked = above.marked || passed->kind != ScopeKind::Plain;
         passed->shortcut_ = above;
         passed->spanned_ = true;
@@ -265,51 +264,71 @@ Resources::Variable* Resources::getVariable(const std::string& varName)
     return findVariable(NameKey(varName));
 }
 
-Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent)
+Resources::Variable* Resources::findVariable(const NameKey& key, bool* dependent, Resources** owner)
 {
-    // A name found in a scope passed through a dry run is marked, so that
-    // assignments through it do not keep their values; the predefined names
-    // are marked by the scopes below the root only.
-    bool dryBelow = false;
+    // The predefined names count the scopes below the root only. A call's
+    // scope is never passed by a shortcut, so the walk sees every call on
+    // its way.
     bool markedBelow = false;
+    bool viaCall = false;
+    if (owner != nullptr) {
+        *owner = nullptr;
+    }
     Resources* scope = this;
     while (true) {
         if (Variable* own = scope->findHere(key)) {
-            own->viaDryRun = scope->dryRun || dryBelow;
             if (dependent != nullptr) {
-                *dependent = markedBelow || scope->kind != ScopeKind::Plain;
+                *dependent = markedBelow || scope->kind != ScopeKind::Plain || (viaCall && callersDependent(scope));
+            }
+            if (owner != nullptr) {
+                *owner = scope;
             }
             return own;
         }
+        viaCall = viaCall || scope->callSite_ != nullptr;
         Resources* up = scope->liveParent();
-        Variable* found = nullptr;
         if (up == nullptr) {
             if (dependent != nullptr) {
                 *dependent = markedBelow;
             }
-            if (!scope->staticScope) {
-                return nullptr;
-            }
-            found = findPredefined(*scope->staticScope, key);
-        } else if (!up->plainLookup) {
-            found = up->getVariable(key.name);
+            return scope->staticScope ? findPredefined(*scope->staticScope, key) : nullptr;
+        }
+        if (!up->plainLookup) {
             if (dependent != nullptr) {
                 *dependent = isLoopOrBranchDependent(key.name);
             }
-        } else {
-            dryBelow = dryBelow || scope->dryRun;
-            markedBelow = markedBelow || scope->kind != ScopeKind::Plain;
-            const Shortcut& run = up->shortcut();
-            dryBelow = dryBelow || run.dryRun;
-            markedBelow = markedBelow || run.marked;
-            scope = run.target;
-            continue;
+            return up->getVariable(key.name);
         }
-        if (found != nullptr) {
-            found->viaDryRun = found->viaDryRun || dryBelow || (up != nullptr && scope->dryRun);
-        }
-        return found;
+        markedBelow = markedBelow || scope->kind != ScopeKind::Plain;
+        const Shortcut& run = up->shortcut();
+        markedBelow = markedBelow || run.marked;
+        scope = run.target;
     }
+}
+
+bool Resources::callersDependent(const Resources* declaring) const
+{
+    for (const Resources* scope = this; scope != nullptr && scope != declaring; scope = scope->liveParent()) {
+        if (scope->callSite_ != nullptr && scope->callSite_->dependsUpTo(declaring)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Resources::dependsUpTo(const Resources* declaring) const
+{
+    bool marked = false;
+    for (const Resources* scope = this; scope != nullptr; scope = scope->liveParent()) {
+        marked = marked || scope->kind != ScopeKind::Plain;
+        if (scope == declaring) {
+            return marked;
+        }
+        if (scope->callSite_ != nullptr && scope->callSite_->dependsUpTo(declaring)) {
+            marked = true;
+        }
+    }
+    return false;
 }
 
 bool Resources::existsKey(const NameKey& key) const
@@ -343,14 +362,15 @@ bool Resources::isDefinedHere(const std::string& varName) const
 bool Resources::isLoopOrBranchDependent(const std::string& varName) const
 {
     // Whether a scope from this one up to the declaring one, both included,
-    // is a loop or a branch. A name that no scope declares (a predefined or
-    // an unknown one) counts the scopes below the root.
+    // is a loop or a branch, or a call on the way stands in one on its own
+    // way up to the declaring scope. A name that no scope declares (a
+    // predefined or an unknown one) counts the scopes below the root.
     const NameKey key(varName);
     bool markedBelow = false;
     for (const Resources* scope = this;;) {
         const bool marked = scope->kind != ScopeKind::Plain;
         if (scope->findHere(key) != nullptr) {
-            return markedBelow || marked;
+            return markedBelow || marked || callersDependent(scope);
         }
         const Resources* up = scope->liveParent();
         if (up == nullptr) {
@@ -590,11 +610,13 @@ EvalResultValue Resources::getWave(const std::string& varName, bool requireInit)
 template <typename Store>
 void Resources::assign(const NameKey& key, VarType type, Store store)
 {
-    // One walk finds the variable and whether a loop or branch lies on the
-    // way; a scope whose look-up adds to the plain one asks its own way.
+    // One walk finds the variable, its scope and whether a loop or branch
+    // lies on the way; a scope whose look-up adds to the plain one asks its
+    // own way.
     const std::string& varName = key.name;
     bool dependent = false;
-    Variable* variable = plainLookup ? findVariable(key, &dependent) : getVariable(varName);
+    Resources* owner = nullptr;
+    Variable* variable = plainLookup ? findVariable(key, &dependent, &owner) : getVariable(varName);
     if (!plainLookup && variable != nullptr) {
         dependent = isLoopOrBranchDependent(varName);
     }
@@ -607,34 +629,37 @@ void Resources::assign(const NameKey& key, VarType type, Store store)
     if (dependent) {
         fail(msg::kCannotModifyDependingOnVar, varTypeName(type));
     }
+    if (owner != nullptr) {
+        keepForUndo(*owner, *variable);
+    }
     store(*variable);
-    markInitialized(*variable);
+    variable->initialized = true;
 }
 
-void Resources::markInitialized(Variable& variable)
+void Resources::keepForUndo(Resources& owner, Variable& variable)
 {
-    if (variable.initialized) {
+    if (!effectJournal::recording() || owner.madeInPass_ >= effectJournal::currentPass()) {
         return;
     }
-    variable.initialized = true;
-    if (!effectJournal::recording()) {
-        return;
-    }
-    // The record is found again by its scope and position when the pass
-    // ends: the scope's names may have moved, and the scope may be gone.
-    Resources* owner = this;
-    while (owner != nullptr && (owner->variables.empty() || &variable < owner->variables.data() ||
-                                &variable >= owner->variables.data() + owner->variables.size())) {
-        owner = owner->liveParent() != nullptr ? owner->liveParent() : owner->staticScope.get();
-    }
-    if (owner == nullptr) {
-        return;
-    }
-    const std::size_t position = static_cast<std::size_t>(&variable - owner->variables.data());
-    effectJournal::record([scope = owner->weak_from_this(), position] {
+    // Found again by its scope and position when the pass ends: the scope's
+    // names may have moved, and the scope may be gone. Moved back, so that
+    // the undo needs no memory.
+    struct Kept {
+        Value value;
+        AsmRegister reg;
+        ValueKind valueKind;
+        bool initialized;
+    };
+    effectJournal::record([scope = owner.weak_from_this(),
+                           position = static_cast<std::size_t>(&variable - owner.variables.data()),
+                           kept = Kept{variable.value, variable.reg, variable.valueKind, variable.initialized}]() mutable {
         if (const std::shared_ptr<Resources> alive = scope.lock()) {
             if (position < alive->variables.size()) {
-                alive->variables[position].initialized = false;
+                Variable& restored = alive->variables[position];
+                restored.value = std::move(kept.value);
+                restored.reg = kept.reg;
+                restored.valueKind = kept.valueKind;
+                restored.initialized = kept.initialized;
             }
         }
     });
@@ -657,10 +682,8 @@ void Resources::setConstKey(const NameKey& key, double number, ValueKind valueKi
         if (variable.initialized && !allowRedefine) {
             fail(msg::kModifyConst);
         }
-        if (!variable.viaDryRun) {
-            variable.value = Value(number);
-            variable.valueKind = valueKind;
-        }
+        variable.value = Value(number);
+        variable.valueKind = valueKind;
     });
 }
 
@@ -677,20 +700,16 @@ void Resources::setCvar(const Symbol& symbol, double number, ValueKind valueKind
 void Resources::setCvarKey(const NameKey& key, double number, ValueKind valueKind)
 {
     assign(key, VarType::eCVAR, [&](Variable& variable) {
-        if (!variable.viaDryRun) {
-            variable.value = Value(number);
-            variable.valueKind = valueKind;
-        }
+        variable.value = Value(number);
+        variable.valueKind = valueKind;
     });
 }
 
 void Resources::setString(const std::string& varName, const std::string& text, ValueKind valueKind)
 {
     assign(NameKey(varName), VarType::eSTRING, [&](Variable& variable) {
-        if (!variable.viaDryRun) {
-            variable.value = Value(text);
-            variable.valueKind = valueKind;
-        }
+        variable.value = Value(text);
+        variable.valueKind = valueKind;
     });
 }
 
@@ -698,11 +717,9 @@ void Resources::setWave(const std::string& varName, const std::string& wave, Val
                         uint32_t identity)
 {
     assign(NameKey(varName), VarType::eWAVE, [&](Variable& variable) {
-        if (!variable.viaDryRun) {
-            variable.value = Value(wave);
-            variable.valueKind = valueKind;
-            variable.setWaveIdentity(identity);
-        }
+        variable.value = Value(wave);
+        variable.valueKind = valueKind;
+        variable.setWaveIdentity(identity);
     });
 }
 
@@ -718,14 +735,18 @@ void Resources::setVarInitialized(const Symbol& symbol)
 
 void Resources::setVarInitializedKey(const NameKey& key)
 {
-    Variable* variable = lookUp(key);
+    Resources* owner = nullptr;
+    Variable* variable = plainLookup ? findVariable(key, nullptr, &owner) : getVariable(key.name);
     if (variable == nullptr) {
         fail(msg::kUninitializedVariable, key.name);
     }
     if (variable->type != VarType::eVAR) {
         fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));
     }
-    markInitialized(*variable);
+    if (!variable->initialized && owner != nullptr) {
+        keepForUndo(*owner, *variable);
+    }
+    variable->initialized = true;
 }
 
 // ---------------------------------------------------------------- return slots

@@ -47,13 +47,12 @@ public:
     struct Variable {
         Variable() = default;
         Variable(VarType type, ValueKind valueKind, Value value, AsmRegister reg, std::string name,
-                 bool initialized = false, bool viaDryRun = false)
+                 bool initialized = false)
             : type(type),
               valueKind(valueKind),
               value(std::move(value)),
               reg(reg),
               initialized(initialized),
-              viaDryRun(viaDryRun),
               name(std::move(name))
         {
         }
@@ -65,10 +64,7 @@ public:
         // which identity of its wave it holds (waveIdentity).
         AsmRegister reg{-1};
         bool initialized = false;
-        // The last lookup passed through a scope with dryRun set, so an
-        // assignment through it must not keep its value.
-        bool viaDryRun = false;
-        // Last, so that the flags fill the room after the register: a long
+        // Last, so that the flag fills the room after the register: a long
         // program's scope holds tens of thousands of these.
         std::string name;
 
@@ -207,26 +203,23 @@ public:
     Value returnValue{int32_t{0}};
     uint32_t returnIdentity = 0;
     AsmRegister returnRegister{0};
-    // Set by the code generator while compile-time effects must not stick.
-    // Reads as a bool; a change tells the look-up shortcuts they may be stale.
-    class DryRunFlag {
-    public:
-        operator bool() const { return on_; }
-        DryRunFlag& operator=(bool on)
-        {
-            if (on != on_) {
-                on_ = on;
-                Resources::scopesChanged();
-            }
-            return *this;
-        }
-
-    private:
-        bool on_ = false;
-    };
-    DryRunFlag dryRun;
+    // Set by the code generator on the scope a pass whose effects are not
+    // kept stands in (DryRunGuard). It decides no effect, the effect journal
+    // does: a var read right in this scope is not checked for a value, a
+    // return value set from here or below does not pass this scope, and the
+    // scope dump marks the scope.
+    bool dryRun = false;
     // Kept by the switch generator; this class never reads it.
     bool caseTaken = false;
+    // Marks this function scope as the expansion of a call standing in
+    // `site` (null when the expansion ends): a store from the body to a name
+    // declared outside the function refuses to change it where a loop or a
+    // branch lies on the call's way to that name, as it does on its own way.
+    void setCallSite(Resources* site)
+    {
+        callSite_ = site;
+        shapeChanged();
+    }
     Variables variables;
     std::vector<std::shared_ptr<Function>> functions;
     std::vector<std::shared_ptr<Resources>> children;
@@ -279,8 +272,10 @@ protected:
     // The innermost declaration from this scope up, then the predefined
     // names; as getVariable, for a hashed name.
     // `dependent`, when given, tells whether a scope on the way up to the
-    // declaring one is a loop or a branch (see isLoopOrBranchDependent).
-    Variable* findVariable(const NameKey& key, bool* dependent = nullptr);
+    // declaring one is a loop or a branch (see isLoopOrBranchDependent);
+    // `owner`, when given, receives the declaring scope (null for a
+    // predefined name).
+    Variable* findVariable(const NameKey& key, bool* dependent = nullptr, Resources** owner = nullptr);
     // The look-up getVariable stands for: the plain one, or the override's.
     Variable* lookUp(const NameKey& key) { return plainLookup ? findVariable(key) : getVariable(key.name); }
     // What the static scope's getVariable gives, for a hashed name.
@@ -315,18 +310,17 @@ private:
 
     // A name used deep inside nested blocks would otherwise be looked for in
     // every enclosing scope, so that a program's look-ups grew with the square
-    // of its nesting. A scope that declares nothing and whose live parent
-    // looks up plainly is passed by the walk, which only gathers its dry-run
-    // and branch marks; a shortcut takes a whole run of such scopes in one
-    // step: the first scope at or above this one that is not passed, and the
-    // marks of the run. Shortcuts hold while the thread's scope epoch stays:
-    // it moves when a scope that a shortcut spans gains a name or changes its
-    // marks, when a scope a shortcut spans or ends at dies, when a parent
-    // changes and when any dry-run flag changes.
+    // of its nesting. A scope that declares nothing, is no expanded call's
+    // and whose live parent looks up plainly is passed by the walk, which
+    // only gathers its branch marks; a shortcut takes a whole run of such
+    // scopes in one step: the first scope at or above this one that is not
+    // passed, and the marks of the run. Shortcuts hold while the thread's
+    // scope epoch stays: it moves when a scope that a shortcut spans gains a
+    // name or changes its marks, when a scope a shortcut spans or ends at
+    // dies and when a parent changes.
     struct Shortcut {
         Resources* target = nullptr;
         uint64_t epoch = 0;
-        bool dryRun = false;
         bool marked = false;
     };
     Shortcut shortcut_;
@@ -334,8 +328,25 @@ private:
     bool endsRun_ = false;  // some shortcut ends at this scope
     bool passedByWalk() const
     {
-        return variables.empty() && liveParent() != nullptr && parentScope_->plainLookup;
+        return variables.empty() && callSite_ == nullptr && liveParent() != nullptr && parentScope_->plainLookup;
     }
+    // The scope a call stands in, while this scope holds the call's
+    // expansion (setCallSite).
+    Resources* callSite_ = nullptr;
+    // The pass whose effects are not kept that made this scope (0: none).
+    // A pass needs no undo for a store into a scope it made itself.
+    uint64_t madeInPass_ = 0;
+    // Whether a call whose scope lies on the way from this scope up to
+    // `declaring` stands, on its own way up to `declaring`, in a loop or a
+    // branch.
+    bool callersDependent(const Resources* declaring) const;
+    // Whether a scope from this one up to `declaring` (included) is a loop
+    // or a branch, counting the calls on the way as callersDependent does;
+    // false when `declaring` is not on the way.
+    bool dependsUpTo(const Resources* declaring) const;
+    // Keeps the variable of `owner` as it is for the undo of the running
+    // pass whose effects are not kept; nothing outside one.
+    static void keepForUndo(Resources& owner, Variable& variable);
     const Shortcut& shortcut();
     const Shortcut& renewShortcut();
     // A change that may make shortcuts through this scope wrong.
@@ -362,9 +373,6 @@ private:
     void setCvarKey(const NameKey& key, double number, ValueKind kind);
     void setVarInitializedKey(const NameKey& key);
     Variable& requireInitialized(const std::string& name, bool requireInit);
-    // Gives a name found from this scope its value for good, or, in a pass
-    // whose effects must not be kept, until the pass ends.
-    void markInitialized(Variable& variable);
 };
 
 }  // namespace velora

@@ -76,7 +76,7 @@ void Resources::Function::declareParameter(const std::string& parameterName, Var
                                                        parameterName, "const, cvar, string, wave or var"));
     }
     parameters.push_back(
-        Variable{type, ValueKind::eNONE, Value(), AsmRegister(-1), parameterName, true, false});
+        Variable{type, ValueKind::eNONE, Value(), AsmRegister(-1), parameterName, true});
 }
 
 void Resources::Function::declareParameters(ExpressionRef parameterNode)

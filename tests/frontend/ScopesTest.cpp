@@ -1,3 +1,4 @@
+#include "frontend/EffectJournal.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/Resources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -212,28 +213,100 @@ TEST(Scopes, AssignmentsDependingOnALoopOrBranchAreRefused)
     EXPECT_FALSE(plain->isLoopOrBranchDependent("unknown"));
 }
 
-TEST(Scopes, AssignmentThroughDryRunKeepsTheValueButMarksInitialized)
+// A store in a pass whose effects are not kept is made, so that the pass
+// computes with it, and put back, value, kind, wave identity and
+// initialisation, when the pass ends; a nested pass puts back its own.
+TEST(Scopes, AStoreInAPassIsMadeAndTakenBackWhenThePassEnds)
 {
+    effectJournal::reset();
     ScopeTree tree;
     tree.global->addCvar("n", ValueKind::eNONE);
     tree.global->addString("s", ValueKind::eNONE);
-    auto trial = tree.global->createChild("trial");
-    trial->dryRun = true;
-    auto below = trial->createChild("below");
-
-    below->setCvar("n", 7, ValueKind::eBOOL);
-    below->setString("s", "text", ValueKind::eNONE);
+    tree.global->addWaveValue("w", "before");
+    tree.global->setWave("w", "before", ValueKind::eNONE, 3);
+    auto below = tree.global->createChild("block")->createChild("below");
     const Resources::Variable* n = tree.global->getVariable("n");
-    EXPECT_TRUE(n->initialized);
+    {
+        effectJournal::Pass outer;
+        below->setCvar("n", 7, ValueKind::eBOOL);
+        below->setString("s", "text", ValueKind::eNONE);
+        below->setWave("w", "after", ValueKind::eVECT, 5);
+        EXPECT_EQ(below->getCvar("n").value, Value(7.0));
+        EXPECT_EQ(below->getString("s").value.toString(), "text");
+        {
+            effectJournal::Pass inner;
+            below->setCvar("n", 8, ValueKind::eNONE);
+            EXPECT_EQ(n->value, Value(8.0));
+        }
+        EXPECT_EQ(n->value, Value(7.0));
+        EXPECT_EQ(n->valueKind, ValueKind::eBOOL);
+        EXPECT_TRUE(n->initialized);
+    }
+    EXPECT_FALSE(n->initialized);
     EXPECT_EQ(n->value, Value(int32_t{0}));
     EXPECT_EQ(n->valueKind, ValueKind::eNONE);
-    EXPECT_EQ(tree.global->getString("s").value.toString(), "");
+    EXPECT_EQ(tree.global->getString("s", false).value.toString(), "");
+    const EvalResultValue w = tree.global->getWave("w");
+    EXPECT_EQ(w.value.toString(), "before");
+    EXPECT_EQ(w.identity, 3u);
+    EXPECT_EQ(w.valueKind, ValueKind::eNONE);
 
-    // Each lookup rewrites the mark; outside the trial the value sticks again.
-    tree.global->setCvar("n", 5, ValueKind::eNONE);
-    EXPECT_EQ(tree.global->getCvar("n").value.toDouble(), 5.0);
-    EXPECT_TRUE(below->getVariable("n")->viaDryRun);
-    EXPECT_FALSE(tree.global->getVariable("n")->viaDryRun);
+    // A name declared in a scope the pass made goes with that scope.
+    {
+        effectJournal::Pass pass;
+        auto made = tree.global->createChild("made");
+        made->addCvar("local", ValueKind::eNONE);
+        made->setCvar("local", 1, ValueKind::eNONE);
+        EXPECT_EQ(made->getCvar("local").value, Value(1.0));
+    }
+}
+
+// A function's scope while a call is expanded stands where the call stands:
+// a store from the body to a name declared outside the function depends on
+// the loops and branches on the call's way to that name as well.
+TEST(Scopes, AStoreInACalledFunctionDependsOnTheLoopsAroundTheCall)
+{
+    ScopeTree tree;
+    tree.global->addCvar("n", ValueKind::eNONE);
+    auto loop = tree.global->createChild("loop");
+    loop->setScopeKind(ScopeKind::Loop);
+    auto site = loop->createChild("site");
+    auto plainSite = tree.global->createChild("plain");
+    // The scopes of two functions defined globally: f's body stores.
+    auto f = std::make_shared<Resources>("f", tree.global);
+    f->returnType = VarType::eVOID;
+    f->addCvar("p", ValueKind::eARG);
+    auto body = f->createChild("body");
+    auto g = std::make_shared<Resources>("g", tree.global);
+    g->returnType = VarType::eVOID;
+    auto gBody = g->createChild("body");
+
+    const std::string refused = "can't modify a cvar variable depending on a var or inside of a repeat loop";
+    const struct {
+        const char* what;
+        std::shared_ptr<Resources> fSite;  // where the call of f stands
+        std::shared_ptr<Resources> gSite;  // where the call of g stands, when f is called from g
+        bool dependent;
+    } cases[] = {
+        {"called in a loop", site, nullptr, true},
+        {"called outside any loop", plainSite, nullptr, false},
+        {"called from g called in a loop", gBody, site, true},
+        {"called from g called outside any loop", gBody, plainSite, false},
+    };
+    for (const auto& c : cases) {
+        g->setCallSite(c.gSite.get());
+        f->setCallSite(c.fSite.get());
+        EXPECT_EQ(body->isLoopOrBranchDependent("n"), c.dependent) << c.what;
+        EXPECT_EQ(failureOf([&] { body->setCvar("n", 1, ValueKind::eNONE); }),
+                  c.dependent ? refused : "<no exception>")
+            << c.what;
+        // The function's own names depend only on its own scopes.
+        EXPECT_EQ(failureOf([&] { body->setCvar("p", 1, ValueKind::eNONE); }), "<no exception>") << c.what;
+    }
+    // An expansion that has ended stands nowhere.
+    f->setCallSite(nullptr);
+    g->setCallSite(nullptr);
+    EXPECT_FALSE(body->isLoopOrBranchDependent("n"));
 }
 
 TEST(Scopes, ConstAssignment)
@@ -298,7 +371,7 @@ TEST(Scopes, GetRegisterHandsOutARegisterToRecordsWithoutOne)
     ScopeTree tree;
     tree.global->addVar("v", ValueKind::eNONE);
     tree.global->variables.push_back(
-        {VarType::eVAR, ValueKind::eNONE, Value(), AsmRegister(-1), "p", true, false});
+        {VarType::eVAR, ValueKind::eNONE, Value(), AsmRegister(-1), "p", true});
     EXPECT_EQ(tree.global->getRegister("v"), 1);
     EXPECT_EQ(tree.global->getRegister("p"), 2);
     EXPECT_EQ(tree.global->getRegister("p"), 2);
@@ -402,7 +475,8 @@ TEST(ScopeDump, ListsTheTreeDepthFirstWithNamesSpellingThePath)
     const std::string bText = b->toString();
     EXPECT_EQ(bText.substr(0, 18), "scope global:a:b (");
     EXPECT_NE(bText.find(",  L)\n" + rule), std::string::npos);
-    EXPECT_NE(bText.find("s: s -> \nw: w -> wave7\n\n"), std::string::npos);
+    // The mark keeps no store from being made.
+    EXPECT_NE(bText.find("s: s -> x\nw: w -> wave7\n\n"), std::string::npos);
     EXPECT_NE(a->toString().find(", Loop)\n" + rule + "c: c -> 1.5\ncv:n -> 0\n\n"),
               std::string::npos);
     EXPECT_NE(tree.global->toString().find(", )\n" + rule + "v: v(Reg: 1)\nf: f(var, const)\n\n"),
@@ -457,9 +531,9 @@ TEST(Scopes, ManyNamesAreFoundByTextAndBySymbol)
         tree.global->addCvar("n" + std::to_string(i), ValueKind::eNONE);
     }
     tree.global->variables.push_back(
-        {VarType::eCONST, ValueKind::eNONE, Value(7.0), AsmRegister(-1), "late", true, false});
+        {VarType::eCONST, ValueKind::eNONE, Value(7.0), AsmRegister(-1), "late", true});
     tree.global->variables.push_back(
-        {VarType::eCONST, ValueKind::eNONE, Value(8.0), AsmRegister(-1), "late", true, false});
+        {VarType::eCONST, ValueKind::eNONE, Value(8.0), AsmRegister(-1), "late", true});
     auto block = tree.global->createChild("block");
 
     for (int i = 0; i < 200; i += 7) {
@@ -488,13 +562,6 @@ TEST(Scopes, LookUpsThroughEmptyScopesFollowLaterChanges)
     const auto& deepest = chain.back();
     Resources::Variable* global = tree.global->getVariable("n");
     ASSERT_EQ(deepest->getVariable("n"), global);
-    EXPECT_FALSE(global->viaDryRun);
-
-    // A dry run in the middle of the run marks the look-up, and stops doing so.
-    chain[20]->dryRun = true;
-    EXPECT_TRUE(deepest->getVariable("n")->viaDryRun);
-    chain[20]->dryRun = false;
-    EXPECT_FALSE(deepest->getVariable("n")->viaDryRun);
 
     // A branch marked in the middle makes the name depend on it.
     deepest->setCvar("n", 1, ValueKind::eNONE);
