@@ -237,20 +237,26 @@ Compiler::Result Compiler::evalDoWhile(const ExpressionPtr& node, const Scope& s
     result->addAsm(asmCommands->label(whileLabel));
 
     if (!unrolled) {
-        result->takeAsmList(trial);
+        // The trial's code belongs to its pass, whose waves and stores are
+        // gone: the loop tests the condition evaluated after the body.
+        if (!condition) {
+            error(ErrorMessages::format(msg::kExpectsVarOrConstArgument, "do/while"), -1);
+            return result;
+        }
+        result->takeAsmList(condition);
         Asm loop = asmCommands->placeholderLoop();
         loop.node->loopBodyRunsAtLeastOnce = true;
         result->node = loop.node;
         result->addAsm(loop);
-        result->addAsmList(branchIfTrue(trial, doLabel));
+        result->addAsmList(branchIfTrue(condition, doLabel));
         result->addAsm(asmCommands->label(endLabel));
-        appendLoopBodyKeepAsmId(loop.node, trial->node);
+        appendLoopBodyKeepAsmId(loop.node, condition->node);
         if (body) {
             appendLoopBody(loop.node, body->node);
         }
         result->returned = body && body->returned;
         if (buildTexts) {
-            result->text = "while (" + trial->text + ")";
+            result->text = "while (" + condition->text + ")";
         }
         return result;
     }
