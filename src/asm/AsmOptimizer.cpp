@@ -23,12 +23,6 @@ bool isBranch(const Asm& entry)
     return words::isBranchWord(entry.command.command);
 }
 
-bool isUnconditionalJump(const Assembler& command)
-{
-    return command.command == words::kJmp ||
-           (command.command == words::kBrz && command.reg1 == kR0);
-}
-
 void deleteEntry(Asm& entry)
 {
     entry.command.command = Assembler::eEMPTY;
@@ -71,7 +65,7 @@ std::vector<Asm> AsmOptimizer::removeUnreachableCode(std::vector<Asm> program)
             if (isBranch(entry)) {
                 targetsSoFar.add(command.label.str());
             }
-            unreachable = isUnconditionalJump(command);
+            unreachable = command.isUnconditionalJump();
             continue;
         }
         if (command.command == Assembler::eLABEL) {

@@ -1,5 +1,6 @@
 #include "asm/Assembler.hpp"
 
+#include "asm/AsmCommandWords.hpp"
 #include "asm/MnemonicTable.hpp"
 #include "support/TextCursor.hpp"
 
@@ -102,6 +103,11 @@ std::optional<int> Assembler::highestRegister() const
         }
     }
     return highest;
+}
+
+bool Assembler::isUnconditionalJump() const
+{
+    return command == words::kJmp || (command == words::kBrz && reg1 == kR0);
 }
 
 }  // namespace velora

@@ -46,6 +46,8 @@ public:
 
     // The largest valid register number among reg1, reg2 and reg3.
     std::optional<int> highestRegister() const;
+    // A jump taken whatever the registers hold: jmp, or brz on R0.
+    bool isUnconditionalJump() const;
 
     // The word and the registers come first, where they pack without padding.
     uint32_t command;

@@ -1,8 +1,9 @@
 // The repeat loop: a body run a given number of times.
 //
 // With a compile-time count a trial evaluation of the body decides: a body
-// that emits no program entries only computes compile-time values and is
-// unrolled, one that emits entries becomes a counted loop on a register. A
+// that emits no instruction (labels alone, as of a call's expansion, are
+// none) only computes compile-time values and is unrolled, one that emits
+// instructions becomes a counted loop on a register. A
 // run-time count always gives a counted loop, guarded against a zero count.
 
 #include "codegen/Compiler.hpp"
@@ -19,7 +20,33 @@
 #include "support/AWGCompilerConfig.hpp"
 #include "support/ErrorMessages.hpp"
 
+#include <string_view>
+#include <vector>
+
 namespace velora {
+
+namespace {
+
+// A body that only computes compile-time values unrolls. An expanded call
+// leaves its return label, and a return in it the jump there: labels, and
+// jumps that land where they would have gone on anyway, are no instructions.
+bool emitsNoInstruction(const AsmList& code)
+{
+    std::vector<std::string_view> pending;
+    for (const Asm& entry : code) {
+        const Assembler& command = entry.command;
+        if (command.command == Assembler::eLABEL) {
+            std::erase(pending, std::string_view(command.label.str()));
+        } else if (command.isUnconditionalJump()) {
+            pending.push_back(std::string_view(command.label.str()));
+        } else {
+            return false;
+        }
+    }
+    return pending.empty();
+}
+
+}  // namespace
 
 Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& scope)
 {
@@ -73,7 +100,7 @@ Compiler::Result Compiler::evalRepeat(const ExpressionPtr& node, const Scope& sc
                     trial = evaluate(bodyNode, repeatScope->createChild("maybe_unroll"));
                 }
                 stampLine(savedLine);
-                unroll = !trial || trial->code.empty();
+                unroll = !trial || emitsNoInstruction(trial->code);
             }
             if (!unroll) {
                 result->addAsmList(asmCommands->ADDI(counter, kR0, repetitions));
