@@ -8,31 +8,27 @@
 #include "wavetable/WavetableException.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace velora {
 
 namespace {
 
-// Holds a wave's samples apart while its other fields are copied or put back.
+// Holds a wave's signal apart while its other fields are copied or put
+// back. The samples a change in place alters are kept on their own; the
+// rest of the signal changes only when a file wave is read on first use,
+// which fills a cache rather than making an effect: a pass's end never takes
+// it back into an empty wave.
 class SamplesAside {
 public:
-    explicit SamplesAside(WaveformFront& wave) : wave_(wave)
-    {
-        data_.swap(wave_.signal.data);
-        marker_.swap(wave_.signal.marker);
-    }
-    ~SamplesAside()
-    {
-        data_.swap(wave_.signal.data);
-        marker_.swap(wave_.signal.marker);
-    }
+    explicit SamplesAside(WaveformFront& wave) : wave_(wave) { std::swap(signal_, wave_.signal); }
+    ~SamplesAside() { std::swap(signal_, wave_.signal); }
     SamplesAside(const SamplesAside&) = delete;
     SamplesAside& operator=(const SamplesAside&) = delete;
 
 private:
     WaveformFront& wave_;
-    std::vector<double> data_;
-    std::vector<uint8_t> marker_;
+    Signal signal_;
 };
 
 }  // namespace
