@@ -12,6 +12,7 @@
 #include "asm/GraphLinks.hpp"
 #include "codegen/FlagGuard.hpp"
 #include "codegen/WriteFile.hpp"
+#include "frontend/EffectJournal.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -334,7 +335,11 @@ Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scop
     } forgetList{programList};
     const FlagGuard noTexts(buildTexts, false);
     try {
-        return evaluate(root, globalScope);
+        Result evaluated = evaluate(root, globalScope);
+        // An undo that failed while an exception left its pass, which a
+        // caller caught, ends the compile here at the latest.
+        effectJournal::throwIfBroken();
+        return evaluated;
     } catch (const CompileCancelled&) {
         throw;
     } catch (const std::bad_alloc&) {

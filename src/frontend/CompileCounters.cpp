@@ -15,7 +15,7 @@ thread_local uint32_t tLabelCounter = 0;
 // fitting the room a host process keeps for fast access.
 thread_local std::unique_ptr<std::mt19937_64> tEngine;
 // The pass that last kept the engine's state for its undo.
-thread_local uint64_t tEngineKeptFor = 0;
+thread_local effectJournal::Stamp tEngineKeptFor;
 
 std::mt19937_64& threadEngine()
 {
@@ -45,12 +45,8 @@ std::mt19937_64& randomEngine()
     std::mt19937_64& engine = threadEngine();
     // A pass whose effects must not be kept gets the engine's state put
     // back: copied only when the pass uses the engine, once per pass.
-    if (effectJournal::recording() && tEngineKeptFor != effectJournal::currentPass()) {
-        effectJournal::record([&engine, kept = engine, keptFor = tEngineKeptFor] {
-            engine = kept;
-            tEngineKeptFor = keptFor;
-        });
-        tEngineKeptFor = effectJournal::currentPass();
+    if (tEngineKeptFor.keepOnce()) {
+        effectJournal::record([&engine, kept = engine] { engine = kept; });
     }
     return engine;
 }
@@ -60,14 +56,14 @@ void reset()
     tRegisterCounter = 1;
     tLabelCounter = 0;
     threadEngine().seed(5489u);
-    tEngineKeptFor = 0;
+    tEngineKeptFor = {};
     effectJournal::reset();
 }
 
 Saved setAside()
 {
     Saved saved{tRegisterCounter, tLabelCounter, std::move(tEngine), tEngineKeptFor, effectJournal::setAside()};
-    tEngineKeptFor = 0;
+    tEngineKeptFor = {};
     return saved;
 }
 

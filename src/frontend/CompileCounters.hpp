@@ -34,7 +34,7 @@ struct Saved {
     uint32_t registers = 0;
     uint32_t labels = 0;
     std::unique_ptr<std::mt19937_64> engine;
-    uint64_t engineKeptFor = 0;
+    effectJournal::Stamp engineKeptFor;
     // The outer compile's open passes and their undos.
     effectJournal::Saved journal;
 };

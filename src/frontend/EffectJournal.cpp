@@ -47,15 +47,25 @@ uint64_t currentPass()
     return tJournal ? tJournal->currentPass : 0;
 }
 
-bool keepOnce(uint64_t& keptFor)
+bool Stamp::keepOnce()
 {
     const uint64_t pass = currentPass();
-    if (pass == 0 || keptFor == pass) {
+    if (pass == 0 || pass_ == pass) {
         return false;
     }
-    throwIfBroken();
-    keptFor = pass;
+    pass_ = pass;
     return true;
+}
+
+bool Stamp::keptInPass() const
+{
+    const uint64_t pass = currentPass();
+    return pass != 0 && pass_ == pass;
+}
+
+void Stamp::madeInPass()
+{
+    pass_ = currentPass();
 }
 
 void record(std::function<void()> undo)

@@ -15,7 +15,7 @@ namespace velora::effectJournal {
 // calls; what they change of the compile's state is put back when they end.
 //
 // The components record how to undo a change as they make it, many only for
-// the first change of a thing per pass (keepOnce), so that a pass costs what
+// the first change of a thing per pass (Stamp), so that a pass costs what
 // it touches, never a copy of the whole state. Whether a pass is running is
 // asked here, never of the scopes. Passes nest; the journal is per thread, as
 // a compile runs on one.
@@ -25,10 +25,22 @@ bool recording();
 // The innermost such pass: a number no other pass of the thread had, 0
 // outside any.
 uint64_t currentPass();
-// For a thing a component keeps once per pass: true when a pass is running
-// that has not kept it yet, which `keptFor` (the thing's stamp, 0 for never)
-// then records. The component keeps the thing for the undo when it is true.
-bool keepOnce(uint64_t& keptFor);
+// The stamp of a thing that a component keeps for the undo once per pass:
+// the pass that last kept it, or made it.
+class Stamp {
+public:
+    // True when a pass is running that has not kept the thing yet, which
+    // the stamp then records: the component keeps the thing for the undo.
+    bool keepOnce();
+    // Whether the innermost pass has kept the thing already.
+    bool keptInPass() const;
+    // A thing the innermost pass made needs no keeping: its end takes the
+    // thing back whole.
+    void madeInPass();
+
+private:
+    uint64_t pass_ = 0;
+};
 // How to put back a change; runs when the innermost pass ends, after the
 // undos recorded later. Only while recording(). A failure to record (out of
 // memory) leaves the change unrecorded and ends the compile: nothing between

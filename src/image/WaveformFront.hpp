@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/EffectJournal.hpp"
 #include "frontend/Value.hpp"
 #include "image/Waveform.hpp"
 
@@ -37,8 +38,8 @@ public:
     // The passes whose effects must not be kept that last kept this wave's
     // fields and its samples for their undo (WavetableFront), so that each
     // pass keeps them once.
-    uint64_t fieldsKeptFor = 0;
-    uint64_t samplesKeptFor = 0;
+    effectJournal::Stamp fieldsKeptFor;
+    effectJournal::Stamp samplesKeptFor;
 };
 
 }  // namespace velora

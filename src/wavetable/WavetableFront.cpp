@@ -59,11 +59,14 @@ std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<s
 
 void WavetableFront::keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave)
 {
-    if (!wave || !effectJournal::recording() || wave->fieldsKeptFor == effectJournal::currentPass()) {
+    if (!wave) {
         return;
     }
-    // Everything but the samples, which keepSamplesForUndo copies only when
-    // they are about to change.
+    if (!wave->fieldsKeptFor.keepOnce()) {
+        return;
+    }
+    // Everything but the signal, whose samples keepSamplesForUndo copies
+    // only when they are about to change.
     std::shared_ptr<WaveformFront> kept;
     {
         const SamplesAside aside(*wave);
@@ -73,21 +76,17 @@ void WavetableFront::keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wav
         const SamplesAside aside(*wave);
         *wave = std::move(*kept);
     });
-    wave->fieldsKeptFor = effectJournal::currentPass();
 }
 
 void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave)
 {
-    if (!effectJournal::recording() || wave->samplesKeptFor == effectJournal::currentPass()) {
+    if (!wave->samplesKeptFor.keepOnce()) {
         return;
     }
-    effectJournal::record(
-        [wave, data = wave->signal.data, marker = wave->signal.marker, keptFor = wave->samplesKeptFor]() mutable {
-            wave->signal.data = std::move(data);
-            wave->signal.marker = std::move(marker);
-            wave->samplesKeptFor = keptFor;
-        });
-    wave->samplesKeptFor = effectJournal::currentPass();
+    effectJournal::record([wave, data = wave->signal.data, marker = wave->signal.marker]() mutable {
+        wave->signal.data = std::move(data);
+        wave->signal.marker = std::move(marker);
+    });
 }
 
 int32_t WavetableFront::takeNameCounter()
@@ -101,8 +100,8 @@ int32_t WavetableFront::takeNameCounter()
 void WavetableFront::madeInPass(WaveformFront& wave)
 {
     // Nothing to keep of a wave that the pass's end removes.
-    wave.fieldsKeptFor = effectJournal::currentPass();
-    wave.samplesKeptFor = effectJournal::currentPass();
+    wave.fieldsKeptFor.madeInPass();
+    wave.samplesKeptFor.madeInPass();
 }
 
 bool WavetableFront::hasWaveform(const std::string& name) const
@@ -238,7 +237,7 @@ void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wa
 {
     blockReuseForChange(wave);
     Signal& signal = wave->signal;
-    if (!effectJournal::recording() || wave->samplesKeptFor == effectJournal::currentPass() ||
+    if (!effectJournal::recording() || wave->samplesKeptFor.keptInPass() ||
         sample >= signal.data.size()) {
         return;
     }

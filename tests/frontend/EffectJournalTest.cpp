@@ -1,7 +1,10 @@
 #include "frontend/EffectJournal.hpp"
+#include "support/CompilerException.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -44,4 +47,94 @@ TEST(EffectJournalTest, APassLeftByAnExceptionUndoesToo)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(value, 1);
+}
+
+// An undo that fails leaves the state half restored, so the compile must
+// end with that failure: from the pass's end, or, while another exception
+// leaves the pass, from whatever asks the journal next.
+TEST(EffectJournalTest, AFailedUndoEndsTheCompileWithItsException)
+{
+    effectJournal::reset();
+    std::string undone;
+    EXPECT_THROW(
+        {
+            effectJournal::Pass pass;
+            effectJournal::record([&] { undone += "a"; });
+            effectJournal::record([] { throw std::bad_alloc(); });
+            effectJournal::record([&] { undone += "c"; });
+        },
+        std::bad_alloc);
+    EXPECT_EQ(undone, "c");
+    EXPECT_FALSE(effectJournal::recording());
+    EXPECT_NO_THROW(effectJournal::throwIfBroken());
+
+    const std::function<void()> askers[] = {
+        [] { effectJournal::throwIfBroken(); },
+        [] { effectJournal::Pass next; },
+        [] {
+            effectJournal::Pass next;
+            effectJournal::record([] {});
+        },
+    };
+    for (const auto& ask : askers) {
+        effectJournal::reset();
+        try {
+            effectJournal::Pass pass;
+            effectJournal::record([] { throw std::bad_alloc(); });
+            throw std::runtime_error("left");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_FALSE(effectJournal::recording());
+        EXPECT_THROW(ask(), std::bad_alloc);
+    }
+    effectJournal::reset();
+    EXPECT_NO_THROW(effectJournal::throwIfBroken());
+}
+
+TEST(EffectJournalTest, APassEndingBeforeOneOpenedInsideItIsAnInternalError)
+{
+    effectJournal::reset();
+    std::string undone;
+    // Held where no scope ends it in order; its end may throw, which the
+    // standard holders do not allow.
+    effectJournal::Pass* inner = nullptr;
+    try {
+        effectJournal::Pass outer;
+        effectJournal::record([&] { undone += "a"; });
+        inner = new effectJournal::Pass;
+        effectJournal::record([&] { undone += "b"; });
+    } catch (const CompilerException& e) {
+        EXPECT_NE(std::string(e.what()).find("Internal compiler error"), std::string::npos);
+    }
+    // Both passes' undos ran; the inner pass ends without touching what
+    // encloses it.
+    EXPECT_EQ(undone, "ba");
+    EXPECT_FALSE(effectJournal::recording());
+    EXPECT_THROW(delete inner, CompilerException);
+    EXPECT_FALSE(effectJournal::recording());
+}
+
+// A thing is kept once per pass; a pass inside keeps it again for itself,
+// and a thing the pass made needs no keeping.
+TEST(EffectJournalTest, AStampKeepsAThingOncePerPass)
+{
+    effectJournal::reset();
+    effectJournal::Stamp stamp;
+    EXPECT_FALSE(stamp.keepOnce());
+    {
+        effectJournal::Pass outer;
+        EXPECT_FALSE(stamp.keptInPass());
+        EXPECT_TRUE(stamp.keepOnce());
+        EXPECT_FALSE(stamp.keepOnce());
+        {
+            effectJournal::Pass inner;
+            EXPECT_TRUE(stamp.keepOnce());
+            EXPECT_TRUE(stamp.keptInPass());
+        }
+        EXPECT_TRUE(stamp.keepOnce());
+        effectJournal::Stamp made;
+        made.madeInPass();
+        EXPECT_FALSE(made.keepOnce());
+    }
+    EXPECT_FALSE(stamp.keptInPass());
 }
