@@ -6,21 +6,8 @@ without them; a call does what its own expansion does."""
 import pytest
 
 from elf_sections import Image
-from program_words import LUNDEA, LUNDEB, MELKA, VESKA, compile_for
-
-# Sections that hold the program's text, its listing or its lines: the
-# compared programs differ there by their very text.
-_TEXTUAL = {".c", ".asm", ".linenr"}
-
-
-def outcome(compile_ordo, program, device):
-    """Every section but the textual ones, and the messages; or the failure."""
-    try:
-        elf, extra = compile_for(compile_ordo, program, device)
-    except RuntimeError as error:
-        return "failed", str(error)
-    image = Image(elf)
-    return {s.name: s.data() for s in image.sections if s.name not in _TEXTUAL}, extra["messages"]
+from pass_outcomes import outcome
+from program_words import LUNDEA, LUNDEB, MELKA, VESKA
 
 
 # What a pass may do to the program around it: (declarations before, the

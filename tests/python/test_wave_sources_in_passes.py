@@ -1,0 +1,77 @@
+"""A wave first touched inside a pass whose effects must not be kept is the
+wave a play at the top level gets: a wave file read there stays read whole,
+whatever pass reads it first."""
+import re
+
+import pytest
+
+from elf_sections import Image
+
+# Files of the wave folder, each read on first use but the raw one.
+FILES = {
+    "one.csv": "".join(f"{(i + 1) / 64}\n" for i in range(32)),
+    "two.csv": "0.5, -0.5\n-0.25, 0.25\n" * 16,
+    "short.csv": "0.5\n0.25\n0.125\n",
+    "pairs.csv": "% Time (s), Value\n" + "".join(f"{i}e-9,{0.5 if i % 2 else -0.5}\n" for i in range(32)),
+}
+RAW = b"".join(b"\xFD\x7F" if i % 2 else b"\x02\x80" for i in range(32))
+
+# The played wave: by file name, generated, or through a wave named by a string.
+SOURCES = {
+    "one channel": '"one"',
+    "two channels": '"two"',
+    "short": '"short"',
+    "time and value": '"pairs"',
+    "raw": '"raw"',
+    "generated": "sine(64, 1, 0, 2)",
+    "named by a string": "named",
+}
+
+# The first touch in a pass, and what stands there without it. The helpers
+# are in every program.
+HELPERS = ("wave named = \"pairs\";\n"
+           "void pl() {{ playWave({0}); }}\n"
+           "const plv() {{ playWave({0}); return 1; }}\n"
+           "cvar plc() {{ playWave({0}); return 1; }}\n")
+FIRST_TOUCHES = {
+    "definition": ("void h() {{ playWave({0}); }}", "cvar nothing = 0;"),
+    "untaken branch": ("if (0) {{ playWave({0}); }} else {{ wait(1); }}", "if (0) {{ wait(1); }} else {{ wait(1); }}"),
+    "unselected case": ("switch (1) {{ case 0: playWave({0}); case 1: wait(1); }}",
+                        "switch (1) {{ case 0: wait(1); case 1: wait(1); }}"),
+    "call in an untaken branch": ("if (0) {{ pl(); }} else {{ wait(1); }}", "if (0) {{ wait(1); }} else {{ wait(1); }}"),
+    "do-while trial": ("do {{ wait(1); }} while (plc() < 0);", "{{ wait(1); }} cvar once = plc() < 0;"),
+    "decided conditional": ("cvar q = 1 ? 2 : plv();", "cvar q = 1 ? 2 : 1;"),
+    "decided and": ("cvar q = 0 && plv();", "cvar q = 0 && 1;"),
+    "decided or": ("cvar q = 1 || plv();", "cvar q = 1 || 1;"),
+    # Its body runs once for real, a loop: as the body run once, without a trial.
+    "repeat trial": ("repeat (2) {{ playWave({0}); }}", "repeat (1) {{ playWave({0}); }}"),
+}
+
+
+@pytest.fixture(scope="module")
+def wave_folder(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("waves")
+    for name, text in FILES.items():
+        (folder / name).write_text(text)
+    (folder / "raw.wave").write_bytes(RAW)
+    return folder
+
+
+def played(compile_ordo, program, folder):
+    """The wave sections, and the messages without their lines, each once."""
+    elf, extra = compile_ordo(program, "MELKA", wavepath=str(folder), waveforms=None)
+    waves = {s.name: s.data() for s in Image(elf).sections if s.name.startswith(".wf")}
+    return waves, sorted(set(re.sub(r"\(line: \d+\)", "", line) for line in extra["messages"].splitlines()))
+
+
+@pytest.mark.parametrize("touch", list(FIRST_TOUCHES))
+@pytest.mark.parametrize("source", list(SOURCES))
+def test_a_wave_first_touched_in_a_pass_plays_as_at_the_top_level(compile_ordo, wave_folder, touch, source):
+    wave = SOURCES[source]
+    first, without = FIRST_TOUCHES[touch]
+    helpers = HELPERS.format(wave)
+    with_pass = f"{helpers}{first.format(wave)}\nplayWave({wave});\n"
+    top_level_only = f"{helpers}{without.format(wave)}\nplayWave({wave});\n"
+    got = played(compile_ordo, with_pass, wave_folder)
+    assert got == played(compile_ordo, top_level_only, wave_folder)
+    assert not any("size 0" in message for message in got[1])
