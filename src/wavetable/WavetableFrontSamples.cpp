@@ -86,8 +86,10 @@ void WavetableFront::releaseUnreadSamples() const
             return true;
         }
         const std::shared_ptr<WaveformFront>& wave = manager.waveforms[static_cast<std::size_t>(position)];
-        // Loading and changing in place are never undone: such a wave keeps
-        // its samples for good.
+        // A wave that is loaded or was changed in place keeps its samples
+        // from then on, even where the end of a pass whose effects are not
+        // kept takes the load or the change back: letting samples go only
+        // saves memory.
         if (wave->samplesReleased || wave->load || wave->reuseBlocked) {
             return true;
         }
