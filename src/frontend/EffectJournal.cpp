@@ -2,10 +2,8 @@
 
 #include "support/CompilerException.hpp"
 
-#include <algorithm>
 #include <exception>
 #include <memory>
-#include <vector>
 
 namespace velora::effectJournal {
 
@@ -21,18 +19,6 @@ Journal& threadJournal()
         tJournal = std::make_unique<Journal>();
     }
     return *tJournal;
-}
-
-// Runs the undos above `mark`, newest first. An undo that throws leaves the
-// state half restored: the compile ends, and the undos left are dropped.
-void undoDownTo(Journal& journal, std::size_t mark)
-{
-    std::vector<std::function<void()>>& undos = journal.undos;
-    while (undos.size() > mark) {
-        const std::function<void()> undo = std::move(undos.back());
-        undos.pop_back();
-        undo();
-    }
 }
 
 }  // namespace
@@ -68,20 +54,27 @@ void Stamp::madeInPass()
     pass_ = currentPass();
 }
 
-void record(std::function<void()> undo)
+namespace detail {
+
+UndoStack& undosToRecordIn()
 {
-    throwIfBroken();
-    threadJournal().undos.push_back(std::move(undo));
+    Journal& journal = threadJournal();
+    if (journal.broken) {
+        std::rethrow_exception(journal.broken);
+    }
+    return journal.undos;
 }
 
+}  // namespace detail
+
 Pass::Pass()
-    : mark_(threadJournal().undos.size()),
-      enclosing_(threadJournal().currentPass),
-      number_(0),
-      unwinding_(std::uncaught_exceptions())
 {
-    throwIfBroken();
     Journal& journal = threadJournal();
+    if (journal.broken) {
+        std::rethrow_exception(journal.broken);
+    }
+    mark_ = journal.undos.size();
+    enclosing_ = journal.currentPass;
     number_ = ++journal.passesOpened;
     journal.currentPass = number_;
 }
@@ -92,7 +85,9 @@ Pass::~Pass() noexcept(false)
     std::exception_ptr failure;
     try {
         const bool inOrder = journal.currentPass == number_;
-        undoDownTo(journal, mark_);
+        // An undo that throws leaves the state half restored: the compile
+        // ends, and the undos left are dropped.
+        journal.undos.unwindTo(mark_);
         if (!inOrder) {
             throw CompilerException(
                 "Internal compiler error: a pass whose effects are not kept ended while one opened inside it was "
@@ -100,7 +95,7 @@ Pass::~Pass() noexcept(false)
         }
     } catch (...) {
         failure = std::current_exception();
-        journal.undos.resize(std::min(journal.undos.size(), mark_));
+        journal.undos.dropTo(mark_);
     }
     // A pass that an enclosing one's end closed already leaves the innermost
     // open pass as it is: passes opened later have higher numbers.
@@ -110,9 +105,11 @@ Pass::~Pass() noexcept(false)
     if (!failure) {
         return;
     }
-    if (std::uncaught_exceptions() > unwinding_) {
+    if (std::uncaught_exceptions() > 0) {
         // A second exception would end the process: the compile learns of
-        // it at its next pass, record or check.
+        // it at its next pass, record or check. (A pass that ends inside a
+        // destructor that an unwinding runs is taken for unwinding too,
+        // which is the safe side.)
         if (!journal.broken) {
             journal.broken = failure;
         }
@@ -131,7 +128,8 @@ void throwIfBroken()
 void reset()
 {
     if (tJournal) {
-        tJournal->undos.clear();
+        tJournal->undos.dropTo(0);
+        tJournal->undos.trim();
         tJournal->currentPass = 0;
         tJournal->broken = nullptr;
     }

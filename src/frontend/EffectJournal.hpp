@@ -1,10 +1,11 @@
 #pragma once
 
+#include "frontend/UndoStack.hpp"
+
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <vector>
+#include <utility>
 
 namespace velora::effectJournal {
 
@@ -41,11 +42,25 @@ public:
 private:
     uint64_t pass_ = 0;
 };
-// How to put back a change; runs when the innermost pass ends, after the
-// undos recorded later. Only while recording(). A failure to record (out of
-// memory) leaves the change unrecorded and ends the compile: nothing between
-// here and compile_ordo turns std::bad_alloc into anything else.
-void record(std::function<void()> undo);
+// Throws what a failed undo kept (see Pass); the compile asks when its
+// evaluation ends.
+void throwIfBroken();
+
+namespace detail {
+// The thread's undos, after throwIfBroken.
+UndoStack& undosToRecordIn();
+}  // namespace detail
+
+// How to put back a change: any callable, run when the innermost pass ends,
+// after the undos recorded later. Only while recording(). A failure to
+// record (out of memory) leaves the change unrecorded and ends the compile:
+// nothing between here and compile_ordo turns std::bad_alloc into anything
+// else.
+template <typename Undo>
+void record(Undo&& undo)
+{
+    detail::undosToRecordIn().push(std::forward<Undo>(undo));
+}
 
 // One pass, from construction to destruction, which undoes what the pass
 // recorded, newest first.
@@ -67,19 +82,14 @@ private:
     std::size_t mark_;
     uint64_t enclosing_;
     uint64_t number_;
-    int unwinding_;
 };
-
-// Throws what a failed undo kept (see Pass); the compile asks when its
-// evaluation ends.
-void throwIfBroken();
 
 // Forgets every undo and a kept failure: a compile starts with none.
 void reset();
 
 // The undos of the passes a compile has open, and how many passes it opened.
 struct Journal {
-    std::vector<std::function<void()>> undos;
+    UndoStack undos;
     uint64_t passesOpened = 0;
     // The innermost open pass, 0 outside any.
     uint64_t currentPass = 0;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace velora;
 
@@ -137,4 +139,33 @@ TEST(EffectJournalTest, AStampKeepsAThingOncePerPass)
         EXPECT_FALSE(made.keepOnce());
     }
     EXPECT_FALSE(stamp.keptInPass());
+}
+
+// Undos of any size, many of them over many blocks, with members that must
+// not move (a short string points into itself): each runs once, newest
+// first, and a later pass reuses the memory.
+TEST(EffectJournalTest, ManyUndosOfAnySizeRunNewestFirstOnce)
+{
+    effectJournal::reset();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<int> ran;
+        {
+            effectJournal::Pass pass;
+            for (int i = 0; i < 20000; ++i) {
+                effectJournal::record([&ran, i, text = std::string(static_cast<std::size_t>(i % 40), 'x')] {
+                    EXPECT_EQ(text.size(), static_cast<std::size_t>(i % 40));
+                    ran.push_back(i);
+                });
+                if (i == 7000) {
+                    std::array<char, 100000> large{};
+                    large.back() = 'L';
+                    effectJournal::record([&ran, large] { ran.push_back(large.back() == 'L' ? -1 : -2); });
+                }
+            }
+        }
+        ASSERT_EQ(ran.size(), 20001u);
+        EXPECT_EQ(ran.front(), 19999);
+        EXPECT_EQ(ran[20000 - 7000 - 1], -1);
+        EXPECT_EQ(ran.back(), 0);
+    }
 }

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velora {
+
+// The undos of the effect journal's open passes (EffectJournal.hpp), run
+// and taken off newest first. An undo is any callable; it lives in blocks
+// of memory that never move and are used again as the stack shrinks and
+// grows, so that recording one costs no allocation of its own: a program
+// with many passes records a few undos in each.
+class UndoStack {
+public:
+    UndoStack() = default;
+    UndoStack(const UndoStack&) = delete;
+    UndoStack& operator=(const UndoStack&) = delete;
+    UndoStack(UndoStack&&) noexcept = default;
+    UndoStack& operator=(UndoStack&&) noexcept = default;
+    ~UndoStack() { dropTo(0); }
+
+    // Takes the undo on top. Out of memory, or a copy of the undo that
+    // throws, leaves the stack as it was.
+    template <typename Undo>
+    void push(Undo&& undo)
+    {
+        using Held = std::decay_t<Undo>;
+        if (entries_.size() == entries_.capacity()) {
+            entries_.reserve(entries_.empty() ? 64 : 2 * entries_.size());
+        }
+        const Place place = allocate(sizeof(Held), alignof(Held));
+        try {
+            ::new (place.object) Held(std::forward<Undo>(undo));
+        } catch (...) {
+            release(place);
+            throw;
+        }
+        entries_.push_back({place, &runAndDestroy<Held>});
+    }
+
+    std::size_t size() const { return entries_.size(); }
+
+    // Runs the undos above `mark`, newest first, each destroyed after it
+    // ran. One that throws is destroyed too and its exception passes, the
+    // undos below it left in place.
+    void unwindTo(std::size_t mark);
+    // Destroys the undos above `mark` without running them.
+    void dropTo(std::size_t mark);
+    // Lets go of the memory of all but the first block; only when empty.
+    void trim();
+
+private:
+    // Where an undo lives: its object, and the block the object is in.
+    struct Place {
+        void* object;
+        std::size_t block;
+    };
+    struct Entry {
+        Place place;
+        // Runs the undo when asked, and destroys it either way.
+        void (*finish)(void* object, bool run);
+    };
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t size;
+    };
+
+    template <typename Held>
+    static void runAndDestroy(void* object, bool run)
+    {
+        Held& undo = *static_cast<Held*>(object);
+        struct Destroy {
+            Held& held;
+            ~Destroy() { held.~Held(); }
+        } destroy{undo};
+        if (run) {
+            undo();
+        }
+    }
+
+    Place allocate(std::size_t size, std::size_t align);
+    // Gives back the newest object's memory.
+    void release(const Place& place);
+
+    std::vector<Entry> entries_;
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0;  // the block the next object goes into
+    std::size_t used_ = 0;     // bytes used of that block
+};
+
+}  // namespace velora
