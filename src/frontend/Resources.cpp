@@ -629,30 +629,38 @@ void Resources::assign(const NameKey& key, VarType type, Store store)
     if (dependent) {
         fail(msg::kCannotModifyDependingOnVar, varTypeName(type));
     }
-    if (owner != nullptr) {
-        keepForUndo(*owner, *variable);
-    }
-    store(*variable);
-    variable->initialized = true;
-}
-
-void Resources::keepForUndo(Resources& owner, Variable& variable)
-{
-    if (!effectJournal::recording() || owner.madeInPass_ >= effectJournal::currentPass()) {
+    if (owner == nullptr || !owner->keepsForUndo()) {
+        store(*variable);
+        variable->initialized = true;
         return;
     }
+    // The store replaces the value: the old one moves into the undo. A
+    // store that refuses does so before it changes anything.
+    KeptVariable kept{std::move(variable->value), variable->reg, variable->valueKind, variable->initialized};
+    try {
+        store(*variable);
+    } catch (...) {
+        variable->value = std::move(kept.value);
+        throw;
+    }
+    variable->initialized = true;
+    recordUndo(*owner, *variable, std::move(kept));
+}
+
+bool Resources::keepsForUndo() const
+{
+    const uint64_t pass = effectJournal::currentPass();
+    return pass != 0 && madeInPass_ < pass;
+}
+
+void Resources::recordUndo(Resources& owner, const Variable& variable, KeptVariable kept)
+{
     // Found again by its scope and position when the pass ends: the scope's
     // names may have moved, and the scope may be gone. Moved back, so that
     // the undo needs no memory.
-    struct Kept {
-        Value value;
-        AsmRegister reg;
-        ValueKind valueKind;
-        bool initialized;
-    };
     effectJournal::record([scope = owner.weak_from_this(),
                            position = static_cast<std::size_t>(&variable - owner.variables.data()),
-                           kept = Kept{variable.value, variable.reg, variable.valueKind, variable.initialized}]() mutable {
+                           kept = std::move(kept)]() mutable {
         if (const std::shared_ptr<Resources> alive = scope.lock()) {
             if (position < alive->variables.size()) {
                 Variable& restored = alive->variables[position];
@@ -743,8 +751,8 @@ void Resources::setVarInitializedKey(const NameKey& key)
     if (variable->type != VarType::eVAR) {
         fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));
     }
-    if (!variable->initialized && owner != nullptr) {
-        keepForUndo(*owner, *variable);
+    if (!variable->initialized && owner != nullptr && owner->keepsForUndo()) {
+        recordUndo(*owner, *variable, {variable->value, variable->reg, variable->valueKind, false});
     }
     variable->initialized = true;
 }

@@ -344,9 +344,18 @@ private:
     // or a branch, counting the calls on the way as callersDependent does;
     // false when `declaring` is not on the way.
     bool dependsUpTo(const Resources* declaring) const;
-    // Keeps the variable of `owner` as it is for the undo of the running
-    // pass whose effects are not kept; nothing outside one.
-    static void keepForUndo(Resources& owner, Variable& variable);
+    // Whether a store into this scope needs an undo: a pass whose effects
+    // are not kept is running, and did not make the scope.
+    bool keepsForUndo() const;
+    // What a store changes of a name, kept for the undo.
+    struct KeptVariable {
+        Value value;
+        AsmRegister reg;
+        ValueKind valueKind;
+        bool initialized;
+    };
+    // Records the undo that puts `kept` back into the variable of `owner`.
+    static void recordUndo(Resources& owner, const Variable& variable, KeptVariable kept);
     const Shortcut& shortcut();
     const Shortcut& renewShortcut();
     // A change that may make shortcuts through this scope wrong.
