@@ -8,27 +8,53 @@
 #include "wavetable/WavetableException.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace velora {
 
 namespace {
 
-// Holds a wave's signal apart while its other fields are copied or put
-// back. The samples a change in place alters are kept on their own; the
-// rest of the signal changes only when a file wave is read on first use,
-// which fills a cache rather than making an effect: a pass's end never takes
-// it back into an empty wave.
-class SamplesAside {
-public:
-    explicit SamplesAside(WaveformFront& wave) : wave_(wave) { std::swap(signal_, wave_.signal); }
-    ~SamplesAside() { std::swap(signal_, wave_.signal); }
-    SamplesAside(const SamplesAside&) = delete;
-    SamplesAside& operator=(const SamplesAside&) = delete;
+// What a pass whose effects are not kept may change of a wave it did not
+// make, kept for its undo: the fields below. Its samples are kept on their
+// own (keepSamplesForUndo), a rename keeps the name, and the rest never
+// changes once the wave is in the table: its source, and its signal's shape,
+// which only a file wave's read on first use gives, a cache filled rather
+// than an effect made, so that a pass's end never takes it back into an empty
+// wave. A field that a pass comes to change joins these.
+struct KeptFields {
+    explicit KeptFields(const WaveformFront& wave)
+        : setApart(wave.setApart),
+          useCount(wave.useCount),
+          identities(wave.identities),
+          playConfig(wave.playConfig),
+          waveIndex(wave.waveIndex),
+          minLengthSamples(wave.minLengthSamples),
+          load(wave.load),
+          reuseBlocked(wave.reuseBlocked)
+    {
+    }
+    void restore(WaveformFront& wave)
+    {
+        wave.setApart = std::move(setApart);
+        wave.useCount = useCount;
+        wave.identities = identities;
+        wave.playConfig = playConfig;
+        wave.waveIndex = waveIndex;
+        wave.minLengthSamples = minLengthSamples;
+        wave.load = load;
+        wave.reuseBlocked = reuseBlocked;
+    }
 
-private:
-    WaveformFront& wave_;
-    Signal signal_;
+    std::vector<std::pair<uint32_t, std::string>> setApart;
+    int32_t useCount;
+    uint32_t identities;
+    int32_t playConfig;
+    int32_t waveIndex;
+    int32_t minLengthSamples;
+    bool load;
+    bool reuseBlocked;
 };
 
 }  // namespace
@@ -65,17 +91,7 @@ void WavetableFront::keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wav
     if (!wave->fieldsKeptFor.keepOnce()) {
         return;
     }
-    // Everything but the signal, whose samples keepSamplesForUndo copies
-    // only when they are about to change.
-    std::shared_ptr<WaveformFront> kept;
-    {
-        const SamplesAside aside(*wave);
-        kept = std::make_shared<WaveformFront>(*wave);
-    }
-    effectJournal::record([wave, kept] {
-        const SamplesAside aside(*wave);
-        *wave = std::move(*kept);
-    });
+    effectJournal::record([wave, kept = KeptFields(*wave)]() mutable { kept.restore(*wave); });
 }
 
 void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave)

@@ -196,7 +196,9 @@ public:
 
     // A statement changed the wave's samples in place: neither it nor a wave
     // made from it by name is reused from now on, since an equal call would
-    // no longer give the same samples. Both leave the reuse look-up.
+    // no longer give the same samples. Both leave the reuse look-up; in a
+    // pass whose effects are not kept they are only marked, which the pass's
+    // end takes back.
     void blockReuse(const std::shared_ptr<WaveformFront>& wave)
         requires kFront
     {
@@ -211,12 +213,9 @@ public:
         for (const int32_t position : users->second) {
             dropFromReuse(position);
         }
-        if (effectJournal::recording()) {
-            effectJournal::record([this, name = users->first, positions = users->second] {
-                madeFrom_.emplace(name, positions);
-            });
+        if (!effectJournal::recording()) {
+            madeFrom_.erase(users);
         }
-        madeFrom_.erase(users);
     }
 
     // The positions of the reusable waves whose generating call names the
@@ -313,8 +312,14 @@ private:
         requires kFront
     {
         const auto& wave = waveforms[static_cast<std::size_t>(position)];
-        if (effectJournal::recording() && !wave->reuseBlocked) {
-            effectJournal::record([this, position] { allowReuse(position); });
+        if (effectJournal::recording()) {
+            // The look-up skips a marked wave; a wave whose fields the pass
+            // kept gets its mark back with them.
+            if (!wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass()) {
+                effectJournal::record([blocked = wave.get()] { blocked->reuseBlocked = false; });
+            }
+            wave->reuseBlocked = true;
+            return;
         }
         if (wave->type == Waveform::eGEN) {
             const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
@@ -328,22 +333,9 @@ private:
         wave->reuseBlocked = true;
     }
 
-    // Undoes dropFromReuse of a wave that was reusable: back into its bucket,
-    // where positions rise.
-    void allowReuse(int32_t position)
-        requires kFront
-    {
-        const auto& wave = waveforms[static_cast<std::size_t>(position)];
-        wave->reuseBlocked = false;
-        if (wave->type == Waveform::eGEN) {
-            std::vector<int32_t>& bucket = generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)];
-            bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), position), position);
-        }
-    }
-
     // Generated front waves by the key of their generator call, positions in
     // the order added, so that reuse is found without walking every wave.
-    // Blocked waves are dropped.
+    // Waves blocked outside passes whose effects are not kept are dropped.
     std::unordered_map<std::size_t, std::vector<int32_t>> generatorCalls_;
     // Generated front waves by the wave names among their arguments.
     std::unordered_map<std::string, std::vector<int32_t>> madeFrom_;
