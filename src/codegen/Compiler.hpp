@@ -12,6 +12,7 @@
 #include "support/NodeMapEntry.hpp"
 #include "support/ProgressCallback.hpp"
 #include "support/Reporter.hpp"
+#include "support/StackRoom.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -324,6 +325,10 @@ private:
     // store may need; evaluating a construct on its own builds them all.
     bool buildTexts = true;
     uint64_t evalDepth = 0;
+    // The evaluating thread's stack floor (support/StackRoom.hpp), asked at
+    // every level of evaluate; read again where a program's evaluation
+    // starts.
+    uintptr_t stackFloor_ = stackFloor();
     // The program's own statement list: what its statements yield is read by
     // nobody, so the list keeps their code but gathers none of their values.
     const Expression* programList = nullptr;

@@ -13,7 +13,7 @@ constexpr uintptr_t kNoFloor = 1;
 
 // The lowest frame address of this thread that leaves the reserve below it;
 // 0 until the stack's bounds are read.
-thread_local uintptr_t stackFloor = 0;
+thread_local uintptr_t tStackFloor = 0;
 
 uintptr_t readStackFloor() noexcept
 {
@@ -33,12 +33,17 @@ uintptr_t readStackFloor() noexcept
 
 }  // namespace
 
+uintptr_t stackFloor() noexcept
+{
+    if (tStackFloor == 0) {
+        tStackFloor = readStackFloor();
+    }
+    return tStackFloor;
+}
+
 bool stackRunningOut() noexcept
 {
-    if (stackFloor == 0) {
-        stackFloor = readStackFloor();
-    }
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackFloor;
+    return belowStackFloor(stackFloor());
 }
 
 std::string nestingTooDeepForStack(uint64_t depth, uint64_t limit, const char* stage)

@@ -23,6 +23,15 @@ inline constexpr std::size_t kStackReserve = std::size_t{64} << 10;
 // the caller. False where the stack's bounds cannot be read.
 bool stackRunningOut() noexcept;
 
+// The lowest frame address of the calling thread that leaves the reserve
+// below it (1 where the bounds cannot be read), for a walk that keeps it and
+// asks belowStackFloor at every level without a thread-local look-up.
+uintptr_t stackFloor() noexcept;
+inline bool belowStackFloor(uintptr_t floor) noexcept
+{
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < floor;
+}
+
 // The error of a walk that stopped there: the nesting `depth` it reached
 // during `stage` ("program evaluation"), and the nesting `limit` a thread
 // with a larger stack holds.
