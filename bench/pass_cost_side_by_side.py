@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The cost of passes whose effects are not kept, next to another build of
+the module: programs with many dead branches of compile-time if-else
+statements and many cases a compile-time switch does not select, each
+holding a wave store or a play, compiled by this build and by the other
+one in turn, in fresh processes.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/pass_cost_side_by_side.py \\
+        --other /path/to/other/build/python [--runs N] [--compiles N] [--count N]
+
+For each program it prints the compile time of both builds, the least CPU
+time of the compiling thread over all compiles (a few per process, the
+processes of the two builds taking turns), and their ratio (this build over
+the other); where valgrind is installed, also the instructions one compile
+executes under callgrind and their ratio, which a busy machine leaves alone.
+"""
+import argparse
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+DEVICE = "MELKA"
+
+
+# The taken branches and selected cases emit no instruction, so that the
+# program fits any target's program memory.
+HEAD = "wave w = ones(64);\nwave z = zeros(64);\ncvar d = 0;\n"
+TAIL = "playWave(w);\nwait(d);\n"
+
+
+def dead_branches(count, statement):
+    """`count` if-else statements whose untaken branch holds `statement`."""
+    return HEAD + f"if (0) {{\n  {statement}\n}} else {{\n  d = d + 1;\n}}\n" * count + TAIL
+
+
+def unselected_cases(count, statement):
+    """`count` compile-time switches whose unselected case holds `statement`."""
+    return HEAD + f"switch (1) {{\n  case 0:\n    {statement}\n  case 1:\n    d = d + 1;\n}}\n" * count + TAIL
+
+
+STATEMENTS = {
+    "sample store": "w[3] = 0.5;",
+    "wave store": "w = z;",
+    "play": "playWave(w);",
+}
+
+PROGRAMS = {
+    f"{shape} with a {what}": (make, statement)
+    for shape, make in (("dead branches", dead_branches), ("unselected cases", unselected_cases))
+    for what, statement in STATEMENTS.items()
+}
+
+
+def child(path, compiles):
+    """Runs inside the fresh process: the least CPU time of the compiling
+    thread over a few compiles, as JSON; a busy machine inflates it less
+    than the time on the clock."""
+    import _ordo_compiler
+
+    code = pathlib.Path(path).read_text()
+    times = []
+    for _ in range(compiles):
+        start = time.thread_time()
+        _ordo_compiler.compile_ordo(code, DEVICE)
+        times.append(time.thread_time() - start)
+    print(json.dumps({"time": min(times) if times else 0.0}))
+
+
+def compile_instructions(path, module_dir):
+    """The instructions one compile executes, as callgrind counts them: a
+    process that compiles once less one that does all the same but the
+    compile. Machine load does not change it."""
+    environment = dict(os.environ, PYTHONPATH=str(module_dir))
+    counts = []
+    for compiles in (1, 0):
+        done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", sys.executable,
+                               __file__, "--child", str(path), "--compiles", str(compiles)],
+                              env=environment, check=True, capture_output=True, text=True)
+        counts.append(int(re.search(r"Collected : (\d+)", done.stderr).group(1)))
+    return counts[0] - counts[1]
+
+
+def compile_time(path, module_dir, compiles):
+    environment = dict(os.environ, PYTHONPATH=str(module_dir))
+    out = subprocess.run([sys.executable, __file__, "--child", str(path), "--compiles", str(compiles)],
+                         env=environment, check=True, capture_output=True, text=True).stdout
+    return json.loads(out)["time"]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--child")
+    parser.add_argument("--other", help="the other build's python module folder")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--compiles", type=int, default=5, help="compiles per process, the least counts")
+    parser.add_argument("--count", type=int, default=32_768, help="passes per program")
+    parser.add_argument("--no-instructions", action="store_true", help="leave out the instruction counts")
+    args = parser.parse_args()
+    if args.child:
+        child(args.child, args.compiles)
+        return
+    if not args.other:
+        parser.error("--other is required")
+    import _ordo_compiler
+
+    this = pathlib.Path(_ordo_compiler.__file__).parent
+    count_instructions = shutil.which("valgrind") is not None and not args.no_instructions
+    header = f"{'program':<36}{'this ms':>10}{'other ms':>10}{'ratio':>8}"
+    if count_instructions:
+        header += f"{'this Minstr':>13}{'other Minstr':>13}{'ratio':>8}"
+    print(header)
+    with tempfile.TemporaryDirectory() as folder:
+        for name, (make, statement) in PROGRAMS.items():
+            path = pathlib.Path(folder) / "program.ordo"
+            path.write_text(make(args.count, statement))
+            pairs = [(compile_time(path, this, args.compiles), compile_time(path, args.other, args.compiles))
+                     for _ in range(args.runs)]
+            # A busy machine only ever slows a compile down: the least time
+            # of each build is the one least disturbed.
+            mine = min(a for a, _ in pairs)
+            other = min(b for _, b in pairs)
+            row = f"{name:<36}{mine * 1e3:10.1f}{other * 1e3:10.1f}{mine / other:8.2f}"
+            if count_instructions:
+                mine = compile_instructions(path, this)
+                other = compile_instructions(path, args.other)
+                row += f"{mine / 1e6:13.1f}{other / 1e6:13.1f}{mine / other:8.2f}"
+            print(row, flush=True)
+
+
+if __name__ == "__main__":
+    main()
