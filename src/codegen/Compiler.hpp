@@ -328,7 +328,7 @@ private:
     // The evaluating thread's stack floor (support/StackRoom.hpp), asked at
     // every level of evaluate; read again where a program's evaluation
     // starts.
-    uintptr_t stackFloor_ = stackFloor();
+    uintptr_t evalStackFloor = stackFloor();
     // The program's own statement list: what its statements yield is read by
     // nobody, so the list keeps their code but gathers none of their values.
     const Expression* programList = nullptr;

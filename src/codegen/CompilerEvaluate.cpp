@@ -72,7 +72,7 @@ Compiler::Result Compiler::evaluate(const ExpressionPtr& node, const Scope& scop
         throw CompilerException("Internal compiler error: Recursion depth limit (" + std::to_string(kMaxEvalDepth) +
                                 ") exceeded during program evaluation");
     }
-    if (belowStackFloor(stackFloor_)) {
+    if (belowStackFloor(evalStackFloor)) {
         throw CompilerException(nestingTooDeepForStack(evalDepth, kMaxEvalDepth, "program evaluation"));
     }
     // A stopped compile ends here rather than going on with empty results.

@@ -23,9 +23,9 @@
 #include "support/DeviceConstants.hpp"
 #include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
-#include "support/StackRoom.hpp"
 #include "support/Exception.hpp"
 #include "support/ScopeExit.hpp"
+#include "support/StackRoom.hpp"
 #include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
@@ -325,7 +325,7 @@ void Compiler::finishProgram(AsmOptimizer& optimizer)
 Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scope& globalScope)
 {
     evalDepth = 0;
-    stackFloor_ = stackFloor();
+    evalStackFloor = stackFloor();
     programPieces.clear();
     programList = root.get();
     if (root && root->kind == ExpressionKind::eSTMTLIST) {
