@@ -9,7 +9,6 @@
 
 namespace velora {
 
-
 // A user function defined in an Ordo program. Functions of one name coexist
 // when their signature texts differ, where var, const and cvar count alike.
 struct Resources::Function : public std::enable_shared_from_this<Resources::Function> {
@@ -23,6 +22,7 @@ struct Resources::Function : public std::enable_shared_from_this<Resources::Func
 
     // A function without parameters matches every call.
     bool matchesSignature(const std::string& callSignature) const;
+    bool takesEveryCall() const { return signature.size() <= 2; }
 
     // Gives each expansion of a call a scope that holds only the parameters.
     void renewScope();
