@@ -158,6 +158,13 @@ def compare(name, lines, runs, folder, heap):
     print(row, flush=True)
 
 
+def print_header(heap):
+    """The column heads of the rows that compare prints."""
+    print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
+          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6} {'mapped':>6}" if heap else "")
+          + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
+
+
 def callgrind_instructions(command):
     """The instructions callgrind counts for the whole command."""
     options = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
@@ -215,9 +222,7 @@ def main():
     heap = not args.no_heap and shutil.which("valgrind") is not None
     print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB"
           + ("; heap: peak live heap of the compile, mapped: peak memory it maps (massif)" if heap else ""))
-    print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
-          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6} {'mapped':>6}" if heap else "")
-          + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
+    print_header(heap)
     with tempfile.TemporaryDirectory() as folder:
         for name, lines in sizes:
             compare(name, lines, args.runs, pathlib.Path(folder), heap)
