@@ -3,15 +3,45 @@
 #include "frontend/SignatureMatching.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace velora {
 
-FunctionIndex::Query::Query(std::string_view functionName, std::string_view callSignature)
-    : name(functionName),
-      signature(callSignature),
-      nameHash(functionKeyHash(functionName, {})),
-      signatureHash(functionKeyHash(functionName, callSignature))
+namespace {
+
+// The hash of a name alone is the one interned symbols carry.
+uint64_t nameKey(std::string_view name)
 {
+    return std::hash<std::string_view>()(name);
+}
+
+// The name's hash and the signature's read form, spread over the whole word.
+uint64_t signatureKey(uint64_t nameHash, std::string_view signature)
+{
+    uint64_t hash = nameHash ^ parameterTypesHash(signature);
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return hash ^ (hash >> 33);
+}
+
+}  // namespace
+
+uint64_t FunctionIndex::Query::nameHash() const
+{
+    if (!nameHash_) {
+        nameHash_ = nameKey(name);
+    }
+    return *nameHash_;
+}
+
+uint64_t FunctionIndex::Query::signatureHash() const
+{
+    if (!signatureHash_) {
+        signatureHash_ = signatureKey(nameHash(), signature);
+    }
+    return *signatureHash_;
 }
 
 // ---------------------------------------------------------------- slots
@@ -87,7 +117,7 @@ void FunctionIndex::enter(uint32_t position)
 {
     const Resources::Function& record = *records_[position];
     links_.emplace_back();
-    const uint64_t nameHash = functionKeyHash(record.name, {});
+    const uint64_t nameHash = nameKey(record.name);
     uint32_t first = findName(record.name, nameHash);
     if (first == kNone) {
         names_.insert(nameHash, position);
@@ -102,7 +132,7 @@ void FunctionIndex::enter(uint32_t position)
         return;
     }
     // Only the earliest of a name and signature is ever found.
-    const uint64_t signatureHash = functionKeyHash(record.name, record.signature);
+    const uint64_t signatureHash = signatureKey(nameHash, record.signature);
     if (findSignature(record.name, record.signature, signatureHash) == kNone) {
         signatures_.insert(signatureHash, position);
     }
@@ -124,7 +154,7 @@ uint32_t FunctionIndex::findSignature(std::string_view name, std::string_view si
 uint32_t FunctionIndex::firstNamed(const Query& query)
 {
     follow();
-    return findName(query.name, query.nameHash);
+    return findName(query.name, query.nameHash());
 }
 
 uint32_t FunctionIndex::firstMatch(const Query& query)
@@ -133,9 +163,14 @@ uint32_t FunctionIndex::firstMatch(const Query& query)
     if (first == kNone) {
         return kNone;
     }
+    // Most names have one function: it is the only candidate.
+    if (links_[first].next == kNone) {
+        return records_[first]->matchesSignature(query.signature) ? first : kNone;
+    }
     // A record that takes every call and the earliest of the call's
     // signature are the only candidates; the earlier one is the match.
-    return std::min(links_[first].takesEveryCall, findSignature(query.name, query.signature, query.signatureHash));
+    return std::min(links_[first].takesEveryCall,
+                    findSignature(query.name, query.signature, query.signatureHash()));
 }
 
 }  // namespace velora

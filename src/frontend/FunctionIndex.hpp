@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,13 +23,24 @@ public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     using Records = std::vector<std::shared_ptr<Resources::Function>>;
 
-    // What a look-up asks for, hashed once for the whole way up the scopes.
-    struct Query {
-        Query(std::string_view functionName, std::string_view callSignature);
-        std::string_view name;
-        std::string_view signature;
-        uint64_t nameHash;
-        uint64_t signatureHash;
+    // What a look-up asks for, hashed at most once for the whole way up the
+    // scopes, and only when a scope on the way holds functions: every
+    // built-in call asks whether its name is a user function's.
+    class Query {
+    public:
+        Query(std::string_view functionName, std::string_view callSignature)
+            : name(functionName), signature(callSignature)
+        {
+        }
+        uint64_t nameHash() const;
+        uint64_t signatureHash() const;
+
+        const std::string_view name;
+        const std::string_view signature;
+
+    private:
+        mutable std::optional<uint64_t> nameHash_;
+        mutable std::optional<uint64_t> signatureHash_;
     };
 
     explicit FunctionIndex(const Records& records) : records_(records) {}

@@ -55,6 +55,9 @@ uint64_t mixed(uint64_t hash, char character)
 
 bool sameParameterTypes(std::string_view first, std::string_view second)
 {
+    if (first == second) {
+        return true;
+    }
     SignatureReader left(first);
     SignatureReader right(second);
     char a = 0;
@@ -74,24 +77,14 @@ bool sameParameterTypes(std::string_view first, std::string_view second)
     }
 }
 
-uint64_t functionKeyHash(std::string_view name, std::string_view signature)
+uint64_t parameterTypesHash(std::string_view signature)
 {
     uint64_t hash = kFnvOffset;
-    for (const char character : name) {
-        hash = mixed(hash, character);
-    }
-    // A name holds no NUL: the end of the name stays apart from the text.
-    hash = mixed(hash, '\0');
     SignatureReader reader(signature);
     for (char character = 0; reader.next(character);) {
         hash = mixed(hash, character);
     }
-    // Names that differ in a digit or two must spread over the whole word.
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    return hash ^ (hash >> 33);
+    return hash;
 }
 
 }  // namespace velora

@@ -13,8 +13,8 @@ namespace velora {
 // Whether the two texts read alike.
 bool sameParameterTypes(std::string_view first, std::string_view second);
 
-// A hash of a function name and the read form of a signature text: equal for
-// texts that sameParameterTypes finds alike.
-uint64_t functionKeyHash(std::string_view name, std::string_view signature);
+// A hash of the read form of a signature text: equal for texts that
+// sameParameterTypes finds alike.
+uint64_t parameterTypesHash(std::string_view signature);
 
 }  // namespace velora

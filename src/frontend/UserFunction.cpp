@@ -70,7 +70,7 @@ void Resources::Function::declareParameters(ExpressionRef parameterNode)
     }
 }
 
-bool Resources::Function::matchesSignature(const std::string& callSignature) const
+bool Resources::Function::matchesSignature(std::string_view callSignature) const
 {
     return takesEveryCall() || sameParameterTypes(signature, callSignature);
 }

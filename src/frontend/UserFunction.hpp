@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -21,7 +22,7 @@ struct Resources::Function : public std::enable_shared_from_this<Resources::Func
     void declareParameters(ExpressionRef parameterNode);
 
     // A function without parameters matches every call.
-    bool matchesSignature(const std::string& callSignature) const;
+    bool matchesSignature(std::string_view callSignature) const;
     bool takesEveryCall() const { return signature.size() <= 2; }
 
     // Gives each expansion of a call a scope that holds only the parameters.

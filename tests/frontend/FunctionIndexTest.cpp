@@ -132,7 +132,7 @@ TEST(SignatureTexts, ReadCvarAndConstAsVar)
         // The plain rules agree (past the length that takes every call).
         EXPECT_EQ(plainMatch(std::string("xyz") + pair.first, std::string("xyz") + pair.second), pair.same);
         if (pair.same) {
-            EXPECT_EQ(functionKeyHash("f", pair.first), functionKeyHash("f", pair.second));
+            EXPECT_EQ(parameterTypesHash(pair.first), parameterTypesHash(pair.second));
         }
     }
 }
