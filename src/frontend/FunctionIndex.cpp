@@ -9,7 +9,7 @@ namespace velora {
 
 namespace {
 
-// The hash of a name alone is the one interned symbols carry.
+// A name alone: the standard hash reads it a word at a time.
 uint64_t nameKey(std::string_view name)
 {
     return std::hash<std::string_view>()(name);
