@@ -2,6 +2,7 @@
 
 #include "frontend/CompileCounters.hpp"
 #include "frontend/EffectJournal.hpp"
+#include "frontend/FunctionIndex.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"

@@ -22,6 +22,7 @@
 
 namespace velora {
 
+class FunctionIndex;
 class StaticResources;
 struct AWGCompilerConfig;
 struct DeviceConstants;
@@ -177,7 +178,8 @@ public:
     void setReturnValue(const Value& returned, uint32_t identity = 0);
     void setReturnRegister(int number);
 
-    // User functions (see UserFunction.hpp)
+    // User functions (see UserFunction.hpp), found through an index per
+    // scope (FunctionIndex) that follows `functions`.
     std::shared_ptr<Function> addFunction(const std::string& functionName,
                                           const std::string& signature, VarType functionReturnType);
     bool hasFunction(const std::string& functionName, const std::string& signature) const;
@@ -312,6 +314,11 @@ private:
     void indexName(std::size_t position, std::size_t hash) const;
     void clearNameIndex() const;
     Resources* parentScope_ = nullptr;
+
+    // Made when the scope first holds a function; most scopes never do.
+    mutable std::unique_ptr<FunctionIndex> functionIndex_;
+    // The index, up to date with `functions`; null while there are none.
+    FunctionIndex* indexedFunctions() const;
 
     // A name used deep inside nested blocks would otherwise be looked for in
     // every enclosing scope, so that a program's look-ups grew with the square
