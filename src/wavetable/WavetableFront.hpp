@@ -17,7 +17,16 @@
 
 namespace velora {
 
+class Node;
 struct DeviceConstants;
+
+// What a graph node does with a wave it names, as far as the wave's own
+// fields go.
+enum class WaveUse : uint8_t {
+    eNames,    // names it only: another core's slot, a prefetch, a table entry, a lock
+    ePlays,    // plays it, storing its play word on a wave without explicit index
+    eIndexes,  // gives it its explicit index and play word (assignWaveIndex)
+};
 
 // The waves of one compile while the program is evaluated: wave files of the
 // wave folder, generated waves (reused for equal generator calls), clones and
@@ -78,10 +87,17 @@ public:
     // Until a store sets an identity apart, no value needs following.
     bool anySetApart() const { return anySetApart_; }
     // Before a store through `identity`: while other identities share the
-    // wave, the identity gets a copy of its own (without the wave's explicit
-    // index, which stays where it was given) and the copy is returned; an
-    // unshared wave is returned as it is.
+    // wave, the identity gets a copy of its own and the copy is returned; an
+    // unshared wave is returned as it is. The nodes made through the
+    // identity (recordIdentityUse) name the copy from then on, and the play
+    // word, explicit index and minimum length of each of the two are those
+    // that its own nodes gave it, as if the generator had never shared them.
     std::shared_ptr<WaveformFront> setIdentityApart(const std::shared_ptr<WaveformFront>& wave, uint32_t identity);
+    // `node` names `wave` in its wave slot `slot`, which the program reached
+    // through `identity`: should a store set that identity apart later, the
+    // node follows it to its copy.
+    void recordIdentityUse(const std::shared_ptr<WaveformFront>& wave, uint32_t identity,
+                           const std::shared_ptr<Node>& node, std::size_t slot, WaveUse use);
     // An empty generated wave named after `base`, for a wave variable.
     std::shared_ptr<WaveformFront> newGeneratedWaveform(const std::string& base);
     std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& wave);
@@ -145,6 +161,23 @@ private:
     std::shared_ptr<WaveformFront> addFileWaveform(const std::string& name, const std::string& fileName,
                                                    Waveform::Type type, std::optional<Signal> signal);
 
+    // One node that names a wave through one of the wave's identities, with
+    // the play word it stored on the wave (ePlays while the wave had no
+    // explicit index, eIndexes always).
+    struct IdentityUse {
+        std::weak_ptr<Node> node;
+        uint32_t identity;
+        uint32_t slot;
+        WaveUse use;
+        int32_t playWord;
+    };
+    // The uses of `identity` go from the wave to its copy, and each of the
+    // two gets the fields its own uses gave it.
+    void moveIdentityUses(WaveformFront& wave, uint32_t identity, WaveformFront& copy);
+    // A list of uses for the wave, taken back at the end of a pass that adds it.
+    void addIdentityUses(WaveformFront& wave, std::vector<IdentityUse> uses);
+    void settleUsedFields(WaveformFront& wave, const std::vector<IdentityUse>& uses, int32_t index) const;
+
     const DeviceConstants* deviceConstants;
     int32_t waveBaseAddress;
     CachedParser parser;
@@ -155,6 +188,8 @@ private:
     WaveIndexRegistry indexRegistry;
 
     bool anySetApart_ = false;
+    // Per wave with uses (WaveformFront::identityUses), in the order made.
+    std::vector<std::vector<IdentityUse>> identityUses_;
 
     Regenerator regenerate_;
     Reproducible reproducible_;
