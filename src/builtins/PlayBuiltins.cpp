@@ -144,7 +144,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
     const std::shared_ptr<WaveformFront> played =
         current >= 0 && static_cast<std::size_t>(current) < waves.size() ? waves[static_cast<std::size_t>(current)]
                                                                          : nullptr;
-    // The node names every device's wave; only the current device plays its own.
+    // The node names every device's wave; only the current device loads or plays its own.
     const auto follow = [&](const std::shared_ptr<Node>& node, WaveUse ownUse) {
         for (std::size_t i = 0; i < waves.size(); ++i) {
             followIdentity(node, i, waves[i], identities[i],
@@ -168,7 +168,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
         }
         const Asm load = asmCommands_->placeholderPlainLoad(played, current, 0, length);
         load.node->setWaves(waveNamesOf(waves), current);
-        follow(load.node, WaveUse::eNames);
+        follow(load.node, WaveUse::eLoads);
         result->linkNode(load.node);
         result->addAsm(load);
         return result;

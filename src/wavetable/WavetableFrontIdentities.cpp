@@ -55,17 +55,68 @@ std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::share
     return copy;
 }
 
+namespace {
+
+// What a wave's own uses make of its fields.
+struct UsedFields {
+    int32_t playWord = 0;
+    int32_t indexWord = 0;
+    bool indexed = false;
+    bool loaded = false;
+
+    void add(WaveUse use, int32_t word)
+    {
+        switch (use) {
+        case WaveUse::eIndexes:
+            // Stored whatever the wave holds, unlike a play's.
+            indexWord = word;
+            indexed = true;
+            loaded = true;
+            break;
+        case WaveUse::ePlays:
+            playWord = word;
+            loaded = true;
+            break;
+        case WaveUse::eLoads:
+            loaded = true;
+            break;
+        case WaveUse::eNames:
+            break;
+        }
+    }
+
+    void applyTo(WaveformFront& wave, const DeviceConstants& constants) const
+    {
+        // A play after the index stored no word: the last index word stands.
+        wave.playConfig = indexed ? indexWord : playWord;
+        wave.load = loaded;
+        wave.minLengthSamples = indexed ? constants.minIndexedWaveLength : constants.minWaveLength;
+    }
+};
+
+}  // namespace
+
 void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wave, uint32_t identity,
                                        const std::shared_ptr<Node>& node, std::size_t slot, WaveUse use)
 {
+    const bool settles = wave->identityUses >= 0 && waveUses_[static_cast<std::size_t>(wave->identityUses)].settles;
     // Only a generated wave is shared, and one that no call can be handed
     // any more and that no other identity holds is never set apart.
-    if (wave->type != Waveform::eGEN || (wave->reuseBlocked && wave->useCount < 2)) {
+    if (!settles && (wave->type != Waveform::eGEN || (wave->reuseBlocked && wave->useCount < 2))) {
         return;
     }
     if (wave->identityUses < 0) {
         keepFieldsForUndo(wave);
-        addIdentityUses(*wave, {});
+        addWaveUses(*wave);
+    }
+    const auto list = static_cast<uint32_t>(wave->identityUses);
+    WaveUses& uses = waveUses_[list];
+    if (uses.byIdentity.size() <= identity) {
+        uses.byIdentity.resize(static_cast<std::size_t>(identity) + 1);
+    }
+    const int64_t indexIdentity = uses.indexIdentity;
+    if (use == WaveUse::eIndexes && indexIdentity < 0) {
+        uses.indexIdentity = identity;
     }
     int32_t playWord = 0;
     if (use == WaveUse::ePlays) {
@@ -74,81 +125,103 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
     } else if (use == WaveUse::eIndexes) {
         playWord = wave->playConfig;
     }
-    const auto list = static_cast<std::size_t>(wave->identityUses);
-    identityUses_[list].push_back({node, identity, static_cast<uint32_t>(slot), use, playWord});
+    uses.byIdentity[identity].push_back(static_cast<uint32_t>(identityUses_.size()));
+    identityUses_.push_back({node, static_cast<uint32_t>(slot), identity, list, use, playWord});
     if (effectJournal::recording()) {
-        effectJournal::record([this, list] { identityUses_[list].pop_back(); });
+        effectJournal::record([this, list, identity, indexIdentity] {
+            identityUses_.pop_back();
+            WaveUses& kept = waveUses_[list];
+            kept.byIdentity[identity].pop_back();
+            kept.indexIdentity = indexIdentity;
+        });
     }
 }
 
-void WavetableFront::addIdentityUses(WaveformFront& wave, std::vector<IdentityUse> uses)
+WavetableFront::WaveUses& WavetableFront::addWaveUses(WaveformFront& wave)
 {
-    wave.identityUses = static_cast<int32_t>(identityUses_.size());
-    identityUses_.push_back(std::move(uses));
+    wave.identityUses = static_cast<int32_t>(waveUses_.size());
     if (effectJournal::recording()) {
-        effectJournal::record([this] { identityUses_.pop_back(); });
+        effectJournal::record([this] { waveUses_.pop_back(); });
     }
+    return waveUses_.emplace_back();
 }
 
 void WavetableFront::moveIdentityUses(WaveformFront& wave, uint32_t identity, WaveformFront& copy)
 {
-    if (wave.identityUses < 0) {
+    std::vector<uint32_t> moved;
+    if (wave.identityUses >= 0) {
+        auto& byIdentity = waveUses_[static_cast<std::size_t>(wave.identityUses)].byIdentity;
+        if (identity < byIdentity.size()) {
+            moved.swap(byIdentity[identity]);
+        }
+    }
+    if (moved.empty()) {
+        // Nothing was made through the identity: the copy is a wave nothing used yet.
+        UsedFields().applyTo(copy, *deviceConstants);
         return;
     }
     const auto list = static_cast<std::size_t>(wave.identityUses);
-    std::vector<IdentityUse>& uses = identityUses_[list];
+    WaveUses& copyUses = addWaveUses(copy);
+    WaveUses& uses = waveUses_[list];
     if (effectJournal::recording()) {
-        effectJournal::record([this, list, kept = uses] { identityUses_[list] = kept; });
+        effectJournal::record([this, list, identity, moved, name = wave.name, copyName = copy.name,
+                               kept = uses.indexIdentity, settles = uses.settles] {
+            WaveUses& restored = waveUses_[list];
+            restored.indexIdentity = kept;
+            restored.settles = settles;
+            for (const uint32_t position : moved) {
+                IdentityUse& use = identityUses_[position];
+                use.owner = static_cast<uint32_t>(list);
+                use.identity = identity;
+                if (const std::shared_ptr<Node> node = use.node.lock()) {
+                    std::optional<std::string>& named = node->wavesPerDev[use.slot];
+                    if (named && *named == copyName) {
+                        named = name;
+                    }
+                }
+            }
+            restored.byIdentity[identity] = moved;
+        });
     }
-    // The explicit index belongs to the identity whose call gave it.
-    const auto indexing = std::find_if(uses.begin(), uses.end(),
-                                       [](const IdentityUse& use) { return use.use == WaveUse::eIndexes; });
-    const bool indexMoves = indexing != uses.end() && indexing->identity == identity;
-    const int32_t index = wave.waveIndex;
-
-    std::vector<IdentityUse> moved;
-    std::vector<IdentityUse> staying;
-    for (IdentityUse& use : uses) {
-        if (use.identity != identity) {
-            staying.push_back(std::move(use));
-            continue;
-        }
+    const auto copyList = static_cast<uint32_t>(copy.identityUses);
+    for (const uint32_t position : moved) {
+        IdentityUse& use = identityUses_[position];
         if (const std::shared_ptr<Node> node = use.node.lock()) {
             std::optional<std::string>& named = node->wavesPerDev[use.slot];
             if (named && *named == wave.name) {
-                if (effectJournal::recording()) {
-                    effectJournal::record([node, slot = use.slot, name = *named] { node->wavesPerDev[slot] = name; });
-                }
                 named = copy.name;
             }
         }
+        use.owner = copyList;
         // The copy's one identity.
         use.identity = 0;
-        moved.push_back(std::move(use));
     }
-    uses = std::move(staying);
-    settleUsedFields(wave, uses, indexMoves ? -1 : index);
-    settleUsedFields(copy, moved, indexMoves ? index : -1);
-    if (!moved.empty()) {
-        addIdentityUses(copy, std::move(moved));
+    // The explicit index belongs to the identity whose call gave it.
+    if (uses.indexIdentity == identity) {
+        uses.indexIdentity = -1;
+        copyUses.indexIdentity = 0;
+        copy.waveIndex = wave.waveIndex;
+        wave.waveIndex = -1;
     }
+    uses.settles = true;
+    copyUses.settles = true;
+    copyUses.byIdentity.push_back(std::move(moved));
 }
 
-void WavetableFront::settleUsedFields(WaveformFront& wave, const std::vector<IdentityUse>& uses, int32_t index) const
+void WavetableFront::settleSetApartWaves()
 {
-    int32_t playWord = 0;
-    bool indexed = false;
-    for (const IdentityUse& use : uses) {
-        if (use.use == WaveUse::eIndexes) {
-            indexed = true;
-            playWord = use.playWord;
-        } else if (use.use == WaveUse::ePlays && !indexed) {
-            playWord = use.playWord;
+    if (std::none_of(waveUses_.begin(), waveUses_.end(), [](const WaveUses& uses) { return uses.settles; })) {
+        return;
+    }
+    std::vector<UsedFields> fields(waveUses_.size());
+    for (const IdentityUse& use : identityUses_) {
+        fields[use.owner].add(use.use, use.playWord);
+    }
+    for (const auto& wave : manager.waveforms) {
+        if (wave->identityUses >= 0 && waveUses_[static_cast<std::size_t>(wave->identityUses)].settles) {
+            fields[static_cast<std::size_t>(wave->identityUses)].applyTo(*wave, *deviceConstants);
         }
     }
-    wave.playConfig = playWord;
-    wave.waveIndex = index;
-    wave.minLengthSamples = indexed ? deviceConstants->minIndexedWaveLength : deviceConstants->minWaveLength;
 }
 
 }  // namespace velora

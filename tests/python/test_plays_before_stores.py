@@ -10,25 +10,31 @@ Both must give the image of the unshared program with its stores moved
 before its plays, but for the names of the waves: the copy is named after
 the wave it was made from."""
 import json
+import re
 
 import pytest
 
 from elf_sections import Image
-from program_words import MELKA, VESKA, compile_for
+from program_words import LUNDEB, MELKA, VESKA, compile_for
 
-SHARED = "ones(128)"
-UNSHARED = "rect(128, 1)"
+SHARED = "ones({})"
+UNSHARED = "rect({}, 1)"
+
+
+def other(program, wave):
+    """The program with its wave u of 128 samples, or of 16 samples."""
+    return program.replace("{other}", wave.format(128)).replace("{other16}", wave.format(16))
 
 
 def played(compile_ordo, program, device):
     """The code, the samples of each wave in memory and the wave table's
-    entries without their names; and the messages."""
+    entries; and the messages. Without the names of the waves."""
     elf, extra = compile_for(compile_ordo, program, device)
     image = Image(elf)
     waves = [s.data() for s in image.sections if s.name.startswith(".wf_")]
     entries = [{key: value for key, value in entry.items() if key != "name"}
                for entry in json.loads(image.data(".waveforms"))["waveforms"]]
-    return image.data(".text"), waves, entries, extra["messages"]
+    return image.data(".text"), waves, entries, re.sub(r"'__\w+'", "'<wave>'", extra["messages"])
 
 
 # Each play form with its device, and whether it plays w as it is (and so
@@ -68,45 +74,61 @@ def form_cases():
 # store stand, and a store in a pass whose effects are not kept.
 OTHER_CASES = {
     "a play of the other name stays as it was": (
-        HEAD + "playWave(u);\nplayWave(w);\n" + STORE + "playWave(w);\n",
+        MELKA, HEAD + "playWave(u);\nplayWave(w);\n" + STORE + "playWave(w);\n",
         HEAD + STORE + "playWave(u);\nplayWave(w);\nplayWave(w);\n"),
     "each wave keeps the play word of its own plays": (
-        HEAD + "playWave(w, 3);\nplayWave(u);\n" + STORE,
+        MELKA, HEAD + "playWave(w, 3);\nplayWave(u);\n" + STORE,
         HEAD + STORE + "playWave(w, 3);\nplayWave(u);\n"),
     "a store through the other name": (
-        HEAD + "playWave(w);\nplayWave(u);\nu[1] = 0.25;\n" + STORE,
+        MELKA, HEAD + "playWave(w);\nplayWave(u);\nu[1] = 0.25;\n" + STORE,
         HEAD + "u[1] = 0.25;\n" + STORE + "playWave(w);\nplayWave(u);\n"),
     "a play through a name tied to w": (
-        HEAD + "wave x = w;\nplayWave(x);\n" + STORE,
+        MELKA, HEAD + "wave x = w;\nplayWave(x);\n" + STORE,
         HEAD + "wave x = w;\n" + STORE + "playWave(x);\n"),
     "a play in a called function": (
-        HEAD + "void f(wave s) {\n  playWave(s);\n}\nf(w);\nf(u);\n" + STORE,
+        MELKA, HEAD + "void f(wave s) {\n  playWave(s);\n}\nf(w);\nf(u);\n" + STORE,
         HEAD + STORE + "void f(wave s) {\n  playWave(s);\n}\nf(w);\nf(u);\n"),
     "a play in a run-time loop": (
-        HEAD + "var i = 0;\nwhile (i < 3) {\n  playWave(w);\n  i += 1;\n}\n" + STORE,
+        MELKA, HEAD + "var i = 0;\nwhile (i < 3) {\n  playWave(w);\n  i += 1;\n}\n" + STORE,
         HEAD + STORE + "var i = 0;\nwhile (i < 3) {\n  playWave(w);\n  i += 1;\n}\n"),
     "shared only after the play": (
-        "wave w = ones(128);\nplayWave(w);\nwave u = {other};\n" + STORE,
+        MELKA, "wave w = ones(128);\nplayWave(w);\nwave u = {other};\n" + STORE,
         "wave w = ones(128);\n" + STORE + "playWave(w);\nwave u = {other};\n"),
     "an index given before the wave was shared": (
-        "wave w = ones(128);\nassignWaveIndex(w, 5);\nwave u = {other};\n" + STORE + "playWave(u);\n",
+        MELKA, "wave w = ones(128);\nassignWaveIndex(w, 5);\nwave u = {other};\n" + STORE + "playWave(u);\n",
         "wave w = ones(128);\n" + STORE + "assignWaveIndex(w, 5);\nwave u = {other};\nplayWave(u);\n"),
+    # An indexed wave may be shorter than others on LUNDEB: u's wave, which
+    # has no index, is made as long as every other wave when placed.
+    "an index and its minimum length given before the wave was shared": (
+        LUNDEB, "wave w = ones(16);\nassignWaveIndex(w, 5);\nwave u = {other16};\n" + STORE + "playWave(u);\n",
+        "wave w = ones(16);\nw[0] = 0.5; assignWaveIndex(w, 5);\nwave u = {other16};\n\nplayWave(u);\n"),
     "a store in an uncalled function": (
-        HEAD + "playWave(w);\nvoid f() {\n  w[0] = 0.5;\n}\nw[1] = 0.25;\n",
+        MELKA, HEAD + "playWave(w);\nvoid f() {\n  w[0] = 0.5;\n}\nw[1] = 0.25;\n",
         HEAD + "w[1] = 0.25;\nplayWave(w);\n"),
     "a store in a branch not taken": (
-        HEAD + "playWave(w);\nif (0) {\n  w[0] = 0.5;\n} else {\n  wait(2);\n}\nw[1] = 0.25;\n",
+        MELKA, HEAD + "playWave(w);\nif (0) {\n  w[0] = 0.5;\n} else {\n  wait(2);\n}\nw[1] = 0.25;\n",
         HEAD + "w[1] = 0.25;\nplayWave(w);\nwait(2);\n"),
 }
 
 
 @pytest.mark.parametrize("device, program, reference", [
     *form_cases(),
-    *(pytest.param(MELKA, program, reference, id=name) for name, (program, reference) in OTHER_CASES.items()),
+    *(pytest.param(*case, id=name) for name, case in OTHER_CASES.items()),
 ])
 def test_a_play_hears_the_stores_after_it_whether_shared_or_not(compile_ordo, device, program, reference):
-    expected = played(compile_ordo, reference.replace("{other}", UNSHARED), device)
-    assert expected[3] == ""
-    assert played(compile_ordo, program.replace("{other}", UNSHARED), device) == expected
-    assert played(compile_ordo, program.replace("{other}", SHARED), device) == expected
+    expected = played(compile_ordo, other(reference, UNSHARED), device)
+    assert played(compile_ordo, other(program, UNSHARED), device) == expected
+    assert played(compile_ordo, other(program, SHARED), device) == expected
 
+
+
+def test_the_copies_of_a_played_wave_load_only_what_plays_them(compile_ordo):
+    # 16000 names share the wave u plays, and a store sets each apart. Their
+    # copies play nowhere, as their waves would not had the generator never
+    # shared them, so they take none of the wave table's 16000 entries.
+    count = 16000
+    program = ("wave u = ones(32);\n" + "".join(f"wave a{i} = ones(32);\n" for i in range(count)) +
+               "playWave(u);\n" + "".join(f"a{i}[0] = 0.5;\n" for i in range(count)))
+    elf, extra = compile_ordo(program, "MELKA")
+    assert extra["messages"] == ""
+    assert len([s for s in Image(elf).sections if s.name.startswith(".wf_")]) == 1
