@@ -103,7 +103,7 @@ public:
                            const std::shared_ptr<Node>& node, std::size_t slot, WaveUse use);
     // Once evaluation is over, before the planning table is made: the waves
     // that a store set an identity apart from or into get the fields their
-    // own uses gave them.
+    // own uses gave them, and the uses are let go.
     void settleSetApartWaves();
     // An empty generated wave named after `base`, for a wave variable.
     std::shared_ptr<WaveformFront> newGeneratedWaveform(const std::string& base);

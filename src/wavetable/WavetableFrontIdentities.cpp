@@ -210,7 +210,7 @@ void WavetableFront::moveIdentityUses(WaveformFront& wave, uint32_t identity, Wa
 
 void WavetableFront::settleSetApartWaves()
 {
-    if (std::none_of(waveUses_.begin(), waveUses_.end(), [](const WaveUses& uses) { return uses.settles; })) {
+    if (waveUses_.empty()) {
         return;
     }
     std::vector<UsedFields> fields(waveUses_.size());
@@ -218,10 +218,19 @@ void WavetableFront::settleSetApartWaves()
         fields[use.owner].add(use.use, use.playWord);
     }
     for (const auto& wave : manager.waveforms) {
-        if (wave->identityUses >= 0 && waveUses_[static_cast<std::size_t>(wave->identityUses)].settles) {
-            fields[static_cast<std::size_t>(wave->identityUses)].applyTo(*wave, *deviceConstants);
+        if (wave->identityUses < 0) {
+            continue;
         }
+        const auto list = static_cast<std::size_t>(wave->identityUses);
+        if (waveUses_[list].settles) {
+            fields[list].applyTo(*wave, *deviceConstants);
+        }
+        wave->identityUses = -1;
     }
+    // No identity is set apart any more: the uses, and the nodes they hold
+    // on to, go now rather than with the table.
+    identityUses_ = {};
+    waveUses_ = {};
 }
 
 }  // namespace velora
