@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ class WavetableFront;
 struct AWGCompilerConfig;
 struct DeviceConstants;
 struct WaveAssignment;
+enum class WaveUse : uint8_t;
 
 // The built-in functions of the language: every call that names no user
 // function comes here and is tried as a registered built-in, then as a math
@@ -143,6 +145,11 @@ public:
     std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves, int32_t channelsAllowed,
                                                   bool interleaveToOne, const std::string& functionName,
                                                   int32_t minimumLength, bool keepPrivate);
+    // `node` names `wave` in its wave slot `slot`, reached through
+    // `identity` (playedIdentity): a store that sets the identity apart later
+    // moves the node to the copy. Nothing without a wave or an identity.
+    void followIdentity(const std::shared_ptr<Node>& node, std::size_t slot, const std::shared_ptr<WaveformFront>& wave,
+                        std::optional<uint32_t> identity, WaveUse use) const;
 
     // The compile's predefined constants; set by the compiler before evaluation.
     void setStaticResources(std::shared_ptr<StaticResources> staticResources)

@@ -68,6 +68,15 @@ std::shared_ptr<WaveformFront> CustomFunctions::makeDeviceWave(const std::vector
     return wave;
 }
 
+void CustomFunctions::followIdentity(const std::shared_ptr<Node>& node, std::size_t slot,
+                                     const std::shared_ptr<WaveformFront>& wave, std::optional<uint32_t> identity,
+                                     WaveUse use) const
+{
+    if (wave && identity) {
+        wavetableFront_->recordIdentityUse(wave, *identity, node, slot, use);
+    }
+}
+
 // One wave name and its minimum length grow that wave; several names are
 // interleaved into one wave of their channels, or folded into one channel.
 // Among several, an empty wave keeps the channel the call gave it, so that

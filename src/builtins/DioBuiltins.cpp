@@ -134,6 +134,8 @@ EvalResultsHandle CustomFunctions::tableEntryOfWaves(std::int32_t index, bool in
     }
     const Asm entry = asmCommands_->placeholderTable(index, wave, config_->deviceIndex, isFirstChannelEmpty(waves),
                                                      false, rate, suppress, false, kR0, length);
+    followIdentity(entry.node, static_cast<std::size_t>(config_->deviceIndex), wave, playedIdentity(waves, wave),
+                   WaveUse::eLoads);
     result->node = entry.node;
     result->addAsm(entry);
     return result;

@@ -227,6 +227,7 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
         const Asm play = asmCommands_->placeholderPlay({wave}, 0, isFirstChannelEmpty(waves), mode == kIndexedNow,
                                                        false, tail.rate, suppress, aux, offsetRegister, length,
                                                        AsmRegister(-1), 0);
+        followIdentity(play.node, 0, wave, playedIdentity(waves, wave), WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;
@@ -271,14 +272,17 @@ EvalResultsHandle CustomFunctions::playAuxWave(const std::vector<EvalResultValue
     const int32_t length = playArguments.maxWaveLength();
     uint32_t suppress = kAllChannelsSuppressed;
     std::shared_ptr<WaveformFront> wave;
+    std::vector<EvalResultValue> slots;
     if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
-        wave = makeDeviceWave(auxSlots(*entries), config_->auxPlayChannels, true, name, 0, false);
+        slots = auxSlots(*entries);
+        wave = makeDeviceWave(slots, config_->auxPlayChannels, true, name, 0, false);
         suppress = kAuxSuppress;
     }
     checkWaveformLength(wave, deviceConstants_->minWaveLength);
     if (config_->devicePropsFlag || wave) {
         const Asm play = asmCommands_->placeholderPlay({wave}, 0, false, false, false, rate, suppress, true, kR0, 0,
                                                        AsmRegister(-1), 0);
+        followIdentity(play.node, 0, wave, playedIdentity(slots, wave), WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;
@@ -306,17 +310,17 @@ EvalResultsHandle CustomFunctions::playDIOWave(const std::vector<EvalResultValue
     const int32_t length = playArguments.maxWaveLength();
     uint32_t suppress = kAllChannelsSuppressed;
     std::shared_ptr<WaveformFront> wave;
-    bool firstChannelEmpty = false;
+    std::vector<EvalResultValue> waves;
     if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
-        const std::vector<EvalResultValue> waves = playedWavesOf(*entries);
+        waves = playedWavesOf(*entries);
         suppress = dioSuppressMask(*entries);
         wave = makeDeviceWave(waves, config_->playChannels, false, name, length, false);
-        firstChannelEmpty = isFirstChannelEmpty(waves);
     }
     checkWaveformLength(wave, deviceConstants_->minWaveLength);
     if (config_->devicePropsFlag || wave) {
-        const Asm play = asmCommands_->placeholderPlay({wave}, 0, firstChannelEmpty, false, false, rate, suppress,
-                                                       false, kR0, length, AsmRegister(-1), 0);
+        const Asm play = asmCommands_->placeholderPlay({wave}, 0, isFirstChannelEmpty(waves), false, false, rate,
+                                                       suppress, false, kR0, length, AsmRegister(-1), 0);
+        followIdentity(play.node, 0, wave, playedIdentity(waves, wave), WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;

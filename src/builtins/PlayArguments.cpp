@@ -313,4 +313,27 @@ std::vector<EvalResultValue> playedWavesOf(const std::vector<WaveAssignment>& en
     return waves;
 }
 
+std::optional<uint32_t> playedIdentity(const std::vector<EvalResultValue>& waves,
+                                       const std::shared_ptr<WaveformFront>& played)
+{
+    if (!played) {
+        return std::nullopt;
+    }
+    // As makeDeviceWave, which skips the empty names of channels left free.
+    const EvalResultValue* named = nullptr;
+    for (const EvalResultValue& wave : waves) {
+        if (nameOf(wave).empty()) {
+            continue;
+        }
+        if (named != nullptr) {
+            return std::nullopt;
+        }
+        named = &wave;
+    }
+    if (named == nullptr || nameOf(*named) != played->name) {
+        return std::nullopt;
+    }
+    return named->identity;
+}
+
 }  // namespace velora

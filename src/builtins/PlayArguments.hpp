@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,5 +120,12 @@ uint32_t playSuppressMask(const std::vector<WaveAssignment>& entries);
 
 // The waves of a device's entries, the const fillers left out.
 std::vector<EvalResultValue> playedWavesOf(const std::vector<WaveAssignment>& entries);
+
+// The identity through which a device reaches `played`, the wave it plays
+// for `waves` (a device's waves without fillers): that of the one named wave
+// value when the device plays it as it is; none for a wave made of the values
+// and without a wave.
+std::optional<uint32_t> playedIdentity(const std::vector<EvalResultValue>& waves,
+                                       const std::shared_ptr<WaveformFront>& played);
 
 }  // namespace velora

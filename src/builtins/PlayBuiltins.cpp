@@ -15,6 +15,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
+#include "wavetable/WavetableFront.hpp"
 
 namespace velora {
 
@@ -122,6 +123,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
     const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();
 
     std::vector<std::shared_ptr<WaveformFront>> waves(lists.size());
+    std::vector<std::optional<uint32_t>> identities(lists.size());
     uint32_t suppress = kAllChannelsSuppressed;
     bool firstChannelEmpty = false;
     for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -134,6 +136,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
             suppress = playSuppressMask(lists[i]);
         }
         waves[i] = makeDeviceWave(deviceWaves, config_->playChannels, false, name, length, !isCurrent);
+        identities[i] = playedIdentity(deviceWaves, waves[i]);
         if (isCurrent) {
             firstChannelEmpty = isFirstChannelEmpty(deviceWaves);
         }
@@ -141,6 +144,13 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
     const std::shared_ptr<WaveformFront> played =
         current >= 0 && static_cast<std::size_t>(current) < waves.size() ? waves[static_cast<std::size_t>(current)]
                                                                          : nullptr;
+    // The node names every device's wave; only the current device loads or plays its own.
+    const auto follow = [&](const std::shared_ptr<Node>& node, WaveUse ownUse) {
+        for (std::size_t i = 0; i < waves.size(); ++i) {
+            followIdentity(node, i, waves[i], identities[i],
+                           static_cast<int64_t>(i) == current ? ownUse : WaveUse::eNames);
+        }
+    };
 
     if (mode == PlayMode::ePlayDigTrigger && played &&
         static_cast<int64_t>(played->signal.length) < deviceConstants_->minDigTriggerWaveLength) {
@@ -158,6 +168,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
         }
         const Asm load = asmCommands_->placeholderPlainLoad(played, current, 0, length);
         load.node->setWaves(waveNamesOf(waves), current);
+        follow(load.node, WaveUse::eLoads);
         result->linkNode(load.node);
         result->addAsm(load);
         return result;
@@ -166,12 +177,15 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
         const Asm play = asmCommands_->placeholderPlay(waves, current, firstChannelEmpty, mode == PlayMode::ePlayNow,
                                                        false, rate, suppress, false, kR0, length, AsmRegister(-1),
                                                        trigger);
+        follow(play.node, WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;
     }
     // This core plays nothing while the others play: it waits as long.
-    appendDummyPlay(*result, length, playLengthToCycles(length, rate), scope)->setWaves(waveNamesOf(waves), current);
+    const std::shared_ptr<Node> dummy = appendDummyPlay(*result, length, playLengthToCycles(length, rate), scope);
+    dummy->setWaves(waveNamesOf(waves), current);
+    follow(dummy, WaveUse::eNames);
     return result;
 }
 

@@ -63,8 +63,11 @@ EvalResultsHandle CustomFunctions::lockOrUnlock(const std::vector<EvalResultValu
     if (!wave) {
         throw CustomFunctionsValueException(ErrorMessages::format(msg::kWaveformDoesNotExist, name), 0);
     }
-    return placeholderResult(locking ? asmCommands_->placeholderLock(*wave, config_->deviceIndex)
-                                     : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex));
+    const Asm entry = locking ? asmCommands_->placeholderLock(*wave, config_->deviceIndex)
+                              : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex);
+    followIdentity(entry.node, static_cast<std::size_t>(config_->deviceIndex), wave, arguments.front().identity,
+                   WaveUse::eNames);
+    return placeholderResult(entry);
 }
 
 EvalResultsHandle CustomFunctions::sync(const std::vector<EvalResultValue>& arguments,

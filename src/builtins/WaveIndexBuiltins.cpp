@@ -17,6 +17,8 @@
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableFront.hpp"
 
+#include <optional>
+
 namespace velora {
 
 namespace {
@@ -101,15 +103,22 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
     const int32_t current = config_->deviceIndex;
     const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();
     std::shared_ptr<WaveformFront> wave;
+    std::optional<uint32_t> identity;
     if (current >= 0 && static_cast<std::size_t>(current) < lists.size()) {
         const std::vector<WaveAssignment>& entries = lists[static_cast<std::size_t>(current)];
         const std::vector<EvalResultValue> deviceWaves = playedWavesOf(entries);
         if (!deviceWaves.empty()) {
             wave = makeDeviceWave(deviceWaves, config_->playChannels, false, kName, length, false);
-            if (deviceWaves.size() == 1 && wave->name == deviceWaves.front().value.toString()) {
+            identity = playedIdentity(deviceWaves, wave);
+            if (identity) {
                 // The index and name belong to the wave as this call's names
                 // hold it, not to the equal waves the generator shares it with.
-                wave = wavetableFront_->setIdentityApart(wave, deviceWaves.front().identity);
+                const std::shared_ptr<WaveformFront> shared = wave;
+                wave = wavetableFront_->setIdentityApart(wave, *identity);
+                if (wave != shared) {
+                    // The copy's one identity.
+                    identity = 0;
+                }
             }
             wave->load = true;
             const PlayConfig playConfig =
@@ -130,6 +139,7 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         Node::Waves names(lists.size());
         names[static_cast<std::size_t>(current)] = wave->name;
         load.node->setWaves(std::move(names), current);
+        followIdentity(load.node, static_cast<std::size_t>(current), wave, identity, WaveUse::eIndexes);
     }
     result->linkNode(load.node);
     result->addAsm(load);

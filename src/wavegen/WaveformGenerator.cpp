@@ -184,6 +184,9 @@ void WaveformGenerator::addZeros(int32_t length)
 {
     const auto wave = call("zeros", {Value(length)});
     wavetableFront_->getWaveform(wave->name)->load = true;
+    // The call's own identity of a wave the program may share: a store
+    // through another leaves the load with this one.
+    wavetableFront_->recordIdentityUse(wave, wave->identities - 1, nullptr, 0, WaveUse::eLoads);
 }
 
 void WaveformGenerator::warn(const std::string& text) const
