@@ -368,8 +368,10 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
         const AsmRegister returnRegister = function->returnType == VarType::eVAR
                                                ? AsmRegister(callScope->getReturnRegister())
                                                : AsmRegister(-1);
-        result->setValue({function->returnType, ValueKind::eNONE, callScope->getReturnValue(), returnRegister,
-                          callScope->getReturnIdentity()});
+        // A value that waits for the call binding this one's parameters
+        // comes back unbound, so that nothing checks its stand-in.
+        result->setValue({function->returnType, callScope->getReturnKind(), callScope->getReturnValue(),
+                          returnRegister, callScope->getReturnIdentity()});
     }
     return result;
 }

@@ -77,30 +77,31 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
         }
 
         const Value returned = value->getValue();
-        const ValueKind kind = value->getValueKind();
+        // Only being unbound passes through a return: the call's value is
+        // the function's type, not the kind of what its body returned.
+        const ValueKind kind = unboundOrNone(value->getValueKind());
         if (functionType == VarType::eVAR) {
             const AsmRegister target(scope->getReturnRegister());
             result->addAsmList(valueType == VarType::eVAR
                                    ? asmCommands->ADDI(target, value->values.back().reg, int32_t{0})
                                    : asmCommands->ADDI(target, kR0, asmCommands->valueToInt(returned)));
         } else if (functionType == VarType::eWAVE && valueType == VarType::eSTRING) {
-            // A string names a wave; one passed on from a string parameter is
-            // not bound to anything yet.
-            if (kind != ValueKind::eARG) {
-                const std::string wave = returned.toString();
-                if (!wavetableFront->hasWaveform(wave)) {
-                    error(ErrorMessages::format(msg::kNoWaveformNamed, wave), -1);
-                } else {
-                    result->setKindValue(VarType::eWAVE, kind, returned);
-                    scope->setReturnValue(returned);
-                }
+            // A string names a wave; one passed on from a string parameter
+            // names none yet, and the call that binds it looks it up.
+            const std::string wave = returned.toString();
+            if (!isUnbound(kind) && !wavetableFront->hasWaveform(wave)) {
+                error(ErrorMessages::format(msg::kNoWaveformNamed, wave), -1);
+            } else {
+                result->setKindValue(VarType::eWAVE, kind, returned);
+                scope->setReturnValue(returned, kind);
             }
         } else {
-            // A returned wave stays tied to the names it came from.
+            // A returned wave stays tied to the names it came from, and a
+            // value that waits for a call stays unbound through the return.
             const uint32_t identity = value->values.back().identity;
-            result->setConstValue(returned);
+            result->setKindValue(VarType::eCONST, kind, returned);
             result->values.back().identity = identity;
-            scope->setReturnValue(returned, identity);
+            scope->setReturnValue(returned, kind, identity);
         }
     }
 

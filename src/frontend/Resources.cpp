@@ -752,6 +752,11 @@ Value Resources::getReturnValue() const
     return functionScope().returnValue;
 }
 
+ValueKind Resources::getReturnKind() const
+{
+    return functionScope().returnKind;
+}
+
 uint32_t Resources::getReturnIdentity() const
 {
     return functionScope().returnIdentity;
@@ -762,7 +767,7 @@ int Resources::getReturnRegister() const
     return functionScope().returnRegister.number();
 }
 
-void Resources::setReturnValue(const Value& returned, uint32_t identity)
+void Resources::setReturnValue(const Value& returned, ValueKind kind, uint32_t identity)
 {
     if (dryRun) {
         return;
@@ -772,9 +777,10 @@ void Resources::setReturnValue(const Value& returned, uint32_t identity)
         if (up == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        up->setReturnValue(returned, identity);
+        up->setReturnValue(returned, kind, identity);
     }
     returnValue = returned;
+    returnKind = kind;
     returnIdentity = identity;
 }
 

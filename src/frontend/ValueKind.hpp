@@ -13,6 +13,19 @@ enum class ValueKind : int32_t {
     eVECT = 3,
 };
 
+// A value that is not known before a call binds the parameters of the
+// function whose definition is being evaluated.
+inline bool isUnbound(ValueKind kind)
+{
+    return kind == ValueKind::eARG;
+}
+
+// What passes through a return: being unbound; any other kind is none.
+inline ValueKind unboundOrNone(ValueKind kind)
+{
+    return isUnbound(kind) ? kind : ValueKind::eNONE;
+}
+
 // "bool", "arg", "vect"; anything else reads "none".
 std::string valueKindName(ValueKind kind);
 
