@@ -25,13 +25,6 @@ inline bool isConstant(const EvalResultValue& argument)
     return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
 }
 
-// A const or cvar parameter of a user function whose body is checked before
-// any call binds it: its Value is a stand-in 0, not what the caller passes.
-inline bool isUnboundParameter(const EvalResultValue& argument)
-{
-    return argument.valueKind == ValueKind::eARG;
-}
-
 // How Value::toInt or Value::toDouble of a value fails: beyond the range of
 // the target, or no number at all (a text that does not read as one).
 enum class Unconverted { None, OutOfRange, NotANumber };
@@ -76,12 +69,6 @@ int32_t rangedInt(const EvalResultValue& argument, int64_t position, const Range
 // handler.
 [[noreturn]] void rethrowAtUnconvertedArgument(const std::vector<EvalResultValue>& arguments,
                                                const std::string& name, Unconverted failure);
-
-// Error 66 naming the built-in when it was given any argument.
-void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name);
-
-// Error 62 naming the built-in unless it was given exactly one constant.
-void requireOneConstant(const std::vector<EvalResultValue>& arguments, const char* name);
 
 // The next register of the compile; never given back.
 AsmRegister freshRegister();

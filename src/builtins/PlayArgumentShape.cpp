@@ -1,0 +1,146 @@
+// The shape of a play built-in's arguments: which of them are waves, channel
+// numbers, rate, offset, length or index follows from their kinds alone, so
+// these refusals hold for any values, an unbound parameter's too. Like every
+// shape refusal they are about the call as written, not about a value a
+// caller passed: no argument is named, and a call inside a function's body
+// reports them where it stands. The values (channels, wave names, rates,
+// lengths) are the body's to check (PlayArguments).
+
+#include "builtins/BuiltinShape.hpp"
+
+#include "builtins/CustomFunctionsException.hpp"
+#include "support/ErrorMessages.hpp"
+
+namespace velora {
+
+namespace {
+
+bool isWaveArgument(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
+}
+
+bool isNumberArgument(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eVAR || argument.varType == VarType::eCONST ||
+           argument.varType == VarType::eCVAR;
+}
+
+bool isConstant(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
+}
+
+[[noreturn]] void refuse(std::string message)
+{
+    throw CustomFunctionsException(std::move(message));
+}
+
+// A wave argument must be able to name a wave: a run-time value (or none)
+// cannot; `expected` names what belongs there.
+void checkWaveName(const std::vector<EvalResultValue>& arguments, std::size_t position, const char* expected,
+                   const std::string& name)
+{
+    const VarType type = arguments[position].varType;
+    if (type != VarType::eSTRING && type != VarType::eWAVE && type != VarType::eCVAR && type != VarType::eCONST) {
+        refuse(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(type), name, position + 1, expected));
+    }
+}
+
+// `playWave(w1, w2)`: waves only.
+void checkUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end,
+                     const std::string& name)
+{
+    for (std::size_t p = first; p < end; ++p) {
+        if (isNumberArgument(arguments[p])) {
+            refuse(ErrorMessages::format(msg::kMixedChannelNumbering, name));
+        }
+        checkWaveName(arguments, p, "wave", name);
+    }
+}
+
+// `playWave(1, w1, 2, 3, w2)`: groups of const channel numbers, each closed
+// by its wave; a group may consist of its wave alone.
+void checkNumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end,
+                   const std::string& name)
+{
+    std::size_t p = first;
+    while (p < end) {
+        if (!isNumberArgument(arguments[p])) {
+            refuse(ErrorMessages::format(msg::kMixedChannelNumbering, name));
+        }
+        const std::size_t groupStart = p;
+        while (arguments[p].varType == VarType::eCONST) {
+            if (++p == end) {
+                refuse(ErrorMessages::format(msg::kNoWaveformInFunction, name));
+            }
+        }
+        checkWaveName(arguments, p, p == groupStart ? "const" : "wave", name);
+        ++p;
+    }
+}
+
+// One rate at most, a constant, after the waves (or after what follows them).
+void checkTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t rateStart, const std::string& name)
+{
+    const std::size_t tail = arguments.size() > rateStart ? arguments.size() - rateStart : 0;
+    if (tail > 1) {
+        refuse(ErrorMessages::format(msg::kMixedChannelNumbering, name));
+    }
+    if (tail == 1 && !isConstant(arguments[rateStart])) {
+        refuse(ErrorMessages::format(msg::kSampleRateNeedsConst, name, varTypeName(arguments[rateStart].varType)));
+    }
+}
+
+}  // namespace
+
+void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t firstWave, PlayTail tail,
+                    const std::string& name)
+{
+    // assignWaveIndex may end in the wave's new name.
+    std::size_t end = arguments.size();
+    if (tail == PlayTail::WaveIndex && end > 0 && arguments[end - 1].varType == VarType::eSTRING) {
+        --end;
+    }
+    if (firstWave >= end) {
+        refuse(ErrorMessages::format(msg::kExpectsWaveName, name));
+    }
+    // Without a wave the whole list is the wave part.
+    std::size_t waveEnd = end;
+    for (std::size_t p = end; p > firstWave; --p) {
+        if (isWaveArgument(arguments[p - 1])) {
+            waveEnd = p;
+            break;
+        }
+    }
+    if (isWaveArgument(arguments[firstWave])) {
+        checkUnnumbered(arguments, firstWave, waveEnd, name);
+    } else {
+        checkNumbered(arguments, firstWave, waveEnd, name);
+    }
+
+    switch (tail) {
+    case PlayTail::Rate: checkTrailingRate(arguments, waveEnd, name); break;
+    case PlayTail::Indexed: {
+        const auto offsetOrLength = [&](std::size_t p) { return isNumberArgument(arguments[p]); };
+        if (end < waveEnd + 2 || !offsetOrLength(waveEnd) || !offsetOrLength(waveEnd + 1)) {
+            refuse(ErrorMessages::format(msg::kOffsetWithoutLength, name));
+        }
+        checkTrailingRate(arguments, waveEnd + 2, name);
+        if (!isConstant(arguments[waveEnd + 1])) {
+            refuse(ErrorMessages::format(msg::kExpectsConstSampleCount, name));
+        }
+        break;
+    }
+    case PlayTail::WaveIndex:
+        if (waveEnd >= end || !isConstant(arguments[waveEnd])) {
+            refuse(ErrorMessages::format(msg::kOnlyConstWaveIndex, name));
+        }
+        if (waveEnd + 1 < end) {
+            refuse(ErrorMessages::format(msg::kUnexpectedArguments, name));
+        }
+        break;
+    }
+}
+
+}  // namespace velora
