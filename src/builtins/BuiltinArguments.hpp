@@ -25,6 +25,18 @@ inline bool isConstant(const EvalResultValue& argument)
     return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
 }
 
+// A var, const or cvar: a number, at run time or while compiling.
+inline bool isNumber(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eVAR || isConstant(argument);
+}
+
+// A string or a wave: what names a wave.
+inline bool namesWave(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
+}
+
 // How Value::toInt or Value::toDouble of a value fails: beyond the range of
 // the target, or no number at all (a text that does not read as one).
 enum class Unconverted { None, OutOfRange, NotANumber };

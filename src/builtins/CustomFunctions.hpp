@@ -42,7 +42,7 @@ struct WaveAssignment;
 //
 // A new built-in is a member with the BuiltinBody signature whose address
 // goes into its row of the registry table (CustomFunctionsRegistry.cpp); the
-// deprecation, FIFO and device checks of its row run before it.
+// deprecation, FIFO, device and shape checks of its row run before it.
 class CustomFunctions {
 public:
 

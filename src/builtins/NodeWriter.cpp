@@ -23,10 +23,7 @@ namespace velora {
 
 namespace {
 
-bool isConstant(const EvalResultValue& value)
-{
-    return value.varType == VarType::eCONST || value.varType == VarType::eCVAR;
-}
+using builtins::isConstant;
 
 // The value (argument 1) and the third operand (argument 2) of a write.
 constexpr std::int64_t kValuePosition = 1;

@@ -8,28 +8,18 @@
 
 #include "builtins/BuiltinShape.hpp"
 
+#include "builtins/BuiltinArguments.hpp"
 #include "builtins/CustomFunctionsException.hpp"
+#include "builtins/PlayArguments.hpp"
 #include "support/ErrorMessages.hpp"
 
 namespace velora {
 
 namespace {
 
-bool isWaveArgument(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
-}
-
-bool isNumberArgument(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eVAR || argument.varType == VarType::eCONST ||
-           argument.varType == VarType::eCVAR;
-}
-
-bool isConstant(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
-}
+using builtins::isConstant;
+using builtins::isNumber;
+using builtins::namesWave;
 
 [[noreturn]] void refuse(std::string message)
 {
@@ -41,9 +31,10 @@ bool isConstant(const EvalResultValue& argument)
 void checkWaveName(const std::vector<EvalResultValue>& arguments, std::size_t position, const char* expected,
                    const std::string& name)
 {
-    const VarType type = arguments[position].varType;
-    if (type != VarType::eSTRING && type != VarType::eWAVE && type != VarType::eCVAR && type != VarType::eCONST) {
-        refuse(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(type), name, position + 1, expected));
+    const EvalResultValue& argument = arguments[position];
+    if (!namesWave(argument) && !isConstant(argument)) {
+        refuse(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType), name, position + 1,
+                                     expected));
     }
 }
 
@@ -52,7 +43,7 @@ void checkUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t 
                      const std::string& name)
 {
     for (std::size_t p = first; p < end; ++p) {
-        if (isNumberArgument(arguments[p])) {
+        if (isNumber(arguments[p])) {
             refuse(ErrorMessages::format(msg::kMixedChannelNumbering, name));
         }
         checkWaveName(arguments, p, "wave", name);
@@ -66,7 +57,7 @@ void checkNumbered(const std::vector<EvalResultValue>& arguments, std::size_t fi
 {
     std::size_t p = first;
     while (p < end) {
-        if (!isNumberArgument(arguments[p])) {
+        if (!isNumber(arguments[p])) {
             refuse(ErrorMessages::format(msg::kMixedChannelNumbering, name));
         }
         const std::size_t groupStart = p;
@@ -106,14 +97,8 @@ void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t f
         refuse(ErrorMessages::format(msg::kExpectsWaveName, name));
     }
     // Without a wave the whole list is the wave part.
-    std::size_t waveEnd = end;
-    for (std::size_t p = end; p > firstWave; --p) {
-        if (isWaveArgument(arguments[p - 1])) {
-            waveEnd = p;
-            break;
-        }
-    }
-    if (isWaveArgument(arguments[firstWave])) {
+    const std::size_t waveEnd = playWaveEnd(arguments, firstWave, end);
+    if (namesWave(arguments[firstWave])) {
         checkUnnumbered(arguments, firstWave, waveEnd, name);
     } else {
         checkNumbered(arguments, firstWave, waveEnd, name);
@@ -122,7 +107,7 @@ void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t f
     switch (tail) {
     case PlayTail::Rate: checkTrailingRate(arguments, waveEnd, name); break;
     case PlayTail::Indexed: {
-        const auto offsetOrLength = [&](std::size_t p) { return isNumberArgument(arguments[p]); };
+        const auto offsetOrLength = [&](std::size_t p) { return isNumber(arguments[p]); };
         if (end < waveEnd + 2 || !offsetOrLength(waveEnd) || !offsetOrLength(waveEnd + 1)) {
             refuse(ErrorMessages::format(msg::kOffsetWithoutLength, name));
         }

@@ -17,11 +17,6 @@ namespace velora {
 
 namespace {
 
-bool isWaveArgument(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
-}
-
 // A refusal at `position`, decided by that argument unless the refusal
 // names the arguments that decide it.
 [[noreturn]] void refuseArgument(std::string message, std::size_t position)
@@ -54,17 +49,11 @@ PlayArguments::PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<Wa
 
 std::size_t PlayArguments::parseWaves(const std::vector<EvalResultValue>& arguments)
 {
-    // Without a wave the whole list is the wave part.
-    std::size_t waveEnd = arguments.size();
-    for (std::size_t p = 0; p < arguments.size(); ++p) {
-        if (isWaveArgument(arguments[p])) {
-            waveEnd = p + 1;
-        }
-    }
+    const std::size_t waveEnd = playWaveEnd(arguments, 0, arguments.size());
 
     arguments_ = &arguments;
     const std::size_t count =
-        isWaveArgument(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
+        builtins::namesWave(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
     arguments_ = nullptr;
     if (count > static_cast<std::size_t>(std::max<int16_t>(totalChannels_, 0))) {
         refuseArgument(ErrorMessages::format(msg::kTooManyChannels, functionName_, totalChannels_, count), 0,
@@ -248,6 +237,16 @@ int32_t rateFromArgument(const EvalResultValue& argument, bool aux, std::size_t 
                                        ArgumentSet::of(static_cast<int64_t>(position)));
     }
     return static_cast<int32_t>(rate);
+}
+
+std::size_t playWaveEnd(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end)
+{
+    for (std::size_t p = end; p > first; --p) {
+        if (builtins::namesWave(arguments[p - 1])) {
+            return p;
+        }
+    }
+    return end;
 }
 
 bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves)

@@ -91,6 +91,10 @@ int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::si
 int32_t rateFromArgument(const EvalResultValue& argument, bool aux, std::size_t position = 0,
                          const RateFloor* floor = nullptr);
 
+// Just past the last string or wave of the arguments from `first` up to
+// `end`: the end of a play's wave part, or `end` when none names a wave.
+std::size_t playWaveEnd(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end);
+
 // The device plays nothing on its first channel and a one-channel wave on
 // its second: at least two waves, the first with an empty name.
 bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves);
