@@ -14,7 +14,7 @@ namespace {
 
 // The text of a failed step's message, or none where it would show a value
 // that an unbound argument does not have yet.
-std::optional<std::string> wordingOf(const ShapeMessage& message, const std::string& name,
+std::optional<std::string> wordingOf(const ShapeMessage& message, std::string_view name,
                                      const std::vector<EvalResultValue>& arguments, std::size_t position)
 {
     const std::size_t count = arguments.size();
@@ -40,7 +40,7 @@ std::optional<std::string> wordingOf(const ShapeMessage& message, const std::str
 }
 
 // Throws the step's message; false when it cannot be given yet.
-bool refuse(const ShapeStep& step, const std::string& name, const std::vector<EvalResultValue>& arguments,
+bool refuse(const ShapeStep& step, std::string_view name, const std::vector<EvalResultValue>& arguments,
             std::size_t position)
 {
     const std::optional<std::string> text = wordingOf(step.message, name, arguments, position);
@@ -66,7 +66,7 @@ bool checkWaveformName(const WaveformGenerator& generator, const EvalResultValue
 
 }  // namespace
 
-bool checkShape(BuiltinShape shape, const std::string& name, const std::vector<EvalResultValue>& arguments,
+bool checkShape(BuiltinShape shape, std::string_view name, const std::vector<EvalResultValue>& arguments,
                 const ShapeContext& context)
 {
     const std::size_t count = arguments.size();

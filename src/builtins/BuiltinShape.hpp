@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -126,11 +127,11 @@ struct ShapeContext {
 // which is known; a message that shows an unbound value cannot be given
 // yet, so the check ends there and returns false: the call that binds it
 // checks again. True when every step passed.
-bool checkShape(BuiltinShape shape, const std::string& name, const std::vector<EvalResultValue>& arguments,
+bool checkShape(BuiltinShape shape, std::string_view name, const std::vector<EvalResultValue>& arguments,
                 const ShapeContext& context);
 
 // The steps of the waves of a play and what follows them (PlayArgumentShape.cpp).
 void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t firstWave, PlayTail tail,
-                    const std::string& name);
+                    std::string_view name);
 
 }  // namespace velora

@@ -121,7 +121,7 @@ EvalResultsHandle CustomFunctions::callBuiltin(const BuiltinRegistration& row,
     // An unbound argument has its parameter's kind: what the count and kinds
     // refuse, no value mends, so it is said where the call stands.
     const ShapeContext context{*config_, *waveformGenerator_, warningCallback_};
-    const bool shaped = checkShape(row.shape, std::string(row.handler), arguments, context);
+    const bool shaped = checkShape(row.shape, row.handler, arguments, context);
     const ArgumentSet unbound = unboundPositions(arguments);
     if (unbound.empty()) {
         return runBuiltin(row, arguments, std::move(scope));
@@ -193,15 +193,14 @@ EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
     // A built-in converts its numbers with Value::toInt and toDouble; where
     // it names no message for a number that does not convert, the failure
     // becomes a value error at that argument, not the conversion's own text.
-    const std::string name(row.name);
     try {
         return (this->*row.body)(arguments, std::move(scope));
     } catch (const boost::numeric::bad_numeric_cast&) {
-        builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
+        builtins::rethrowAtUnconvertedArgument(arguments, std::string(row.name), builtins::Unconverted::OutOfRange);
     } catch (const std::out_of_range&) {
-        builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
+        builtins::rethrowAtUnconvertedArgument(arguments, std::string(row.name), builtins::Unconverted::OutOfRange);
     } catch (const std::invalid_argument&) {
-        builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::NotANumber);
+        builtins::rethrowAtUnconvertedArgument(arguments, std::string(row.name), builtins::Unconverted::NotANumber);
     }
 }
 

@@ -79,12 +79,11 @@ public:
 //
 // argumentNumber is the 0-based index of that argument among the call's
 // arguments as the user wrote them, or kNoArgument when no single argument is
-// at fault. The code generator relies on this one convention to name the
-// argument when the call sits in an expanded user function, so whoever counts
-// otherwise (the waveform generator counts from 1) converts before throwing.
-// The code generator fills in argumentName with what the caller passed in
-// that place, when it knows. decidedBy is that argument unless the refusal
-// names the arguments that decide it (as CustomFunctionsException).
+// at fault. The code generator relies on this one convention to find, when
+// the call sits in an expanded user function, the call that wrote the value,
+// so whoever counts otherwise (the waveform generator counts from 1) converts
+// before throwing. decidedBy is that argument unless the refusal names the
+// arguments that decide it (as CustomFunctionsException).
 class CustomFunctionsValueException : public MessageException {
 public:
     static constexpr int64_t kNoArgument = -1;
@@ -111,7 +110,6 @@ public:
     }
 
     int64_t argumentNumber;
-    std::string argumentName;
     ArgumentSet decidedBy;
 };
 

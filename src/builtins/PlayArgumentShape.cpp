@@ -29,7 +29,7 @@ using builtins::namesWave;
 // A wave argument must be able to name a wave: a run-time value (or none)
 // cannot; `expected` names what belongs there.
 void checkWaveName(const std::vector<EvalResultValue>& arguments, std::size_t position, const char* expected,
-                   const std::string& name)
+                   std::string_view name)
 {
     const EvalResultValue& argument = arguments[position];
     if (!namesWave(argument) && !isConstant(argument)) {
@@ -40,7 +40,7 @@ void checkWaveName(const std::vector<EvalResultValue>& arguments, std::size_t po
 
 // `playWave(w1, w2)`: waves only.
 void checkUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end,
-                     const std::string& name)
+                     std::string_view name)
 {
     for (std::size_t p = first; p < end; ++p) {
         if (isNumber(arguments[p])) {
@@ -53,7 +53,7 @@ void checkUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t 
 // `playWave(1, w1, 2, 3, w2)`: groups of const channel numbers, each closed
 // by its wave; a group may consist of its wave alone.
 void checkNumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end,
-                   const std::string& name)
+                   std::string_view name)
 {
     std::size_t p = first;
     while (p < end) {
@@ -72,7 +72,7 @@ void checkNumbered(const std::vector<EvalResultValue>& arguments, std::size_t fi
 }
 
 // One rate at most, a constant, after the waves (or after what follows them).
-void checkTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t rateStart, const std::string& name)
+void checkTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t rateStart, std::string_view name)
 {
     const std::size_t tail = arguments.size() > rateStart ? arguments.size() - rateStart : 0;
     if (tail > 1) {
@@ -86,7 +86,7 @@ void checkTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_
 }  // namespace
 
 void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t firstWave, PlayTail tail,
-                    const std::string& name)
+                    std::string_view name)
 {
     // assignWaveIndex may end in the wave's new name.
     std::size_t end = arguments.size();

@@ -47,7 +47,8 @@ EvalResultsHandle CustomFunctions::callWaveformGenerator(const std::string& name
     withName.push_back({VarType::eSTRING, ValueKind::eNONE, Value(name), AsmRegister(-1)});
     withName.insert(withName.end(), arguments.begin(), arguments.end());
     try {
-        return callBuiltin(*findBuiltin("generate"), withName, std::move(scope));
+        static const BuiltinRegistration& generateRow = *findBuiltin("generate");
+        return callBuiltin(generateRow, withName, std::move(scope));
     } catch (CustomFunctionsValueException& e) {
         // The name in front is not written by the user: shift back to the
         // call as written.
