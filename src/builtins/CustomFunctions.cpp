@@ -207,13 +207,14 @@ EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
 void CustomFunctions::runUnbound(const BuiltinRegistration& row, const std::vector<EvalResultValue>& arguments,
                                  std::shared_ptr<Resources> scope, ArgumentSet unbound)
 {
-    // Unbound parameters exist only while a definition is evaluated alone,
-    // a pass whose effects are undone as a whole: the node records this
-    // call makes with stand-in values go with it, and its warnings are the
-    // binding call's to give.
+    // What the body does with the stand-ins (node records, wave indices and
+    // names, cache claims, waves) is taken back as soon as it ends, so that
+    // no later call of the definition meets a claim no value made; its
+    // warnings are the binding call's to give.
     const bool enclosing = unboundCall_;
     unboundCall_ = true;
     const ScopeExit restore([this, enclosing] { unboundCall_ = enclosing; });
+    const effectJournal::Pass standIns;
     // The body runs on the stand-ins for its own refusals: one that the
     // bound arguments decide alone holds for every call, while one that an
     // unbound argument decides, or that names no argument, is the binding

@@ -343,6 +343,9 @@ def test_a_value_error_is_reported_at_the_outermost_call_that_wrote_it(compile_o
     ('wave w = ones(128);\nvoid f(string n) {\n  assignWaveIndex(w, 5, n);\n}\nf("x");\n', ""),
     # The name is the call's to take, once.
     ('wave w = ones(128);\nvoid f(const i) {\n  assignWaveIndex(w, i, "x");\n}\nf(5);\n', ""),
+    # What a call did with a stand-in index is taken back before the next.
+    ("wave w = ones(128);\nwave u = ones(128);\nvoid f(const i) {\n  assignWaveIndex(w, i);\n"
+     "  assignWaveIndex(u, 0);\n}\nf(5);\n", ""),
 ])
 def test_helper_functions_that_failed_before_compile(compile_ordo, program, messages):
     assert compile_ordo(program, "MELKA")[1]["messages"] == messages
