@@ -4,14 +4,12 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/EffectJournal.hpp"
-#include "frontend/ValueException.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/ChannelGrouping.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/ScopeExit.hpp"
 #include "wavegen/WaveformGenerator.hpp"
-#include "wavegen/WaveformGeneratorException.hpp"
 #include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableFront.hpp"
 
@@ -100,13 +98,10 @@ EvalResultsHandle CustomFunctions::call(const std::string& name,
         // message of this one, its name's and count's too: it waits whole.
         return deferredResult(builtin ? builtin->result : mathFunction ? VarType::eCONST : VarType::eWAVE);
     }
-    if (builtin != nullptr) {
-        return callBuiltin(*builtin, arguments, std::move(scope));
-    }
-    if (mathFunction) {
-        return callMathFunction(name, arguments);
-    }
-    return callWaveformGenerator(name, arguments, std::move(scope));
+    EvalResultsHandle result = builtin != nullptr ? callBuiltin(*builtin, arguments, std::move(scope))
+                               : mathFunction    ? callMathFunction(name, arguments)
+                                                 : callWaveformGenerator(name, arguments, std::move(scope));
+    return result ? result : makeEvalResults();
 }
 
 EvalResultsHandle CustomFunctions::callBuiltin(const BuiltinRegistration& row,
