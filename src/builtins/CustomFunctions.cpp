@@ -121,7 +121,10 @@ EvalResultsHandle CustomFunctions::callBuiltin(const BuiltinRegistration& row,
     if (unbound.empty()) {
         return runBuiltin(row, arguments, std::move(scope));
     }
-    if (shaped && !row.has(kWaitsForValues)) {
+    // Only a bound argument can decide a refusal the definition reports.
+    const bool anyBound = std::any_of(arguments.begin(), arguments.end(),
+                                      [](const EvalResultValue& argument) { return !isUnbound(argument.valueKind); });
+    if (shaped && anyBound && !row.has(kWaitsForValues)) {
         runUnbound(row, arguments, std::move(scope), unbound);
     }
     return deferredResult(row.result);
