@@ -49,9 +49,6 @@ EvalResultsHandle CustomFunctions::playWaveNow(const std::vector<EvalResultValue
 EvalResultsHandle CustomFunctions::playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
                                                       std::shared_ptr<Resources> scope)
 {
-    if (config_->channelGrouping > 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotInMultiCore, "playWaveDigTrigger"));
-    }
     return playWaveImpl(arguments, scope, PlayMode::ePlayDigTrigger);
 }
 
@@ -65,48 +62,30 @@ EvalResultsHandle CustomFunctions::playWaveImpl(const std::vector<EvalResultValu
                                                 const std::shared_ptr<Resources>& scope, PlayMode mode)
 {
     const std::string name = playModeName(mode);
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
-    }
     // playWaveDigTrigger: the trigger input comes first, and the waves after it.
     std::size_t firstWave = 0;
     uint32_t trigger = 0;
-    bool triggerIsParameter = false;
     if (mode == PlayMode::ePlayDigTrigger) {
-        const EvalResultValue& input = arguments.front();
-        if (input.varType != VarType::eCONST && input.varType != VarType::eCVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
+        const auto noInput = [&name] { return ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"); };
+        const int32_t index = builtins::rangedInt(arguments.front(), 0, noInput);
+        if (index != 1 && index != 2) {
+            throw CustomFunctionsException(noInput(), ArgumentSet::of(0));
         }
-        // A parameter has no value before its function is called.
-        triggerIsParameter = input.valueKind == ValueKind::eARG;
-        if (!triggerIsParameter) {
-            const auto noInput = [&name] { return ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"); };
-            const int32_t index = builtins::rangedInt(input, 0, noInput);
-            if (index != 1 && index != 2) {
-                throw CustomFunctionsException(noInput());
-            }
-            trigger = static_cast<uint32_t>(index);
-        }
+        trigger = static_cast<uint32_t>(index);
         firstWave = 1;
     }
     const std::vector<EvalResultValue> waveArguments(arguments.begin() + static_cast<std::ptrdiff_t>(firstWave),
                                                      arguments.end());
 
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
-    playArguments.setFirstArgumentNumber(firstWave);
     int32_t rate = -1;
     try {
         const std::size_t waveEnd = playArguments.parseWaves(waveArguments);
-        rate = parseTrailingRate(waveArguments, waveEnd, name, false);
+        rate = parseTrailingRate(waveArguments, waveEnd, false);
     } catch (CustomFunctionsValueException& e) {
         // Positions count in the call as written.
-        if (e.argumentNumber >= 0) {
-            e.argumentNumber += static_cast<int64_t>(firstWave);
-        }
+        e.moveBy(static_cast<int64_t>(firstWave));
         throw;
-    }
-    if (playArguments.hasParameter() || triggerIsParameter) {
-        return makeEvalResults(VarType::eVOID);
     }
     return emitPlay(mode, playArguments, rate, trigger, scope);
 }

@@ -753,6 +753,11 @@ Value Resources::getReturnValue() const
     return functionScope().returnValue;
 }
 
+ValueKind Resources::getReturnKind() const
+{
+    return functionScope().returnKind;
+}
+
 uint32_t Resources::getReturnIdentity() const
 {
     return functionScope().returnIdentity;
@@ -763,7 +768,7 @@ int Resources::getReturnRegister() const
     return functionScope().returnRegister.number();
 }
 
-void Resources::setReturnValue(const Value& returned, uint32_t identity)
+void Resources::setReturnValue(const Value& returned, ValueKind kind, uint32_t identity)
 {
     if (dryRun) {
         return;
@@ -773,9 +778,10 @@ void Resources::setReturnValue(const Value& returned, uint32_t identity)
         if (up == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        up->setReturnValue(returned, identity);
+        up->setReturnValue(returned, kind, identity);
     }
     returnValue = returned;
+    returnKind = kind;
     returnIdentity = identity;
 }
 

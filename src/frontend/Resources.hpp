@@ -172,10 +172,13 @@ public:
     // Return slots of the enclosing function scope
     VarType getReturnType() const;
     Value getReturnValue() const;
+    // Unbound while the value waits for the call that binds the function's
+    // parameters.
+    ValueKind getReturnKind() const;
     // The identity of a returned wave (EvalResultValue::identity).
     uint32_t getReturnIdentity() const;
     int getReturnRegister() const;
-    void setReturnValue(const Value& returned, uint32_t identity = 0);
+    void setReturnValue(const Value& returned, ValueKind kind = ValueKind::eNONE, uint32_t identity = 0);
     void setReturnRegister(int number);
 
     // User functions (see UserFunction.hpp), found through an index per
@@ -207,6 +210,7 @@ public:
     // Non-notype only in a function scope.
     VarType returnType = VarType::eNOTYPE;
     Value returnValue{int32_t{0}};
+    ValueKind returnKind = ValueKind::eNONE;
     uint32_t returnIdentity = 0;
     AsmRegister returnRegister{0};
     // Set by the code generator while compile-time effects must not stick.

@@ -153,11 +153,8 @@ std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, 
     if (const Alias* alias = findAlias(name)) {
         warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, std::string(alias->replacement)));
     }
-    const Member* found = findMember(name);
-    if (found == nullptr) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
-    }
-    const Member member = *found;
+    checkFunction(name);
+    const Member member = *findMember(name);
     return callCached(name, arguments, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
 }
 
@@ -173,6 +170,13 @@ std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& 
     }
     // Only a finished signal reaches the table: a refusal leaves no trace.
     return wavetableFront_->addGeneratedWaveform(function(arguments), name, arguments);
+}
+
+void WaveformGenerator::checkFunction(const std::string& name) const
+{
+    if (findMember(name) == nullptr) {
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
+    }
 }
 
 bool WaveformGenerator::isFunction(const std::string& name) const
