@@ -28,6 +28,7 @@ struct KeptFields {
         : setApart(wave.setApart),
           useCount(wave.useCount),
           identities(wave.identities),
+          identityUses(wave.identityUses),
           playConfig(wave.playConfig),
           waveIndex(wave.waveIndex),
           minLengthSamples(wave.minLengthSamples),
@@ -40,6 +41,7 @@ struct KeptFields {
         wave.setApart = std::move(setApart);
         wave.useCount = useCount;
         wave.identities = identities;
+        wave.identityUses = identityUses;
         wave.playConfig = playConfig;
         wave.waveIndex = waveIndex;
         wave.minLengthSamples = minLengthSamples;
@@ -50,6 +52,7 @@ struct KeptFields {
     std::vector<std::pair<uint32_t, std::string>> setApart;
     int32_t useCount;
     uint32_t identities;
+    int32_t identityUses;
     int32_t playConfig;
     int32_t waveIndex;
     int32_t minLengthSamples;
