@@ -6,6 +6,7 @@
 #include "support/Exception.hpp"
 #include "support/FileDescriptor.hpp"
 #include "support/ReleaseAfterStop.hpp"
+#include "support/ThreadState.hpp"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -79,12 +80,8 @@ public:
 private:
     static std::array<std::unique_ptr<char[]>, kKeptListingLevels>& kept()
     {
-        // On the heap, as the thread-local block must stay small.
-        thread_local std::unique_ptr<std::array<std::unique_ptr<char[]>, kKeptListingLevels>> buffers;
-        if (!buffers) {
-            buffers = std::make_unique<std::array<std::unique_ptr<char[]>, kKeptListingLevels>>();
-        }
-        return *buffers;
+        using Buffers = std::array<std::unique_ptr<char[]>, kKeptListingLevels>;
+        return ThreadState::current().listingBuffers.make<Buffers>();
     }
 
     std::unique_ptr<char[]>* kept_;

@@ -1,28 +1,18 @@
 #include "frontend/CompileCounters.hpp"
 
 #include "frontend/EffectJournal.hpp"
+#include "support/ThreadState.hpp"
 
 #include <cstdint>
-#include <memory>
 
 namespace velora::compileCounters {
 
 namespace {
-thread_local uint32_t tRegisterCounter = 0;
-thread_local uint32_t tLabelCounter = 0;
-
-// On the heap: its 2.5 kB would keep the module's thread-local block from
-// fitting the room a host process keeps for fast access.
-thread_local std::unique_ptr<std::mt19937_64> tEngine;
-// The pass that last kept the engine's state for its undo.
-thread_local uint64_t tEngineKeptFor = 0;
-
+// The numbering and the engine are the compile's, in its state on the thread
+// (support/ThreadState.hpp): a compile inside it starts with its own.
 std::mt19937_64& threadEngine()
 {
-    if (!tEngine) {
-        tEngine = std::make_unique<std::mt19937_64>();
-    }
-    return *tEngine;
+    return CompilePart<std::mt19937_64, &CompileState::randomEngine>::forCompile();
 }
 }  // namespace
 
@@ -30,54 +20,40 @@ int newRegister()
 {
     // Unsigned so that even an absurd number of registers wraps instead of
     // overflowing.
-    return static_cast<int32_t>(tRegisterCounter++);
+    return static_cast<int32_t>(compileState().registers++);
 }
 
 std::string newLabel(const std::string& prefix)
 {
     std::string label = prefix.empty() ? std::string("label") : prefix;
-    label += std::to_string(tLabelCounter++);
+    label += std::to_string(compileState().labels++);
     return label;
 }
 
 std::mt19937_64& randomEngine()
 {
     std::mt19937_64& engine = threadEngine();
+    uint64_t& engineKeptFor = compileState().engineKeptFor;
     // A pass whose effects must not be kept gets the engine's state put
     // back: copied only when the pass uses the engine, once per pass.
-    if (effectJournal::recording() && tEngineKeptFor != effectJournal::currentPass()) {
-        effectJournal::record([&engine, kept = engine, keptFor = tEngineKeptFor] {
+    if (effectJournal::recording() && engineKeptFor != effectJournal::currentPass()) {
+        effectJournal::record([&engine, &engineKeptFor, kept = engine, keptFor = engineKeptFor] {
             engine = kept;
-            tEngineKeptFor = keptFor;
+            engineKeptFor = keptFor;
         });
-        tEngineKeptFor = effectJournal::currentPass();
+        engineKeptFor = effectJournal::currentPass();
     }
     return engine;
 }
 
 void reset()
 {
-    tRegisterCounter = 1;
-    tLabelCounter = 0;
+    CompileState& state = compileState();
+    state.registers = 1;
+    state.labels = 0;
     threadEngine().seed(5489u);
-    tEngineKeptFor = 0;
+    state.engineKeptFor = 0;
     effectJournal::reset();
-}
-
-Saved setAside()
-{
-    Saved saved{tRegisterCounter, tLabelCounter, std::move(tEngine), tEngineKeptFor, effectJournal::setAside()};
-    tEngineKeptFor = 0;
-    return saved;
-}
-
-void restore(Saved&& saved)
-{
-    tRegisterCounter = saved.registers;
-    tLabelCounter = saved.labels;
-    tEngine = std::move(saved.engine);
-    tEngineKeptFor = saved.engineKeptFor;
-    effectJournal::restore(std::move(saved.journal));
 }
 
 }  // namespace velora::compileCounters

@@ -1,22 +1,20 @@
 #include "frontend/EffectJournal.hpp"
 
-#include <memory>
+#include "support/ThreadState.hpp"
+
 #include <vector>
 
 namespace velora::effectJournal {
 
 namespace {
 
-// On the heap, as the thread-local block must stay small; a thread that
-// never opened a pass has none, and records nothing.
-thread_local std::unique_ptr<Journal> tJournal;
+// The compile's, in its state on the thread (support/ThreadState.hpp); a
+// compile that never opened a pass has none, and records nothing.
+using CompileJournal = CompilePart<Journal, &CompileState::effectJournal>;
 
 Journal& threadJournal()
 {
-    if (!tJournal) {
-        tJournal = std::make_unique<Journal>();
-    }
-    return *tJournal;
+    return CompileJournal::forCompile();
 }
 
 }  // namespace
@@ -28,7 +26,8 @@ bool recording()
 
 uint64_t currentPass()
 {
-    return tJournal ? tJournal->currentPass : 0;
+    const Journal* journal = CompileJournal::existing();
+    return journal != nullptr ? journal->currentPass : 0;
 }
 
 void record(std::function<void()> undo)
@@ -62,20 +61,10 @@ Pass::~Pass()
 
 void reset()
 {
-    if (tJournal) {
-        tJournal->undos.clear();
-        tJournal->currentPass = 0;
+    if (Journal* journal = CompileJournal::existing()) {
+        journal->undos.clear();
+        journal->currentPass = 0;
     }
-}
-
-Saved setAside()
-{
-    return Saved{std::move(tJournal)};
-}
-
-void restore(Saved&& saved)
-{
-    tJournal = std::move(saved.journal);
 }
 
 }  // namespace velora::effectJournal

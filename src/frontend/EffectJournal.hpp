@@ -16,8 +16,9 @@ namespace velora::effectJournal {
 //
 // The components record how to undo a change as they make it, and only the
 // first change of a thing per pass, so that a pass costs what it touches,
-// never a copy of the whole state. Passes nest; the journal is per thread,
-// as a compile runs on one.
+// never a copy of the whole state. Passes nest; the journal is the compile's,
+// kept with its state on its thread (support/ThreadState.hpp), as a compile
+// runs on one.
 
 // Whether a pass whose effects must not be kept is running.
 bool recording();
@@ -53,14 +54,5 @@ struct Journal {
     // The innermost open pass, 0 outside any.
     uint64_t currentPass = 0;
 };
-
-// A compile's journal set aside while another compile runs on its thread.
-struct Saved {
-    std::unique_ptr<Journal> journal;
-};
-// Takes the thread's journal; the next compile starts with an empty one.
-Saved setAside();
-// Puts it back, dropping what the compile in between left.
-void restore(Saved&& saved);
 
 }  // namespace velora::effectJournal

@@ -1,78 +1,70 @@
 #include "support/ReleaseAfterStop.hpp"
 
 #include "support/CancelScope.hpp"
-#include "support/ThreadHeapObject.hpp"
+#include "support/ThreadState.hpp"
 
 namespace velora {
 
 namespace {
 
-// Kept in the order handed over: the driver, which owns the rest, comes
-// after what the stop unwound before it. The thread's open scopes and
-// whether a stop unwinds them live here too, so that the module's
-// thread-local block grows by one pointer only.
-struct Leftovers {
-    Leftover* first = nullptr;
-    Leftover* last = nullptr;
-    unsigned scopes = 0;
-    bool stopped = false;
-
-    Leftover* takeFirst() noexcept
-    {
-        Leftover* taken = first;
-        first = taken->next;
-        if (first == nullptr) {
-            last = nullptr;
-        }
-        return taken;
+Leftover* takeFirstLeftover(ThreadState& thread) noexcept
+{
+    Leftover* taken = thread.firstLeftover;
+    thread.firstLeftover = taken->next;
+    if (thread.firstLeftover == nullptr) {
+        thread.lastLeftover = nullptr;
     }
-    ~Leftovers()
-    {
-        while (first != nullptr) {
-            delete takeFirst();
-        }
-    }
-};
+    return taken;
+}
 
-using ThreadLeftovers = ThreadHeapObject<Leftovers>;
+// The state of the compile on this thread; null while the thread ends.
+CompileState* existingCompile() noexcept
+{
+    ThreadState* thread = ThreadState::existing();
+    return thread != nullptr ? thread->compile : nullptr;
+}
 
 }  // namespace
 
 StopReleaseScope::StopReleaseScope()
 {
-    Leftovers* kept = ThreadLeftovers::forThread();
-    if (kept == nullptr) {
+    ThreadState* thread = ThreadState::forThread();
+    if (thread == nullptr) {
         return;  // the thread is ending: nothing is kept
     }
-    if (kept->scopes == 0) {
-        while (kept->first != nullptr) {
+    CompileState& compile = *thread->compile;
+    // Only the thread's outermost compile frees: one inside it runs in the
+    // middle of the outer one and leaves what waits to the next.
+    if (compile.releaseScopes == 0 && thread->compile == &thread->own) {
+        while (thread->firstLeftover != nullptr) {
             stopIfCancelled();
-            delete kept->takeFirst();
+            delete takeFirstLeftover(*thread);
         }
-        kept->stopped = false;
     }
-    ++kept->scopes;
+    if (compile.releaseScopes++ == 0) {
+        compile.stopped = false;
+    }
 }
 
 StopReleaseScope::~StopReleaseScope()
 {
-    Leftovers* kept = ThreadLeftovers::existing();
-    if (kept != nullptr && kept->scopes != 0 && --kept->scopes == 0) {
-        kept->stopped = false;
+    CompileState* compile = existingCompile();
+    if (compile != nullptr && compile->releaseScopes != 0 && --compile->releaseScopes == 0) {
+        compile->stopped = false;
     }
 }
 
 bool unwindingStop() noexcept
 {
-    const Leftovers* kept = ThreadLeftovers::existing();
-    return kept != nullptr && kept->stopped;
+    const CompileState* compile = existingCompile();
+    return compile != nullptr && compile->stopped;
 }
 
 void markStopped() noexcept
 {
-    Leftovers* kept = ThreadLeftovers::existing();
-    if (kept != nullptr && kept->scopes != 0) {
-        kept->stopped = true;
+    CompileState* compile = existingCompile();
+    if (compile != nullptr && compile->releaseScopes != 0) {
+        compile->stopped = true;
     }
 }
 
@@ -80,27 +72,27 @@ namespace detail {
 
 void keepLeftover(Leftover* leftover) noexcept
 {
-    Leftovers* kept = ThreadLeftovers::existing();
-    if (kept == nullptr) {
+    ThreadState* thread = ThreadState::existing();
+    if (thread == nullptr) {
         const FreeingAtOnce atOnce;
         delete leftover;
         return;
     }
-    (kept->last != nullptr ? kept->last->next : kept->first) = leftover;
-    kept->last = leftover;
+    (thread->lastLeftover != nullptr ? thread->lastLeftover->next : thread->firstLeftover) = leftover;
+    thread->lastLeftover = leftover;
 }
 
 FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop())
 {
-    if (Leftovers* kept = ThreadLeftovers::existing()) {
-        kept->stopped = false;
+    if (CompileState* compile = existingCompile()) {
+        compile->stopped = false;
     }
 }
 
 FreeingAtOnce::~FreeingAtOnce()
 {
-    if (Leftovers* kept = ThreadLeftovers::existing()) {
-        kept->stopped = stopped_;
+    if (CompileState* compile = existingCompile()) {
+        compile->stopped = stopped_;
     }
 }
 

@@ -18,20 +18,22 @@ namespace velora {
 // waits, and each next compile frees it before it builds anything itself.
 class StopReleaseScope {
 public:
-    // Frees what stopped compiles on this thread left, unless a scope is
-    // open already. Throws CompileCancelled when asked to stop meanwhile;
-    // what is not freed yet stays for the next scope.
+    // Frees what stopped compiles on this thread left, unless the thread
+    // runs a compile already (this one is inside it, or opened a scope
+    // before). Throws CompileCancelled when asked to stop meanwhile; what is
+    // not freed yet stays for the next scope.
     StopReleaseScope();
     ~StopReleaseScope();
     StopReleaseScope(const StopReleaseScope&) = delete;
     StopReleaseScope& operator=(const StopReleaseScope&) = delete;
 };
 
-// Whether a stop unwinds the compile of this thread's open scope: from the
-// first CompileCancelled made inside the scope until the scope closes.
+// Whether a stop unwinds the compile running on this thread: from the first
+// CompileCancelled made inside its scope until the scope closes. Per compile
+// (ThreadState.hpp): a compile inside it that stops leaves it as it was.
 bool unwindingStop() noexcept;
-// Marks the compile of this thread's open scope as stopped; nothing
-// without an open scope. CompileCancelled does it when it is made.
+// Marks the compile running on this thread as stopped; nothing when it has
+// no scope open. CompileCancelled does it when it is made.
 void markStopped() noexcept;
 
 // One thing kept until the thread's next compile or its end.
