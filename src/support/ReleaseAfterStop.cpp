@@ -3,6 +3,8 @@
 #include "support/CancelScope.hpp"
 #include "support/ThreadState.hpp"
 
+#include <utility>
+
 namespace velora {
 
 namespace {
@@ -68,6 +70,27 @@ void markStopped() noexcept
     }
 }
 
+bool stopAskedWhileFreeing() noexcept
+{
+    const CompileState* compile = existingCompile();
+    if (compile == nullptr || compile->cancelHook == nullptr) {
+        return compile != nullptr && compile->stopped;
+    }
+    if (compile->stopped) {
+        return true;
+    }
+    // A hook that fails cannot be asked again: what is left waits.
+    bool asked = true;
+    try {
+        asked = compile->cancelHook->poll();
+    } catch (...) {
+    }
+    if (asked) {
+        markStopped();
+    }
+    return asked;
+}
+
 namespace detail {
 
 void keepLeftover(Leftover* leftover) noexcept
@@ -82,10 +105,13 @@ void keepLeftover(Leftover* leftover) noexcept
     thread->lastLeftover = leftover;
 }
 
-FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop())
+// Without the hook nothing asks either, so that an owner freed here does
+// not hand itself on again.
+FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop()), hook_(nullptr)
 {
     if (CompileState* compile = existingCompile()) {
         compile->stopped = false;
+        hook_ = std::exchange(compile->cancelHook, nullptr);
     }
 }
 
@@ -93,6 +119,7 @@ FreeingAtOnce::~FreeingAtOnce()
 {
     if (CompileState* compile = existingCompile()) {
         compile->stopped = stopped_;
+        compile->cancelHook = hook_;
     }
 }
 

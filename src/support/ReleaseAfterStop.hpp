@@ -1,10 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace velora {
+
+class CancelCallback;
 
 // Freeing what a long compile built (millions of records, the graph, the
 // wave tables) takes a good part of a second, and a compile stopped at its
@@ -43,12 +49,24 @@ public:
     Leftover* next = nullptr;
 };
 
+// Frees a vector a piece of elements at a time (defined below).
+template <class T, class Allocator>
+void releaseInPieces(std::vector<T, Allocator>& items) noexcept;
+
 namespace detail {
 
+// A vector kept is freed as one held by its owner would be: a piece at a
+// time, asking between pieces.
 template <class T>
 class HeldLeftover final : public Leftover {
 public:
     explicit HeldLeftover(T&& object) noexcept : object_(std::move(object)) {}
+    ~HeldLeftover() override
+    {
+        if constexpr (requires { releaseInPieces(object_); }) {
+            releaseInPieces(object_);
+        }
+    }
 
 private:
     T object_;
@@ -58,7 +76,8 @@ private:
 // thread is ending.
 void keepLeftover(Leftover* leftover) noexcept;
 
-// Lets owners free at once while it lives, though a stop unwinds.
+// Lets owners free at once while it lives, though a stop unwinds or is
+// asked for.
 class FreeingAtOnce {
 public:
     FreeingAtOnce() noexcept;
@@ -68,6 +87,7 @@ public:
 
 private:
     bool stopped_;
+    CancelCallback* hook_;
 };
 
 }  // namespace detail
@@ -87,8 +107,63 @@ void keepAfterStop(T object) noexcept
     T freed = std::move(object);
 }
 
-// Holds one large owner in a scope: a stop that unwinds the scope hands it
-// to the leftovers, anything else frees it where it is.
+// Whether what an owner is about to free goes to the leftovers instead: a
+// stop unwinds the compile running on this thread, or its host asks it to
+// stop now, which marks the compile stopped so that what it drops after
+// goes there too. Asked before and between the pieces of a large free,
+// wherever it runs: a free as long as the end of a compile asks like any
+// other long loop.
+bool stopAskedWhileFreeing() noexcept;
+
+// Elements freed between two questions: a few hundred microseconds of the
+// slowest (a wave with its samples and names), as the hook reads its clock
+// only every few questions.
+inline constexpr std::size_t kFreedPiece = 256;
+
+// Frees a large owner a piece at a time: `freePiece()` frees one piece and
+// tells whether there was any. Asks before each piece; once a stop is asked,
+// what is left of the owner goes to the leftovers, moved out whole.
+template <class Owner, class FreePiece>
+void releaseInPieces(Owner& owner, FreePiece&& freePiece) noexcept
+{
+    do {
+        if (stopAskedWhileFreeing()) {
+            keepAfterStop(std::move(owner));
+            return;
+        }
+    } while (freePiece());
+}
+
+// Frees up to kFreedPiece elements of `items`: a vector's last, the first of
+// a container of nodes. False when it held none.
+template <class Items>
+bool freePieceOf(Items& items) noexcept
+{
+    if (items.empty()) {
+        return false;
+    }
+    const std::size_t count = std::min(kFreedPiece, items.size());
+    if constexpr (requires { items.pop_back(); }) {
+        for (std::size_t i = 0; i < count; ++i) {
+            items.pop_back();
+        }
+    } else {
+        items.erase(items.begin(), std::next(items.begin(), static_cast<std::ptrdiff_t>(count)));
+    }
+    return true;
+}
+
+template <class T, class Allocator>
+void releaseInPieces(std::vector<T, Allocator>& items) noexcept
+{
+    if (!items.empty()) {
+        releaseInPieces(items, [&items] { return freePieceOf(items); });
+    }
+}
+
+// Holds one large owner in a scope: a stop that unwinds the scope, or one
+// asked for when the scope ends, hands it to the leftovers; anything else
+// frees it where it is (a vector a piece at a time, asking between pieces).
 template <class T>
 class KeptAfterStop {
 public:
@@ -96,7 +171,9 @@ public:
     explicit KeptAfterStop(T&& value) noexcept : value_(std::move(value)) {}
     ~KeptAfterStop()
     {
-        if (unwindingStop()) {
+        if constexpr (requires { releaseInPieces(value_); }) {
+            releaseInPieces(value_);
+        } else if (stopAskedWhileFreeing()) {
             keepAfterStop(std::move(value_));
         }
     }
