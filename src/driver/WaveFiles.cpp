@@ -153,7 +153,8 @@ void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vec
             if (kind == DT_DIR) {
                 collectFolder(path, cacheDir, files, depth + 1);
             } else if (!isCacheFolder && (kind == DT_REG || (kind != DT_UNKNOWN && isRegularFileFollowingLinks(path)))) {
-                files.push_back(path);
+                // Hundreds of thousands of names: the list grows asking.
+                pushBackCancellable(files, std::string(path));
             }
         }
     }

@@ -3,11 +3,14 @@
 #include "support/CancelScope.hpp"
 #include "support/ThreadState.hpp"
 
+#include <cstdlib>
 #include <utility>
 
 namespace velora {
 
 namespace {
+
+constexpr std::size_t kMergingRequestBytes = 2048;
 
 Leftover* takeFirstLeftover(ThreadState& thread) noexcept
 {
@@ -107,6 +110,14 @@ void keepLeftover(Leftover* leftover) noexcept
 
 // Without the hook nothing asks either, so that an owner freed here does
 // not hand itself on again.
+void mergeFreedSmallBlocks() noexcept
+{
+    // Beyond the sizes the heap serves from its per-thread caches; volatile,
+    // as a compiler may drop an allocation nothing reads.
+    void* volatile block = std::malloc(kMergingRequestBytes);
+    std::free(block);
+}
+
 FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop()), hook_(nullptr)
 {
     if (CompileState* compile = existingCompile()) {
