@@ -151,8 +151,11 @@ bool AsmList::releasePiece() noexcept
         first_.records.erase(first_.records.end() - static_cast<std::ptrdiff_t>(fromFirst), first_.records.end());
         freed += fromFirst;
     }
-    size_ -= std::min(freed, size_);
-    return size_ != 0;
+    // The records, not the count, tell what is left: a move out that a stop
+    // cut short leaves the count behind.
+    const bool left = first_.next != nullptr || !first_.records.empty();
+    size_ = left ? size_ - std::min(freed, size_) : 0;
+    return left;
 }
 
 void AsmList::clear()

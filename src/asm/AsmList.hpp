@@ -156,8 +156,8 @@ private:
     // Frees the runs after the first; a long list's records a piece at a
     // time, and what a stop leaves of it goes to the leftovers.
     void releaseLong() noexcept;
-    // Frees about a piece of records, the later runs first; whether any
-    // record is left.
+    // Frees about a piece of records, the runs after the first before it;
+    // whether any record is left.
     bool releasePiece() noexcept;
     // Gives the last run room for at least one more record.
     void makeRoom();

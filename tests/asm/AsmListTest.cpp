@@ -167,3 +167,36 @@ TEST(AsmList, ALongListFreedWhileAStopIsAskedLeavesTheRestToTheNextCompile)
         }
     }).join();
 }
+
+// A move out that a stop cuts short leaves the list with fewer records than
+// it counts; dropped, the stopped compile leaves it to the next one, which
+// frees all of it.
+TEST(AsmList, AListWhoseMoveOutAStopCutShortIsFreedWholeByTheNextCompile)
+{
+    struct StopFromThirdPoll : CancelCallback {
+        bool poll() override { return ++polls >= 3; }
+        int polls = 0;
+    };
+    std::thread([] {
+        const int runRecords = 2 * static_cast<int>(kCancelPiece);
+        std::weak_ptr<Node> inLastRun;
+        {
+            const CancelScope cancel(std::make_shared<StopFromThirdPoll>());
+            const StopReleaseScope scope;
+            AsmList list = numbered(0, runRecords);
+            for (int run = 1; run < 4; ++run) {
+                list.append(numbered(run * runRecords, runRecords));
+            }
+            auto node = std::make_shared<Node>(0, 0, 1);
+            std::next(list.begin(), 3 * runRecords)->node = node;
+            inLastRun = node;
+            std::vector<Asm> out;
+            EXPECT_THROW(list.moveInto(out), CompileCancelled);
+        }
+        EXPECT_FALSE(inLastRun.expired());
+        {
+            const StopReleaseScope next;
+            EXPECT_TRUE(inLastRun.expired());
+        }
+    }).join();
+}
