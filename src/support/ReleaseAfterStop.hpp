@@ -22,6 +22,8 @@ class CancelCallback;
 // between them (stopIfCancelled, which a CancelScope opened before the
 // scope answers), or when the thread ends. Only what stopped compiles built
 // waits, and each next compile frees it before it builds anything itself.
+// A stop asked while such an owner frees what it holds, at the end of a
+// compile as anywhere, is answered the same way (releaseInPieces).
 class StopReleaseScope {
 public:
     // Frees what stopped compiles on this thread left, unless the thread
