@@ -121,7 +121,8 @@ def cases():
     for name, text in SNIPPETS.items():
         for device in DEVICES:
             yield f"snippet {name} on {device}", text, device, {}
-    for name, lines in (("compile-time", 12_500), ("compile-time", 100_000), ("run-time", 40_000)):
+    for name, lines in (("compile-time", 12_500), ("compile-time", 100_000), ("run-time", 40_000),
+                        ("function-heavy", ordo_programs.function_heavy_lines(2_000))):
         yield f"benchmark {name} {lines} on LUNDEB4", ordo_programs.PROGRAMS[name](lines)[0], "LUNDEB4", {}
     yield "benchmark compile-time 2000 on MELKA", ordo_programs.compile_time_heavy(2_000)[0], "MELKA", {}
     for corpus in CORPORA:

@@ -13,7 +13,8 @@ ratios, and the peak memory of each process alone (the Ordo figure from its
 own /proc status, also as growth over the process before compiling; luac's
 under GNU time). The
 compile-time-heavy program runs at 12,500 to 200,000 lines to show that time
-grows linearly; the run-time-heavy one at 40,000 lines. When valgrind is
+grows linearly; the run-time-heavy one at 40,000 lines, the function-heavy one
+at 8,000 functions (function_table_growth.py shows how functions scale). When valgrind is
 installed it also gives the peak live heap of the compile next to the peak
 RSS (massif, once per row: the peak heap of a process that compiles once
 less that of one that does everything but compile; --no-heap leaves it
@@ -158,6 +159,13 @@ def compare(name, lines, runs, folder, heap):
     print(row, flush=True)
 
 
+def print_header(heap):
+    """The column heads of the rows that compare prints."""
+    print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
+          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6} {'mapped':>6}" if heap else "")
+          + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
+
+
 def callgrind_instructions(command):
     """The instructions callgrind counts for the whole command."""
     options = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
@@ -191,7 +199,7 @@ def main():
     parser.add_argument("--quick", action="store_true", help="only the 100,000-line program, no callgrind")
     parser.add_argument("--no-heap", action="store_true", help="no peak live heap under massif")
     parser.add_argument("--only", nargs=2, metavar=("PROGRAM", "LINES"),
-                        help="one program (compile-time or run-time) at one size, no callgrind")
+                        help="one program (compile-time, run-time or function-heavy) at one size, no callgrind")
     parser.add_argument("--instructions", action="store_true", help="only the callgrind counts per line")
     parser.add_argument("--child", nargs=3, help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -212,12 +220,11 @@ def main():
     elif not args.quick:
         sizes = [("compile-time", n) for n in (12_500, 25_000, 50_000, 100_000, 200_000)]
         sizes.append(("run-time", 40_000))
+        sizes.append(("function-heavy", ordo_programs.function_heavy_lines(8_000)))
     heap = not args.no_heap and shutil.which("valgrind") is not None
     print(f"device {DEVICE}, {args.runs} fresh processes per row, medians; times in ms, memory in MiB"
           + ("; heap: peak live heap of the compile, mapped: peak memory it maps (massif)" if heap else ""))
-    print(f"{'program':<13}{'lines':>8}  {'1st':>8}  {'2nd':>8}  {'process':>8}  {'us/ln':>6}"
-          f"  {'faults':>7}  {'peak':>7} {'growth':>7}" + (f" {'heap':>6} {'mapped':>6}" if heap else "")
-          + f"  {'luac':>8}  {'peak':>6}  {'1st/luac':>6} {'2nd/luac':>6}")
+    print_header(heap)
     with tempfile.TemporaryDirectory() as folder:
         for name, lines in sizes:
             compare(name, lines, args.runs, pathlib.Path(folder), heap)

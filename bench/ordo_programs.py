@@ -77,9 +77,46 @@ def run_time_heavy(lines):
     return _join(_cut(pairs, lines, "total += 1;", "total = total + 1"))
 
 
+def function_heavy(lines):
+    """Four-line user functions in pairs: a compile-time one, and one on a
+    run-time variable that calls the one before it; a call of a run-time one
+    every 200 pairs. So a definition and a call cost what they cost among
+    thousands of functions. Whole functions only: the lines a function would
+    cut short add 1 to a variable. Returns (ordo, lua)."""
+    pairs = [("var total = 0;", "local total = 0")]
+    n = 0
+    while True:
+        k = n % 13 + 2
+        unit = [
+            (f"const f{n}(const a, const b) {{", f"function f{n}(a, b)"),
+            (f"  const c = a * {k} + b;", f"  local c = a * {k} + b"),
+            (f"  return c % {n + 7};", f"  return c % {n + 7}"),
+            ("}", "end"),
+            (f"void g{n}(var a, const b) {{", f"function g{n}(a, b)"),
+            (f"  a += f{n}(b, {k});", f"  a = a + f{n}(b, {k})"),
+            (f"  a -= {n};", f"  a = a - {n}"),
+            ("}", "end"),
+        ]
+        if n % 200 == 0:
+            unit.append((f"g{n}(total, {k});", f"g{n}(total, {k})"))
+        if len(pairs) + len(unit) > lines:
+            break
+        pairs += unit
+        n += 1
+    pairs += [("total += 1;", "total = total + 1")] * (lines - len(pairs))
+    return _join(pairs)
+
+
+def function_heavy_lines(functions):
+    """The lines function_heavy needs for that many functions (even)."""
+    pairs = functions // 2
+    return 1 + 8 * pairs + (pairs + 199) // 200
+
+
 PROGRAMS = {
     "compile-time": compile_time_heavy,
     "run-time": run_time_heavy,
+    "function-heavy": function_heavy,
 }
 
 

@@ -7,6 +7,7 @@
 
 #include <boost/numeric/conversion/converter_policies.hpp>
 
+#include <optional>
 #include <stdexcept>
 
 namespace velora::builtins {
@@ -69,26 +70,23 @@ int32_t intArgument(const EvalResultValue& argument, int64_t position, const std
 void rethrowAtUnconvertedArgument(const std::vector<EvalResultValue>& arguments, const std::string& name,
                                   Unconverted failure)
 {
+    // Which of the arguments that fail so the body converted is not known:
+    // each of them may decide the refusal.
+    std::optional<std::size_t> first;
+    ArgumentSet failing;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i].varType != VarType::eVAR && conversionFailure(arguments[i].value) == failure) {
-            throw unconvertedError(arguments[i].value, failure, static_cast<int64_t>(i), name);
+            first = first.value_or(i);
+            failing = failing.with(static_cast<int64_t>(i));
         }
     }
-    throw;
-}
-
-void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name)
-{
-    if (!arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsNoArguments, name));
+    if (!first) {
+        throw;
     }
-}
-
-void requireOneConstant(const std::vector<EvalResultValue>& arguments, const char* name)
-{
-    if (arguments.size() != 1 || !isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
-    }
+    CustomFunctionsValueException error =
+        unconvertedError(arguments[*first].value, failure, static_cast<int64_t>(*first), name);
+    error.decidedBy = failing;
+    throw error;
 }
 
 AsmRegister freshRegister()

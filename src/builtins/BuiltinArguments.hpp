@@ -25,11 +25,16 @@ inline bool isConstant(const EvalResultValue& argument)
     return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
 }
 
-// A const or cvar parameter of a user function whose body is checked before
-// any call binds it: its Value is a stand-in 0, not what the caller passes.
-inline bool isUnboundParameter(const EvalResultValue& argument)
+// A var, const or cvar: a number, at run time or while compiling.
+inline bool isNumber(const EvalResultValue& argument)
 {
-    return argument.valueKind == ValueKind::eARG;
+    return argument.varType == VarType::eVAR || isConstant(argument);
+}
+
+// A string or a wave: what names a wave.
+inline bool namesWave(const EvalResultValue& argument)
+{
+    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
 }
 
 // How Value::toInt or Value::toDouble of a value fails: beyond the range of
@@ -76,12 +81,6 @@ int32_t rangedInt(const EvalResultValue& argument, int64_t position, const Range
 // handler.
 [[noreturn]] void rethrowAtUnconvertedArgument(const std::vector<EvalResultValue>& arguments,
                                                const std::string& name, Unconverted failure);
-
-// Error 66 naming the built-in when it was given any argument.
-void refuseArguments(const std::vector<EvalResultValue>& arguments, const char* name);
-
-// Error 62 naming the built-in unless it was given exactly one constant.
-void requireOneConstant(const std::vector<EvalResultValue>& arguments, const char* name);
 
 // The next register of the compile; never given back.
 AsmRegister freshRegister();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/EvalResultsHandle.hpp"
+#include "builtins/BuiltinShape.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/AwgDeviceMasks.hpp"
 
@@ -26,6 +27,19 @@ enum BuiltinFlags : unsigned {
     kFifoRestricted = 1,
     // Claims DIO external triggering before its device check.
     kClaimsDioFirst = 2,
+    // Claims DIO or Tandem external triggering once its device check has
+    // passed, before its arguments are looked at: a refused call still
+    // marks the program as using it.
+    kClaimsDio = 4,
+    kClaimsTandem = 8,
+    // Refused when a sequencer drives several cores (channel grouping above
+    // 1), before its arguments are looked at: msg::kFunctionNotInMultiCore,
+    // or for kNoChannelGrouping msg::kNotInChannelGrouping.
+    kSingleCoreOnly = 16,
+    kNoChannelGrouping = 32,
+    // Makes something that lasts from its values (a wave): a call that
+    // waits for a parameter's value does not run it with stand-ins.
+    kWaitsForValues = 64,
 };
 
 // One name of the built-in registry with everything the dispatch needs to
@@ -47,6 +61,12 @@ struct BuiltinRegistration {
     std::array<std::string_view, 2> replacements;
     // BuiltinFlags.
     unsigned flags;
+    // The count and kinds of the arguments, checked before the body for
+    // bound and unbound arguments alike (BuiltinShape.hpp).
+    BuiltinShape shape;
+    // What a call yields: void, var, wave, or notype for no value. A call
+    // that waits for a parameter's value yields a deferred value of it.
+    VarType result;
 
     bool has(BuiltinFlags flag) const { return (flags & flag) != 0; }
 

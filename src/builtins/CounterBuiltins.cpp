@@ -13,19 +13,11 @@ namespace velora {
 EvalResultsHandle CustomFunctions::getCnt(const std::vector<EvalResultValue>& arguments,
                                           std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "getCnt"));
-    }
     auto result = makeEvalResults();
     const EvalResultValue& counter = arguments[0];
-    if (!builtins::isConstant(counter)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getCnt"));
-    }
-    // A parameter without value yet reads counter 0.
     const auto outOfRange = [] { return ErrorMessages::text(msg::kGetCntCounterOutOfRange); };
     const std::int32_t n = builtins::rangedInt(counter, 0, outOfRange);
-    if (!builtins::isUnboundParameter(counter) &&
-        (n < 0 || static_cast<std::uint32_t>(n) >= deviceConstants_->counterCount)) {
+    if (n < 0 || static_cast<std::uint32_t>(n) >= deviceConstants_->counterCount) {
         throw CustomFunctionsValueException(outOfRange(), 0);
     }
     const AsmRegister r1 = builtins::freshRegister();

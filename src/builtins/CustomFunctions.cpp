@@ -4,13 +4,12 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
 #include "frontend/EffectJournal.hpp"
-#include "frontend/ValueException.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
+#include "support/ChannelGrouping.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/ScopeExit.hpp"
 #include "wavegen/WaveformGenerator.hpp"
-#include "wavegen/WaveformGeneratorException.hpp"
 #include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableFront.hpp"
 
@@ -34,9 +33,34 @@ Reporter unlessUnbound(Reporter warning, const bool& unboundCall)
     };
 }
 
-bool hasUnboundParameter(const std::vector<EvalResultValue>& arguments)
+// The positions of the arguments whose values wait for a call.
+ArgumentSet unboundPositions(const std::vector<EvalResultValue>& arguments)
 {
-    return std::any_of(arguments.begin(), arguments.end(), builtins::isUnboundParameter);
+    ArgumentSet unbound;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (isUnbound(arguments[i].valueKind)) {
+            unbound = unbound.with(static_cast<int64_t>(i));
+        }
+    }
+    return unbound;
+}
+
+bool isDeferred(const EvalResultValue& argument)
+{
+    return argument.valueKind == ValueKind::eDEFERRED;
+}
+
+// What a call that waits yields: a value of its kind, known only to the
+// call that binds the parameters, which may refuse it. Only a definition
+// evaluated alone has such calls, and its code is dropped: a var stands in
+// R0 and takes no register.
+EvalResultsHandle deferredResult(VarType type)
+{
+    auto result = makeEvalResults();
+    const bool text = type == VarType::eSTRING || type == VarType::eWAVE;
+    const AsmRegister reg = type == VarType::eVAR ? kR0 : AsmRegister(-1);
+    result->setValue({type, ValueKind::eDEFERRED, text ? Value(std::string()) : Value(int32_t{0}), reg});
+    return result;
 }
 
 }  // namespace
@@ -68,34 +92,42 @@ EvalResultsHandle CustomFunctions::call(const std::string& name,
                                         std::shared_ptr<Resources> scope)
 {
     const BuiltinRegistration* builtin = findBuiltin(name);
-    if (builtin != nullptr) {
-        warnIfDeprecated(*builtin);
-        if (config_->fifoPlayMode && builtin->has(kFifoRestricted)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecatedForFifo, name));
-        }
+    const bool mathFunction = builtin == nullptr && mathCompiler_.isFunction(name, arguments.size(), false);
+    if (std::any_of(arguments.begin(), arguments.end(), isDeferred)) {
+        // Whether the deferred call yields a value at all decides every
+        // message of this one, its name's and count's too: it waits whole.
+        return deferredResult(builtin ? builtin->result : mathFunction ? VarType::eCONST : VarType::eWAVE);
     }
-    EvalResultsHandle result;
-    if (builtin != nullptr) {
-        // A built-in converts its numbers with Value::toInt and toDouble;
-        // where it names no message for a number that does not convert, the
-        // failure becomes a value error at that argument, not the
-        // conversion's own text.
-        try {
-            result = hasUnboundParameter(arguments) ? runUnbound(*builtin, arguments, std::move(scope))
-                                                    : runBuiltin(*builtin, arguments, std::move(scope));
-        } catch (const boost::numeric::bad_numeric_cast&) {
-            builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
-        } catch (const std::out_of_range&) {
-            builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::OutOfRange);
-        } catch (const std::invalid_argument&) {
-            builtins::rethrowAtUnconvertedArgument(arguments, name, builtins::Unconverted::NotANumber);
-        }
-    } else if (mathCompiler_.isFunction(name, arguments.size(), false)) {
-        result = callMathFunction(name, arguments);
-    } else {
-        result = callWaveformGenerator(name, arguments, std::move(scope));
-    }
+    EvalResultsHandle result = builtin != nullptr ? callBuiltin(*builtin, arguments, std::move(scope))
+                               : mathFunction    ? callMathFunction(name, arguments)
+                                                 : callWaveformGenerator(name, arguments, std::move(scope));
     return result ? result : makeEvalResults();
+}
+
+EvalResultsHandle CustomFunctions::callBuiltin(const BuiltinRegistration& row,
+                                               const std::vector<EvalResultValue>& arguments,
+                                               std::shared_ptr<Resources> scope)
+{
+    warnIfDeprecated(row);
+    if (config_->fifoPlayMode && row.has(kFifoRestricted)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionDeprecatedForFifo, std::string(row.name)));
+    }
+    admitBuiltin(row);
+    // An unbound argument has its parameter's kind: what the count and kinds
+    // refuse, no value mends, so it is said where the call stands.
+    const ShapeContext context{*config_, *waveformGenerator_, warningCallback_};
+    const bool shaped = checkShape(row.shape, row.handler, arguments, context);
+    const ArgumentSet unbound = unboundPositions(arguments);
+    if (unbound.empty()) {
+        return runBuiltin(row, arguments, std::move(scope));
+    }
+    // Only a bound argument can decide a refusal the definition reports.
+    const bool anyBound = std::any_of(arguments.begin(), arguments.end(),
+                                      [](const EvalResultValue& argument) { return !isUnbound(argument.valueKind); });
+    if (shaped && anyBound && !row.has(kWaitsForValues)) {
+        runUnbound(row, arguments, std::move(scope), unbound);
+    }
+    return deferredResult(row.result);
 }
 
 bool CustomFunctions::isFunction(const std::string& name) const
@@ -137,44 +169,70 @@ void CustomFunctions::admitBuiltin(const BuiltinRegistration& row)
         throw CustomFunctionsException("built-in function '" + std::string(row.name) +
                                        "' is not available yet in this compiler");
     }
+    if (row.has(kClaimsDio)) {
+        claimExternalTriggering(kDioTriggering);
+    }
+    if (row.has(kClaimsTandem)) {
+        claimExternalTriggering(kTandemTriggering);
+    }
+    if (config_->channelGrouping > 1 && row.has(kSingleCoreOnly)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotInMultiCore, std::string(row.handler)));
+    }
+    if (config_->channelGrouping > 1 && row.has(kNoChannelGrouping)) {
+        throw CustomFunctionsException(ErrorMessages::format(msg::kNotInChannelGrouping, std::string(row.handler),
+                                                             channelGroupingToString(*config_)));
+    }
 }
 
 EvalResultsHandle CustomFunctions::runBuiltin(const BuiltinRegistration& row,
                                               const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> scope)
 {
-    admitBuiltin(row);
-    return (this->*row.body)(arguments, std::move(scope));
+    // A built-in converts its numbers with Value::toInt and toDouble; where
+    // it names no message for a number that does not convert, the failure
+    // becomes a value error at that argument, not the conversion's own text.
+    try {
+        return (this->*row.body)(arguments, std::move(scope));
+    } catch (const boost::numeric::bad_numeric_cast&) {
+        builtins::rethrowAtUnconvertedArgument(arguments, std::string(row.name), builtins::Unconverted::OutOfRange);
+    } catch (const std::out_of_range&) {
+        builtins::rethrowAtUnconvertedArgument(arguments, std::string(row.name), builtins::Unconverted::OutOfRange);
+    } catch (const std::invalid_argument&) {
+        builtins::rethrowAtUnconvertedArgument(arguments, std::string(row.name), builtins::Unconverted::NotANumber);
+    }
 }
 
-EvalResultsHandle CustomFunctions::runUnbound(const BuiltinRegistration& row,
-                                              const std::vector<EvalResultValue>& arguments,
-                                              std::shared_ptr<Resources> scope)
+void CustomFunctions::runUnbound(const BuiltinRegistration& row, const std::vector<EvalResultValue>& arguments,
+                                 std::shared_ptr<Resources> scope, ArgumentSet unbound)
 {
-    admitBuiltin(row);
-    // Unbound parameters exist only while a definition is evaluated alone,
-    // a pass whose effects are undone as a whole: the node records this
-    // call makes with stand-in values go with it.
+    // What the body does with the stand-ins (node records, wave indices and
+    // names, cache claims, waves) is taken back as soon as it ends, so that
+    // no later call of the definition meets a claim no value made; its
+    // warnings are the binding call's to give.
     const bool enclosing = unboundCall_;
     unboundCall_ = true;
     const ScopeExit restore([this, enclosing] { unboundCall_ = enclosing; });
-    // A refusal here cannot tell a wrong type from a stand-in out of range:
-    // the call that binds the parameter runs the body again and refuses
-    // what it must, where the argument error belongs.
+    const effectJournal::Pass standIns;
+    // The body runs on the stand-ins for its own refusals: one that the
+    // bound arguments decide alone holds for every call, while one that an
+    // unbound argument decides, or that names no argument, is the binding
+    // call's to make.
+    const auto decidedAlone = [&unbound](ArgumentSet decidedBy) {
+        return !decidedBy.empty() && !decidedBy.intersects(unbound);
+    };
     try {
-        return (this->*row.body)(arguments, std::move(scope));
-    } catch (const CustomFunctionsException&) {
-    } catch (const CustomFunctionsValueException&) {
+        runBuiltin(row, arguments, std::move(scope));
+    } catch (const CustomFunctionsValueException& e) {
+        if (decidedAlone(e.decidedBy)) {
+            throw;
+        }
+    } catch (const CustomFunctionsException& e) {
+        if (decidedAlone(e.decidedBy)) {
+            throw;
+        }
     } catch (const WavetableException&) {
-    } catch (const WaveformGeneratorException&) {
-    } catch (const WaveformGeneratorValueException&) {
-    } catch (const ValueException&) {
-    } catch (const boost::numeric::bad_numeric_cast&) {
-    } catch (const std::out_of_range&) {
-    } catch (const std::invalid_argument&) {
+        // A wave the stand-ins named: the wave table names no argument.
     }
-    // No value, as a refused call yields: what uses it refuses nothing more.
-    return makeEvalResults();
 }
 
 void CustomFunctions::warnIfDeprecated(const BuiltinRegistration& row) const
@@ -212,16 +270,15 @@ EvalResultsHandle CustomFunctions::callMathFunction(const std::string& name,
         if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
             throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOnlyConst, name));
         }
-        unboundParameter = unboundParameter || argument.valueKind == ValueKind::eARG;
+        unboundParameter = unboundParameter || isUnbound(argument.valueKind);
     }
-    auto result = makeEvalResults();
     if (unboundParameter) {
         // A user function's body is checked before its parameters have
         // values: the placeholder 0 of a parameter says nothing about the
-        // domain, so the value waits for the expansion, as with operators.
-        result->setKindValue(VarType::eCONST, ValueKind::eARG, Value(0));
-        return result;
+        // domain, so the value waits for the expansion.
+        return deferredResult(VarType::eCONST);
     }
+    auto result = makeEvalResults();
     std::vector<double> values;
     values.reserve(arguments.size());
     for (const EvalResultValue& argument : arguments) {

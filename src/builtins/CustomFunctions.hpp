@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ class WavetableFront;
 struct AWGCompilerConfig;
 struct DeviceConstants;
 struct WaveAssignment;
+enum class WaveUse : uint8_t;
 
 // The built-in functions of the language: every call that names no user
 // function comes here and is tried as a registered built-in, then as a math
@@ -42,7 +44,7 @@ struct WaveAssignment;
 //
 // A new built-in is a member with the BuiltinBody signature whose address
 // goes into its row of the registry table (CustomFunctionsRegistry.cpp); the
-// deprecation, FIFO and device checks of its row run before it.
+// deprecation, FIFO, device and shape checks of its row run before it.
 class CustomFunctions {
 public:
 
@@ -64,12 +66,16 @@ public:
     // the wave table's WavetableException.
     //
     // An argument that is a parameter of a user function whose definition is
-    // being checked (ValueKind eARG) holds no value yet, only a stand-in.
-    // Everything its value decides (ranges, names, formats, the waves and
-    // nodes it selects, the warnings it gives) belongs to the calls of the
-    // function, which run the built-in again with the bound value: such a
-    // call reports only what the name and device decide, records no node, and
-    // yields an unbound result where the built-in refuses the stand-in.
+    // being checked (ValueKind eARG) holds no value yet, only a stand-in, but
+    // its kind is known. Such a call reports what the name, device, count and
+    // kinds decide (the row's shape), and the refusals of the body that its
+    // bound arguments decide alone; everything the unbound values decide
+    // (ranges, names, formats, the waves and nodes they select, warnings)
+    // belongs to the calls of the function, which run the built-in again
+    // with the bound values. It records nothing that lasts and yields a
+    // deferred value (ValueKind eDEFERRED) of the row's result kind. A call
+    // given a deferred value waits whole: it reports nothing and yields a
+    // deferred value itself.
     EvalResultsHandle call(const std::string& name, const std::vector<EvalResultValue>& arguments,
                            std::shared_ptr<Resources> scope);
 
@@ -143,6 +149,11 @@ public:
     std::shared_ptr<WaveformFront> makeDeviceWave(const std::vector<EvalResultValue>& waves, int32_t channelsAllowed,
                                                   bool interleaveToOne, const std::string& functionName,
                                                   int32_t minimumLength, bool keepPrivate);
+    // `node` names `wave` in its wave slot `slot`, reached through
+    // `identity` (playedIdentity): a store that sets the identity apart later
+    // moves the node to the copy. Nothing without a wave or an identity.
+    void followIdentity(const std::shared_ptr<Node>& node, std::size_t slot, const std::shared_ptr<WaveformFront>& wave,
+                        std::optional<uint32_t> identity, WaveUse use) const;
 
     // The compile's predefined constants; set by the compiler before evaluation.
     void setStaticResources(std::shared_ptr<StaticResources> staticResources)
@@ -163,15 +174,20 @@ private:
     InstrumentNodes nodes_;
     int externalTriggering_ = kNoExternalTriggering;
 
+    // A registered built-in: deprecation, FIFO, admission, shape, body.
+    EvalResultsHandle callBuiltin(const BuiltinRegistration& row, const std::vector<EvalResultValue>& arguments,
+                                  std::shared_ptr<Resources> scope);
+    // The body, its conversion failures turned into value errors.
     EvalResultsHandle runBuiltin(const BuiltinRegistration& row,
                                  const std::vector<EvalResultValue>& arguments,
                                  std::shared_ptr<Resources> scope);
-    // The claim and device check of a row, which hold whatever its arguments are.
+    // The claims, device and grouping checks of a row, which hold whatever
+    // its arguments are.
     void admitBuiltin(const BuiltinRegistration& row);
-    // A call with an argument that is an unbound parameter: see call().
-    EvalResultsHandle runUnbound(const BuiltinRegistration& row,
-                                 const std::vector<EvalResultValue>& arguments,
-                                 std::shared_ptr<Resources> scope);
+    // The body of a call with arguments at the `unbound` positions that wait
+    // for a call: see call().
+    void runUnbound(const BuiltinRegistration& row, const std::vector<EvalResultValue>& arguments,
+                    std::shared_ptr<Resources> scope, ArgumentSet unbound);
     void warnIfDeprecated(const BuiltinRegistration& row) const;
     // Takes the one kind of external triggering a program may use; msg::kDioAndTandemMixed
     // when it already uses the other.
@@ -273,12 +289,11 @@ private:
                                  std::shared_ptr<Resources> scope);
     EvalResultsHandle getSweeperLength(const std::vector<EvalResultValue>& arguments,
                                        std::shared_ptr<Resources> scope);
-    EvalResultsHandle readDioWord(const std::vector<EvalResultValue>& arguments, const char* name,
-                                  bool triggered);
+    // The DIO word into a fresh register, or the word that triggered.
+    EvalResultsHandle readDioWord(bool triggered);
     EvalResultsHandle setWaveDIO(const std::vector<EvalResultValue>& arguments,
                                  std::shared_ptr<Resources> scope);
-    EvalResultsHandle tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
-                                        const std::vector<EvalResultValue>& playArguments);
+    EvalResultsHandle tableEntryOfWaves(std::int32_t index, const std::vector<EvalResultValue>& playArguments);
     // A user-register number that ld and st can address; error `message`
     // (argument 0) otherwise.
     std::int32_t userRegisterNumber(const EvalResultValue& argument, int message) const;

@@ -21,6 +21,8 @@ constexpr const char* kInterleavedToOneGenerator = "playWaveI";
 
 }  // namespace
 
+// Its refusals are about the waves as a whole: they name argument 0, and no
+// argument alone decides them.
 std::shared_ptr<WaveformFront> CustomFunctions::makeDeviceWave(const std::vector<EvalResultValue>& waves,
                                                                int32_t channelsAllowed, bool interleaveToOne,
                                                                const std::string& functionName,
@@ -41,7 +43,8 @@ std::shared_ptr<WaveformFront> CustomFunctions::makeDeviceWave(const std::vector
             onlyName = name;
         }
         if (generatorArguments.empty()) {
-            throw CustomFunctionsValueException(ErrorMessages::format(msg::kNoWaveformInFunction, functionName), 0);
+            throw CustomFunctionsValueException(ErrorMessages::format(msg::kNoWaveformInFunction, functionName), 0,
+                                                ArgumentSet());
         }
         generatorArguments.emplace_back(minimumLength > longest ? minimumLength : int32_t{0});
 
@@ -55,17 +58,27 @@ std::shared_ptr<WaveformFront> CustomFunctions::makeDeviceWave(const std::vector
                                       generatorArguments, interleaveToOne, keepPrivate);
         }
     } catch (const WavetableException& e) {
-        throw CustomFunctionsValueException(e.what(), 0);
+        throw CustomFunctionsValueException(e.what(), 0, ArgumentSet());
     } catch (const WaveformGeneratorValueException& e) {
-        throw CustomFunctionsValueException(e.what(), e.argumentNumber);
+        throw CustomFunctionsValueException(e.what(), e.argumentNumber, ArgumentSet());
     } catch (const WaveformGeneratorException& e) {
-        throw CustomFunctionsValueException(e.what(), 0);
+        throw CustomFunctionsValueException(e.what(), 0, ArgumentSet());
     }
     if (channelsAllowed < wave->getChannels()) {
         throw CustomFunctionsValueException(
-            ErrorMessages::format(msg::kTooManyChannels, functionName, channelsAllowed, wave->getChannels()), 0);
+            ErrorMessages::format(msg::kTooManyChannels, functionName, channelsAllowed, wave->getChannels()), 0,
+            ArgumentSet());
     }
     return wave;
+}
+
+void CustomFunctions::followIdentity(const std::shared_ptr<Node>& node, std::size_t slot,
+                                     const std::shared_ptr<WaveformFront>& wave, std::optional<uint32_t> identity,
+                                     WaveUse use) const
+{
+    if (wave && identity) {
+        wavetableFront_->recordIdentityUse(wave, *identity, node, slot, use);
+    }
 }
 
 // One wave name and its minimum length grow that wave; several names are

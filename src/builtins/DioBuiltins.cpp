@@ -20,42 +20,33 @@ namespace velora {
 EvalResultsHandle CustomFunctions::setDIO(const std::vector<EvalResultValue>& arguments,
                                           std::shared_ptr<Resources> /*scope*/)
 {
-    claimExternalTriggering(kDioTriggering);
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setDIO"));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& value = arguments[0];
     if (value.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SDIO(value.reg));
-    } else if (builtins::isConstant(value)) {
+    } else {
         const AsmRegister r1 = builtins::freshRegister();
         result->addAsmList(asmCommands_->addi32(r1, kR0, value.value.toInt()));
         result->addAsm(asmCommands_->SDIO(r1));
-    } else {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setDIO"));
     }
     recordCustomNode("_/dios/0/output");
     return result;
 }
 
-EvalResultsHandle CustomFunctions::getDIO(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::getDIO(const std::vector<EvalResultValue>& /*arguments*/,
                                           std::shared_ptr<Resources> /*scope*/)
 {
-    return readDioWord(arguments, "getDIO", false);
+    return readDioWord(false);
 }
 
-EvalResultsHandle CustomFunctions::getDIOTriggered(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::getDIOTriggered(const std::vector<EvalResultValue>& /*arguments*/,
                                                    std::shared_ptr<Resources> /*scope*/)
 {
-    return readDioWord(arguments, "getDIOTriggered", true);
+    return readDioWord(true);
 }
 
-EvalResultsHandle CustomFunctions::readDioWord(const std::vector<EvalResultValue>& arguments,
-                                               const char* name, bool triggered)
+EvalResultsHandle CustomFunctions::readDioWord(bool triggered)
 {
-    claimExternalTriggering(kDioTriggering);
-    builtins::refuseArguments(arguments, name);
     auto result = makeEvalResults();
     const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(triggered ? asmCommands_->LDIOTRIG(r1) : asmCommands_->LDIO(r1));
@@ -68,46 +59,31 @@ EvalResultsHandle CustomFunctions::readDioWord(const std::vector<EvalResultValue
 EvalResultsHandle CustomFunctions::setWaveDIO(const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() < 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "setWaveDIO", 2, arguments.size()));
-    }
     const EvalResultValue& tableIndex = arguments.front();
-    if (!builtins::isConstant(tableIndex)) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetWaveDioFirstNotConst));
-    }
     const std::int32_t index = tableIndex.value.toInt();
     // The bits below the Tandem data sources select a table entry; the
     // planner would write any other index over another entry.
     const std::int64_t tableSize = std::int64_t{1} << deviceConstants_->tandemDataShift;
-    if (!builtins::isUnboundParameter(tableIndex) && (index < 0 || index >= tableSize)) {
+    if (index < 0 || index >= tableSize) {
         throw CustomFunctionsValueException(ErrorMessages::format(msg::kInvalidArgumentValue, 0, "setWaveDIO"), 0);
     }
     const std::vector<EvalResultValue> playArguments(arguments.begin() + 1, arguments.end());
     try {
-        return tableEntryOfWaves(index, builtins::isUnboundParameter(tableIndex), playArguments);
+        return tableEntryOfWaves(index, playArguments);
     } catch (CustomFunctionsValueException& e) {
         // The play arguments count from the call's second argument.
-        if (e.argumentNumber != CustomFunctionsValueException::kNoArgument) {
-            ++e.argumentNumber;
-        }
+        e.moveBy(1);
         throw;
     }
 }
 
-EvalResultsHandle CustomFunctions::tableEntryOfWaves(std::int32_t index, bool indexIsParameter,
+EvalResultsHandle CustomFunctions::tableEntryOfWaves(std::int32_t index,
                                                      const std::vector<EvalResultValue>& playArguments)
 {
     PlayArguments play(*config_, wavetableFront_, warningCallback_, "setWaveDIO", false);
-    play.setFirstArgumentNumber(1);
     const std::size_t waveEnd = play.parseWaves(playArguments);
-    const std::int32_t rate = parseTrailingRate(playArguments, waveEnd, "setWaveDIO", false);
+    const std::int32_t rate = parseTrailingRate(playArguments, waveEnd, false);
     auto result = makeEvalResults(VarType::eVOID);
-    // A parameter without value yet: nothing to book or to play. That holds
-    // for the table index too, which would book the cache under a made-up entry.
-    if (play.hasParameter() || indexIsParameter) {
-        return result;
-    }
     const std::int32_t length = play.maxWaveLength();
     const auto device = static_cast<std::size_t>(config_->deviceIndex);
     if (device >= play.deviceLists().size() || play.deviceLists()[device].empty()) {
@@ -134,6 +110,8 @@ EvalResultsHandle CustomFunctions::tableEntryOfWaves(std::int32_t index, bool in
     }
     const Asm entry = asmCommands_->placeholderTable(index, wave, config_->deviceIndex, isFirstChannelEmpty(waves),
                                                      false, rate, suppress, false, kR0, length);
+    followIdentity(entry.node, static_cast<std::size_t>(config_->deviceIndex), wave, playedIdentity(waves, wave),
+                   WaveUse::eLoads);
     result->node = entry.node;
     result->addAsm(entry);
     return result;

@@ -12,7 +12,6 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isUnboundParameter;
 
 EvalResultsHandle CustomFunctions::storeSecondArgument(const std::vector<EvalResultValue>& arguments,
                                                        EvalResultsHandle result,
@@ -49,37 +48,21 @@ EvalResultsHandle CustomFunctions::getTandemData(const std::vector<EvalResultVal
 EvalResultsHandle CustomFunctions::readFeedback(const std::vector<EvalResultValue>& arguments,
                                                 const std::shared_ptr<Resources>& scope, const char* name)
 {
-    claimExternalTriggering(kTandemTriggering);
     const AwgDeviceType kind = config_->deviceType;
-    const std::size_t count = arguments.size();
-    if (isKindInMask(kind, awgmask::kMelkd)) {
-        if (count != 1) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kWaveformFunctionArgumentCount, name, 1, count));
-        }
-    } else if (count != 1 && count != 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kWaveformFunctionExpectsEitherCount, name, 1, 2, count));
-    }
     const EvalResultValue& sourceArgument = arguments.front();
-    if (sourceArgument.varType != VarType::eCONST) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
-    }
     const bool tandemOnly = std::string_view(name) == "getTandemData";
     const auto noSource = [tandemOnly] {
         return ErrorMessages::text(tandemOnly ? msg::kInvalidTandemDataType : msg::kInvalidFeedbackDataType);
     };
     const builtins::FeedbackSource* source =
         builtins::findFeedbackSource(*scope, kind, builtins::rangedInt(sourceArgument, 0, noSource), !tandemOnly);
-    if (source == nullptr && !isUnboundParameter(sourceArgument)) {
-        throw CustomFunctionsException(noSource());
+    if (source == nullptr) {
+        throw CustomFunctionsException(noSource(), ArgumentSet::of(0));
     }
     auto result = makeEvalResults();
     storeSecondArgument(arguments, result, scope, name);
     const AsmRegister r1 = freshRegister();
-    if (source == nullptr) {
-        // A parameter's source is checked where a call binds it; the body
-        // only needs the register the data would arrive in.
-    } else if (isKindInMask(kind, awgmask::kLundea)) {
+    if (isKindInMask(kind, awgmask::kLundea)) {
         result->addAsm(asmCommands_->LD(r1, seqaddr::kLundeaTandem));
     } else if (source->loadAddress == 0) {
         result->addAsm(asmCommands_->LDIOTRIG(r1));

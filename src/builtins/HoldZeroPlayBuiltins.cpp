@@ -37,19 +37,8 @@ EvalResultsHandle CustomFunctions::playZero(const std::vector<EvalResultValue>& 
 EvalResultsHandle CustomFunctions::playWithoutWave(const std::vector<EvalResultValue>& arguments,
                                                    const char* name, bool hold)
 {
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
-    }
-    if (arguments.size() > 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, name, 2, arguments.size()));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& lengthArgument = arguments.front();
-    if (lengthArgument.valueKind == ValueKind::eARG) {
-        // The length is checked where a call gives the parameter its value.
-        return result;
-    }
     const AwgDeviceType kind = config_->deviceType;
     // A length short of the minimum is lengthened, so only the wave memory
     // bounds a zero play, and from above only.
@@ -60,9 +49,6 @@ EvalResultsHandle CustomFunctions::playWithoutWave(const std::vector<EvalResultV
     int32_t length = 0;
     AsmRegister lengthRegister = kR0;
     if (lengthArgument.varType == VarType::eVAR) {
-        if (!hold && isKindInMask(kind, awgmask::kMelka)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kNoVarArguments, name));
-        }
         lengthRegister = lengthArgument.reg;
     } else {
         const int32_t given = boundedByWaveMemory
@@ -71,9 +57,9 @@ EvalResultsHandle CustomFunctions::playWithoutWave(const std::vector<EvalResultV
         length = alignPlayLength(checkMinPlayLength(given));
     }
     if (boundedByWaveMemory && static_cast<uint32_t>(length) >= deviceConstants_->waveMemorySize) {
-        throw CustomFunctionsException(tooLong());
+        throw CustomFunctionsException(tooLong(), ArgumentSet::of(0));
     }
-    const int32_t rate = arguments.size() == 2 ? rateFromArgument(arguments[1], name, false) : -1;
+    const int32_t rate = arguments.size() == 2 ? rateFromArgument(arguments[1], false) : -1;
     const Asm play = asmCommands_->placeholderPlay({}, 0, false, false, hold, rate, kSuppressAll, false, kR0, length,
                                                    lengthRegister, 0);
     result->linkNode(play.node);

@@ -47,11 +47,6 @@ const char* indexedName(int mode)
     }
 }
 
-bool isConstant(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eCONST || argument.varType == VarType::eCVAR;
-}
-
 uint32_t dioSuppressMask(const std::vector<WaveAssignment>& entries)
 {
     uint32_t suppress = kAllChannelsSuppressed;
@@ -79,19 +74,9 @@ const std::vector<WaveAssignment>* currentEntries(const PlayArguments& playArgum
 IndexedPlayArguments parseIndexedArguments(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
                                            const std::string& functionName, bool aux)
 {
-    const auto acceptable = [](const EvalResultValue& argument) {
-        return argument.varType == VarType::eVAR || isConstant(argument);
-    };
-    if (arguments.size() < waveEnd + 2 || !acceptable(arguments[waveEnd]) || !acceptable(arguments[waveEnd + 1])) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kOffsetWithoutLength, functionName));
-    }
     const RateFloor auxFloor = auxRateFloor(functionName);
-    IndexedPlayArguments tail{arguments[waveEnd], arguments[waveEnd + 1],
-                              parseTrailingRate(arguments, waveEnd + 2, functionName, aux, aux ? &auxFloor : nullptr)};
-    if (!isConstant(tail.length)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsConstSampleCount, functionName));
-    }
-    return tail;
+    return {arguments[waveEnd], arguments[waveEnd + 1],
+            parseTrailingRate(arguments, waveEnd + 2, aux, aux ? &auxFloor : nullptr)};
 }
 
 EvalResultsHandle CustomFunctions::playWaveIndexed(const std::vector<EvalResultValue>& arguments,
@@ -153,20 +138,11 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
 {
     const std::string name = indexedName(mode);
     const bool aux = mode == kAuxIndexed;
-    if (arguments.size() < 3) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 3, arguments.size()));
-    }
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, aux);
     const std::size_t waveEnd = playArguments.parseWaves(arguments);
     const IndexedPlayArguments tail = parseIndexedArguments(arguments, waveEnd, name, aux);
 
     auto result = makeEvalResults(VarType::eVOID);
-    // A parameter has no value before its function is called: its 0 is no length.
-    if (playArguments.hasParameter() || tail.offset.valueKind == ValueKind::eARG ||
-        tail.length.valueKind == ValueKind::eARG) {
-        return result;
-    }
     const auto lastArgument = static_cast<int64_t>(arguments.size()) - 1;
     const auto tooLong = [&name] { return ErrorMessages::format(msg::kLengthTooLongForOffset, name); };
     const auto beyondWave = [&name] { return ErrorMessages::format(msg::kOffsetBeyondWaveLength, name); };
@@ -200,19 +176,21 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
             suppress = playSuppressMask(*entries);
         }
         wave = makeDeviceWave(waves, channels, aux, name, 0, false);
+        // Decided by the waves, the length and the offset together.
+        const ArgumentSet wavesAndTail = ArgumentSet::range(0, static_cast<int64_t>(waveEnd) + 2);
         const auto waveLength = static_cast<int64_t>(wave->signal.length);
         if (waveLength < length) {
-            throw CustomFunctionsValueException(tooLong(), lastArgument);
+            throw CustomFunctionsValueException(tooLong(), lastArgument, wavesAndTail);
         }
         wavetableFront_->loadWaveformFile(wave);
         if (!constantOffset) {
             offsetRegister = tail.offset.reg;
         } else {
             if (waveLength < offset) {
-                throw CustomFunctionsValueException(beyondWave(), lastArgument - 1);
+                throw CustomFunctionsValueException(beyondWave(), lastArgument - 1, wavesAndTail);
             }
             if (waveLength < static_cast<int64_t>(offset) + length) {
-                throw CustomFunctionsValueException(tooLong(), lastArgument);
+                throw CustomFunctionsValueException(tooLong(), lastArgument, wavesAndTail);
             }
             offsetRegister = AsmRegister(Resources::newRegister());
             result->addAsmList(asmCommands_->ADDI(offsetRegister, kR0, offset));
@@ -227,6 +205,7 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
         const Asm play = asmCommands_->placeholderPlay({wave}, 0, isFirstChannelEmpty(waves), mode == kIndexedNow,
                                                        false, tail.rate, suppress, aux, offsetRegister, length,
                                                        AsmRegister(-1), 0);
+        followIdentity(play.node, 0, wave, playedIdentity(waves, wave), WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;
@@ -257,28 +236,25 @@ EvalResultsHandle CustomFunctions::playAuxWave(const std::vector<EvalResultValue
                                                std::shared_ptr<Resources> scope)
 {
     const std::string name = "playAuxWave";
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
-    }
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, true);
     const std::size_t waveEnd = playArguments.parseWaves(arguments);
     const RateFloor floor = auxRateFloor(name);
-    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, true, &floor);
+    const int32_t rate = parseTrailingRate(arguments, waveEnd, true, &floor);
     auto result = makeEvalResults(VarType::eVOID);
-    if (playArguments.hasParameter()) {
-        return result;
-    }
     const int32_t length = playArguments.maxWaveLength();
     uint32_t suppress = kAllChannelsSuppressed;
     std::shared_ptr<WaveformFront> wave;
+    std::vector<EvalResultValue> slots;
     if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
-        wave = makeDeviceWave(auxSlots(*entries), config_->auxPlayChannels, true, name, 0, false);
+        slots = auxSlots(*entries);
+        wave = makeDeviceWave(slots, config_->auxPlayChannels, true, name, 0, false);
         suppress = kAuxSuppress;
     }
     checkWaveformLength(wave, deviceConstants_->minWaveLength);
     if (config_->devicePropsFlag || wave) {
         const Asm play = asmCommands_->placeholderPlay({wave}, 0, false, false, false, rate, suppress, true, kR0, 0,
                                                        AsmRegister(-1), 0);
+        followIdentity(play.node, 0, wave, playedIdentity(slots, wave), WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;
@@ -292,31 +268,25 @@ EvalResultsHandle CustomFunctions::playDIOWave(const std::vector<EvalResultValue
                                                std::shared_ptr<Resources> scope)
 {
     const std::string name = "playDIOWave";
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
-    }
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
     const std::size_t waveEnd = playArguments.parseWaves(arguments);
     const RateFloor floor{kFastestDioRate, ErrorMessages::text(msg::kDioSampleRateAbove450MHz)};
-    const int32_t rate = parseTrailingRate(arguments, waveEnd, name, false, &floor);
+    const int32_t rate = parseTrailingRate(arguments, waveEnd, false, &floor);
     auto result = makeEvalResults(VarType::eVOID);
-    if (playArguments.hasParameter()) {
-        return result;
-    }
     const int32_t length = playArguments.maxWaveLength();
     uint32_t suppress = kAllChannelsSuppressed;
     std::shared_ptr<WaveformFront> wave;
-    bool firstChannelEmpty = false;
+    std::vector<EvalResultValue> waves;
     if (const std::vector<WaveAssignment>* entries = currentEntries(playArguments, config_->deviceIndex)) {
-        const std::vector<EvalResultValue> waves = playedWavesOf(*entries);
+        waves = playedWavesOf(*entries);
         suppress = dioSuppressMask(*entries);
         wave = makeDeviceWave(waves, config_->playChannels, false, name, length, false);
-        firstChannelEmpty = isFirstChannelEmpty(waves);
     }
     checkWaveformLength(wave, deviceConstants_->minWaveLength);
     if (config_->devicePropsFlag || wave) {
-        const Asm play = asmCommands_->placeholderPlay({wave}, 0, firstChannelEmpty, false, false, rate, suppress,
-                                                       false, kR0, length, AsmRegister(-1), 0);
+        const Asm play = asmCommands_->placeholderPlay({wave}, 0, isFirstChannelEmpty(waves), false, false, rate,
+                                                       suppress, false, kR0, length, AsmRegister(-1), 0);
+        followIdentity(play.node, 0, wave, playedIdentity(waves, wave), WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;

@@ -14,23 +14,17 @@ namespace velora {
 
 namespace {
 
-// Position in messages: the format string is argument 1.
-CustomFunctionsException wrongType(const EvalResultValue& argument, const std::string& name, std::size_t position)
+// The format string is the call's argument 0; a value it cannot take is
+// refused there too, decided by that value as well.
+CustomFunctionsValueException badFormat(const std::string& name, ArgumentSet decidedBy = ArgumentSet::of(0))
 {
-    return CustomFunctionsException(
-        ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType), name, position, "string"));
-}
-
-// The format string is the call's argument 0.
-CustomFunctionsValueException badFormat(const std::string& name)
-{
-    return CustomFunctionsValueException(ErrorMessages::format(msg::kFormatNotUnderstood, name), 0);
+    return CustomFunctionsValueException(ErrorMessages::format(msg::kFormatNotUnderstood, name), 0, decidedBy);
 }
 
 // Integral numbers print without a fraction and suit integer directives;
 // they are fed in 64 bits so that values beyond the int range print as
 // written instead of wrapping.
-void feedNumber(boost::format& formatter, const Value& value, const std::string& name)
+void feedNumber(boost::format& formatter, const Value& value, const std::string& name, int64_t position)
 {
     const double x = value.toDouble();
     if (!std::isfinite(x) || x != std::round(x)) {
@@ -40,27 +34,29 @@ void feedNumber(boost::format& formatter, const Value& value, const std::string&
     // 2^63: the first double beyond int64_t.
     constexpr double kInt64Limit = 9223372036854775808.0;
     if (x < -kInt64Limit || x >= kInt64Limit) {
-        throw badFormat(name);
+        throw badFormat(name, ArgumentSet::of(0).with(position));
     }
     formatter % static_cast<int64_t>(x);
 }
 
-void feedArgument(boost::format& formatter, const EvalResultValue& argument, const std::string& name)
+void feedArgument(boost::format& formatter, const EvalResultValue& argument, const std::string& name,
+                  int64_t position)
 {
     try {
         if (argument.varType == VarType::eSTRING) {
             formatter % argument.value.toString();
         } else {
-            feedNumber(formatter, argument.value, name);
+            feedNumber(formatter, argument.value, name, position);
         }
     } catch (const boost::io::too_many_args&) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsFewerArguments, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsFewerArguments, name),
+                                       ArgumentSet::of(0));
     } catch (const CustomFunctionsValueException&) {
         throw;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
-        throw badFormat(name);
+        throw badFormat(name, ArgumentSet::of(0).with(position));
     }
 }
 
@@ -90,12 +86,6 @@ EvalResultsHandle CustomFunctions::message(const std::vector<EvalResultValue>& a
 std::string CustomFunctions::formatMessageArguments(const std::vector<EvalResultValue>& arguments,
                                                     const std::string& name)
 {
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionAcceptsOneArgument, name));
-    }
-    if (arguments.front().varType != VarType::eSTRING) {
-        throw wrongType(arguments.front(), name, 1);
-    }
     const std::string formatText = arguments.front().value.toString();
     if (!formatFieldsWithinLimit(formatText)) {
         throw badFormat(name);
@@ -110,20 +100,16 @@ std::string CustomFunctions::formatMessageArguments(const std::vector<EvalResult
         throw badFormat(name);
     }
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const VarType type = arguments[i].varType;
-        if (type != VarType::eSTRING && type != VarType::eCONST && type != VarType::eCVAR) {
-            throw wrongType(arguments[i], name, i + 1);
-        }
-        feedArgument(formatter, arguments[i], name);
+        feedArgument(formatter, arguments[i], name, static_cast<int64_t>(i));
     }
     try {
         return formatter.str();
     } catch (const boost::io::too_few_args&) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsMoreArguments, name));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFormatNeedsMoreArguments, name), ArgumentSet::of(0));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
-        throw badFormat(name);
+        throw badFormat(name, ArgumentSet::range(0, static_cast<int64_t>(arguments.size())));
     }
 }
 

@@ -23,15 +23,7 @@ namespace velora {
 
 namespace {
 
-bool isConstant(const EvalResultValue& value)
-{
-    return value.varType == VarType::eCONST || value.varType == VarType::eCVAR;
-}
-
-bool isVarOrConstant(const EvalResultValue& value)
-{
-    return value.varType == VarType::eVAR || isConstant(value);
-}
+using builtins::isConstant;
 
 // The value (argument 1) and the third operand (argument 2) of a write.
 constexpr std::int64_t kValuePosition = 1;
@@ -82,39 +74,13 @@ NodeWriter::NodeWriter(NodeWriteSettings settings, InstrumentNodes& nodes, AsmCo
 EvalResultsHandle NodeWriter::setInt(const std::vector<EvalResultValue>& arguments,
                                      const std::shared_ptr<Resources>& scope)
 {
-    if (arguments.size() != 2) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetIntArgumentCount));
-    }
-    if (arguments[0].varType != VarType::eSTRING) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kSetIntFirstNotString, varTypeName(arguments[0].varType)));
-    }
-    if (!isVarOrConstant(arguments[1])) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kSetIntSecondNotVarOrConst, varTypeName(arguments[1].varType)));
-    }
     return writeNode(arguments[0], arguments[1], constantOne(), scope);
 }
 
 EvalResultsHandle NodeWriter::setDouble(const std::vector<EvalResultValue>& arguments,
                                         const std::shared_ptr<Resources>& scope)
 {
-    if (arguments.size() != 2 && arguments.size() != 3) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetDoubleArgumentCount));
-    }
     const EvalResultValue third = arguments.size() == 3 ? arguments[2] : constantOne();
-    if (arguments[0].varType != VarType::eSTRING) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kSetDoubleFirstNotString, varTypeName(arguments[0].varType)));
-    }
-    if (!isVarOrConstant(arguments[1])) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kSetDoubleSecondNotVarOrConst, varTypeName(arguments[1].varType)));
-    }
-    if (!isConstant(third)) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kSetDoubleThirdNotConst, varTypeName(third.varType)));
-    }
     return writeNode(arguments[0], arguments[1], third, scope);
 }
 
@@ -123,9 +89,6 @@ EvalResultsHandle NodeWriter::writeNode(const EvalResultValue& path, const EvalR
                                         const std::shared_ptr<Resources>& scope)
 {
     auto result = makeEvalResults();
-    if (path.valueKind == ValueKind::eARG) {
-        return result;
-    }
     const std::string given = path.value.toString();
     std::string nodePath = given;
     if (const auto prefixed = matchDevicePrefix(given)) {
@@ -193,15 +156,15 @@ NodeWriter::ValueWords NodeWriter::varWords(const NodeMapEntry& entry, const Eva
     case eNODE_FLOAT32: w.typeCode = 12; break;
     case eNODE_FLOAT64: w.typeCode = 13; break;
     case eNODE_FREQUENCY:
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFrequencyNodeNeedsConst, given));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kFrequencyNodeNeedsConst, given), ArgumentSet::of(0));
     case eNODE_PHASE:
-        throw CustomFunctionsException(ErrorMessages::format(msg::kPhaseNodeNeedsConst, given));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kPhaseNodeNeedsConst, given), ArgumentSet::of(0));
     default: throw std::logic_error("node entry of unknown kind " + std::to_string(entry.kind));
     }
     // Only a soft write has a type code to say that the word is an integer to
     // be converted; a direct write would store it as the real's bits.
     if (!soft) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kNodeOnlySetDouble, given));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kNodeOnlySetDouble, given), ArgumentSet::of(0));
     }
     return w;
 }

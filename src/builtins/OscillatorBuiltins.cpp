@@ -66,7 +66,8 @@ void requireNumbers(const std::vector<EvalResultValue>& arguments, std::size_t c
         const Value& value = arguments[i].value;
         if (!convertedDouble(value) ||
             (i == 0 && builtins::conversionFailure(value) == builtins::Unconverted::NotANumber)) {
-            throw CustomFunctionsException(ErrorMessages::format(messageId, name));
+            throw CustomFunctionsException(ErrorMessages::format(messageId, name),
+                                           ArgumentSet::of(static_cast<int64_t>(i)));
         }
     }
 }
@@ -89,7 +90,6 @@ EvalResultsHandle CustomFunctions::resetOscPhase(const std::vector<EvalResultVal
         return resetOscPhaseLunde(arguments, scope);
     }
     if (isKindInMask(kind, awgmask::kMelkd)) {
-        builtins::refuseArguments(arguments, "resetOscPhase");
         auto result = makeEvalResults();
         const AsmRegister r = builtins::freshRegister();
         result->addAsmList(asmCommands_->ADDI(r, kR0, 1));
@@ -104,20 +104,14 @@ EvalResultsHandle CustomFunctions::resetOscPhase(const std::vector<EvalResultVal
 EvalResultsHandle CustomFunctions::resetOscPhaseVeska(const std::vector<EvalResultValue>& arguments,
                                                       const std::shared_ptr<Resources>& scope)
 {
-    if (arguments.size() > 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kResetOscPhaseExpectsOneConst));
-    }
     EvalResultValue mask;
     if (arguments.empty()) {
         mask.varType = VarType::eCONST;
         mask.value = Value(defaultOscMask());
     } else {
         mask = arguments.front();
-        if (!builtins::isConstant(mask)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "resetOscPhase"));
-        }
         if (!isOscMaskAllowed(builtins::rangedInt(mask, 0, invalidOscMask))) {
-            throw CustomFunctionsException(invalidOscMask());
+            throw CustomFunctionsException(invalidOscMask(), ArgumentSet::of(0));
         }
     }
     EvalResultValue path;
@@ -136,19 +130,13 @@ EvalResultsHandle CustomFunctions::resetOscPhaseVeska(const std::vector<EvalResu
 EvalResultsHandle CustomFunctions::resetOscPhaseLunde(const std::vector<EvalResultValue>& arguments,
                                                       const std::shared_ptr<Resources>& scope)
 {
-    if (arguments.size() > 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kResetOscPhaseExpectsOneConst));
-    }
     // All oscillators of the sequencer.
     const auto allOscillators = static_cast<std::uint32_t>((std::uint64_t{1} << deviceConstants_->oscillatorCount) - 1);
     std::uint32_t mask = allOscillators;
     if (!arguments.empty()) {
-        if (!builtins::isConstant(arguments.front())) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "resetOscPhase"));
-        }
         mask = static_cast<std::uint32_t>(builtins::rangedInt(arguments.front(), 0, invalidOscMask));
         if (mask > allOscillators) {
-            throw CustomFunctionsException(invalidOscMask());
+            throw CustomFunctionsException(invalidOscMask(), ArgumentSet::of(0));
         }
     }
     const AsmRegister r = builtins::freshRegister();
@@ -222,23 +210,12 @@ EvalResultsHandle CustomFunctions::sinePhase(const std::vector<EvalResultValue>&
                                              const char* name, std::uint32_t storeBase)
 {
     const bool veska = isKindInMask(config_->deviceType, awgmask::kVeska);
-    if (veska && arguments.size() != 2) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsTwoConst, name));
-    }
-    if (!veska && arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsOneConst, name));
-    }
-    for (const EvalResultValue& argument : arguments) {
-        if (!builtins::isConstant(argument)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
-        }
-    }
     std::int32_t sine = 0;
     if (veska) {
         const auto noSineGenerator = [name] { return ErrorMessages::format(msg::kSineGeneratorIndex, name); };
         sine = builtins::rangedInt(arguments.front(), 0, noSineGenerator);
         if (sine != 0 && sine != 1) {
-            throw CustomFunctionsException(noSineGenerator());
+            throw CustomFunctionsException(noSineGenerator(), ArgumentSet::of(0));
         }
     }
     const std::int32_t phase = degreesToPhase(saturatingFloat(arguments.back().value.toDouble()));
@@ -277,13 +254,6 @@ std::string CustomFunctions::oscillatorFrequencyPath(std::int32_t oscillator) co
 EvalResultsHandle CustomFunctions::setOscFreq(const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsArgumentCount, "setOscFreq", 2, arguments.size()));
-    }
-    if (arguments[0].varType == VarType::eVAR || arguments[1].varType == VarType::eVAR) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstConst, "setOscFreq"));
-    }
     requireNumbers(arguments, 2, msg::kFunctionExpectsConstConst, "setOscFreq");
     checkOscillatorIndex(arguments[0], "setOscFreq");
     const double frequency = arguments[1].value.toDouble();
@@ -308,16 +278,6 @@ EvalResultsHandle CustomFunctions::setOscFreq(const std::vector<EvalResultValue>
 EvalResultsHandle CustomFunctions::configFreqSweep(const std::vector<EvalResultValue>& arguments,
                                                    std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 3) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsArgumentCount, "configFreqSweep", 3, arguments.size()));
-    }
-    for (const EvalResultValue& argument : arguments) {
-        if (argument.varType == VarType::eVAR) {
-            throw CustomFunctionsException(
-                ErrorMessages::format(msg::kFunctionExpectsConstConstConst, "configFreqSweep"));
-        }
-    }
     requireNumbers(arguments, 3, msg::kFunctionExpectsConstConstConst, "configFreqSweep");
     checkOscillatorIndex(arguments[0], "configFreqSweep");
     const double start = arguments[1].value.toDouble();
@@ -349,16 +309,7 @@ EvalResultsHandle CustomFunctions::configFreqSweep(const std::vector<EvalResultV
 EvalResultsHandle CustomFunctions::setSweepStep(const std::vector<EvalResultValue>& arguments,
                                                 std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsArgumentCount, "setSweepStep", 2, arguments.size()));
-    }
     const EvalResultValue& step = arguments[1];
-    // The step is a number, at compile time or in a register; anything else
-    // (a string, a wave) would leave the sweep without its step.
-    if (arguments[0].varType == VarType::eVAR || (step.varType != VarType::eVAR && !builtins::isConstant(step))) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstVar, "setSweepStep"));
-    }
     requireNumbers(arguments, 1, msg::kFunctionExpectsConstVar, "setSweepStep");
     checkOscillatorIndex(arguments[0], "setSweepStep");
     auto result = makeEvalResults(VarType::eVOID);

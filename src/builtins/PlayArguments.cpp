@@ -17,20 +17,16 @@ namespace velora {
 
 namespace {
 
-bool isWaveArgument(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eSTRING || argument.varType == VarType::eWAVE;
-}
-
-bool isNumberArgument(const EvalResultValue& argument)
-{
-    return argument.varType == VarType::eVAR || argument.varType == VarType::eCONST ||
-           argument.varType == VarType::eCVAR;
-}
-
+// A refusal at `position`, decided by that argument unless the refusal
+// names the arguments that decide it.
 [[noreturn]] void refuseArgument(std::string message, std::size_t position)
 {
     throw CustomFunctionsValueException(std::move(message), static_cast<int64_t>(position));
+}
+
+[[noreturn]] void refuseArgument(std::string message, std::size_t position, ArgumentSet decidedBy)
+{
+    throw CustomFunctionsValueException(std::move(message), static_cast<int64_t>(position), decidedBy);
 }
 
 }  // namespace
@@ -53,24 +49,15 @@ PlayArguments::PlayArguments(const AWGCompilerConfig& config, std::shared_ptr<Wa
 
 std::size_t PlayArguments::parseWaves(const std::vector<EvalResultValue>& arguments)
 {
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kExpectsWaveName, functionName_));
-    }
-    // Without a wave the whole list is the wave part.
-    std::size_t waveEnd = arguments.size();
-    for (std::size_t p = 0; p < arguments.size(); ++p) {
-        parameterFlag_ = parameterFlag_ || arguments[p].valueKind == ValueKind::eARG;
-        if (isWaveArgument(arguments[p])) {
-            waveEnd = p + 1;
-        }
-    }
+    const std::size_t waveEnd = playWaveEnd(arguments, 0, arguments.size());
 
     arguments_ = &arguments;
     const std::size_t count =
-        isWaveArgument(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
+        builtins::namesWave(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
     arguments_ = nullptr;
     if (count > static_cast<std::size_t>(std::max<int16_t>(totalChannels_, 0))) {
-        refuseArgument(ErrorMessages::format(msg::kTooManyChannels, functionName_, totalChannels_, count), 0);
+        refuseArgument(ErrorMessages::format(msg::kTooManyChannels, functionName_, totalChannels_, count), 0,
+                       ArgumentSet::range(0, static_cast<int64_t>(waveEnd)));
     }
     return waveEnd;
 }
@@ -81,56 +68,48 @@ std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
     std::size_t count = 0;
     std::size_t p = first;
     while (p < end) {
-        if (!isNumberArgument(arguments[p])) {
-            refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName_), p);
-        }
-        const std::size_t groupStart = p;
         // Devices in the order the group first names them, with their
         // local channels; and the channels named, to refuse a repetition.
         std::vector<std::pair<std::size_t, std::vector<int32_t>>> devices;
         std::vector<int32_t> named;
-        while (arguments[p].varType == VarType::eCONST) {
-            if (arguments[p].valueKind != ValueKind::eARG) {
-                const Value& channel = arguments[p].value;
-                const auto converted = convertedInt(channel);
-                if (!converted) {
-                    // Beyond 32 bits: no channel either.
-                    refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, channel.toDouble(), totalChannels_),
-                                   p);
-                }
-                const int32_t d = *converted;
-                if (d < 1 || d > totalChannels_) {
-                    refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, d, totalChannels_), p);
-                }
-                if (std::find(named.begin(), named.end(), d) != named.end()) {
-                    refuseArgument(ErrorMessages::format(msg::kChannelDefinedTwice, d), p);
-                }
-                named.push_back(d);
-                const auto device = static_cast<std::size_t>((d - 1) / channelsPerDevice_);
-                auto it = std::find_if(devices.begin(), devices.end(),
-                                       [device](const auto& entry) { return entry.first == device; });
-                if (it == devices.end()) {
-                    devices.emplace_back(device, std::vector<int32_t>());
-                    it = devices.end() - 1;
-                }
-                it->second.push_back((d - 1) % channelsPerDevice_ + 1);
+        const std::size_t groupStart = p;
+        // The shape ends every group in its wave.
+        while (p + 1 < end && arguments[p].varType == VarType::eCONST) {
+            const Value& channel = arguments[p].value;
+            const auto converted = convertedInt(channel);
+            if (!converted) {
+                // Beyond 32 bits: no channel either.
+                refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, channel.toDouble(), totalChannels_),
+                               p);
             }
+            const int32_t d = *converted;
+            if (d < 1 || d > totalChannels_) {
+                refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, d, totalChannels_), p);
+            }
+            if (std::find(named.begin(), named.end(), d) != named.end()) {
+                refuseArgument(ErrorMessages::format(msg::kChannelDefinedTwice, d), p,
+                               ArgumentSet::range(static_cast<int64_t>(groupStart), static_cast<int64_t>(p) + 1));
+            }
+            named.push_back(d);
+            const auto device = static_cast<std::size_t>((d - 1) / channelsPerDevice_);
+            auto it = std::find_if(devices.begin(), devices.end(),
+                                   [device](const auto& entry) { return entry.first == device; });
+            if (it == devices.end()) {
+                devices.emplace_back(device, std::vector<int32_t>());
+                it = devices.end() - 1;
+            }
+            it->second.push_back((d - 1) % channelsPerDevice_ + 1);
             ++p;
-            if (p == end) {
-                refuseArgument(ErrorMessages::format(msg::kNoWaveformInFunction, functionName_), end);
-            }
         }
 
-        // The group's wave; a var, cvar or const parameter that starts a
-        // group stands for a wave of no channel numbers.
+        // The group's wave; a cvar that starts a group names a wave, and an
+        // empty name leaves the group's channels without one.
         const EvalResultValue& wave = arguments[p];
-        if (wave.valueKind != ValueKind::eARG) {
-            const std::string name = waveName(p, p == groupStart ? "const" : "wave");
-            if (!name.empty()) {
-                const auto w = getWaveform(name, p);
-                if (w->getChannels() > 1) {
-                    refuseArgument(ErrorMessages::format(msg::kWrongChannelCount, name, 1, w->getChannels()), p);
-                }
+        const std::string name = nameOf(wave);
+        if (!name.empty()) {
+            const auto w = getWaveform(name, p);
+            if (w->getChannels() > 1) {
+                refuseArgument(ErrorMessages::format(msg::kWrongChannelCount, name, 1, w->getChannels()), p);
             }
         }
         for (auto& [device, channels] : devices) {
@@ -149,20 +128,18 @@ std::size_t PlayArguments::parseUnnumbered(std::size_t first, std::size_t end)
     const std::vector<EvalResultValue>& arguments = *arguments_;
     int64_t next = 0;  // the next free channel, from 0 over all devices
     for (std::size_t p = first; p < end; ++p) {
-        if (isNumberArgument(arguments[p])) {
-            refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName_), p);
-        }
+        // Where the channels run out depends on the channels of the waves
+        // before this one.
         if (!assignChannel(next, arguments[p])) {
-            refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p);
+            refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p,
+                           ArgumentSet::range(0, static_cast<int64_t>(p) + 1));
         }
         ++next;
-        if (arguments[p].valueKind == ValueKind::eARG) {
-            continue;
-        }
-        const auto w = getWaveform(waveName(p, "wave"), p);
+        const auto w = getWaveform(nameOf(arguments[p]), p);
         for (uint16_t channel = 1; channel < w->getChannels(); ++channel) {
             if (next >= totalChannels_) {
-                refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p);
+                refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p,
+                               ArgumentSet::range(0, static_cast<int64_t>(p) + 1));
             }
             deviceLists_[static_cast<std::size_t>(next / channelsPerDevice_)].push_back(
                 WaveAssignment::makeFiller(static_cast<int32_t>(next % channelsPerDevice_) + 1));
@@ -180,19 +157,6 @@ bool PlayArguments::assignChannel(int64_t channel, const EvalResultValue& argume
     deviceLists_[static_cast<std::size_t>(channel / channelsPerDevice_)].push_back(
         {argument, {static_cast<int32_t>(channel % channelsPerDevice_) + 1}});
     return true;
-}
-
-std::string PlayArguments::waveName(std::size_t position, const char* expected) const
-{
-    const EvalResultValue& argument = (*arguments_)[position];
-    if (argument.varType != VarType::eSTRING && argument.varType != VarType::eWAVE &&
-        argument.varType != VarType::eCVAR && argument.varType != VarType::eCONST) {
-        // A run-time value (or none) cannot name a wave.
-        refuseArgument(ErrorMessages::format(msg::kInvalidArgumentType, varTypeName(argument.varType), functionName_,
-                                             firstArgumentNumber_ + position + 1, expected),
-                       position);
-    }
-    return nameOf(argument);
 }
 
 std::shared_ptr<WaveformFront> PlayArguments::getWaveform(const std::string& name, std::size_t position) const
@@ -225,11 +189,12 @@ int32_t PlayArguments::maxWaveLength() const
                 continue;
             }
             const std::shared_ptr<WaveformFront> wave = wavetable_->getWaveform(name);
+            // About one of the waves, all of them deciding which.
             if (!wave) {
-                refuseArgument(ErrorMessages::format(msg::kNoWaveformNamed, name), 0);
+                refuseArgument(ErrorMessages::format(msg::kNoWaveformNamed, name), 0, ArgumentSet());
             }
             if (!wave->isDefined()) {
-                refuseArgument(ErrorMessages::text(msg::kUninitializedWaveform), 0);
+                refuseArgument(ErrorMessages::text(msg::kUninitializedWaveform), 0, ArgumentSet());
             }
             longest = std::max(longest, static_cast<int32_t>(wave->signal.length));
         }
@@ -237,29 +202,22 @@ int32_t PlayArguments::maxWaveLength() const
     return longest;
 }
 
-int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
-                          const std::string& functionName, bool aux, const RateFloor* floor)
+int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd, bool aux,
+                          const RateFloor* floor)
 {
     int32_t rate = aux ? 5 : -1;
     const std::size_t tail = arguments.size() > waveEnd ? arguments.size() - waveEnd : 0;
     if (tail == 1) {
-        rate = rateFromArgument(arguments[waveEnd], functionName, aux, waveEnd, floor);
-    } else if (tail > 1) {
-        refuseArgument(ErrorMessages::format(msg::kMixedChannelNumbering, functionName), waveEnd);
+        rate = rateFromArgument(arguments[waveEnd], aux, waveEnd, floor);
     }
     if (floor && rate < floor->lowest) {
-        throw CustomFunctionsException(floor->message);
+        throw CustomFunctionsException(floor->message, ArgumentSet::of(tail == 1 ? static_cast<int64_t>(waveEnd) : -1));
     }
     return rate;
 }
 
-int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux,
-                         std::size_t position, const RateFloor* floor)
+int32_t rateFromArgument(const EvalResultValue& argument, bool aux, std::size_t position, const RateFloor* floor)
 {
-    if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kSampleRateNeedsConst, functionName, varTypeName(argument.varType)));
-    }
     const int32_t given =
         floor ? builtins::rangedInt(argument, static_cast<int64_t>(position), [floor] { return floor->message; },
                                     builtins::RangeSides::BelowOnly)
@@ -275,9 +233,20 @@ int32_t rateFromArgument(const EvalResultValue& argument, const std::string& fun
         if (floor) {
             throw CustomFunctionsValueException(floor->message, static_cast<int64_t>(position));
         }
-        throw CustomFunctionsException(ErrorMessages::format(msg::kValueOutOfRange, rate, 32));
+        throw CustomFunctionsException(ErrorMessages::format(msg::kValueOutOfRange, rate, 32),
+                                       ArgumentSet::of(static_cast<int64_t>(position)));
     }
     return static_cast<int32_t>(rate);
+}
+
+std::size_t playWaveEnd(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end)
+{
+    for (std::size_t p = end; p > first; --p) {
+        if (builtins::namesWave(arguments[p - 1])) {
+            return p;
+        }
+    }
+    return end;
 }
 
 bool isFirstChannelEmpty(const std::vector<EvalResultValue>& waves)
@@ -311,6 +280,29 @@ std::vector<EvalResultValue> playedWavesOf(const std::vector<WaveAssignment>& en
         }
     }
     return waves;
+}
+
+std::optional<uint32_t> playedIdentity(const std::vector<EvalResultValue>& waves,
+                                       const std::shared_ptr<WaveformFront>& played)
+{
+    if (!played) {
+        return std::nullopt;
+    }
+    // As makeDeviceWave, which skips the empty names of channels left free.
+    const EvalResultValue* named = nullptr;
+    for (const EvalResultValue& wave : waves) {
+        if (nameOf(wave).empty()) {
+            continue;
+        }
+        if (named != nullptr) {
+            return std::nullopt;
+        }
+        named = &wave;
+    }
+    if (named == nullptr || nameOf(*named) != played->name) {
+        return std::nullopt;
+    }
+    return named->identity;
 }
 
 }  // namespace velora

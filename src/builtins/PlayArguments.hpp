@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct AWGCompilerConfig;
 // Channels are numbered over all devices of the group; channel c belongs to
 // device (c - 1) / channelsPerDevice.
 //
-// Refusals are CustomFunctionsValueException carrying the position of the
-// argument at fault in the list given to parseWaves (0-based), or
+// The call's shape has been checked (checkPlayShape, BuiltinShape.hpp), so
+// the kinds of the arguments are what a play takes: the refusals here are
+// about values. They are CustomFunctionsValueException carrying the position
+// of the argument at fault in the list given to parseWaves (0-based), or
 // CustomFunctionsException where no argument is.
 class PlayArguments {
 public:
@@ -49,13 +52,6 @@ public:
     // comes from a CSV file.
     std::shared_ptr<WaveformFront> getWaveform(const std::string& name, std::size_t position) const;
 
-    // The list given to parseWaves starts at this argument of the call, so
-    // that messages count arguments as the call is written.
-    void setFirstArgumentNumber(std::size_t number) { firstArgumentNumber_ = number; }
-
-    // The call's arguments include a parameter of the enclosing user function
-    // that has no value yet: the waves cannot be worked out.
-    bool hasParameter() const { return parameterFlag_; }
     int16_t channelsPerDevice() const { return channelsPerDevice_; }
     int16_t totalChannels() const { return totalChannels_; }
     // Index = device.
@@ -65,9 +61,6 @@ private:
     std::size_t parseNumbered(std::size_t first, std::size_t end);
     std::size_t parseUnnumbered(std::size_t first, std::size_t end);
     bool assignChannel(int64_t channel, const EvalResultValue& argument);
-    // The name of a wave argument; an argument that can hold none is
-    // refused as a wrong argument type, `expected` naming what belongs there.
-    std::string waveName(std::size_t position, const char* expected) const;
 
     std::shared_ptr<WavetableFront> wavetable_;
     Reporter warning_;
@@ -75,8 +68,6 @@ private:
     int16_t channelsPerDevice_;
     int16_t totalChannels_;
     std::vector<std::vector<WaveAssignment>> deviceLists_;
-    bool parameterFlag_ = false;
-    std::size_t firstArgumentNumber_ = 0;
     // The list being parsed, during parseWaves only.
     const std::vector<EvalResultValue>* arguments_ = nullptr;
 };
@@ -89,18 +80,21 @@ struct RateFloor {
 };
 
 // The rate of a play call: the one argument after the waves, if any; -1
-// (normal play) or 5 (aux play) when none is given. Two or more arguments
-// after the waves are refused, and so is a rate below `floor`, where one is
-// given.
-int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd,
-                          const std::string& functionName, bool aux, const RateFloor* floor = nullptr);
+// (normal play) or 5 (aux play) when none is given. A rate below `floor`,
+// where one is given, is refused.
+int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t waveEnd, bool aux,
+                          const RateFloor* floor = nullptr);
 
-// A rate argument at `position`: a const or cvar; aux play counts its rates
+// A rate argument at `position`, a const or cvar; aux play counts its rates
 // from 2. A value beyond 32 bits below `floor`, or an aux rate that counting
 // from 2 takes beyond 32 bits, is refused with the floor's message at that
 // argument.
-int32_t rateFromArgument(const EvalResultValue& argument, const std::string& functionName, bool aux,
-                         std::size_t position = 0, const RateFloor* floor = nullptr);
+int32_t rateFromArgument(const EvalResultValue& argument, bool aux, std::size_t position = 0,
+                         const RateFloor* floor = nullptr);
+
+// Just past the last string or wave of the arguments from `first` up to
+// `end`: the end of a play's wave part, or `end` when none names a wave.
+std::size_t playWaveEnd(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end);
 
 // The device plays nothing on its first channel and a one-channel wave on
 // its second: at least two waves, the first with an empty name.
@@ -119,5 +113,12 @@ uint32_t playSuppressMask(const std::vector<WaveAssignment>& entries);
 
 // The waves of a device's entries, the const fillers left out.
 std::vector<EvalResultValue> playedWavesOf(const std::vector<WaveAssignment>& entries);
+
+// The identity through which a device reaches `played`, the wave it plays
+// for `waves` (a device's waves without fillers): that of the one named wave
+// value when the device plays it as it is; none for a wave made of the values
+// and without a wave.
+std::optional<uint32_t> playedIdentity(const std::vector<EvalResultValue>& waves,
+                                       const std::shared_ptr<WaveformFront>& played);
 
 }  // namespace velora

@@ -15,6 +15,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "wavegen/WaveformGenerator.hpp"
+#include "wavetable/WavetableFront.hpp"
 
 namespace velora {
 
@@ -48,9 +49,6 @@ EvalResultsHandle CustomFunctions::playWaveNow(const std::vector<EvalResultValue
 EvalResultsHandle CustomFunctions::playWaveDigTrigger(const std::vector<EvalResultValue>& arguments,
                                                       std::shared_ptr<Resources> scope)
 {
-    if (config_->channelGrouping > 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionNotInMultiCore, "playWaveDigTrigger"));
-    }
     return playWaveImpl(arguments, scope, PlayMode::ePlayDigTrigger);
 }
 
@@ -64,48 +62,30 @@ EvalResultsHandle CustomFunctions::playWaveImpl(const std::vector<EvalResultValu
                                                 const std::shared_ptr<Resources>& scope, PlayMode mode)
 {
     const std::string name = playModeName(mode);
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, name, 1, 0));
-    }
     // playWaveDigTrigger: the trigger input comes first, and the waves after it.
     std::size_t firstWave = 0;
     uint32_t trigger = 0;
-    bool triggerIsParameter = false;
     if (mode == PlayMode::ePlayDigTrigger) {
-        const EvalResultValue& input = arguments.front();
-        if (input.varType != VarType::eCONST && input.varType != VarType::eCVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name));
+        const auto noInput = [&name] { return ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"); };
+        const int32_t index = builtins::rangedInt(arguments.front(), 0, noInput);
+        if (index != 1 && index != 2) {
+            throw CustomFunctionsException(noInput(), ArgumentSet::of(0));
         }
-        // A parameter has no value before its function is called.
-        triggerIsParameter = input.valueKind == ValueKind::eARG;
-        if (!triggerIsParameter) {
-            const auto noInput = [&name] { return ErrorMessages::format(msg::kIndexMustBe, name, "1 or 2"); };
-            const int32_t index = builtins::rangedInt(input, 0, noInput);
-            if (index != 1 && index != 2) {
-                throw CustomFunctionsException(noInput());
-            }
-            trigger = static_cast<uint32_t>(index);
-        }
+        trigger = static_cast<uint32_t>(index);
         firstWave = 1;
     }
     const std::vector<EvalResultValue> waveArguments(arguments.begin() + static_cast<std::ptrdiff_t>(firstWave),
                                                      arguments.end());
 
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, name, false);
-    playArguments.setFirstArgumentNumber(firstWave);
     int32_t rate = -1;
     try {
         const std::size_t waveEnd = playArguments.parseWaves(waveArguments);
-        rate = parseTrailingRate(waveArguments, waveEnd, name, false);
+        rate = parseTrailingRate(waveArguments, waveEnd, false);
     } catch (CustomFunctionsValueException& e) {
         // Positions count in the call as written.
-        if (e.argumentNumber >= 0) {
-            e.argumentNumber += static_cast<int64_t>(firstWave);
-        }
+        e.moveBy(static_cast<int64_t>(firstWave));
         throw;
-    }
-    if (playArguments.hasParameter() || triggerIsParameter) {
-        return makeEvalResults(VarType::eVOID);
     }
     return emitPlay(mode, playArguments, rate, trigger, scope);
 }
@@ -122,6 +102,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
     const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();
 
     std::vector<std::shared_ptr<WaveformFront>> waves(lists.size());
+    std::vector<std::optional<uint32_t>> identities(lists.size());
     uint32_t suppress = kAllChannelsSuppressed;
     bool firstChannelEmpty = false;
     for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -134,6 +115,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
             suppress = playSuppressMask(lists[i]);
         }
         waves[i] = makeDeviceWave(deviceWaves, config_->playChannels, false, name, length, !isCurrent);
+        identities[i] = playedIdentity(deviceWaves, waves[i]);
         if (isCurrent) {
             firstChannelEmpty = isFirstChannelEmpty(deviceWaves);
         }
@@ -141,6 +123,13 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
     const std::shared_ptr<WaveformFront> played =
         current >= 0 && static_cast<std::size_t>(current) < waves.size() ? waves[static_cast<std::size_t>(current)]
                                                                          : nullptr;
+    // The node names every device's wave; only the current device loads or plays its own.
+    const auto follow = [&](const std::shared_ptr<Node>& node, WaveUse ownUse) {
+        for (std::size_t i = 0; i < waves.size(); ++i) {
+            followIdentity(node, i, waves[i], identities[i],
+                           static_cast<int64_t>(i) == current ? ownUse : WaveUse::eNames);
+        }
+    };
 
     if (mode == PlayMode::ePlayDigTrigger && played &&
         static_cast<int64_t>(played->signal.length) < deviceConstants_->minDigTriggerWaveLength) {
@@ -158,6 +147,7 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
         }
         const Asm load = asmCommands_->placeholderPlainLoad(played, current, 0, length);
         load.node->setWaves(waveNamesOf(waves), current);
+        follow(load.node, WaveUse::eLoads);
         result->linkNode(load.node);
         result->addAsm(load);
         return result;
@@ -166,12 +156,15 @@ EvalResultsHandle CustomFunctions::emitPlay(PlayMode mode, const PlayArguments& 
         const Asm play = asmCommands_->placeholderPlay(waves, current, firstChannelEmpty, mode == PlayMode::ePlayNow,
                                                        false, rate, suppress, false, kR0, length, AsmRegister(-1),
                                                        trigger);
+        follow(play.node, WaveUse::ePlays);
         result->linkNode(play.node);
         result->addAsm(play);
         return result;
     }
     // This core plays nothing while the others play: it waits as long.
-    appendDummyPlay(*result, length, playLengthToCycles(length, rate), scope)->setWaves(waveNamesOf(waves), current);
+    const std::shared_ptr<Node> dummy = appendDummyPlay(*result, length, playLengthToCycles(length, rate), scope);
+    dummy->setWaves(waveNamesOf(waves), current);
+    follow(dummy, WaveUse::eNames);
     return result;
 }
 

@@ -11,7 +11,6 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
 
 namespace {
 
@@ -66,9 +65,6 @@ int32_t rangeBound(const EvalResultValue& bound, int64_t position)
 EvalResultsHandle CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue>& arguments,
                                                std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& seed = arguments.front();
     if (seed.varType == VarType::eVAR) {
@@ -76,15 +72,9 @@ EvalResultsHandle CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue
         result->addAsm(asmCommands_->SUSER(seed.reg, seqaddr::kPrngSeed));
         return result;
     }
-    if (!isConstant(seed)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setPRNGSeed"));
-    }
-    if (builtins::isUnboundParameter(seed)) {
-        // Checked when a call gives the parameter its value.
-        return result;
-    }
+    const int32_t checked = checkedSeed(seed.value);
     const AsmRegister r = freshRegister();
-    result->addAsmList(asmCommands_->ADDI(r, kR0, checkedSeed(seed.value)));
+    result->addAsmList(asmCommands_->ADDI(r, kR0, checked));
     result->addAsm(asmCommands_->SUSER(r, seqaddr::kPrngSeed));
     return result;
 }
@@ -92,24 +82,12 @@ EvalResultsHandle CustomFunctions::setPRNGSeed(const std::vector<EvalResultValue
 EvalResultsHandle CustomFunctions::setPRNGRange(const std::vector<EvalResultValue>& arguments,
                                                 std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 2) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
-    }
     auto result = makeEvalResults(VarType::eVOID);
-    // A bound known only at run time cannot be checked.
-    if (arguments[0].varType == VarType::eVAR || arguments[1].varType == VarType::eVAR) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
-    }
-    if (builtins::isUnboundParameter(arguments[0]) || builtins::isUnboundParameter(arguments[1])) {
-        // Checked when a call gives the parameters their values: the
-        // stand-in 0 could make a sound range look reversed.
-        return result;
-    }
     const int32_t lower = rangeBound(arguments[0], 0);
     const int32_t upper = rangeBound(arguments[1], 1);
     checkRangeBounds(lower, upper);
     if (lower > upper) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrngRangeArguments), ArgumentSet::range(0, 2));
     }
     // The generator takes the lower bound and the number of values.
     const AsmRegister r = freshRegister();
@@ -120,10 +98,9 @@ EvalResultsHandle CustomFunctions::setPRNGRange(const std::vector<EvalResultValu
     return result;
 }
 
-EvalResultsHandle CustomFunctions::getPRNGValue(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::getPRNGValue(const std::vector<EvalResultValue>& /*arguments*/,
                                                 std::shared_ptr<Resources> /*scope*/)
 {
-    builtins::refuseArguments(arguments, "getPRNGValue");
     auto result = makeEvalResults();
     const AsmRegister r = freshRegister();
     result->addAsm(asmCommands_->LUSER(r, seqaddr::kPrngNextValue));

@@ -11,7 +11,6 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
 using builtins::predefinedInt;
 
 namespace {
@@ -25,7 +24,8 @@ constexpr int32_t kLastResultAddress = 31;
 constexpr int32_t kLastTriggerValue = 255;
 
 // Reads the readout settings of one call in order, numbering them as the
-// call does, so that a refused value names its argument's position.
+// call does, so that a refused value names its argument's position. The
+// shape has made every argument a constant.
 class ReadoutArguments {
 public:
     ReadoutArguments(const std::vector<EvalResultValue>& arguments, const char* name)
@@ -35,7 +35,7 @@ public:
 
     bool more() const { return next_ < arguments_.size(); }
 
-    // The next argument as an integer; msg::kFunctionExpectsConst when it is not a constant.
+    // The next argument as an integer.
     int32_t next() { return nextConstant().value.toInt(); }
 
     // The next argument, which may set no bit outside `mask`; a negative
@@ -74,14 +74,7 @@ public:
     }
 
 private:
-    const EvalResultValue& nextConstant()
-    {
-        const EvalResultValue& argument = arguments_[next_++];
-        if (!isConstant(argument)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, name_));
-        }
-        return argument;
-    }
+    const EvalResultValue& nextConstant() { return arguments_[next_++]; }
 
     // The next argument of a setting with a range: beyond 32 bits it lies
     // outside that range too.
@@ -94,7 +87,10 @@ private:
     // Message 110 names the argument counted from 1.
     std::string invalidLast() const { return ErrorMessages::format(msg::kInvalidArgumentValue, next_, name_); }
 
-    [[noreturn]] void refuseLast() const { throw CustomFunctionsException(invalidLast()); }
+    [[noreturn]] void refuseLast() const
+    {
+        throw CustomFunctionsException(invalidLast(), ArgumentSet::of(static_cast<int64_t>(next_) - 1));
+    }
 
     const std::vector<EvalResultValue>& arguments_;
     const char* name_;
@@ -107,17 +103,6 @@ EvalResultsHandle CustomFunctions::startQA(const std::vector<EvalResultValue>& a
                                            std::shared_ptr<Resources> scope)
 {
     const bool lundea = isKindInMask(config_->deviceType, awgmask::kLundea);
-    const std::size_t minimum = lundea ? 1 : 0;
-    const std::size_t maximum = lundea ? 5 : 4;
-    if (arguments.size() < minimum || arguments.size() > maximum) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kWaveformFunctionExpectsCountRange, "startQA",
-                                                             minimum, maximum, arguments.size()));
-    }
-    for (const EvalResultValue& argument : arguments) {
-        if (!isConstant(argument)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "startQA"));
-        }
-    }
     auto result = makeEvalResults(VarType::eVOID);
     ReadoutArguments settings(arguments, "startQA");
     const uint32_t generators = lundea ? settings.nextMask(predefinedInt(*scope, "QA_GEN_ALL")) : 0;
@@ -153,10 +138,6 @@ EvalResultsHandle CustomFunctions::startQA(const std::vector<EvalResultValue>& a
 EvalResultsHandle CustomFunctions::startQAMonitor(const std::vector<EvalResultValue>& arguments,
                                                   std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() > 1) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, "startQAMonitor", 1, arguments.size()));
-    }
     ReadoutArguments settings(arguments, "startQAMonitor");
     const uint32_t trigger = settings.more() ? settings.nextNatural() : 0;
     return appendReadoutTrigger(makeEvalResults(), trigger + kStartMonitor, trigger);
@@ -165,10 +146,6 @@ EvalResultsHandle CustomFunctions::startQAMonitor(const std::vector<EvalResultVa
 EvalResultsHandle CustomFunctions::startQAResult(const std::vector<EvalResultValue>& arguments,
                                                  std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() > 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsAtMostArguments, "startQAResult", 2, arguments.size()));
-    }
     ReadoutArguments settings(arguments, "startQAResult");
     const uint32_t integrations =
         settings.more() ? settings.nextNatural() : static_cast<uint32_t>(predefinedInt(*scope, "QA_INT_ALL"));
@@ -189,10 +166,9 @@ EvalResultsHandle CustomFunctions::appendReadoutTrigger(EvalResultsHandle result
     return result;
 }
 
-EvalResultsHandle CustomFunctions::getQAResult(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::getQAResult(const std::vector<EvalResultValue>& /*arguments*/,
                                                std::shared_ptr<Resources> /*scope*/)
 {
-    builtins::refuseArguments(arguments, "getQAResult");
     auto result = makeEvalResults();
     const AsmRegister r1 = freshRegister();
     result->addAsm(asmCommands_->LD(r1, seqaddr::kReadoutResult));

@@ -25,13 +25,11 @@ constexpr std::int32_t kUserRegisterWrite = 11;
 
 }  // namespace
 
-// A parameter without value yet passes as register 0.
 std::int32_t CustomFunctions::userRegisterNumber(const EvalResultValue& argument, int message) const
 {
     const auto outOfRange = [message] { return ErrorMessages::text(message); };
     const std::int32_t n = builtins::rangedInt(argument, 0, outOfRange);
-    if (!builtins::isUnboundParameter(argument) &&
-        (n < 0 || static_cast<std::uint64_t>(n) >= deviceConstants_->userRegisterCount)) {
+    if (n < 0 || static_cast<std::uint64_t>(n) >= deviceConstants_->userRegisterCount) {
         throw CustomFunctionsValueException(outOfRange(), 0);
     }
     return n;
@@ -40,12 +38,6 @@ std::int32_t CustomFunctions::userRegisterNumber(const EvalResultValue& argument
 EvalResultsHandle CustomFunctions::setUserReg(const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 2) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegArgumentCount));
-    }
-    if (!builtins::isConstant(arguments[0])) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegFirstNotConst));
-    }
     const std::int32_t n = userRegisterNumber(arguments[0], msg::kSetUserRegOutOfRange);
     const auto address = static_cast<std::uint32_t>(n);
     auto result = makeEvalResults(VarType::eVOID);
@@ -53,11 +45,9 @@ EvalResultsHandle CustomFunctions::setUserReg(const std::vector<EvalResultValue>
     const EvalResultValue& value = arguments[1];
     if (value.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(value.reg, address));
-    } else if (builtins::isConstant(value)) {
+    } else {
         result->addAsmList(asmCommands_->ADDI(r1, kR0, value.value.toInt()));
         result->addAsm(asmCommands_->SUSER(r1, address));
-    } else {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetUserRegSecondNotVarOrConst));
     }
     result->addAsmList(asmCommands_->ADDI(r1, kR0, kUserRegisterWrite));
     result->addAsm(asmCommands_->SUSER(r1, seqaddr::kSoftTypeCode));
@@ -78,13 +68,7 @@ EvalResultsHandle CustomFunctions::setUserReg(const std::vector<EvalResultValue>
 EvalResultsHandle CustomFunctions::getUserReg(const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kGetUserRegExpectsOneConst));
-    }
     auto result = makeEvalResults();
-    if (!builtins::isConstant(arguments[0])) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getUserReg"));
-    }
     const std::int32_t n = userRegisterNumber(arguments[0], msg::kGetUserRegOutOfRange);
     const AsmRegister r1 = builtins::freshRegister();
     result->addAsm(asmCommands_->LUSER(r1, static_cast<std::uint32_t>(n)));
@@ -104,16 +88,10 @@ EvalResultsHandle CustomFunctions::getUserReg(const std::vector<EvalResultValue>
 EvalResultsHandle CustomFunctions::getSweeperLength(const std::vector<EvalResultValue>& arguments,
                                                     std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kGetSweeperLengthArguments));
-    }
     const EvalResultValue& sweeper = arguments[0];
-    if (!builtins::isConstant(sweeper)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "getSweeperLength"));
-    }
     const auto notOne = [] { return ErrorMessages::text(msg::kGetSweeperLengthMustBeOne); };
     const std::int32_t v = builtins::rangedInt(sweeper, 0, notOne);
-    if (!builtins::isUnboundParameter(sweeper) && v != 1) {
+    if (v != 1) {
         throw CustomFunctionsValueException(notOne(), 0);
     }
     if (!scope) {

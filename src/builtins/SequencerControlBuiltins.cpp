@@ -17,8 +17,6 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
-using builtins::refuseArguments;
 
 namespace {
 
@@ -49,48 +47,36 @@ EvalResultsHandle CustomFunctions::unlock(const std::vector<EvalResultValue>& ar
 EvalResultsHandle CustomFunctions::lockOrUnlock(const std::vector<EvalResultValue>& arguments,
                                                 bool locking)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(
-            ErrorMessages::text(locking ? msg::kLockExpectsOneArgument : msg::kUnlockExpectsOneArgument));
-    }
-    // A wave variable only: a string that happens to name a wave is refused.
-    if (arguments.front().varType != VarType::eWAVE) {
-        throw CustomFunctionsException(
-            ErrorMessages::text(locking ? msg::kLockOnlyWaves : msg::kUnlockOnlyWaves));
-    }
     const std::string name = arguments.front().value.toString();
     const std::shared_ptr<WaveformFront> wave = wavetableFront_->getWaveform(name);
     if (!wave) {
         throw CustomFunctionsValueException(ErrorMessages::format(msg::kWaveformDoesNotExist, name), 0);
     }
-    return placeholderResult(locking ? asmCommands_->placeholderLock(*wave, config_->deviceIndex)
-                                     : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex));
+    const Asm entry = locking ? asmCommands_->placeholderLock(*wave, config_->deviceIndex)
+                              : asmCommands_->placeholderUnlock(*wave, config_->deviceIndex);
+    followIdentity(entry.node, static_cast<std::size_t>(config_->deviceIndex), wave, arguments.front().identity,
+                   WaveUse::eNames);
+    return placeholderResult(entry);
 }
 
-EvalResultsHandle CustomFunctions::sync(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::sync(const std::vector<EvalResultValue>& /*arguments*/,
                                         std::shared_ptr<Resources> scope)
 {
     auto result = makeEvalResults(VarType::eVOID);
-    refuseArguments(arguments, "sync");
     return appendSync(result, scope);
 }
 
 EvalResultsHandle CustomFunctions::setID(const std::vector<EvalResultValue>& arguments,
                                          std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
-    }
     const EvalResultValue& id = arguments.front();
     auto result = makeEvalResults();
     if (id.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SDI(id.reg));
-    } else if (isConstant(id)) {
+    } else {
         const AsmRegister r1 = freshRegister();
         result->addAsmList(asmCommands_->ADDI(r1, kR0, id.value.toInt()));
         result->addAsm(asmCommands_->SDI(r1));
-    } else {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "setID"));
     }
     return result;
 }
@@ -98,12 +84,6 @@ EvalResultsHandle CustomFunctions::setID(const std::vector<EvalResultValue>& arg
 EvalResultsHandle CustomFunctions::setRate(const std::vector<EvalResultValue>& arguments,
                                            std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsOneConst));
-    }
-    if (!isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetRateExpectsConst));
-    }
     // The planner checks the rate against the plays it reaches.
     return placeholderResult(asmCommands_->placeholderRate(arguments.front().value.toInt()));
 }
@@ -111,23 +91,13 @@ EvalResultsHandle CustomFunctions::setRate(const std::vector<EvalResultValue>& a
 EvalResultsHandle CustomFunctions::setPrecompClear(const std::vector<EvalResultValue>& arguments,
                                                    std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsOneConst));
-    }
-    if (!isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetPrecompClearExpectsConst));
-    }
     const uint32_t clear = arguments.front().value.toInt() != 0 ? 1 : 0;
     return placeholderResult(asmCommands_->placeholderSetPrecomp(clear));
 }
 
-EvalResultsHandle CustomFunctions::randomSeed(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::randomSeed(const std::vector<EvalResultValue>& /*arguments*/,
                                               std::shared_ptr<Resources> /*scope*/)
 {
-    if (!arguments.empty()) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionArgumentsGiven, "randomSeed", 0, arguments.size()));
-    }
     // From here on the random waveform functions differ from compile to
     // compile.
     std::random_device source;
@@ -137,10 +107,9 @@ EvalResultsHandle CustomFunctions::randomSeed(const std::vector<EvalResultValue>
     return makeEvalResults();
 }
 
-EvalResultsHandle CustomFunctions::resetRTLoggerTimestamp(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::resetRTLoggerTimestamp(const std::vector<EvalResultValue>& /*arguments*/,
                                                           std::shared_ptr<Resources> /*scope*/)
 {
-    refuseArguments(arguments, "resetRTLoggerTimestamp");
     auto result = makeEvalResults(VarType::eVOID);
     const uint32_t address =
         isKindInMask(config_->deviceType, awgmask::kMelkd) ? seqaddr::kLoggerResetMelkd : seqaddr::kLoggerReset;

@@ -20,10 +20,6 @@ constexpr int32_t kIndexFromRegisterCode = 2;
 EvalResultsHandle CustomFunctions::executeTableEntry(const std::vector<EvalResultValue>& arguments,
                                                      std::shared_ptr<Resources> scope)
 {
-    if (arguments.empty()) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, "executeTableEntry", 1, 0));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     storeSecondArgument(arguments, result, scope, "executeTableEntry");
     // Only the entry and the optional second value are read: further
@@ -42,7 +38,8 @@ EvalResultsHandle CustomFunctions::executeTableEntry(const std::vector<EvalResul
             builtins::findFeedbackSource(*scope, config_->deviceType, *converted, true);
         if (source != nullptr) {
             if (source->tableCode == 0) {
-                throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidConstant));
+                throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidConstant),
+                                               ArgumentSet::of(0));
             }
             result->addAsm(asmCommands_->WVFT(kR0, source->tableCode << shift));
             return result;
@@ -52,12 +49,10 @@ EvalResultsHandle CustomFunctions::executeTableEntry(const std::vector<EvalResul
         result->addAsm(asmCommands_->WVFT(entry.reg, kIndexFromRegisterCode << shift));
         return result;
     }
-    if (entry.varType != VarType::eCONST && entry.varType != VarType::eCVAR) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryExpectsOneArgument));
-    }
-    const int32_t index = *converted;
+    // A const or cvar from here on, whose number converted.
+    const int32_t index = converted.value();
     if (index < 0 || index > (1 << shift) - 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidIndex));
+        throw CustomFunctionsException(ErrorMessages::text(msg::kExecuteTableEntryInvalidIndex), ArgumentSet::of(0));
     }
     result->addAsm(asmCommands_->WVFT(kR0, index));
     return result;

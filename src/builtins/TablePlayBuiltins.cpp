@@ -17,11 +17,10 @@ constexpr int32_t kDioTableCode = 1;
 
 }  // namespace
 
-EvalResultsHandle CustomFunctions::playWaveDIO(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::playWaveDIO(const std::vector<EvalResultValue>& /*arguments*/,
                                                std::shared_ptr<Resources> /*scope*/)
 {
     // The registry has claimed DIO triggering before the device check.
-    builtins::refuseArguments(arguments, "playWaveDIO");
     auto result = makeEvalResults(VarType::eVOID);
     result->addAsm(asmCommands_->WVFT(kR0, kDioTableCode << deviceConstants_->tandemDataShift));
     return result;
@@ -30,25 +29,13 @@ EvalResultsHandle CustomFunctions::playWaveDIO(const std::vector<EvalResultValue
 EvalResultsHandle CustomFunctions::playWaveTandem(const std::vector<EvalResultValue>& arguments,
                                                   std::shared_ptr<Resources> scope)
 {
-    claimExternalTriggering(kTandemTriggering);
-    if (arguments.size() != 1 && arguments.size() != 2) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kWaveformFunctionExpectsEitherCount, "playWaveTandem", 1, 2, arguments.size()));
-    }
     const EvalResultValue& sourceArgument = arguments.front();
-    if (sourceArgument.varType != VarType::eCONST) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "playWaveTandem"));
-    }
     const auto noSource = [] { return ErrorMessages::text(msg::kInvalidTandemDataType); };
     const builtins::FeedbackSource* source = builtins::findFeedbackSource(
         *scope, config_->deviceType, builtins::rangedInt(sourceArgument, 0, noSource), false);
     auto result = makeEvalResults(VarType::eVOID);
     if (source == nullptr) {
-        if (builtins::isUnboundParameter(sourceArgument)) {
-            // Checked where a call gives the parameter its value.
-            return result;
-        }
-        throw CustomFunctionsException(noSource());
+        throw CustomFunctionsException(noSource(), ArgumentSet::of(0));
     }
     storeSecondArgument(arguments, result, scope, "playWaveTandem");
     result->addAsm(asmCommands_->WVFT(kR0, source->tableCode << deviceConstants_->tandemDataShift));

@@ -10,13 +10,11 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
 using builtins::predefinedInt;
 
-EvalResultsHandle CustomFunctions::now(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::now(const std::vector<EvalResultValue>& /*arguments*/,
                                        std::shared_ptr<Resources> /*scope*/)
 {
-    builtins::refuseArguments(arguments, "now");
     auto result = makeEvalResults();
     result->addAsm(asmCommands_->SUSER(kR0, seqaddr::kTimeReference));
     return result;
@@ -25,9 +23,6 @@ EvalResultsHandle CustomFunctions::now(const std::vector<EvalResultValue>& argum
 EvalResultsHandle CustomFunctions::at(const std::vector<EvalResultValue>& arguments,
                                       std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
-    }
     const EvalResultValue& time = arguments.front();
     if (time.valueKind == ValueKind::eBOOL) {
         warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "at"));
@@ -35,12 +30,10 @@ EvalResultsHandle CustomFunctions::at(const std::vector<EvalResultValue>& argume
     auto result = makeEvalResults();
     if (time.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->SUSER(time.reg, seqaddr::kTargetTime));
-    } else if (isConstant(time)) {
+    } else {
         const AsmRegister r1 = freshRegister();
         result->addAsmList(asmCommands_->ADDI(r1, kR0, time.value.toInt()));
         result->addAsm(asmCommands_->SUSER(r1, seqaddr::kTargetTime));
-    } else {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "at"));
     }
     const AsmRegister trigger = freshRegister();
     result->addAsmList(asmCommands_->ADDI(trigger, kR0, predefinedInt(*scope, "AWG_TIME_TRIGGER")));

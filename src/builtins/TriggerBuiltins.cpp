@@ -13,11 +13,8 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
-using builtins::isUnboundParameter;
 using builtins::predefinedInt;
 using builtins::rangedInt;
-using builtins::requireOneConstant;
 
 namespace {
 
@@ -28,31 +25,16 @@ int32_t inputMask(Resources& scope, const char* family, int32_t input)
     return predefinedInt(scope, family + std::to_string(input));
 }
 
-// What a reader gives for a parameter that is checked only once a call gives
-// it its value: a var, so that the body around it can be checked, but no code.
-EvalResultsHandle readingOfUnboundParameter()
-{
-    auto result = makeEvalResults();
-    result->setRegister(VarType::eVAR, freshRegister());
-    return result;
-}
-
 }  // namespace
 
 EvalResultsHandle CustomFunctions::setTrigger(const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetTriggerExpectsOneArgument));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     const EvalResultValue& value = arguments.front();
     if (value.varType == VarType::eVAR) {
         result->addAsm(asmCommands_->STRIG(value.reg));
         return result;
-    }
-    if (!isConstant(value)) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kSetTriggerExpectsOneArgument));
     }
     const AsmRegister r1 = freshRegister();
     result->addAsmList(asmCommands_->ADDI(r1, kR0, value.value.toInt()));
@@ -63,14 +45,12 @@ EvalResultsHandle CustomFunctions::setTrigger(const std::vector<EvalResultValue>
 EvalResultsHandle CustomFunctions::getTrigger(const std::vector<EvalResultValue>& arguments,
                                               std::shared_ptr<Resources> /*scope*/)
 {
-    requireOneConstant(arguments, "getTrigger");
     return readTriggerBits(arguments.front().value.toInt(), "");
 }
 
 EvalResultsHandle CustomFunctions::getDigTrigger(const std::vector<EvalResultValue>& arguments,
                                                  std::shared_ptr<Resources> scope)
 {
-    requireOneConstant(arguments, "getDigTrigger");
     const EvalResultValue& argument = arguments.front();
     // VESKA accepts the numbers of all eight inputs its front panel has.
     const bool veska = isKindInMask(config_->deviceType, awgmask::kVeska);
@@ -80,10 +60,7 @@ EvalResultsHandle CustomFunctions::getDigTrigger(const std::vector<EvalResultVal
     const int32_t input = rangedInt(argument, 0, outOfRange);
     const int32_t lastInput = veska ? 8 : 2;
     if (input < 1 || input > lastInput) {
-        if (isUnboundParameter(argument)) {
-            return readingOfUnboundParameter();
-        }
-        throw CustomFunctionsException(outOfRange());
+        throw CustomFunctionsException(outOfRange(), ArgumentSet::of(0));
     }
     // Only inputs 1 and 2 have a bit in the trigger register that a program
     // can name; inputs 3 to 8 read through the mask 0 and so give 0, rather
@@ -95,15 +72,11 @@ EvalResultsHandle CustomFunctions::getDigTrigger(const std::vector<EvalResultVal
 EvalResultsHandle CustomFunctions::getAnaTrigger(const std::vector<EvalResultValue>& arguments,
                                                  std::shared_ptr<Resources> scope)
 {
-    requireOneConstant(arguments, "getAnaTrigger");
     const EvalResultValue& argument = arguments.front();
     const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "getAnaTrigger", "1 or 2"); };
     const int32_t input = rangedInt(argument, 0, outOfRange);
     if (input < 1 || input > 2) {
-        if (isUnboundParameter(argument)) {
-            return readingOfUnboundParameter();
-        }
-        throw CustomFunctionsException(outOfRange());
+        throw CustomFunctionsException(outOfRange(), ArgumentSet::of(0));
     }
     return readTriggerBits(inputMask(*scope, "AWG_ANA_TRIGGER", input), "atzero");
 }

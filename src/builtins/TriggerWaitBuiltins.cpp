@@ -6,7 +6,6 @@
 #include "frontend/Resources.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
-#include "support/ChannelGrouping.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <string>
@@ -14,12 +13,8 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
-using builtins::isUnboundParameter;
 using builtins::predefinedInt;
 using builtins::rangedInt;
-using builtins::requireOneConstant;
-using builtins::refuseArguments;
 using builtins::waitsOnTriggerMasks;
 
 namespace {
@@ -27,14 +22,6 @@ namespace {
 bool inRange(int32_t n, int32_t first, int32_t last)
 {
     return n >= first && n <= last;
-}
-
-// Error 63 unless there are exactly two constants.
-void requireTwoConstants(const std::vector<EvalResultValue>& arguments, const char* name)
-{
-    if (arguments.size() != 2 || !isConstant(arguments[0]) || !isConstant(arguments[1])) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConstConst, name));
-    }
 }
 
 std::string indexedName(const char* prefix, int32_t n, const char* suffix = "")
@@ -59,7 +46,6 @@ void CustomFunctions::appendWaitOnInput(EvalResults& result, Resources& scope, c
 EvalResultsHandle CustomFunctions::waitTrigger(const std::vector<EvalResultValue>& arguments,
                                                std::shared_ptr<Resources> /*scope*/)
 {
-    requireTwoConstants(arguments, "waitTrigger");
     auto result = makeEvalResults(VarType::eVOID);
     const int32_t mask = arguments[0].value.toInt();
     const int32_t state = arguments[1].value.toInt();
@@ -78,15 +64,11 @@ EvalResultsHandle CustomFunctions::waitTrigger(const std::vector<EvalResultValue
 EvalResultsHandle CustomFunctions::waitAnaTrigger(const std::vector<EvalResultValue>& arguments,
                                                   std::shared_ptr<Resources> scope)
 {
-    requireTwoConstants(arguments, "waitAnaTrigger");
     auto result = makeEvalResults(VarType::eVOID);
     const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitAnaTrigger", "1 or 2"); };
     const int32_t input = rangedInt(arguments[0], 0, outOfRange);
     if (!inRange(input, 1, 2)) {
-        if (isUnboundParameter(arguments[0])) {
-            return result;
-        }
-        throw CustomFunctionsException(outOfRange());
+        throw CustomFunctionsException(outOfRange(), ArgumentSet::of(0));
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_ANA_TRIGGER", input));
     const AsmRegister r1 = freshRegister();
@@ -100,13 +82,8 @@ EvalResultsHandle CustomFunctions::waitAnaTrigger(const std::vector<EvalResultVa
 EvalResultsHandle CustomFunctions::waitDigTrigger(const std::vector<EvalResultValue>& arguments,
                                                   std::shared_ptr<Resources> scope)
 {
-    const bool masks = waitsOnTriggerMasks(config_->deviceType);
     // MELKA and MELKD also take the state to wait for.
-    if (masks) {
-        requireTwoConstants(arguments, "waitDigTrigger");
-    } else {
-        requireOneConstant(arguments, "waitDigTrigger");
-    }
+    const bool masks = waitsOnTriggerMasks(config_->deviceType);
     const EvalResultValue& inputArgument = arguments.front();
     auto result = makeEvalResults(VarType::eVOID);
     const auto outOfRange = [masks] {
@@ -114,11 +91,7 @@ EvalResultsHandle CustomFunctions::waitDigTrigger(const std::vector<EvalResultVa
     };
     const int32_t input = rangedInt(inputArgument, 0, outOfRange);
     if (!inRange(input, 1, 2)) {
-        // A parameter is checked when a call gives it its value.
-        if (isUnboundParameter(inputArgument)) {
-            return result;
-        }
-        throw CustomFunctionsException(outOfRange());
+        throw CustomFunctionsException(outOfRange(), ArgumentSet::of(0));
     }
     if (!masks) {
         appendWaitOnInput(*result, *scope, indexedName("AWG_DIG_TRIGGER", input, "_INDEX"));
@@ -131,13 +104,9 @@ EvalResultsHandle CustomFunctions::waitDigTrigger(const std::vector<EvalResultVa
     return result;
 }
 
-EvalResultsHandle CustomFunctions::waitDIOTrigger(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::waitDIOTrigger(const std::vector<EvalResultValue>& /*arguments*/,
                                                   std::shared_ptr<Resources> scope)
 {
-    // Claimed before the arguments are looked at: a refused call still marks
-    // the program as DIO triggered.
-    claimExternalTriggering(kDioTriggering);
-    refuseArguments(arguments, "waitDIOTrigger");
     auto result = makeEvalResults(VarType::eVOID);
     if (waitsOnTriggerMasks(config_->deviceType)) {
         appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
@@ -147,11 +116,9 @@ EvalResultsHandle CustomFunctions::waitDIOTrigger(const std::vector<EvalResultVa
     return result;
 }
 
-EvalResultsHandle CustomFunctions::waitTandemTrigger(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::waitTandemTrigger(const std::vector<EvalResultValue>& /*arguments*/,
                                                      std::shared_ptr<Resources> scope)
 {
-    claimExternalTriggering(kTandemTriggering);
-    refuseArguments(arguments, "waitTandemTrigger");
     auto result = makeEvalResults(VarType::eVOID);
     if (waitsOnTriggerMasks(config_->deviceType)) {
         appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_MAP_TRIGGER"));
@@ -167,24 +134,19 @@ EvalResultsHandle CustomFunctions::waitTandemTrigger(const std::vector<EvalResul
 EvalResultsHandle CustomFunctions::waitCntTrigger(const std::vector<EvalResultValue>& arguments,
                                                   std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "waitCntTrigger"));
-    }
     auto result = makeEvalResults(VarType::eVOID);
-    requireOneConstant(arguments, "waitCntTrigger");
     const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitCntTrigger", "either 0 or 1"); };
     const int32_t counter = rangedInt(arguments.front(), 0, outOfRange);
     if (!inRange(counter, 0, 1)) {
-        throw CustomFunctionsException(outOfRange());
+        throw CustomFunctionsException(outOfRange(), ArgumentSet::of(0));
     }
     appendWaitOnInput(*result, *scope, indexedName("AWG_CNT_TRIGGER", counter, "_INDEX"));
     return result;
 }
 
-EvalResultsHandle CustomFunctions::waitQAResultTrigger(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::waitQAResultTrigger(const std::vector<EvalResultValue>& /*arguments*/,
                                                        std::shared_ptr<Resources> scope)
 {
-    refuseArguments(arguments, "waitQAResultTrigger");
     auto result = makeEvalResults(VarType::eVOID);
     appendWaitUntilSet(*result, predefinedInt(*scope, "AWG_DEMOD_TRIGGER2"));
     return result;
@@ -193,24 +155,12 @@ EvalResultsHandle CustomFunctions::waitQAResultTrigger(const std::vector<EvalRes
 EvalResultsHandle CustomFunctions::waitDemodOscPhase(const std::vector<EvalResultValue>& arguments,
                                                      std::shared_ptr<Resources> scope)
 {
-    if (arguments.empty() || arguments.size() > 2) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
-    }
-    if (arguments.size() == 2) {
-        warningCallback_("second argument to waitDemodOscPhase is deprecated and will be ignored");
-    }
-    if (!isConstant(arguments.front())) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsConst, "waitDemodOscPhase"));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     const auto outOfRange = [] {
         return ErrorMessages::format(msg::kIndexMustBe, "waitDemodOscPhase", "between 1 and 8");
     };
     const int32_t demodulator = rangedInt(arguments.front(), 0, outOfRange);
     if (!inRange(demodulator, 1, 8)) {
-        if (isUnboundParameter(arguments.front())) {
-            return result;
-        }
         throw CustomFunctionsValueException(outOfRange(), 0);
     }
     appendWaitUntilSet(*result, predefinedInt(*scope, indexedName("AWG_DEMOD_TRIGGER", demodulator)));
@@ -220,15 +170,11 @@ EvalResultsHandle CustomFunctions::waitDemodOscPhase(const std::vector<EvalResul
 EvalResultsHandle CustomFunctions::waitDemodSample(const std::vector<EvalResultValue>& arguments,
                                                    std::shared_ptr<Resources> scope)
 {
-    requireOneConstant(arguments, "waitDemodSample");
     const EvalResultValue& argument = arguments.front();
     auto result = makeEvalResults(VarType::eVOID);
     const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitDemodSample", "between 1 and 8"); };
     const int32_t demodulator = rangedInt(argument, 0, outOfRange);
     if (!inRange(demodulator, 1, 8)) {
-        if (isUnboundParameter(argument)) {
-            return result;
-        }
         throw CustomFunctionsValueException(outOfRange(), 0);
     }
     const int32_t mask = predefinedInt(*scope, indexedName("AWG_DEMODRATE_TRIGGER", demodulator));
@@ -247,25 +193,16 @@ EvalResultsHandle CustomFunctions::waitDemodSample(const std::vector<EvalResultV
 EvalResultsHandle CustomFunctions::waitSineOscPhase(const std::vector<EvalResultValue>& arguments,
                                                     std::shared_ptr<Resources> scope)
 {
-    if (config_->channelGrouping > 1) {
-        throw CustomFunctionsException(
-            ErrorMessages::format(msg::kNotInChannelGrouping, "waitSineOscPhase", channelGroupingToString(*config_)));
-    }
     auto result = makeEvalResults(VarType::eVOID);
     if (!isKindInMask(config_->deviceType, awgmask::kVeska)) {
         // One sine generator per sequencer: it has no number.
-        refuseArguments(arguments, "waitSineOscPhase");
         appendWaitOnInput(*result, *scope, "AWG_DEMOD_TRIGGER1_INDEX");
         return result;
     }
-    requireOneConstant(arguments, "waitSineOscPhase");
     const EvalResultValue& argument = arguments.front();
     const auto outOfRange = [] { return ErrorMessages::format(msg::kIndexMustBe, "waitSineOscPhase", "1 or 2"); };
     const int32_t generator = rangedInt(argument, 0, outOfRange);
     if (!inRange(generator, 1, 2)) {
-        if (isUnboundParameter(argument)) {
-            return result;
-        }
         throw CustomFunctionsValueException(outOfRange(), 0);
     }
     appendWaitOnInput(*result, *scope, indexedName("AWG_DEMOD_TRIGGER", generator, "_INDEX"));

@@ -15,9 +15,7 @@
 namespace velora {
 
 using builtins::freshRegister;
-using builtins::isConstant;
 using builtins::predefinedInt;
-using builtins::refuseArguments;
 using builtins::waitsOnTriggerMasks;
 
 namespace {
@@ -34,14 +32,9 @@ int32_t registerBits(int64_t count)
 EvalResultsHandle CustomFunctions::wait(const std::vector<EvalResultValue>& arguments,
                                         std::shared_ptr<Resources> scope)
 {
-    if (arguments.size() != 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
-    }
     const EvalResultValue& cycles = arguments.front();
     if (cycles.valueKind == ValueKind::eBOOL) {
         warningCallback_(ErrorMessages::format(msg::kLogicalValueInsteadOfCycles, "wait"));
-    } else if (builtins::isUnboundParameter(cycles)) {
-        return makeEvalResults(VarType::eVOID);
     }
     if (cycles.varType == VarType::eVAR) {
         auto result = makeEvalResults(VarType::eVOID);
@@ -56,9 +49,6 @@ EvalResultsHandle CustomFunctions::wait(const std::vector<EvalResultValue>& argu
         result->addAsm(asmCommands_->SUSER(cycles.reg, seqaddr::kWaitTimer));
         result->addAsm(asmCommands_->WTRIG(trigger, trigger));
         return result;
-    }
-    if (!isConstant(cycles)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOneConstCvarOrVar, "wait"));
     }
     return waitConstantCycles(cycles, *scope);
 }
@@ -100,25 +90,24 @@ EvalResultsHandle CustomFunctions::waitConstantCycles(const EvalResultValue& cyc
     return result;
 }
 
-EvalResultsHandle CustomFunctions::waitWave(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::waitWave(const std::vector<EvalResultValue>& /*arguments*/,
                                             std::shared_ptr<Resources> /*scope*/)
 {
-    refuseArguments(arguments, "waitWave");
     auto result = makeEvalResults(VarType::eVOID);
     result->addAsm(asmCommands_->WWVF());
     return result;
 }
 
-EvalResultsHandle CustomFunctions::waitPlayQueueEmpty(const std::vector<EvalResultValue>& arguments,
+EvalResultsHandle CustomFunctions::waitPlayQueueEmpty(const std::vector<EvalResultValue>& /*arguments*/,
                                                       std::shared_ptr<Resources> /*scope*/)
 {
-    refuseArguments(arguments, "waitPlayQueueEmpty");
     auto result = makeEvalResults(VarType::eVOID);
     result->addAsm(asmCommands_->WPRF());
     return result;
 }
 
-// Takes whatever it is given: the arguments are neither counted nor read.
+// Takes whatever it is given (its shape has no step): the arguments are
+// neither counted nor read.
 EvalResultsHandle CustomFunctions::waitTimestamp(const std::vector<EvalResultValue>& /*arguments*/,
                                                  std::shared_ptr<Resources> /*scope*/)
 {

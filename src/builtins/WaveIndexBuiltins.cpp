@@ -17,6 +17,8 @@
 #include "support/ErrorMessages.hpp"
 #include "wavetable/WavetableFront.hpp"
 
+#include <optional>
+
 namespace velora {
 
 namespace {
@@ -49,45 +51,29 @@ bool isValidWaveName(std::string_view name)
 EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultValue>& arguments,
                                                    std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.empty()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsAtLeastArguments, kName, 2, 0));
-    }
     std::vector<EvalResultValue> waveArguments = arguments;
     std::string newName;
     if (waveArguments.back().varType == VarType::eSTRING) {
         newName = waveArguments.back().value.toString();
         waveArguments.pop_back();
+        const ArgumentSet byName = ArgumentSet::of(static_cast<int64_t>(arguments.size()) - 1);
         if (!isValidWaveName(newName)) {
-            throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidWaveName));
+            throw CustomFunctionsException(ErrorMessages::text(msg::kInvalidWaveName), byName);
         }
         if (indexedWaveNames_.contains(newName)) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kWaveNameInUse, newName));
+            throw CustomFunctionsException(ErrorMessages::format(msg::kWaveNameInUse, newName), byName);
         }
-        // A call that waits for a parameter's value takes no name: the call
-        // that binds it does.
-        if (!unboundCall_) {
-            indexedWaveNames_.insert(newName);
-            if (effectJournal::recording()) {
-                effectJournal::record([this, newName] { indexedWaveNames_.erase(newName); });
-            }
+        indexedWaveNames_.insert(newName);
+        if (effectJournal::recording()) {
+            effectJournal::record([this, newName] { indexedWaveNames_.erase(newName); });
         }
     }
 
     PlayArguments playArguments(*config_, wavetableFront_, warningCallback_, kName, false);
     const std::size_t waveEnd = playArguments.parseWaves(waveArguments);
-    if (waveEnd >= waveArguments.size() || (waveArguments[waveEnd].varType != VarType::eCONST &&
-                                            waveArguments[waveEnd].varType != VarType::eCVAR)) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kOnlyConstWaveIndex, kName));
-    }
     const EvalResultValue& indexArgument = waveArguments[waveEnd];
-    if (waveEnd + 1 < waveArguments.size()) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kUnexpectedArguments, kName));
-    }
 
     auto result = makeEvalResults(VarType::eVOID);
-    if (playArguments.hasParameter() || indexArgument.valueKind == ValueKind::eARG) {
-        return result;
-    }
     const auto indexPosition = static_cast<int64_t>(arguments.size() - (newName.empty() ? 1 : 2));
     const auto beyondTable = [] { return ErrorMessages::text(msg::kWaveIndexBeyondTable); };
     const int32_t index = builtins::rangedInt(indexArgument, indexPosition, beyondTable);
@@ -101,15 +87,22 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
     const int32_t current = config_->deviceIndex;
     const std::vector<std::vector<WaveAssignment>>& lists = playArguments.deviceLists();
     std::shared_ptr<WaveformFront> wave;
+    std::optional<uint32_t> identity;
     if (current >= 0 && static_cast<std::size_t>(current) < lists.size()) {
         const std::vector<WaveAssignment>& entries = lists[static_cast<std::size_t>(current)];
         const std::vector<EvalResultValue> deviceWaves = playedWavesOf(entries);
         if (!deviceWaves.empty()) {
             wave = makeDeviceWave(deviceWaves, config_->playChannels, false, kName, length, false);
-            if (deviceWaves.size() == 1 && wave->name == deviceWaves.front().value.toString()) {
+            identity = playedIdentity(deviceWaves, wave);
+            if (identity) {
                 // The index and name belong to the wave as this call's names
                 // hold it, not to the equal waves the generator shares it with.
-                wave = wavetableFront_->setIdentityApart(wave, deviceWaves.front().identity);
+                const std::shared_ptr<WaveformFront> shared = wave;
+                wave = wavetableFront_->setIdentityApart(wave, *identity);
+                if (wave != shared) {
+                    // The copy's one identity.
+                    identity = 0;
+                }
             }
             wave->load = true;
             const PlayConfig playConfig =
@@ -130,6 +123,7 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         Node::Waves names(lists.size());
         names[static_cast<std::size_t>(current)] = wave->name;
         load.node->setWaves(std::move(names), current);
+        followIdentity(load.node, static_cast<std::size_t>(current), wave, identity, WaveUse::eIndexes);
     }
     result->linkNode(load.node);
     result->addAsm(load);

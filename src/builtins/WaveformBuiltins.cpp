@@ -17,34 +17,15 @@ int64_t generateArgumentIndex(int64_t generatorNumber)
 
 }  // namespace
 
+// The shape has checked the name's kind, the count and that no argument is a
+// var; the call waits for unbound values (kWaitsForValues).
 EvalResultsHandle CustomFunctions::generate(const std::vector<EvalResultValue>& arguments,
                                             std::shared_ptr<Resources> /*scope*/)
 {
-    if (arguments.empty() || arguments.front().varType != VarType::eSTRING) {
-        throw CustomFunctionsException(ErrorMessages::text(msg::kGenerateExpectsString));
-    }
     const std::string name = arguments.front().value.toString();
-    if (arguments.size() == 1) {
-        throw CustomFunctionsException(ErrorMessages::format(msg::kCalledWithoutArguments, name));
-    }
-    auto result = makeEvalResults();
-    // An unbound parameter, the name among them: the wave cannot be made yet.
-    const auto unboundWave = [&result] {
-        result->setValue({VarType::eWAVE, ValueKind::eARG, Value(std::string()), AsmRegister(-1)});
-        return result;
-    };
-    if (arguments.front().valueKind == ValueKind::eARG) {
-        return unboundWave();
-    }
     std::vector<Value> values;
     values.reserve(arguments.size() - 1);
     for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
-        if (it->varType == VarType::eVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kNoVarArguments, name));
-        }
-        if (it->valueKind == ValueKind::eARG) {
-            return unboundWave();
-        }
         values.push_back(it->value);
     }
     try {
@@ -56,6 +37,7 @@ EvalResultsHandle CustomFunctions::generate(const std::vector<EvalResultValue>& 
     }
 }
 
+// A waveform function is generate with the function's name in front.
 EvalResultsHandle CustomFunctions::callWaveformGenerator(const std::string& name,
                                                          const std::vector<EvalResultValue>& arguments,
                                                          std::shared_ptr<Resources> scope)
@@ -65,12 +47,12 @@ EvalResultsHandle CustomFunctions::callWaveformGenerator(const std::string& name
     withName.push_back({VarType::eSTRING, ValueKind::eNONE, Value(name), AsmRegister(-1)});
     withName.insert(withName.end(), arguments.begin(), arguments.end());
     try {
-        return generate(withName, std::move(scope));
+        static const BuiltinRegistration& generateRow = *findBuiltin("generate");
+        return callBuiltin(generateRow, withName, std::move(scope));
     } catch (CustomFunctionsValueException& e) {
         // The name in front is not written by the user: shift back to the
         // call as written.
-        e.argumentNumber =
-            e.argumentNumber > 0 ? e.argumentNumber - 1 : CustomFunctionsValueException::kNoArgument;
+        e.moveBy(-1);
         throw;
     }
 }

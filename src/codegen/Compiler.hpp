@@ -7,6 +7,7 @@
 #include "codegen/CompilerMessage.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/ParserContext.hpp"
+#include "frontend/Resources.hpp"
 #include "frontend/SourceText.hpp"
 #include "support/CancelCallback.hpp"
 #include "support/NodeMapEntry.hpp"
@@ -33,6 +34,7 @@ class CustomFunctions;
 class Expression;
 class GlobalResources;
 class NodeChain;
+class CustomFunctionsValueException;
 class Resources;
 class StaticResources;
 class WaveformGenerator;
@@ -214,6 +216,9 @@ public:
     Result evalDoWhile(const ExpressionPtr& node, const Scope& scope);
     Result evalRepeat(const ExpressionPtr& node, const Scope& scope);
     Result evalReturn(const ExpressionPtr& node, const Scope& scope);
+    // A return's value, of a type the function takes, into the function's
+    // return slot (or its return register).
+    void returnValue(EvalResults& result, const EvalResults& value, VarType functionType, const Scope& scope);
 
     // ---- functions and calls
     Result evalFunction(const ExpressionPtr& definition, const Scope& scope);
@@ -251,12 +256,16 @@ private:
 
     // A call of a user function: its body expanded in a fresh scope.
     Result expandUserCall(const ExpressionPtr& call, const Scope& scope);
+    // Where a value a built-in refused inside an expansion was written: the
+    // line of the outermost call that passed it in through parameters, or
+    // -1 (the line being evaluated) for a value the body wrote itself.
+    int32_t argumentErrorLine(const CustomFunctionsValueException& e, const ExpressionPtr& arguments) const;
 
     // w[i] = x: changes the element's wave, or, while other generator calls
     // share it, a copy that the names tied to w hold from then on.
     // assignment: one step per kind of target.
     static std::string assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget);
-    void refuseAssignment(const std::string& valueName, const std::string& targetName);
+    void refuseAssignment(const std::string& valueName, const std::string& targetName, ValueKind valueKind);
     static void keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept);
     // As keepAssignedValue, with the value's code taken over (moved when
     // nobody else holds the value).
@@ -299,7 +308,14 @@ private:
     friend class CompilerProbe;
     int32_t currentLine = 0;
     bool errorFlag = false;
-    bool inCallExpansion = false;
+    // The user calls being expanded, the innermost last: each function, the
+    // arguments as the call wrote them, and the call's line.
+    struct CallExpansion {
+        const Resources::Function* function;
+        ExpressionPtr arguments;
+        int32_t line;
+    };
+    std::vector<CallExpansion> expansions;
     bool definingFunction = false;
     // Whether results get their text. A compile reads no text, so it builds
     // none, except for the operands of ++ and --, whose text a message or a

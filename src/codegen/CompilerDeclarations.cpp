@@ -122,7 +122,7 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
         } else if (targetType == VarType::eWAVE) {
             assignToWave(*result, *target, *value, name, scope);
         } else if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
-            refuseAssignment(varTypeName(valueType), varTypeName(targetType));
+            refuseAssignment(varTypeName(valueType), varTypeName(targetType), kind);
         }
     } catch (const ResourcesException& e) {
         error(e.what(), -1);
@@ -142,8 +142,13 @@ std::string Compiler::assignmentTargetName(const ExpressionPtr& assignment, bool
     return targetNode->text();
 }
 
-void Compiler::refuseAssignment(const std::string& valueName, const std::string& targetName)
+void Compiler::refuseAssignment(const std::string& valueName, const std::string& targetName, ValueKind valueKind)
 {
+    // A deferred call may yield nothing at all, which is assigned without a
+    // word: the call that binds its parameters tells.
+    if (valueKind == ValueKind::eDEFERRED) {
+        return;
+    }
     error(ErrorMessages::format(msg::kCannotAssign, valueName, targetName), -1);
 }
 
@@ -191,9 +196,9 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
     const Value valueValue = value.getValue();
     if (valueType == VarType::eWAVE) {
         if (elementTarget) {
-            refuseAssignment(varTypeName(valueType), "const");
+            refuseAssignment(varTypeName(valueType), "const", kind);
         } else if (kind == ValueKind::eVECT) {
-            refuseAssignment("const", varTypeName(VarType::eWAVE));
+            refuseAssignment("const", varTypeName(VarType::eWAVE), kind);
         } else {
             // The name is tied to the value's identity: stores through either
             // name reach the other.
@@ -204,14 +209,14 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         }
     } else if (valueType == VarType::eSTRING) {
         if (elementTarget) {
-            refuseAssignment("string", "const");
-        } else if (kind == ValueKind::eARG) {
+            refuseAssignment("string", "const", kind);
+        } else if (isUnbound(kind)) {
             // An unbound parameter names no wave yet: hold a fresh one, which
             // stands for the parameter's wave as a wave parameter does, so
             // that nothing takes it for a wave that was never given one.
             const std::string wave = wavetableFront->newGeneratedWaveform(name)->name;
-            scope->setWave(name, wave, ValueKind::eARG);
-            result.setKindValue(VarType::eWAVE, ValueKind::eARG, Value(wave));
+            scope->setWave(name, wave, kind);
+            result.setKindValue(VarType::eWAVE, kind, Value(wave));
         } else if (wavetableFront->hasWaveform(valueValue.toString())) {
             scope->setWave(name, valueValue.toString(), kind);
             result.setKindValue(VarType::eWAVE, kind, valueValue);
@@ -222,10 +227,10 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         if (elementTarget) {
             storeSample(*target.element, valueValue);
         } else {
-            refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
+            refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE), kind);
         }
     } else if (valueType != VarType::eNOTYPE) {
-        refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
+        refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE), kind);
     }
 }
 
@@ -278,14 +283,15 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
         error(ErrorMessages::text(msg::kArrayIndexNeedsConstOrCvar), -1);
         return result;
     }
-    if (array->getValueKind() == ValueKind::eARG || index->getValueKind() == ValueKind::eARG) {
+    if (isUnbound(array->getValueKind()) || isUnbound(index->getValueKind())) {
         // A wave parameter before any call holds no wave, and an index
         // parameter no sample: the sample is read or stored when a call
         // binds them, never while the definition alone is evaluated.
         auto elementResult = makeEvalResults();
         elementResult->setKindValue(VarType::eWAVE, ValueKind::eVECT, index->getValue());
         result->element = elementResult;
-        result->setKindValue(VarType::eCVAR, ValueKind::eARG, Value(0.0));
+        result->setKindValue(VarType::eCVAR, mergeValueKinds(array->getValueKind(), index->getValueKind()),
+                             Value(0.0));
         return result;
     }
     const std::string waveName = array->getValue().toString();

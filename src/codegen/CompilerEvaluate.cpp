@@ -161,7 +161,8 @@ Compiler::Result Compiler::evalStatementList(const ExpressionPtr& list, const Sc
             if (statement->values.empty()) {
                 scope->setReturnValue(Value());
             } else {
-                scope->setReturnValue(statement->values.back().value, statement->values.back().identity);
+                const EvalResultValue& returned = statement->values.back();
+                scope->setReturnValue(returned.value, unboundOrNone(returned.valueKind), returned.identity);
             }
             if (!gathersValues && lastValued) {
                 result->values.append(lastValued->values);

@@ -16,9 +16,12 @@
 #include "image/WaveformFront.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/ScopeExit.hpp"
 #include "wavetable/WavetableException.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace velora {
 
@@ -140,34 +143,13 @@ bool bindParameters(Compiler& compiler, const Resources::Function& function, con
     return true;
 }
 
-// A built-in refused a value inside the expanded body. The error belongs
-// where the user wrote the value: at this call when it came in through a
-// parameter, or further out when the argument is itself a parameter of an
-// enclosing expansion.
-Compiler::Result reportArgumentError(Compiler& compiler, const CustomFunctionsValueException& e,
-                                     const Resources::Function& function, const ExpressionPtr& argumentNode,
-                                     bool enclosingExpansion, int callLine)
+// The name the call wrote at `position` of its arguments when that argument
+// is a plain variable; empty otherwise.
+std::string argumentName(const ExpressionPtr& arguments, int64_t position)
 {
-    std::size_t parameter = 0;
-    while (parameter < function.parameters.size() && function.parameters[parameter].name != e.argumentName) {
-        ++parameter;
-    }
-    if (parameter == function.parameters.size()) {
-        // The value was written inside the body: report it where it stands.
-        compiler.error(e.what(), -1);
-        return makeEvalResults();
-    }
-    if (enclosingExpansion) {
-        const auto names = Compiler::collectArgumentNames(argumentNode);
-        if (parameter < names.size() && !names[parameter].empty()) {
-            CustomFunctionsValueException named = e;
-            named.argumentName = names[parameter];
-            throw named;
-        }
-    }
-    compiler.setCurrentLine(callLine);
-    compiler.error(e.what(), -1);
-    return makeEvalResults();
+    const auto names = Compiler::collectArgumentNames(arguments);
+    return position >= 0 && static_cast<uint64_t>(position) < names.size() ? names[static_cast<std::size_t>(position)]
+                                                                            : std::string();
 }
 
 }  // namespace
@@ -271,16 +253,7 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
         result->node = called->node;
         result->waveform = called->waveform;
     } catch (const CustomFunctionsValueException& e) {
-        if (inCallExpansion) {
-            // Let the expanding call name the argument the user wrote.
-            CustomFunctionsValueException named = e;
-            const auto names = collectArgumentNames(argumentNode);
-            named.argumentName = e.argumentNumber >= 0 && static_cast<uint64_t>(e.argumentNumber) < names.size()
-                                     ? names[static_cast<std::size_t>(e.argumentNumber)]
-                                     : std::string();
-            throw named;
-        }
-        error(e.what(), callLine);
+        error(e.what(), expansions.empty() ? callLine : argumentErrorLine(e, argumentNode));
         return makeEvalResults();
     } catch (const CustomFunctionsException& e) {
         error(e.what(), callLine);
@@ -299,6 +272,31 @@ Compiler::Result Compiler::evalFunctionCall(const ExpressionPtr& call, const Sco
         }
     }
     return result;
+}
+
+int32_t Compiler::argumentErrorLine(const CustomFunctionsValueException& e, const ExpressionPtr& arguments) const
+{
+    // The value came in through a parameter of the innermost expansion: its
+    // call wrote it, or passed on a parameter of the expansion around it.
+    std::string name = argumentName(arguments, e.argumentNumber);
+    for (auto expansion = expansions.rbegin(); expansion != expansions.rend(); ++expansion) {
+        const auto& parameters = expansion->function->parameters;
+        const auto parameter = std::find_if(parameters.begin(), parameters.end(),
+                                            [&name](const Resources::Variable& p) { return p.name == name; });
+        if (parameter == parameters.end()) {
+            // Written inside the body: where it stands.
+            return -1;
+        }
+        if (std::next(expansion) != expansions.rend()) {
+            std::string passed = argumentName(expansion->arguments, parameter - parameters.begin());
+            if (!passed.empty()) {
+                name = std::move(passed);
+                continue;
+            }
+        }
+        return expansion->line;
+    }
+    return -1;
 }
 
 Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope& scope)
@@ -339,14 +337,11 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
         callScope->setReturnRegister(Resources::newRegister());
     }
 
-    const int callLine = currentLine;
-    const bool enclosingExpansion = inCallExpansion;
     Result body;
-    try {
-        FlagGuard expanding(inCallExpansion, true);
+    {
+        expansions.push_back({function.get(), argumentNode, currentLine});
+        const ScopeExit expanded([this] { expansions.pop_back(); });
         body = evaluate(function->body, callScope);
-    } catch (const CustomFunctionsValueException& e) {
-        return reportArgumentError(*this, e, *function, argumentNode, enclosingExpansion, callLine);
     }
 
     if (!body) {
@@ -368,8 +363,10 @@ Compiler::Result Compiler::expandUserCall(const ExpressionPtr& call, const Scope
         const AsmRegister returnRegister = function->returnType == VarType::eVAR
                                                ? AsmRegister(callScope->getReturnRegister())
                                                : AsmRegister(-1);
-        result->setValue({function->returnType, ValueKind::eNONE, callScope->getReturnValue(), returnRegister,
-                          callScope->getReturnIdentity()});
+        // A value that waits for the call binding this one's parameters
+        // comes back unbound, so that nothing checks its stand-in.
+        result->setValue({function->returnType, callScope->getReturnKind(), callScope->getReturnValue(),
+                          returnRegister, callScope->getReturnIdentity()});
     }
     return result;
 }

@@ -193,6 +193,7 @@ void Compiler::startCompile()
 // front table's samples after it: they move rather than being held twice.
 std::shared_ptr<WavetableIR> Compiler::makeWavetableIR()
 {
+    wavetableFront->settleSetApartWaves();
     // The table's text form holds every wave's samples; otherwise only the
     // loaded waves' samples are read from here on.
     wavetableFront->restoreReleasedSamples(!config->wavetableFile && !config->reparseAsmList);

@@ -66,41 +66,24 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
         }
 
         const VarType valueType = value->getVarType();
-        if (functionType != VarType::eVAR && functionType != VarType::eCONST && functionType != VarType::eCVAR &&
-            functionType != VarType::eSTRING && functionType != VarType::eWAVE) {
+        const bool returnsValue = functionType == VarType::eVAR || functionType == VarType::eCONST ||
+                                  functionType == VarType::eCVAR || functionType == VarType::eSTRING ||
+                                  functionType == VarType::eWAVE;
+        if (value->getValueKind() == ValueKind::eDEFERRED &&
+            (!returnsValue || !acceptsReturnValue(functionType, valueType))) {
+            // Whether a deferred call yields a value of the function's type,
+            // or any, is for the call that binds its parameters to tell: the
+            // function returns a value that waits for that call as well.
+            result->setKindValue(VarType::eCONST, ValueKind::eDEFERRED, Value());
+            scope->setReturnValue(Value(), ValueKind::eDEFERRED);
+        } else if (!returnsValue) {
             error(ErrorMessages::format(msg::kUnexpectedReturnValue, varTypeName(valueType)), -1);
             return makeEvalResults();
-        }
-        if (!acceptsReturnValue(functionType, valueType)) {
+        } else if (!acceptsReturnValue(functionType, valueType)) {
             error(ErrorMessages::format(msg::kWrongReturnType, varTypeName(functionType), varTypeName(valueType)), -1);
             return makeEvalResults();
-        }
-
-        const Value returned = value->getValue();
-        const ValueKind kind = value->getValueKind();
-        if (functionType == VarType::eVAR) {
-            const AsmRegister target(scope->getReturnRegister());
-            result->addAsmList(valueType == VarType::eVAR
-                                   ? asmCommands->ADDI(target, value->values.back().reg, int32_t{0})
-                                   : asmCommands->ADDI(target, kR0, asmCommands->valueToInt(returned)));
-        } else if (functionType == VarType::eWAVE && valueType == VarType::eSTRING) {
-            // A string names a wave; one passed on from a string parameter is
-            // not bound to anything yet.
-            if (kind != ValueKind::eARG) {
-                const std::string wave = returned.toString();
-                if (!wavetableFront->hasWaveform(wave)) {
-                    error(ErrorMessages::format(msg::kNoWaveformNamed, wave), -1);
-                } else {
-                    result->setKindValue(VarType::eWAVE, kind, returned);
-                    scope->setReturnValue(returned);
-                }
-            }
         } else {
-            // A returned wave stays tied to the names it came from.
-            const uint32_t identity = value->values.back().identity;
-            result->setConstValue(returned);
-            result->values.back().identity = identity;
-            scope->setReturnValue(returned, identity);
+            returnValue(*result, *value, functionType, scope);
         }
     }
 
@@ -109,6 +92,37 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
     }
     result->returned = true;
     return result;
+}
+
+void Compiler::returnValue(EvalResults& result, const EvalResults& value, VarType functionType, const Scope& scope)
+{
+    const VarType valueType = value.getVarType();
+    const Value returned = value.getValue();
+    // Only being unbound passes through a return: the call's value is the
+    // function's type, not the kind of what its body returned.
+    const ValueKind kind = unboundOrNone(value.getValueKind());
+    if (functionType == VarType::eVAR) {
+        const AsmRegister target(scope->getReturnRegister());
+        result.addAsmList(valueType == VarType::eVAR ? asmCommands->ADDI(target, value.values.back().reg, int32_t{0})
+                                                     : asmCommands->ADDI(target, kR0, asmCommands->valueToInt(returned)));
+    } else if (functionType == VarType::eWAVE && valueType == VarType::eSTRING) {
+        // A string names a wave; one passed on from a string parameter names
+        // none yet, and the call that binds it looks it up.
+        const std::string wave = returned.toString();
+        if (!isUnbound(kind) && !wavetableFront->hasWaveform(wave)) {
+            error(ErrorMessages::format(msg::kNoWaveformNamed, wave), -1);
+        } else {
+            result.setKindValue(VarType::eWAVE, kind, returned);
+            scope->setReturnValue(returned, kind);
+        }
+    } else {
+        // A returned wave stays tied to the names it came from, and a value
+        // that waits for a call stays unbound through the return.
+        const uint32_t identity = value.values.back().identity;
+        result.setKindValue(VarType::eCONST, kind, returned);
+        result.values.back().identity = identity;
+        scope->setReturnValue(returned, kind, identity);
+    }
 }
 
 }  // namespace velora

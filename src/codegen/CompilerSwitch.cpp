@@ -183,7 +183,7 @@ void Compiler::chooseCompileTimeCase(EvalResults& result, const EvalResults& sel
     if (chosen) {
         result.takeAsmList(chosen);
         if (chosen->returned) {
-            result.setConstValue(switchScope->getReturnValue());
+            result.setKindValue(VarType::eCONST, switchScope->getReturnKind(), switchScope->getReturnValue());
             result.values.back().identity = switchScope->getReturnIdentity();
             if (!definingFunction) {
                 result.returned = true;

@@ -10,10 +10,11 @@ namespace velora {
 
 namespace {
 
-// An unbound user-function parameter: no wave can be made from it yet.
+// A value unbound until a call binds a parameter: no wave can be made
+// from it yet.
 bool isUnboundParameter(const Compiler::Result& operand)
 {
-    return operand && operand->valueCount() == 1 && operand->values.front().valueKind == ValueKind::eARG;
+    return operand && operands::isArgument(*operand);
 }
 
 Value valueOf(const Compiler::Result& operand)

@@ -45,7 +45,8 @@ EvalResultsHandle folded(const EvalResults& left, const EvalResults& right, cons
 EvalResultsHandle unboundWave(const EvalResults& left, const EvalResults& right)
 {
     auto result = withCode(left, right);
-    result->setKindValue(VarType::eWAVE, ValueKind::eARG, Value(std::string()));
+    result->setKindValue(VarType::eWAVE, mergeValueKinds(left.getValueKind(), right.getValueKind()),
+                         Value(std::string()));
     return result;
 }
 

@@ -36,10 +36,10 @@ inline bool isTruth(const EvalResults& operand)
     return operand.valueCount() == 1 && operand.values.front().valueKind == ValueKind::eBOOL;
 }
 
-// An unbound user-function parameter.
+// A value unbound until a call binds the parameters it depends on.
 inline bool isArgument(const EvalResults& operand)
 {
-    return operand.valueCount() == 1 && operand.values.front().valueKind == ValueKind::eARG;
+    return operand.valueCount() == 1 && isUnbound(operand.values.front().valueKind);
 }
 
 // The register of the last value; R0 when there is none.

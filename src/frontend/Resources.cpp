@@ -2,6 +2,7 @@
 
 #include "frontend/CompileCounters.hpp"
 #include "frontend/EffectJournal.hpp"
+#include "frontend/FunctionIndex.hpp"
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "support/ErrorMessages.hpp"
@@ -758,6 +759,11 @@ Value Resources::getReturnValue() const
     return functionScope().returnValue;
 }
 
+ValueKind Resources::getReturnKind() const
+{
+    return functionScope().returnKind;
+}
+
 uint32_t Resources::getReturnIdentity() const
 {
     return functionScope().returnIdentity;
@@ -768,7 +774,7 @@ int Resources::getReturnRegister() const
     return functionScope().returnRegister.number();
 }
 
-void Resources::setReturnValue(const Value& returned, uint32_t identity)
+void Resources::setReturnValue(const Value& returned, ValueKind kind, uint32_t identity)
 {
     if (dryRun) {
         return;
@@ -778,9 +784,10 @@ void Resources::setReturnValue(const Value& returned, uint32_t identity)
         if (up == nullptr) {
             fail(msg::kReturnOutsideFunction);
         }
-        up->setReturnValue(returned, identity);
+        up->setReturnValue(returned, kind, identity);
     }
     returnValue = returned;
+    returnKind = kind;
     returnIdentity = identity;
 }
 

@@ -22,6 +22,7 @@
 
 namespace velora {
 
+class FunctionIndex;
 class StaticResources;
 struct AWGCompilerConfig;
 struct DeviceConstants;
@@ -171,13 +172,17 @@ public:
     // Return slots of the enclosing function scope
     VarType getReturnType() const;
     Value getReturnValue() const;
+    // Unbound while the value waits for the call that binds the function's
+    // parameters.
+    ValueKind getReturnKind() const;
     // The identity of a returned wave (EvalResultValue::identity).
     uint32_t getReturnIdentity() const;
     int getReturnRegister() const;
-    void setReturnValue(const Value& returned, uint32_t identity = 0);
+    void setReturnValue(const Value& returned, ValueKind kind = ValueKind::eNONE, uint32_t identity = 0);
     void setReturnRegister(int number);
 
-    // User functions (see UserFunction.hpp)
+    // User functions (see UserFunction.hpp), found through an index per
+    // scope (FunctionIndex) that follows `functions`.
     std::shared_ptr<Function> addFunction(const std::string& functionName,
                                           const std::string& signature, VarType functionReturnType);
     bool hasFunction(const std::string& functionName, const std::string& signature) const;
@@ -205,6 +210,7 @@ public:
     // Non-notype only in a function scope.
     VarType returnType = VarType::eNOTYPE;
     Value returnValue{int32_t{0}};
+    ValueKind returnKind = ValueKind::eNONE;
     uint32_t returnIdentity = 0;
     AsmRegister returnRegister{0};
     // Set by the code generator while compile-time effects must not stick.
@@ -312,6 +318,11 @@ private:
     void indexName(std::size_t position, std::size_t hash) const;
     void clearNameIndex() const;
     Resources* parentScope_ = nullptr;
+
+    // Made when the scope first holds a function; most scopes never do.
+    mutable std::unique_ptr<FunctionIndex> functionIndex_;
+    // The index, up to date with `functions`; null while there are none.
+    FunctionIndex* indexedFunctions() const;
 
     // A name used deep inside nested blocks would otherwise be looked for in
     // every enclosing scope, so that a program's look-ups grew with the square

@@ -1,39 +1,14 @@
 #include "frontend/UserFunction.hpp"
 
 #include "frontend/Expression.hpp"
+#include "frontend/FunctionIndex.hpp"
 #include "frontend/ResourcesException.hpp"
+#include "frontend/SignatureMatching.hpp"
 #include "support/ErrorMessages.hpp"
 
 #include <utility>
 
 namespace velora {
-
-namespace {
-
-// var, const and cvar parameters accept each other's arguments. Built in
-// one pass: rewriting in place would move the rest of a long signature for
-// every name.
-std::string normalizedSignature(const std::string& signature)
-{
-    std::string normalized;
-    normalized.reserve(signature.size());
-    for (std::size_t at = 0; at < signature.size();) {
-        if (signature[at] != 'c') {
-            normalized += signature[at++];
-        } else if (signature.compare(at, 4, "cvar") == 0) {
-            normalized += "var";
-            at += 4;
-        } else if (signature.compare(at, 5, "const") == 0) {
-            normalized += "var";
-            at += 5;
-        } else {
-            normalized += signature[at++];
-        }
-    }
-    return normalized;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- the record
 
@@ -95,12 +70,9 @@ void Resources::Function::declareParameters(ExpressionRef parameterNode)
     }
 }
 
-bool Resources::Function::matchesSignature(const std::string& callSignature) const
+bool Resources::Function::matchesSignature(std::string_view callSignature) const
 {
-    if (signature.size() <= 2) {
-        return true;
-    }
-    return normalizedSignature(signature) == normalizedSignature(callSignature);
+    return takesEveryCall() || sameParameterTypes(signature, callSignature);
 }
 
 void Resources::Function::renewScope()
@@ -121,14 +93,25 @@ void Resources::Function::renewScope()
 
 // ---------------------------------------------------------------- the scope's table
 
+FunctionIndex* Resources::indexedFunctions() const
+{
+    if (functions.empty()) {
+        return nullptr;
+    }
+    if (!functionIndex_) {
+        functionIndex_ = std::make_unique<FunctionIndex>(functions);
+    }
+    return functionIndex_.get();
+}
+
 std::shared_ptr<Resources::Function> Resources::addFunction(const std::string& functionName,
                                                             const std::string& signature,
                                                             VarType functionReturnType)
 {
-    for (const auto& existing : functions) {
-        if (existing->name == functionName && existing->matchesSignature(signature)) {
-            throw ResourcesException(ErrorMessages::format(msg::kAlreadyDefined, functionName));
-        }
+    // Only this scope counts: an inner definition may hide an outer one.
+    if (FunctionIndex* index = indexedFunctions();
+        index != nullptr && index->firstMatch(FunctionIndex::Query(functionName, signature)) != FunctionIndex::kNone) {
+        throw ResourcesException(ErrorMessages::format(msg::kAlreadyDefined, functionName));
     }
     auto function = std::make_shared<Function>(functionName, signature, functionReturnType,
                                                shared_from_this());
@@ -141,14 +124,13 @@ std::shared_ptr<Resources::Function> Resources::addFunction(const std::string& f
 std::shared_ptr<Resources::Function> Resources::findFunction(const std::string& functionName,
                                                              const std::string& signature) const
 {
-    for (const Resources* scope = this; scope != nullptr;) {
-        for (const auto& function : scope->functions) {
-            if (function->name == functionName && function->matchesSignature(signature)) {
-                return function;
+    const FunctionIndex::Query query(functionName, signature);
+    for (const Resources* scope = this; scope != nullptr; scope = scope->liveParent()) {
+        if (FunctionIndex* index = scope->indexedFunctions()) {
+            if (const uint32_t found = index->firstMatch(query); found != FunctionIndex::kNone) {
+                return scope->functions[found];
             }
         }
-        auto locked = scope->parent.lock();
-        scope = locked.get();
     }
     return nullptr;
 }
@@ -158,14 +140,12 @@ bool Resources::hasFunction(const std::string& functionName, const std::string& 
     if (!signature.empty()) {
         return findFunction(functionName, signature) != nullptr;
     }
-    for (const Resources* scope = this; scope != nullptr;) {
-        for (const auto& function : scope->functions) {
-            if (function->name == functionName) {
-                return true;
-            }
+    const FunctionIndex::Query query(functionName, signature);
+    for (const Resources* scope = this; scope != nullptr; scope = scope->liveParent()) {
+        FunctionIndex* index = scope->indexedFunctions();
+        if (index != nullptr && index->firstNamed(query) != FunctionIndex::kNone) {
+            return true;
         }
-        auto locked = scope->parent.lock();
-        scope = locked.get();
     }
     return false;
 }
@@ -173,26 +153,23 @@ bool Resources::hasFunction(const std::string& functionName, const std::string& 
 std::vector<std::string> Resources::getFunctionSignatures(const std::string& functionName) const
 {
     std::vector<std::string> signatures;
-    for (const Resources* scope = this; scope != nullptr;) {
-        for (const auto& function : scope->functions) {
-            if (function->name == functionName) {
-                signatures.push_back(function->name + function->signature);
-            }
+    const FunctionIndex::Query query(functionName, {});
+    for (const Resources* scope = this; scope != nullptr; scope = scope->liveParent()) {
+        FunctionIndex* index = scope->indexedFunctions();
+        if (index == nullptr) {
+            continue;
         }
-        auto locked = scope->parent.lock();
-        scope = locked.get();
+        for (uint32_t at = index->firstNamed(query); at != FunctionIndex::kNone; at = index->nextNamed(at)) {
+            signatures.push_back(functionName + scope->functions[at]->signature);
+        }
     }
     return signatures;
 }
 
 bool Resources::hasMain() const
 {
-    for (const auto& function : functions) {
-        if (function->name == "main") {
-            return true;
-        }
-    }
-    return false;
+    FunctionIndex* index = indexedFunctions();
+    return index != nullptr && index->firstNamed(FunctionIndex::Query("main", {})) != FunctionIndex::kNone;
 }
 
 }  // namespace velora

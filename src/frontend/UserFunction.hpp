@@ -5,10 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velora {
-
 
 // A user function defined in an Ordo program. Functions of one name coexist
 // when their signature texts differ, where var, const and cvar count alike.
@@ -22,7 +22,8 @@ struct Resources::Function : public std::enable_shared_from_this<Resources::Func
     void declareParameters(ExpressionRef parameterNode);
 
     // A function without parameters matches every call.
-    bool matchesSignature(const std::string& callSignature) const;
+    bool matchesSignature(std::string_view callSignature) const;
+    bool takesEveryCall() const { return signature.size() <= 2; }
 
     // Gives each expansion of a call a scope that holds only the parameters.
     void renewScope();

@@ -27,6 +27,10 @@ public:
     // each with the name of the copy that it holds from then on (a copy
     // renamed later is lost to them, as a renamed wave is to its names).
     std::vector<std::pair<uint32_t, std::string>> setApart;
+    // Where the front table (WavetableFront) keeps the uses of this wave
+    // made through its identities (the nodes that name it) while the program
+    // is evaluated; -1 while there are none.
+    int32_t identityUses = -1;
     bool reuseBlocked = false;   // a statement changed it, so it no longer equals its generator call
     bool duplicateName = false;  // its name was found in more than one wave file
     std::vector<Value> argumentValues;  // of the generating call, compared for reuse

@@ -153,11 +153,8 @@ std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, 
     if (const Alias* alias = findAlias(name)) {
         warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, std::string(alias->replacement)));
     }
-    const Member* found = findMember(name);
-    if (found == nullptr) {
-        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
-    }
-    const Member member = *found;
+    checkFunction(name);
+    const Member member = *findMember(name);
     return callCached(name, arguments, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
 }
 
@@ -175,6 +172,13 @@ std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& 
     return wavetableFront_->addGeneratedWaveform(function(arguments), name, arguments);
 }
 
+void WaveformGenerator::checkFunction(const std::string& name) const
+{
+    if (findMember(name) == nullptr) {
+        throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
+    }
+}
+
 bool WaveformGenerator::isFunction(const std::string& name) const
 {
     return findMember(name) != nullptr || findAlias(name) != nullptr;
@@ -184,6 +188,9 @@ void WaveformGenerator::addZeros(int32_t length)
 {
     const auto wave = call("zeros", {Value(length)});
     wavetableFront_->getWaveform(wave->name)->load = true;
+    // The call's own identity of a wave the program may share: a store
+    // through another leaves the load with this one.
+    wavetableFront_->recordIdentityUse(wave, wave->identities - 1, nullptr, 0, WaveUse::eLoads);
 }
 
 void WaveformGenerator::warn(const std::string& text) const

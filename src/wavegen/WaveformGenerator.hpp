@@ -55,6 +55,8 @@ public:
 
     // A registered waveform function or a deprecated alias of one.
     bool isFunction(const std::string& name) const;
+    // What call throws for a name that is no waveform function.
+    void checkFunction(const std::string& name) const;
 
     // Makes sure the wave of zeros(length) exists and is loaded.
     void addZeros(int32_t length);

@@ -7,8 +7,6 @@
 #include "support/Logging.hpp"
 #include "wavetable/WavetableException.hpp"
 
-#include <algorithm>
-
 namespace velora {
 
 namespace {
@@ -191,45 +189,6 @@ std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_p
     auto clone = manager.cloneWaveform(wave);
     madeInPass(*clone);
     return clone;
-}
-
-uint32_t WavetableFront::shareGeneratedWaveform(const std::shared_ptr<WaveformFront>& wave)
-{
-    keepFieldsForUndo(wave);
-    wave->useCount += 1;
-    return wave->identities++;
-}
-
-bool WavetableFront::followSetApart(std::string& name, uint32_t& identity) const
-{
-    bool moved = false;
-    for (auto wave = manager.getWaveform(name); wave && !wave->setApart.empty();) {
-        const auto found = std::find_if(wave->setApart.begin(), wave->setApart.end(),
-                                        [identity](const auto& entry) { return entry.first == identity; });
-        if (found == wave->setApart.end()) {
-            break;
-        }
-        name = found->second;
-        identity = 0;
-        moved = true;
-        wave = manager.getWaveform(name);
-    }
-    return moved;
-}
-
-std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::shared_ptr<WaveformFront>& wave,
-                                                                uint32_t identity)
-{
-    if (wave->useCount < 2) {
-        return wave;
-    }
-    keepFieldsForUndo(wave);
-    auto copy = cloneWaveform(wave);
-    copy->waveIndex = -1;
-    wave->useCount -= 1;
-    wave->setApart.emplace_back(identity, copy->name);
-    anySetApart_ = true;
-    return copy;
 }
 
 void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wave)

@@ -17,7 +17,17 @@
 
 namespace velora {
 
+class Node;
 struct DeviceConstants;
+
+// What a graph node does with a wave it names, as far as the wave's own
+// fields go.
+enum class WaveUse : uint8_t {
+    eNames,    // names it only: another core's slot, a lock
+    eLoads,    // loads it: a prefetch, a table entry, the zeros a waiting core stands for
+    ePlays,    // loads and plays it, storing its play word on a wave without explicit index
+    eIndexes,  // loads it and gives it its explicit index and play word (assignWaveIndex)
+};
 
 // The waves of one compile while the program is evaluated: wave files of the
 // wave folder, generated waves (reused for equal generator calls), clones and
@@ -78,10 +88,23 @@ public:
     // Until a store sets an identity apart, no value needs following.
     bool anySetApart() const { return anySetApart_; }
     // Before a store through `identity`: while other identities share the
-    // wave, the identity gets a copy of its own (without the wave's explicit
-    // index, which stays where it was given) and the copy is returned; an
-    // unshared wave is returned as it is.
+    // wave, the identity gets a copy of its own and the copy is returned; an
+    // unshared wave is returned as it is. The nodes made through the
+    // identity (recordIdentityUse) name the copy from then on, and so does
+    // the explicit index its assignWaveIndex gave; the load mark, play word
+    // and minimum length of the two waves are worked out from their own uses
+    // when evaluation ends (settleSetApartWaves), as if the generator had
+    // never shared them.
     std::shared_ptr<WaveformFront> setIdentityApart(const std::shared_ptr<WaveformFront>& wave, uint32_t identity);
+    // `node` names `wave` in its wave slot `slot`, which the program reached
+    // through `identity`: should a store set that identity apart later, the
+    // node follows it to its copy. No node: a load that names nothing.
+    void recordIdentityUse(const std::shared_ptr<WaveformFront>& wave, uint32_t identity,
+                           const std::shared_ptr<Node>& node, std::size_t slot, WaveUse use);
+    // Once evaluation is over, before the planning table is made: the waves
+    // that a store set an identity apart from or into get the fields their
+    // own uses gave them, and the uses are let go.
+    void settleSetApartWaves();
     // An empty generated wave named after `base`, for a wave variable.
     std::shared_ptr<WaveformFront> newGeneratedWaveform(const std::string& base);
     std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& wave);
@@ -145,6 +168,33 @@ private:
     std::shared_ptr<WaveformFront> addFileWaveform(const std::string& name, const std::string& fileName,
                                                    Waveform::Type type, std::optional<Signal> signal);
 
+    // One node that names a wave through one of the wave's identities, or a
+    // load without node, with the play word it stored on the wave (ePlays
+    // while the wave had no explicit index, eIndexes always).
+    struct IdentityUse {
+        std::weak_ptr<Node> node;
+        uint32_t slot;
+        uint32_t identity;
+        // The uses of the wave it belongs to now (WaveformFront::identityUses).
+        uint32_t owner;
+        WaveUse use;
+        int32_t playWord;
+    };
+    // The uses of one wave: each identity's positions in identityUses_.
+    struct WaveUses {
+        std::vector<std::vector<uint32_t>> byIdentity;
+        // The identity whose use gave the wave its explicit index; -1 none.
+        int64_t indexIdentity = -1;
+        // An identity was set apart from the wave or into it: every later
+        // use is kept as well, and the wave's fields are worked out from its
+        // uses when evaluation ends.
+        bool settles = false;
+    };
+    // The uses of `identity` go from the wave to its copy.
+    void moveIdentityUses(WaveformFront& wave, uint32_t identity, WaveformFront& copy);
+    // A list of uses for the wave, taken back at the end of a pass that adds it.
+    WaveUses& addWaveUses(WaveformFront& wave);
+
     const DeviceConstants* deviceConstants;
     int32_t waveBaseAddress;
     CachedParser parser;
@@ -155,6 +205,10 @@ private:
     WaveIndexRegistry indexRegistry;
 
     bool anySetApart_ = false;
+    // Every use, in the order made, and per wave with uses
+    // (WaveformFront::identityUses) where they stand.
+    std::vector<IdentityUse> identityUses_;
+    std::vector<WaveUses> waveUses_;
 
     Regenerator regenerate_;
     Reproducible reproducible_;

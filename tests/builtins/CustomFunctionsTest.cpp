@@ -80,9 +80,8 @@ TEST(CallWaveform, AnUnknownNameConcernsNoSingleArgument)
     try {
         melka.functions->call("foo", {{VarType::eCONST, ValueKind::eNONE, Value(1), AsmRegister(-1)}}, nullptr);
         FAIL() << "no exception";
-    } catch (const CustomFunctionsValueException& e) {
+    } catch (const CustomFunctionsException& e) {
         EXPECT_STREQ(e.what(), "calling unknown function 'foo'");
-        EXPECT_EQ(e.argumentNumber, CustomFunctionsValueException::kNoArgument);
     }
 }
 

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ld R1, 104", "st R0, 89"}},
         // A parameter names its source where a call binds it.
         CodeCase{"void f(const s) {\n  getFeedback(s);\n}\nf(TANDEM_DATA_OBRAN_DECODER);\n", AwgDeviceType::VESKA,
-                 {"ld R2, 107", "ret0:"}},
+                 {"ld R1, 107", "ret0:"}},
         CodeCase{"void f(const s) {\n  getFeedback(s);\n}\nf(9);\n", AwgDeviceType::VESKA, {},
                  {"E 2: Invalid Feedback data_type provided"}}));
 

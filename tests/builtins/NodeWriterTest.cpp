@@ -142,20 +142,6 @@ TEST(NodeWriter, ArgumentAndNodeErrors)
         std::vector<EvalResultValue> arguments;
         const char* error;
     } cases[] = {
-        {AwgDeviceType::MELKA, "setInt", {text("sigouts/0/on")}, "setInt expects 2 arguments"},
-        {AwgDeviceType::MELKA, "setInt", {text("sigouts/0/on"), number(1), number(1)}, "setInt expects 2 arguments"},
-        {AwgDeviceType::MELKA, "setInt", {number(1), number(1)}, "setInt expects a string as first argument, const given"},
-        {AwgDeviceType::MELKA, "setInt", {text("sigouts/0/on"), text("x")},
-         "setInt expects a var or const as second argument, string given"},
-        {AwgDeviceType::MELKA, "setDouble", {text("a")}, "setDouble expects 2 or 3 arguments"},
-        {AwgDeviceType::MELKA, "setDouble", {text("a"), number(1), number(1), number(1)},
-         "setDouble expects 2 or 3 arguments"},
-        {AwgDeviceType::MELKA, "setDouble", {var(1), number(1)},
-         "setDouble expects a string as first argument, var given"},
-        {AwgDeviceType::MELKA, "setDouble", {text("a"), number(1, VarType::eWAVE)},
-         "setDouble expects a var or const as second argument, wave given"},
-        {AwgDeviceType::MELKA, "setDouble", {text("sigouts/0/on"), number(1), var(2)},
-         "setDouble expects a const as third argument, var given"},
         {AwgDeviceType::MELKA, "setInt", {text("/0/a"), number(1)}, "node '/0/a' doesn't exist (argument 0)"},
         {AwgDeviceType::MELKA, "setInt", {text("/0/sigouts/0/on/"), number(1)},
          "node '/0/sigouts/0/on/' doesn't exist (argument 0)"},
@@ -270,13 +256,11 @@ TEST(NodeWriter, SoftWritesInAGroupEndWithTheSync)
     EXPECT_EQ(direct.find("110"), std::string::npos);
 }
 
-TEST(NodeWriter, OtherDevicesAndUnboundPathsWriteNothing)
+TEST(NodeWriter, OtherDevicesWriteNothing)
 {
     NodeWriterHarness harness({AwgDeviceType::MELKA, 2, 0, 0});
     EXPECT_EQ(harness.call("setInt", {text("/1/sigouts/0/on"), number(1)}), "");
     EXPECT_EQ(harness.call("setInt", {text("/1/no/such/node"), number(1)}), "");
-    EXPECT_EQ(harness.call("setInt", {{VarType::eSTRING, ValueKind::eARG, Value(int32_t{0}), AsmRegister(-1)}, var(3)}),
-              "");
     EXPECT_TRUE(harness.nodes.usedNodes.empty());
     EXPECT_FALSE(harness.nodes.hasNodeMap());
     EXPECT_TRUE(harness.warnings.empty());

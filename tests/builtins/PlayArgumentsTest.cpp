@@ -63,7 +63,6 @@ TEST_P(ParseForms, FillTheDeviceLists)
     Parser parser(c.channelGrouping);
     EXPECT_EQ(parser.parsed->parseWaves(c.arguments), c.waveEnd);
     EXPECT_THAT(describe(*parser.parsed), ElementsAreArray(c.devices));
-    EXPECT_FALSE(parser.parsed->hasParameter());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +95,7 @@ TEST_P(ParseRefusals, NameTheArgument)
     Parser parser;
     try {
         const std::size_t waveEnd = parser.parsed->parseWaves(c.arguments);
-        parseTrailingRate(c.arguments, waveEnd, "playWave", false);
+        parseTrailingRate(c.arguments, waveEnd, false);
         FAIL() << "accepted";
     } catch (const CustomFunctionsValueException& e) {
         EXPECT_EQ(e.what(), c.message);
@@ -114,46 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{number(3), wave("w")}, "can't play channel 3, valid values for channel are from 1 to 2", 0},
         RefusalCase{{number(0), wave("w")}, "can't play channel 0, valid values for channel are from 1 to 2", 0},
         RefusalCase{{number(1), wave("w2")}, "wave 'w2' expected to have 1 channel(s) but has 2", 1},
-        RefusalCase{{number(1), number(2)}, "no waveform found in function playWave", 2},
-        RefusalCase{{wave("w"), number(1), wave("w1")},
-                    "mixing of numbered and unnumbered channels [ playWave(1,w1,w2) ] is not allowed", 1},
-        RefusalCase{{number(1), wave("w"), wave("w1")},
-                    "mixing of numbered and unnumbered channels [ playWave(1,w1,w2) ] is not allowed", 2},
-        RefusalCase{{wave("w"), number(1), number(2)},
-                    "mixing of numbered and unnumbered channels [ playWave(1,w1,w2) ] is not allowed", 1},
         RefusalCase{{wave("")}, "waveform '' does not exist", 0},
         RefusalCase{{number(2), wave("nowhere")}, "waveform 'nowhere' does not exist", 1},
         RefusalCase{{number(1), wave("w"), number(1), wave("w1"), number(1), wave("w")},
-                    "playWave expects at most 2 channels, 3 given", 0},
-        // A run-time value cannot name a wave.
-        RefusalCase{{runtimeVar(), wave("w")},
-                    "invalid argument type var in function 'playWave'; expects argument '1' to be const", 0},
-        RefusalCase{{number(1), runtimeVar()},
-                    "invalid argument type var in function 'playWave'; expects argument '2' to be wave", 1}));
-
-TEST(PlayArguments, AnEmptyListAsksForAWave)
-{
-    Parser parser;
-    try {
-        parser.parsed->parseWaves({});
-        FAIL() << "accepted";
-    } catch (const CustomFunctionsException& e) {
-        EXPECT_STREQ(e.what(), "playWave expects the name of the waveform as a string or wave");
-    }
-}
-
-TEST(PlayArguments, AParameterIsNeitherAChannelNorLookedUp)
-{
-    Parser parser;
-    EXPECT_EQ(parser.parsed->parseWaves({number(1), parameter(VarType::eCONST), parameter(VarType::eWAVE)}), 3u);
-    EXPECT_TRUE(parser.parsed->hasParameter());
-    EXPECT_THAT(describe(*parser.parsed), ElementsAre("0[1]"));
-
-    Parser unnumbered;
-    unnumbered.parsed->parseWaves({parameter(VarType::eWAVE), wave("w")});
-    EXPECT_TRUE(unnumbered.parsed->hasParameter());
-    EXPECT_THAT(describe(*unnumbered.parsed), ElementsAre("0[1] w[2]"));
-}
+                    "playWave expects at most 2 channels, 3 given", 0}));
 
 TEST(PlayArguments, MaxWaveLengthSkipsFillersAndEmptyNames)
 {
@@ -193,24 +156,18 @@ TEST(PlayArguments, AuxPlayHasFourChannelsADevice)
 TEST(TrailingRate, IsTheOneArgumentAfterTheWaves)
 {
     const std::vector<EvalResultValue> waves = {wave("w")};
-    EXPECT_EQ(parseTrailingRate(waves, 1, "playWave", false), -1);
-    EXPECT_EQ(parseTrailingRate(waves, 1, "playAuxWave", true), 5);
-    EXPECT_EQ(parseTrailingRate({wave("w"), number(3)}, 1, "playWave", false), 3);
-    EXPECT_EQ(parseTrailingRate({wave("w"), number(3, VarType::eCVAR)}, 1, "playAuxWave", true), 1);
-    try {
-        parseTrailingRate({wave("w"), runtimeVar()}, 1, "playWave", false);
-        FAIL() << "accepted";
-    } catch (const CustomFunctionsException& e) {
-        EXPECT_STREQ(e.what(), "playWave sample rate can only be described with a const, not with a var");
-    }
+    EXPECT_EQ(parseTrailingRate(waves, 1, false), -1);
+    EXPECT_EQ(parseTrailingRate(waves, 1, true), 5);
+    EXPECT_EQ(parseTrailingRate({wave("w"), number(3)}, 1, false), 3);
+    EXPECT_EQ(parseTrailingRate({wave("w"), number(3, VarType::eCVAR)}, 1, true), 1);
 }
 
 TEST(TrailingRate, AuxRateAtTheLowestIntegerIsOutOfRange)
 {
     const auto lowest = number(std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(rateFromArgument(lowest, "playWave", false), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(rateFromArgument(lowest, false), std::numeric_limits<int32_t>::min());
     try {
-        rateFromArgument(lowest, "playAuxWave", true);
+        rateFromArgument(lowest, true);
         FAIL() << "accepted";
     } catch (const CustomFunctionsException& e) {
         EXPECT_STREQ(e.what(), "value -2147483650 is out of range for 32 bits");

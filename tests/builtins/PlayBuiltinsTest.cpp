@@ -388,6 +388,34 @@ TEST(LinkNode, ChainsASecondNodeBehindTheFirst)
     EXPECT_EQ(first->next, second);
 }
 
+// Two equal generator calls share one wave: the first call's value is
+// identity 0, the second's identity 1. A store through one of them sets it
+// apart; every core's slot of a node made through it follows, and no other.
+TEST(PlayWave, TheSlotsOfAGroupFollowTheIdentityTheyWereGivenThrough)
+{
+    const auto identityOf = [](const std::shared_ptr<WaveformFront>& shared, uint32_t identity) {
+        return EvalResultValue{VarType::eWAVE, ValueKind::eNONE, Value(shared->name), AsmRegister(-1), identity};
+    };
+    for (const int32_t current : {0, 1}) {
+        SCOPED_TRACE(current);
+        PlayHarness group({AwgDeviceType::MELKA, 2, current});
+        const auto shared = group.generator->call("ones", {Value(int32_t{32})});
+        ASSERT_EQ(group.generator->call("ones", {Value(int32_t{32})}), shared);
+        const EvalResultValue first = identityOf(shared, 0);
+        const EvalResultValue second = identityOf(shared, 1);
+
+        // Core 0 plays the first, core 1 the second; then core 0 alone
+        // plays the second, which the program of core 1 names in the node
+        // of the wait that stands for it.
+        const Placeholder both(group.call("playWave", {number(1), first, number(3), second}));
+        const Placeholder alone(group.call("playWave", {number(1), second}));
+        const auto copy = group.front->setIdentityApart(shared, 1);
+        ASSERT_NE(copy, shared);
+        EXPECT_THAT(both.node->wavesPerDev, ElementsAre(std::optional(shared->name), std::optional(copy->name)));
+        EXPECT_THAT(alone.node->wavesPerDev, ElementsAre(std::optional(copy->name), std::nullopt));
+    }
+}
+
 TEST(WaveNames, LeaveEmptySlotsEmpty)
 {
     PlayHarness melka(AwgDeviceType::MELKA);

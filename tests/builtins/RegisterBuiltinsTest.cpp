@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"var r = getSweeperLength(1);", kMelka, {"ld R2, 35"}},
         CodeCase{"var r = getSweeperLength(1);", target(AwgDeviceType::MELKD), {"ld R2, 35"}},
         // A parameter without value passes the checks; the call gives the code.
-        CodeCase{"void f(const k) { var c = getUserReg(k); }\nf(7);", kMelka, {"ld R4, 7"}}));
+        CodeCase{"void f(const k) { var c = getUserReg(k); }\nf(7);", kMelka, {"ld R3, 7"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     DioAndCounters, RegisterCode,
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"var d = getDIOTriggered();", target(AwgDeviceType::LUNDEA), {"ld R2, 104"}},
         CodeCase{"var c = getCnt(1);", kVeska, {"ld R2, 101"}},
         CodeCase{"var c = getCnt(0);", kVeska, {"ld R2, 100"}},
-        CodeCase{"void f(const k) { var c = getCnt(k); }\nf(1);", kVeska, {"ld R4, 101"}}));
+        CodeCase{"void f(const k) { var c = getCnt(k); }\nf(1);", kVeska, {"ld R3, 101"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RegisterRefusal,

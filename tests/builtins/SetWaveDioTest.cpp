@@ -1,6 +1,7 @@
 // setWaveDIO at the record level: the table placeholder it leaves for the
 // wave planner, and its refusals.
 
+#include "BuiltinsFixture.hpp"
 #include "DirectBuiltins.hpp"
 
 #include "asm/Node.hpp"
@@ -44,11 +45,6 @@ struct VeskaTable : DirectBuiltins {
         return *result->code.front().node;
     }
 };
-
-EvalResultValue parameter()
-{
-    return {VarType::eCONST, ValueKind::eARG, Value(0), AsmRegister(-1)};
-}
 
 TEST(SetWaveDio, LeavesATablePlaceholderForTheEntry)
 {
@@ -130,15 +126,9 @@ TEST(SetWaveDio, ErrorsOfTheWavesNameTheArgumentOfTheCall)
         std::int64_t argumentNumber;
     } cases[] = {
         {{constArgument(3), typedArgument(VarType::eSTRING, Value("nope"))}, "waveform 'nope' does not exist", 1},
-        {{constArgument(3), w, constArgument(1), constArgument(2)},
-         "mixing of numbered and unnumbered channels [ setWaveDIO(1,w1,w2) ] is not allowed", 2},
         {{constArgument(3), constArgument(1), constArgument(1), w}, "Channel 1 has been defined multiple times", 2},
         {{constArgument(3), constArgument(3), w}, "can't play channel 3, valid values for channel are from 1 to 2", 1},
-        {{constArgument(3), constArgument(1), typedArgument(VarType::eVAR, Value(), 4)},
-         "invalid argument type var in function 'setWaveDIO'; expects argument '3' to be wave", 2},
         {{constArgument(3), w, w, w}, "can't play channel 3, valid values for channel are from 1 to 2", 3},
-        // Channel numbers without a wave: the error stands past the last argument.
-        {{constArgument(3), constArgument(1), constArgument(2)}, "no waveform found in function setWaveDIO", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -208,16 +198,17 @@ TEST(SetWaveDio, BooksTheCacheMemoryOncePerIndex)
     EXPECT_EQ(VeskaTable::tableNode(t.call({constArgument(2), half})).tableIndex, 2);
 }
 
-TEST(SetWaveDio, AParameterWithoutValueGivesNoEntry)
+// A definition's call with an unbound index books the cache under no
+// made-up index: its pass takes back what the call did with the stand-in.
+TEST(SetWaveDio, AParameterWithoutValueBooksNothing)
 {
-    VeskaTable t;
-    const EvalResultValue w = t.wave(1, 262144);
-    EXPECT_TRUE(t.call({constArgument(1), parameter(), w})->code.empty());
-    // Nor is the cache booked under a made-up index.
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(t.call({parameter(), w})->code.empty());
+    std::string program = "wave w = ones(262144);\n";
+    for (const char* name : {"f", "g", "h"}) {
+        program += "void " + std::string(name) + "(const i) {\n  setWaveDIO(i, w);\n}\n";
     }
-    t.call({constArgument(1), w});
+    const Outcome outcome = compileFor(program + "setWaveDIO(1, w);\n", AwgDeviceType::VESKA);
+    EXPECT_TRUE(outcome.compiled);
+    EXPECT_TRUE(outcome.report.empty()) << ::testing::PrintToString(outcome.report);
 }
 
 TEST(SetWaveDio, OnlyVeskaHasTheTableButEveryKindIsMarkedDio)

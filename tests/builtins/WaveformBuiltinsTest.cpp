@@ -35,15 +35,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"E 2: sine can't be called with var arguments"}},
         ReportCase{"foo(1);", AwgDeviceType::VESKA, {"E 1: calling unknown function 'foo'"}}));
 
-// A parameter without a value stops the walk: nothing is generated and the
-// arguments after it are not looked at, so the definition alone is no error.
+// A parameter without a value has its kind: the definition alone refuses
+// what no value mends, a var argument and an unknown name, and makes no wave
+// of a stand-in.
 TEST(Generate, AParameterWithoutValueGivesAWaveStillToBeMade)
 {
-    const Outcome outcome = compileFor("void f(const n) {\n  var v = 1;\n  wave a = nosuch(n, v);\n"
+    const Outcome refused = compileFor("void f(const n) {\n  var v = 1;\n  wave a = nosuch(n, v);\n"
                                        "  wave b = generate('nosuch', n);\n}\n",
                                        AwgDeviceType::VESKA);
-    EXPECT_TRUE(outcome.compiled);
-    EXPECT_TRUE(outcome.report.empty()) << ::testing::PrintToString(outcome.report);
+    EXPECT_THAT(refused.report, ElementsAreArray({"E 3: nosuch can't be called with var arguments",
+                                                  "E 4: calling unknown function 'nosuch'"}));
+    const Outcome waiting = compileFor("void f(const n) {\n  wave a = sine(n, 1, 0, 2);\n  wave b = ones(-n);\n}\n",
+                                       AwgDeviceType::VESKA);
+    EXPECT_TRUE(waiting.compiled);
+    EXPECT_TRUE(waiting.report.empty()) << ::testing::PrintToString(waiting.report);
 }
 
 }  // namespace

@@ -33,9 +33,8 @@ TEST(ComponentExceptions, EmptyMessagesFallBackToTheClassText)
 
     EXPECT_STREQ(CustomFunctionsValueException("bad", 2).what(), "bad");
     EXPECT_STREQ(WavetableException("gone").what(), "gone");
-    CustomFunctionsValueException copy = CustomFunctionsValueException("bad", 2);
-    copy.argumentName = "x";
+    const CustomFunctionsValueException copy = CustomFunctionsValueException("bad", 2);
     const CustomFunctionsValueException again = copy;
     EXPECT_EQ(again.argumentNumber, 2);
-    EXPECT_EQ(again.argumentName, "x");
+    EXPECT_STREQ(again.what(), "bad");
 }

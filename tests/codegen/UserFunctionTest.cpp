@@ -178,6 +178,12 @@ TEST_F(UserFunctions, DefinitionsThatAreRefused)
         {"same name and matching signature",
          "void main() {\n  var a = 1;\n}\nvoid main() {\n  var b = 2;\n}\n",
          {"E 6: tried to define 'main' but it is already defined"}},
+        {"cvar and const parameters count alike",
+         "const f(const a) {\n  return a;\n}\nconst f(cvar b) {\n  return b;\n}\n",
+         {"E 6: tried to define 'f' but it is already defined"}},
+        {"a function without parameters blocks every later one of its name",
+         "void g() {\n  return;\n}\nvoid g(string s) {\n  return;\n}\n",
+         {"E 6: tried to define 'g' but it is already defined"}},
         {"var parameter of a const function",
          "const f(var a) {\n  return 1;\n}\n",
          {"E 1: function 'f' can't have a var argument with a const return value"}},
@@ -189,6 +195,36 @@ TEST_F(UserFunctions, DefinitionsThatAreRefused)
          {"E 2: Internal compiler error: Recursion depth limit (500) exceeded during program evaluation"},
          "Error in sequence"},
     });
+}
+
+TEST_F(UserFunctions, EachCallExpandsTheEarliestDefinitionItsArgumentsMatch)
+{
+    // Each definition returns its own number, which the call leaves in x.
+    const std::string overloads = "const f(string s) {\n  return 1;\n}\n"
+                                  "const f(const a, string s) {\n  return 2;\n}\n"
+                                  "const f(cvar c) {\n  return 3;\n}\n"
+                                  "const f(cvar a, const b) {\n  return 4;\n}\n"
+                                  // Takes every call, but only after those above.
+                                  "const f() {\n  return 5;\n}\n";
+    const struct {
+        const char* call;
+        const char* loaded;
+    } cases[] = {
+        {"f('a')", ", R0, 1"},
+        {"f(1, 'a')", ", R0, 2"},
+        {"f(7)", ", R0, 3"},
+        {"f(k)", ", R0, 3"},
+        {"f(1, 2)", ", R0, 4"},
+        {"f(k, 2)", ", R0, 4"},
+        {"f()", ", R0, 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const auto code = generated(overloads + "cvar k = 7;\nvar x = " + c.call + ";\n");
+        ASSERT_FALSE(code.empty());
+        EXPECT_THAT(code.back(), ::testing::EndsWith(c.loaded));
+        EXPECT_THAT(report(), IsEmpty());
+    }
 }
 
 TEST_F(UserFunctions, ADefinitionWithoutChildrenHasNoName)

@@ -1,7 +1,9 @@
-"""A parameter holds no value while its function's definition is checked:
-every check its value decides is made by the call, with the bound value.
-Each built-in and waveform function is called directly and through
-parameters of every kind; the called form gives the direct call's messages
+"""A parameter holds no value while its function's definition is checked,
+but its kind is known: what the count and kinds of a call refuse is said at
+the definition, and every check its value decides is made by the call, with
+the bound value; whatever depends on such a call waits for it too. Each
+built-in and waveform function is called directly and through parameters of
+every kind; the called form gives the direct call's messages in their order
 (apart from lines) and image, and a definition never called gives no message
 that the direct call does not give."""
 import re
@@ -166,10 +168,29 @@ BUILTINS = [
     (LUNDEC, "cvar r = sqrt({})", ["-1"]),
     (MELKA, "wave r = generate({})", ['"nope"', "64"]),
     (MELKA, "wave r = cut({})", ["w", "40", "31"]),
-    # Refused waves stand alone: a value error through a parameter ends the
-    # expansion, so what would follow it is not reached.
     (MELKA, "ones", ["-4"]),
     (MELKA, "zeros", ["1e12"]),
+    # No math function takes two arguments: the name is unknown, whatever the
+    # values.
+    (MELKA, "sin", ["0.5", "3"]),
+    # The rows without arguments, and one given an argument anyway.
+    (MELKA, "getDIO", []),
+    (MELKA, "getDIO", ["1"]),
+    (MELKA, "getDIOTriggered", []),
+    (MELKA, "prefetchIndexed", ["w", "0", "32"]),
+    (VESKA, "playWaveDIO", []),
+    (MELKA, "waitWave", []),
+    (MELKA, "waitDIOTrigger", []),
+    (VESKA, "waitTandemTrigger", []),
+    (MELKA, "getTrigger", ["3"]),
+    (MELKA, "setUser", ["1", "5"]),
+    (MELKA, "now", []),
+    (MELKA, "sync", []),
+    (MELKD, "waitQAResultTrigger", []),
+    (MELKD, "getQAResult", []),
+    (LUNDEB, "getPRNGValue", []),
+    (VESKA, "resetRTLoggerTimestamp", []),
+    (VESKA, "waitPlayQueueEmpty", []),
 ]
 
 # Played, so that the wave reaches the image.
@@ -322,6 +343,107 @@ def test_a_value_error_is_reported_at_the_outermost_call_that_wrote_it(compile_o
     ('wave w = ones(128);\nvoid f(string n) {\n  assignWaveIndex(w, 5, n);\n}\nf("x");\n', ""),
     # The name is the call's to take, once.
     ('wave w = ones(128);\nvoid f(const i) {\n  assignWaveIndex(w, i, "x");\n}\nf(5);\n', ""),
+    # What a call did with a stand-in index is taken back before the next.
+    ("wave w = ones(128);\nwave u = ones(128);\nvoid f(const i) {\n  assignWaveIndex(w, i);\n"
+     "  assignWaveIndex(u, 0);\n}\nf(5);\n", ""),
 ])
 def test_helper_functions_that_failed_before_compile(compile_ordo, program, messages):
     assert compile_ordo(program, "MELKA")[1]["messages"] == messages
+
+
+def ordered_messages(compile_ordo, program, device):
+    """The messages in the order they were given, without their lines."""
+    text = outcome(compile_ordo, program, device)[0]
+    return [line.replace("Compilation failed: ", "") for line in text.splitlines() if line]
+
+
+# A call's value used where a value of one kind fits, and where it does not.
+NESTINGS = ["setUserReg(1, {})", "wait({})", "var t = {}"]
+NESTED = [(device, nesting.format(render(name, ["{}"])), arguments)
+          for device, name, arguments in BUILTINS if "{}" not in name for nesting in NESTINGS]
+
+
+@pytest.mark.parametrize("device, template, arguments", NESTED,
+                         ids=[f"{d[0]}-{render(t, a)}" for d, t, a in NESTED])
+def test_a_nested_call_through_parameters_gives_the_direct_messages_in_order(compile_ordo, device, template,
+                                                                            arguments):
+    # Whether the inner call yields a value decides the outer call's messages,
+    # so a definition leaves both to the call when a parameter decides it.
+    for label, direct, called, uncalled, _ in forms(template, arguments):
+        expected = ordered_messages(compile_ordo, direct, device)
+        assert ordered_messages(compile_ordo, called, device) == expected, label
+        before = set(ordered_messages(compile_ordo, direct.split("\n  ")[0], device))
+        assert set(ordered_messages(compile_ordo, uncalled, device)) - before <= set(expected), label
+
+
+# Helpers that pass an unbound value on through their return, and a use of
+# each: (the helpers, the use, the parameters, the values passed).
+RETURNED = {
+    "const": ("const id(const n) {\n  return n;\n}\n", "wait(100 / id(n));", "const n", "4"),
+    "computed const": ("const id(const n) {\n  return n + 1;\n}\n", "wait(100 / (id(n) - 1));", "const n", "4"),
+    "string": ("string id(string s) {\n  return s;\n}\n", "playWave(generate(id(s), 64, 0, 1));", "string s",
+               '"sine"'),
+    "wave": ("wave id(wave s) {\n  return s;\n}\n", "playWave(id(s));", "wave s", "w"),
+    "wave named by a string": ("wave id(string s) {\n  return s;\n}\n", "playWave(id(s));", "string s", '"w"'),
+    "generated wave": ("wave mk(const n) {\n  return ones(n);\n}\n", "playWave(join(mk(n), mk(n)));", "const n",
+                       "32"),
+    "random wave": ("wave mk(const n) {\n  return rand(n, 1, 0, 0.1);\n}\n", "playWave(mk(n));", "const n", "64"),
+    "checked built-in": ("const id(const n) {\n  return n;\n}\n", "setPRNGSeed(id(n));", "const n", "1234"),
+    "a warning's trace": ("const id(const n) {\n  return n;\n}\n", "wave t = ones(id(n));\n  playWave(t);",
+                          "const n", "64"),
+    "through two helpers": ("const id(const n) {\n  return n;\n}\nconst twice(const n) {\n  return id(id(n));\n}\n",
+                            "wait(100 / twice(n));", "const n", "4"),
+}
+
+
+@pytest.mark.parametrize("form", RETURNED)
+def test_an_unbound_value_stays_unknown_through_a_return(compile_ordo, form):
+    """Called, the helpers give what the use gives on the value itself;
+    never called, they add nothing to the program around them."""
+    helpers, use, parameter, value = RETURNED[form]
+    device = LUNDEB if "PRNG" in use else MELKA
+    head = SETUP + helpers
+    definition = f"void f({parameter}) {{\n  {use}\n}}\n"
+    direct = head + f"{parameter} = {value};\n  {use}\n"
+    assert outcome(compile_ordo, head + definition + f"f({value});\n", device) == outcome(compile_ordo, direct, device)
+    assert outcome(compile_ordo, head + definition, device) == outcome(compile_ordo, head, device)
+
+
+# Bodies whose count, kinds or names no value mends: with a parameter, never
+# called, each says what the same body with a literal says.
+SHAPES = [
+    ("const p", "1", "nosuchfn(p);"),
+    ("const p", "1", "plaWave(p);"),
+    ("const p", "1", "setUserReg(p);"),
+    ("const p", "1", "wait(p, 1, 2, 3);"),
+    ("const p", "1", "setTrigger(p, 1, 2);"),
+    ("const p", "1", 'setUserReg(p, "text");'),
+    ("const p", "1", "playWave(p);"),
+    ("const p", "1", "playWave(1, p);"),
+    ("const p", "1", "setInt(p, 1);"),
+    ("const p", "1", "lock(p);"),
+    ("const p", "1", "generate(p, 64);"),
+    ("const p", "1", "getUserReg(p, 1);"),
+    ("const p", "1", "setUserReg(1, getDigTrigger(p, 2));"),
+    ("const p", "1", "var x = sin(p, 3);"),
+    ("const p", "1", "var v = 1;\n  wave x = sine(p, v);"),
+    ("cvar p", "1", "playWaveIndexed(w, p, 32, 1, 2);"),
+    ("string p", '"x"', "setUserReg(p, 1);"),
+    ("string p", '"x"', "wait(p);"),
+    ("string p", '"x"', 'info("%s", p, w);'),
+    ("string p", '"x"', "playWave(1, p, w);"),
+    ("wave p", "w", "setTrigger(p);"),
+    ("wave p", "w", "playWave(p, 1, u);"),
+    ("wave p", "w", "setDouble(p, 1);"),
+    ("wave p", "w", "assignWaveIndex(p, w);"),
+]
+
+
+@pytest.mark.parametrize("parameter, literal, body", SHAPES, ids=[s[2] for s in SHAPES])
+def test_a_definition_never_called_refuses_what_no_value_mends(compile_ordo, parameter, literal, body):
+    with_parameter = SETUP + f"void f({parameter}) {{\n  {body}\n}}\n"
+    written = re.sub(r"\bp\b", literal, body)
+    with_literal = SETUP + f"void f({parameter}) {{\n  {written}\n}}\n"
+    expected = outcome(compile_ordo, with_literal, MELKA)
+    assert expected[1] is None
+    assert outcome(compile_ordo, with_parameter, MELKA) == expected

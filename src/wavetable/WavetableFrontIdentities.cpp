@@ -1,0 +1,236 @@
+// Wave identities in the front wave table: the generator hands one record to
+// every equal call, each call's value being an identity of its own, and a
+// store through one identity sets it apart into a copy. What was made through
+// that identity before the store (plays, prefetches, table entries, index
+// loads) follows it to the copy, so that the program plays what it would
+// play had the generator never shared the wave.
+
+#include "wavetable/WavetableFront.hpp"
+
+#include "asm/Node.hpp"
+#include "frontend/EffectJournal.hpp"
+#include "support/DeviceConstants.hpp"
+
+#include <algorithm>
+
+namespace velora {
+
+uint32_t WavetableFront::shareGeneratedWaveform(const std::shared_ptr<WaveformFront>& wave)
+{
+    keepFieldsForUndo(wave);
+    wave->useCount += 1;
+    return wave->identities++;
+}
+
+bool WavetableFront::followSetApart(std::string& name, uint32_t& identity) const
+{
+    bool moved = false;
+    for (auto wave = manager.getWaveform(name); wave && !wave->setApart.empty();) {
+        const auto found = std::find_if(wave->setApart.begin(), wave->setApart.end(),
+                                        [identity](const auto& entry) { return entry.first == identity; });
+        if (found == wave->setApart.end()) {
+            break;
+        }
+        name = found->second;
+        identity = 0;
+        moved = true;
+        wave = manager.getWaveform(name);
+    }
+    return moved;
+}
+
+std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::shared_ptr<WaveformFront>& wave,
+                                                                uint32_t identity)
+{
+    if (wave->useCount < 2) {
+        return wave;
+    }
+    keepFieldsForUndo(wave);
+    auto copy = cloneWaveform(wave);
+    copy->waveIndex = -1;
+    wave->useCount -= 1;
+    wave->setApart.emplace_back(identity, copy->name);
+    anySetApart_ = true;
+    moveIdentityUses(*wave, identity, *copy);
+    return copy;
+}
+
+namespace {
+
+// What a wave's own uses make of its fields.
+struct UsedFields {
+    int32_t playWord = 0;
+    int32_t indexWord = 0;
+    bool indexed = false;
+    bool loaded = false;
+
+    void add(WaveUse use, int32_t word)
+    {
+        switch (use) {
+        case WaveUse::eIndexes:
+            // Stored whatever the wave holds, unlike a play's.
+            indexWord = word;
+            indexed = true;
+            loaded = true;
+            break;
+        case WaveUse::ePlays:
+            playWord = word;
+            loaded = true;
+            break;
+        case WaveUse::eLoads:
+            loaded = true;
+            break;
+        case WaveUse::eNames:
+            break;
+        }
+    }
+
+    void applyTo(WaveformFront& wave, const DeviceConstants& constants) const
+    {
+        // A play after the index stored no word: the last index word stands.
+        wave.playConfig = indexed ? indexWord : playWord;
+        wave.load = loaded;
+        wave.minLengthSamples = indexed ? constants.minIndexedWaveLength : constants.minWaveLength;
+    }
+};
+
+}  // namespace
+
+void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wave, uint32_t identity,
+                                       const std::shared_ptr<Node>& node, std::size_t slot, WaveUse use)
+{
+    const bool settles = wave->identityUses >= 0 && waveUses_[static_cast<std::size_t>(wave->identityUses)].settles;
+    // Only a generated wave is shared, and one that no call can be handed
+    // any more and that no other identity holds is never set apart.
+    if (!settles && (wave->type != Waveform::eGEN || (wave->reuseBlocked && wave->useCount < 2))) {
+        return;
+    }
+    if (wave->identityUses < 0) {
+        keepFieldsForUndo(wave);
+        addWaveUses(*wave);
+    }
+    const auto list = static_cast<uint32_t>(wave->identityUses);
+    WaveUses& uses = waveUses_[list];
+    if (uses.byIdentity.size() <= identity) {
+        uses.byIdentity.resize(static_cast<std::size_t>(identity) + 1);
+    }
+    const int64_t indexIdentity = uses.indexIdentity;
+    if (use == WaveUse::eIndexes && indexIdentity < 0) {
+        uses.indexIdentity = identity;
+    }
+    int32_t playWord = 0;
+    if (use == WaveUse::ePlays) {
+        // The word the play placeholder stores on a wave without explicit index.
+        playWord = static_cast<int32_t>(node->config.toWord(node->config.rate));
+    } else if (use == WaveUse::eIndexes) {
+        playWord = wave->playConfig;
+    }
+    uses.byIdentity[identity].push_back(static_cast<uint32_t>(identityUses_.size()));
+    identityUses_.push_back({node, static_cast<uint32_t>(slot), identity, list, use, playWord});
+    if (effectJournal::recording()) {
+        effectJournal::record([this, list, identity, indexIdentity] {
+            identityUses_.pop_back();
+            WaveUses& kept = waveUses_[list];
+            kept.byIdentity[identity].pop_back();
+            kept.indexIdentity = indexIdentity;
+        });
+    }
+}
+
+WavetableFront::WaveUses& WavetableFront::addWaveUses(WaveformFront& wave)
+{
+    wave.identityUses = static_cast<int32_t>(waveUses_.size());
+    if (effectJournal::recording()) {
+        effectJournal::record([this] { waveUses_.pop_back(); });
+    }
+    return waveUses_.emplace_back();
+}
+
+void WavetableFront::moveIdentityUses(WaveformFront& wave, uint32_t identity, WaveformFront& copy)
+{
+    std::vector<uint32_t> moved;
+    if (wave.identityUses >= 0) {
+        auto& byIdentity = waveUses_[static_cast<std::size_t>(wave.identityUses)].byIdentity;
+        if (identity < byIdentity.size()) {
+            moved.swap(byIdentity[identity]);
+        }
+    }
+    if (moved.empty()) {
+        // Nothing was made through the identity: the copy is a wave nothing used yet.
+        UsedFields().applyTo(copy, *deviceConstants);
+        return;
+    }
+    const auto list = static_cast<std::size_t>(wave.identityUses);
+    WaveUses& copyUses = addWaveUses(copy);
+    WaveUses& uses = waveUses_[list];
+    if (effectJournal::recording()) {
+        effectJournal::record([this, list, identity, moved, name = wave.name, copyName = copy.name,
+                               kept = uses.indexIdentity, settles = uses.settles] {
+            WaveUses& restored = waveUses_[list];
+            restored.indexIdentity = kept;
+            restored.settles = settles;
+            for (const uint32_t position : moved) {
+                IdentityUse& use = identityUses_[position];
+                use.owner = static_cast<uint32_t>(list);
+                use.identity = identity;
+                if (const std::shared_ptr<Node> node = use.node.lock()) {
+                    std::optional<std::string>& named = node->wavesPerDev[use.slot];
+                    if (named && *named == copyName) {
+                        named = name;
+                    }
+                }
+            }
+            restored.byIdentity[identity] = moved;
+        });
+    }
+    const auto copyList = static_cast<uint32_t>(copy.identityUses);
+    for (const uint32_t position : moved) {
+        IdentityUse& use = identityUses_[position];
+        if (const std::shared_ptr<Node> node = use.node.lock()) {
+            std::optional<std::string>& named = node->wavesPerDev[use.slot];
+            if (named && *named == wave.name) {
+                named = copy.name;
+            }
+        }
+        use.owner = copyList;
+        // The copy's one identity.
+        use.identity = 0;
+    }
+    // The explicit index belongs to the identity whose call gave it.
+    if (uses.indexIdentity == identity) {
+        uses.indexIdentity = -1;
+        copyUses.indexIdentity = 0;
+        copy.waveIndex = wave.waveIndex;
+        wave.waveIndex = -1;
+    }
+    uses.settles = true;
+    copyUses.settles = true;
+    copyUses.byIdentity.push_back(std::move(moved));
+}
+
+void WavetableFront::settleSetApartWaves()
+{
+    if (waveUses_.empty()) {
+        return;
+    }
+    std::vector<UsedFields> fields(waveUses_.size());
+    for (const IdentityUse& use : identityUses_) {
+        fields[use.owner].add(use.use, use.playWord);
+    }
+    for (const auto& wave : manager.waveforms) {
+        if (wave->identityUses < 0) {
+            continue;
+        }
+        const auto list = static_cast<std::size_t>(wave->identityUses);
+        if (waveUses_[list].settles) {
+            fields[list].applyTo(*wave, *deviceConstants);
+        }
+        wave->identityUses = -1;
+    }
+    // No identity is set apart any more: the uses, and the nodes they hold
+    // on to, go now rather than with the table.
+    identityUses_ = {};
+    waveUses_ = {};
+}
+
+}  // namespace velora
