@@ -7,6 +7,7 @@
 
 #include "driver/CompileOrdo.hpp"
 #include "driver/CompileOrdoSpan.hpp"
+#include "support/ThreadState.hpp"
 
 #include <memory>
 #include <new>
@@ -162,9 +163,8 @@ py::tuple compileConverted(const py::str& code, const py::str& devtype, const py
 
 void prepareThreadForCompile()
 {
-    // Touching any thread-local variable of the module makes its block.
-    static thread_local bool prepared = false;
-    if (prepared) {
+    // Reading the thread's state makes the module's thread-local block.
+    if (ThreadState::existing() != nullptr) {
         return;
     }
     try {
@@ -172,14 +172,14 @@ void prepareThreadForCompile()
     } catch (const std::bad_alloc&) {
         // The runtime's exception state of this thread now exists.
     }
-    prepared = true;
+    ThreadState::forThread();
 }
 
 py::tuple compileOrdoPy(const py::str& code, const py::str& devtype, const py::object& options, CoreIndex index,
                         const py::kwargs& kwargs)
 {
-    prepareThreadForCompile();
     try {
+        prepareThreadForCompile();
         // Each call into the caller's Python code parks an ending thread
         // where the code returns (PythonCall.hpp); this catch is the net for
         // any other way the interpreter may end the thread in the call.

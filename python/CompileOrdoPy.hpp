@@ -17,9 +17,10 @@ pybind11::tuple compileOrdoPy(const pybind11::str& code, const pybind11::str& de
 // the C++ runtime's exception state, which the first throw needs) is made
 // on a thread's first use of it, and the C library ends the process when it
 // cannot be: a compile that runs out of memory would take the interpreter
-// down instead of raising MemoryError. Each thread makes both before
-// anything else: at import for the importing thread, and at the start of
-// its first compile for any other.
+// down instead of raising MemoryError. Each thread makes both, and its
+// compile state (support/ThreadState.hpp), before anything else: at import
+// for the importing thread, and at the start of its first compile for any
+// other.
 void prepareThreadForCompile();
 
 // Binds compile_ordo on the module under `name`.

@@ -28,12 +28,11 @@ public:
     // An empty entry (command -1), the start of every placeholder.
     explicit Asm(int line);
 
-    // The per-thread identity counter: the next identity (post-increment), and
-    // the reset that the compile pipeline does at the start of every compile.
+    // The identity counter of the compile on this thread: the next identity
+    // (post-increment), and the reset that the compile pipeline does at the
+    // start of every compile.
     static int32_t drawId();
     static void resetIdCounter(int32_t value = 0);
-    // Its value, which the next record gets.
-    static int32_t idCounter();
 
     bool isEmpty() const { return command.command == Assembler::eEMPTY; }
 

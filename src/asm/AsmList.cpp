@@ -4,6 +4,8 @@
 #include "support/CancelScope.hpp"
 #include "support/RecyclingAllocator.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -128,11 +130,32 @@ void AsmList::releaseRuns() noexcept
 
 void AsmList::releaseLong() noexcept
 {
-    if (size_ >= kLongRecords && unwindingStop()) {
-        keepAfterStop(AsmList(std::move(*this)));
-        return;
+    if (size_ >= kLongRecords) {
+        releaseInPieces(*this, [this] { return releasePiece(); });
     }
     releaseRuns();
+}
+
+bool AsmList::releasePiece() noexcept
+{
+    std::size_t freed = 0;
+    while (first_.next != nullptr && freed < kCancelPiece) {
+        Run* run = first_.next;
+        first_.next = run->next;
+        freed += run->records.size();
+        deleteRun(run);
+    }
+    if (first_.next == nullptr) {
+        last_ = &first_;
+        const std::size_t fromFirst = std::min(kCancelPiece - std::min(freed, kCancelPiece), first_.records.size());
+        first_.records.erase(first_.records.end() - static_cast<std::ptrdiff_t>(fromFirst), first_.records.end());
+        freed += fromFirst;
+    }
+    // The records, not the count, tell what is left: a move out that a stop
+    // cut short leaves the count behind.
+    const bool left = first_.next != nullptr || !first_.records.empty();
+    size_ = left ? size_ - std::min(freed, size_) : 0;
+    return left;
 }
 
 void AsmList::clear()

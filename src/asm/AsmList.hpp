@@ -32,8 +32,9 @@ public:
     // so that the many short-lived results with a few records neither
     // allocate nor grow their buffer step by step.
     static constexpr std::size_t kRunRecords = kMovedRecords;
-    // A list this long takes a millisecond or more to free: while a stop
-    // unwinds the compile, it is kept to be freed after the stop (see
+    // A list this long takes a millisecond or more to free: it is freed a
+    // piece at a time, asking to stop between pieces, and what a stop leaves
+    // of it is kept to be freed after the stop (see
     // support/ReleaseAfterStop.hpp).
     static constexpr std::size_t kLongRecords = std::size_t{1} << 12;
 
@@ -152,9 +153,12 @@ private:
     void steal(AsmList& other) noexcept;
     // Frees the runs after the first.
     void releaseRuns() noexcept;
-    // Frees the runs after the first, or keeps the whole of a long list
-    // while a stop unwinds the compile.
+    // Frees the runs after the first; a long list's records a piece at a
+    // time, and what a stop leaves of it goes to the leftovers.
     void releaseLong() noexcept;
+    // Frees about a piece of records, the runs after the first before it;
+    // whether any record is left.
+    bool releasePiece() noexcept;
     // Gives the last run room for at least one more record.
     void makeRoom();
     static Run* newRun();

@@ -7,7 +7,7 @@
 
 #include "asm/EvalResults.hpp"
 
-#include "support/ThreadHeapObject.hpp"
+#include "support/ThreadState.hpp"
 
 #include <array>
 #include <cstddef>
@@ -41,7 +41,7 @@ struct KeptResults {
     std::size_t count = 0;
 };
 
-using ThreadKeptResults = ThreadHeapObject<KeptResults>;
+using ThreadKeptResults = ThreadPart<KeptResults, &ThreadState::keptResults>;
 
 // Whether emptying a result takes more than forgetting its one value: what
 // most results hold is a value and nothing else.

@@ -1,18 +1,19 @@
 #include "asm/Node.hpp"
 
+#include "support/ThreadState.hpp"
+
 #include <stdexcept>
 
 namespace velora {
 
 namespace {
 // Never reset between compiles in normal use, so it may rise for the life of
-// the process; wrap instead of overflowing.
-thread_local int32_t nodeIdCounter = 0;
-
+// the thread; wrap instead of overflowing.
 int32_t drawNodeId()
 {
-    const int32_t id = nodeIdCounter;
-    nodeIdCounter = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
+    int32_t& counter = compileState().nodeIds;
+    const int32_t id = counter;
+    counter = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
     return id;
 }
 
@@ -71,12 +72,7 @@ Node::~Node()
 
 void Node::resetIdCounter(int32_t value)
 {
-    nodeIdCounter = value;
-}
-
-int32_t Node::idCounter()
-{
-    return nodeIdCounter;
+    compileState().nodeIds = value;
 }
 
 Node::Node(int type, int asmId, int deviceCount)

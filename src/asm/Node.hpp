@@ -41,11 +41,10 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // The per-thread identity counter; the compile pipeline resets it only
-    // when the record list is re-read from its text form.
+    // The identity counter of the compile on this thread; the compile
+    // pipeline resets it only when the record list is re-read from its text
+    // form.
     static void resetIdCounter(int32_t value = 0);
-    // Its value, which the next node gets.
-    static int32_t idCounter();
 
     void setWaves(Waves&& waves, int deviceIndex);
     void setWave(std::string name, int index);

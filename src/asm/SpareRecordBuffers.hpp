@@ -1,7 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
-#include "support/ThreadHeapObject.hpp"
+#include "support/ThreadState.hpp"
 
 #include <vector>
 
@@ -17,9 +17,12 @@ struct SpareRecordBuffers {
     std::vector<std::vector<Asm>> largePieces;
 
     // The thread's spares, made on first use; null while the thread ends.
-    static SpareRecordBuffers* forThread() { return ThreadHeapObject<SpareRecordBuffers>::forThread(); }
+    static SpareRecordBuffers* forThread() { return Part::forThread(); }
     // The same without making them: null when there are none.
-    static SpareRecordBuffers* existing() noexcept { return ThreadHeapObject<SpareRecordBuffers>::existing(); }
+    static SpareRecordBuffers* existing() noexcept { return Part::existing(); }
+
+private:
+    using Part = ThreadPart<SpareRecordBuffers, &ThreadState::spareRecordBuffers>;
 };
 
 }  // namespace velora

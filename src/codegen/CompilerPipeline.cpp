@@ -26,6 +26,7 @@
 #include "support/Exception.hpp"
 #include "support/ScopeExit.hpp"
 #include "support/StackRoom.hpp"
+#include "support/ThreadState.hpp"
 #include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
@@ -83,12 +84,14 @@ std::size_t programDeclarations(const Expression& program)
 // this size), so that the next compile fills pages it touched before
 // instead of fresh ones.
 constexpr std::size_t kKeptProgramBytes = std::size_t{16} << 20;
-thread_local std::vector<Asm> spareProgram;
+using SpareProgram = ThreadPart<std::vector<Asm>, &ThreadState::spareProgram>;
 
 std::vector<Asm> takeSpareProgram()
 {
-    std::vector<Asm> spare = std::move(spareProgram);
-    spareProgram = std::vector<Asm>();
+    std::vector<Asm> spare;
+    if (std::vector<Asm>* kept = SpareProgram::existing()) {
+        spare.swap(*kept);
+    }
     spare.clear();
     return spare;
 }
@@ -266,8 +269,10 @@ void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
 void Compiler::releaseProgram()
 {
     program.clear();
-    if (program.capacity() * sizeof(Asm) <= kKeptProgramBytes && program.capacity() > spareProgram.capacity()) {
-        spareProgram = std::move(program);
+    std::vector<Asm>* spare = SpareProgram::forThread();
+    if (spare != nullptr && program.capacity() * sizeof(Asm) <= kKeptProgramBytes &&
+        program.capacity() > spare->capacity()) {
+        *spare = std::move(program);
     }
     std::vector<Asm>().swap(program);
     programPieces.clear();

@@ -2,10 +2,10 @@
 
 #include "driver/AWGCompiler.hpp"
 #include "driver/CompileSettings.hpp"
-#include "driver/NestedCompileState.hpp"
 #include "support/CancelScope.hpp"
 #include "support/Exception.hpp"
 #include "support/ReleaseAfterStop.hpp"
+#include "support/ThreadState.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -50,9 +50,9 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
                               uint64_t index, const std::string& kwargsJson,
                               const std::shared_ptr<CancelCallback>& cancel, const ImageDestination& destination)
 {
-    // First in, last out: the compile's own objects go before the outer
-    // compile's numbering comes back.
-    const NestedCompileState nested;
+    // First in, last out: the compile's own objects go before an outer
+    // compile's state comes back.
+    const CompileStateScope compileState;
     // What compiles stopped before on this thread built is freed first, and
     // a stop of this one leaves all it built to be freed the same way, after
     // the stop has reached the caller.

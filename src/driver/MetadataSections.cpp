@@ -4,6 +4,7 @@
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
 #include "support/StringTreeJson.hpp"
+#include "support/ThreadState.hpp"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -210,15 +211,9 @@ std::string compressSection(std::string_view text, const std::string& elfFileNam
     if (text.size() > UINT_MAX) {
         fail();
     }
-    // Held through a pointer: a large thread-local object would push the
-    // module's thread-local block past the room a loaded library gets in every
-    // thread's fixed block, and every thread-local access would then go
-    // through the dynamic loader.
-    thread_local std::unique_ptr<ThreadDeflater> deflater;
-    if (!deflater) {
-        deflater = std::make_unique<ThreadDeflater>();
-    }
-    z_stream* started = deflater->start();
+    // Kept with the thread (support/ThreadState.hpp), ready for its next
+    // compile.
+    z_stream* started = ThreadState::current().deflater.make<ThreadDeflater>().start();
     if (started == nullptr) {
         fail();
     }

@@ -1,6 +1,7 @@
 #include "driver/Tracing.hpp"
 
 #include "support/NeverDestroyed.hpp"
+#include "support/ThreadState.hpp"
 
 #include <atomic>
 #include <map>
@@ -14,13 +15,9 @@ std::atomic<bool> tracingEnabled{false};
 
 std::map<std::string, std::shared_ptr<Span>>& runtimeContext()
 {
-    // Through a pointer, so that the module's thread-local block stays small
-    // (see compressSection).
-    thread_local std::unique_ptr<std::map<std::string, std::shared_ptr<Span>>> context;
-    if (!context) {
-        context = std::make_unique<std::map<std::string, std::shared_ptr<Span>>>();
-    }
-    return *context;
+    // The thread's (support/ThreadState.hpp): a span's holder restores the
+    // one before it, so a compile inside another needs none of its own.
+    return ThreadState::current().tracingContext.make<std::map<std::string, std::shared_ptr<Span>>>();
 }
 
 const std::shared_ptr<Span>& noopSpan()

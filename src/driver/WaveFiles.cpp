@@ -6,6 +6,7 @@
 #include "support/Exception.hpp"
 #include "support/FileDescriptor.hpp"
 #include "support/ReleaseAfterStop.hpp"
+#include "support/ThreadState.hpp"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -79,12 +80,8 @@ public:
 private:
     static std::array<std::unique_ptr<char[]>, kKeptListingLevels>& kept()
     {
-        // On the heap, as the thread-local block must stay small.
-        thread_local std::unique_ptr<std::array<std::unique_ptr<char[]>, kKeptListingLevels>> buffers;
-        if (!buffers) {
-            buffers = std::make_unique<std::array<std::unique_ptr<char[]>, kKeptListingLevels>>();
-        }
-        return *buffers;
+        using Buffers = std::array<std::unique_ptr<char[]>, kKeptListingLevels>;
+        return ThreadState::current().listingBuffers.make<Buffers>();
     }
 
     std::unique_ptr<char[]>* kept_;
@@ -156,7 +153,8 @@ void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vec
             if (kind == DT_DIR) {
                 collectFolder(path, cacheDir, files, depth + 1);
             } else if (!isCacheFolder && (kind == DT_REG || (kind != DT_UNKNOWN && isRegularFileFollowingLinks(path)))) {
-                files.push_back(path);
+                // Hundreds of thousands of names: the list grows asking.
+                pushBackCancellable(files, std::string(path));
             }
         }
     }

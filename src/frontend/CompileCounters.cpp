@@ -1,51 +1,50 @@
 #include "frontend/CompileCounters.hpp"
 
 #include "frontend/EffectJournal.hpp"
+#include "support/ThreadState.hpp"
 
 #include <cstdint>
-#include <memory>
 
 namespace velora::compileCounters {
 
 namespace {
-thread_local uint32_t tRegisterCounter = 0;
-thread_local uint32_t tLabelCounter = 0;
 
-// On the heap: its 2.5 kB would keep the module's thread-local block from
-// fitting the room a host process keeps for fast access.
-thread_local std::unique_ptr<std::mt19937_64> tEngine;
-// The pass that last kept the engine's state for its undo.
-thread_local effectJournal::Stamp tEngineKeptFor;
+// The random engine, with the pass that last kept its state for the undo.
+struct Engine {
+    std::mt19937_64 engine;
+    effectJournal::Stamp keptFor;
+};
 
-std::mt19937_64& threadEngine()
+// The numbering and the engine are the compile's, in its state on the thread
+// (support/ThreadState.hpp): a compile inside it starts with its own.
+Engine& threadEngine()
 {
-    if (!tEngine) {
-        tEngine = std::make_unique<std::mt19937_64>();
-    }
-    return *tEngine;
+    return CompilePart<Engine, &CompileState::randomEngine>::forCompile();
 }
+
 }  // namespace
 
 int newRegister()
 {
     // Unsigned so that even an absurd number of registers wraps instead of
     // overflowing.
-    return static_cast<int32_t>(tRegisterCounter++);
+    return static_cast<int32_t>(compileState().registers++);
 }
 
 std::string newLabel(const std::string& prefix)
 {
     std::string label = prefix.empty() ? std::string("label") : prefix;
-    label += std::to_string(tLabelCounter++);
+    label += std::to_string(compileState().labels++);
     return label;
 }
 
 std::mt19937_64& randomEngine()
 {
-    std::mt19937_64& engine = threadEngine();
+    Engine& state = threadEngine();
+    std::mt19937_64& engine = state.engine;
     // A pass whose effects must not be kept gets the engine's state put
     // back: copied only when the pass uses the engine, once per pass.
-    if (tEngineKeptFor.keepOnce()) {
+    if (state.keptFor.keepOnce()) {
         effectJournal::record([&engine, kept = engine] { engine = kept; });
     }
     return engine;
@@ -53,27 +52,13 @@ std::mt19937_64& randomEngine()
 
 void reset()
 {
-    tRegisterCounter = 1;
-    tLabelCounter = 0;
-    threadEngine().seed(5489u);
-    tEngineKeptFor = {};
+    CompileState& state = compileState();
+    state.registers = 1;
+    state.labels = 0;
+    Engine& random = threadEngine();
+    random.engine.seed(5489u);
+    random.keptFor = {};
     effectJournal::reset();
-}
-
-Saved setAside()
-{
-    Saved saved{tRegisterCounter, tLabelCounter, std::move(tEngine), tEngineKeptFor, effectJournal::setAside()};
-    tEngineKeptFor = {};
-    return saved;
-}
-
-void restore(Saved&& saved)
-{
-    tRegisterCounter = saved.registers;
-    tLabelCounter = saved.labels;
-    tEngine = std::move(saved.engine);
-    tEngineKeptFor = saved.engineKeptFor;
-    effectJournal::restore(std::move(saved.journal));
 }
 
 }  // namespace velora::compileCounters

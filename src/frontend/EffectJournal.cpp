@@ -1,24 +1,21 @@
 #include "frontend/EffectJournal.hpp"
 
 #include "support/CompilerException.hpp"
+#include "support/ThreadState.hpp"
 
 #include <exception>
-#include <memory>
 
 namespace velora::effectJournal {
 
 namespace {
 
-// On the heap, as the thread-local block must stay small; a thread that
-// never opened a pass has none, and records nothing.
-thread_local std::unique_ptr<Journal> tJournal;
+// The compile's, in its state on the thread (support/ThreadState.hpp); a
+// compile that never opened a pass has none, and records nothing.
+using CompileJournal = CompilePart<Journal, &CompileState::effectJournal>;
 
 Journal& threadJournal()
 {
-    if (!tJournal) {
-        tJournal = std::make_unique<Journal>();
-    }
-    return *tJournal;
+    return CompileJournal::forCompile();
 }
 
 }  // namespace
@@ -30,7 +27,8 @@ bool recording()
 
 uint64_t currentPass()
 {
-    return tJournal ? tJournal->currentPass : 0;
+    const Journal* journal = CompileJournal::existing();
+    return journal != nullptr ? journal->currentPass : 0;
 }
 
 bool Stamp::keepOnce()
@@ -120,29 +118,20 @@ Pass::~Pass() noexcept(false)
 
 void throwIfBroken()
 {
-    if (tJournal && tJournal->broken) {
-        std::rethrow_exception(tJournal->broken);
+    const Journal* journal = CompileJournal::existing();
+    if (journal != nullptr && journal->broken) {
+        std::rethrow_exception(journal->broken);
     }
 }
 
 void reset()
 {
-    if (tJournal) {
-        tJournal->undos.dropTo(0);
-        tJournal->undos.trim();
-        tJournal->currentPass = 0;
-        tJournal->broken = nullptr;
+    if (Journal* journal = CompileJournal::existing()) {
+        journal->undos.dropTo(0);
+        journal->undos.trim();
+        journal->currentPass = 0;
+        journal->broken = nullptr;
     }
-}
-
-Saved setAside()
-{
-    return Saved{std::move(tJournal)};
-}
-
-void restore(Saved&& saved)
-{
-    tJournal = std::move(saved.journal);
 }
 
 }  // namespace velora::effectJournal

@@ -18,8 +18,9 @@ namespace velora::effectJournal {
 // The components record how to undo a change as they make it, many only for
 // the first change of a thing per pass (Stamp), so that a pass costs what
 // it touches, never a copy of the whole state. Whether a pass is running is
-// asked here, never of the scopes. Passes nest; the journal is per thread, as
-// a compile runs on one.
+// asked here, never of the scopes. Passes nest; the journal is the compile's,
+// kept with its state on its thread (support/ThreadState.hpp), as a compile
+// runs on one.
 
 // Whether a pass whose effects must not be kept is running.
 bool recording();
@@ -96,14 +97,5 @@ struct Journal {
     // What an undo threw while an exception unwound through its pass.
     std::exception_ptr broken;
 };
-
-// A compile's journal set aside while another compile runs on its thread.
-struct Saved {
-    std::unique_ptr<Journal> journal;
-};
-// Takes the thread's journal; the next compile starts with an empty one.
-Saved setAside();
-// Puts it back, dropping what the compile in between left.
-void restore(Saved&& saved);
 
 }  // namespace velora::effectJournal

@@ -8,6 +8,7 @@
 #include "support/ErrorMessages.hpp"
 #include "support/RecyclingAllocator.hpp"
 #include "support/ThreadSpareVector.hpp"
+#include "support/ThreadState.hpp"
 
 #include <iterator>
 #include <utility>
@@ -19,13 +20,17 @@ namespace {
 // The names and the name index of a large scope, kept per thread between
 // compiles (see ThreadSpareVector).
 constexpr std::size_t kMostSpareScopeBytes = std::size_t{8} << 20;
-using SpareVariables =
-    ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes, Resources::Variables::allocator_type>;
-using SpareNameSlots = ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t>>;
+using SpareVariables = ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes,
+                                         Resources::Variables::allocator_type, &ThreadState::spareScopeNames>;
+using SpareNameSlots =
+    ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t>, &ThreadState::spareNameSlots>;
 
 // The epoch of this thread's look-up shortcuts (a compile runs on one
 // thread); 0 marks a shortcut never made.
-thread_local uint64_t scopeEpoch = 1;
+uint64_t& scopeEpoch()
+{
+    return ThreadState::current().scopeEpoch;
+}
 
 template <typename... Args>
 [[noreturn]] void fail(int id, const Args&... args)
@@ -97,14 +102,14 @@ void Resources::setScopeKind(ScopeKind newKind)
 
 void Resources::scopesChanged()
 {
-    ++scopeEpoch;
+    ++scopeEpoch();
 }
 
 // Every look-up that passes a scope asks for its shortcut, which is nearly
 // always current: that check stays in the look-up.
 inline const Resources::Shortcut& Resources::shortcut()
 {
-    return shortcut_.epoch == scopeEpoch ? shortcut_ : renewShortcut();
+    return shortcut_.epoch == scopeEpoch() ? shortcut_ : renewShortcut();
 }
 
 const Resources::Shortcut& Resources::renewShortcut()
@@ -115,16 +120,17 @@ const Resources::Shortcut& Resources::renewShortcut()
     // below it), so that the walk needs no list.
     Resources* below = nullptr;
     Resources* scope = this;
-    Shortcut above{this, scopeEpoch, false};
+    const uint64_t epoch = scopeEpoch();
+    Shortcut above{this, epoch, false};
     while (true) {
         if (!scope->passedByWalk()) {
-            above = {scope, scopeEpoch, false};
+            above = {scope, epoch, false};
             if (below != nullptr) {
                 scope->endsRun_ = true;
             }
             break;
         }
-        if (scope->shortcut_.epoch == scopeEpoch) {
+        if (scope->shortcut_.epoch == epoch) {
             above = scope->shortcut_;
             break;
         }

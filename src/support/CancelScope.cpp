@@ -1,24 +1,26 @@
 #include "support/CancelScope.hpp"
 
+#include "support/ThreadState.hpp"
+
 namespace velora {
 
-namespace {
-// A compile runs on one thread from start to end, so its hook is the thread's.
-thread_local CancelCallback* currentHook = nullptr;
-}  // namespace
-
-CancelScope::CancelScope(const std::weak_ptr<CancelCallback>& hook) : hook_(hook.lock()), outer_(currentHook)
+// A compile runs on one thread from start to end, so its hook lives in the
+// thread's state of that compile.
+CancelScope::CancelScope(const std::weak_ptr<CancelCallback>& hook)
+    : hook_(hook.lock()), state_(compileState()), outer_(state_.cancelHook)
 {
     if (hook_) {
-        currentHook = hook_.get();
+        state_.cancelHook = hook_.get();
     }
 }
 
-CancelScope::~CancelScope() { currentHook = outer_; }
+CancelScope::~CancelScope() { state_.cancelHook = outer_; }
 
 void stopIfCancelled()
 {
-    if (currentHook != nullptr && currentHook->poll()) {
+    const ThreadState* thread = ThreadState::existing();
+    CancelCallback* hook = thread != nullptr ? thread->compile->cancelHook : nullptr;
+    if (hook != nullptr && hook->poll()) {
         throw CompileCancelled();
     }
 }

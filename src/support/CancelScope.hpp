@@ -14,6 +14,8 @@
 
 namespace velora {
 
+struct CompileState;
+
 // Unwinds a compile whose host asked it to stop, so that nothing after the
 // request runs: no later stage, no assembling of a half-finished program.
 // Made, it marks the compile as stopped, so that what the unwinding drops
@@ -37,6 +39,7 @@ public:
 
 private:
     std::shared_ptr<CancelCallback> hook_;  // kept alive while it is asked
+    CompileState& state_;
     CancelCallback* outer_;
 };
 

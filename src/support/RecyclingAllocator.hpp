@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ThreadState.hpp"
+
 #include <cstddef>
 #include <new>
 
@@ -7,85 +9,52 @@ namespace velora {
 
 namespace recycling {
 
-// Blocks of one size that were given back, kept per thread for the next
-// request of that size instead of going back to the heap. Code generation
-// makes and drops a short-lived object per syntax-tree node; taking them from
-// here costs a few instructions instead of a heap round trip.
-//
-// The list is plain data, so that reaching it costs one thread-local access
-// and no initialisation check; only the first block given back on a thread
-// touches the object that hands the blocks to the heap when the thread ends.
+// Blocks of one size that were given back, kept per thread (ThreadState.hpp)
+// for the next request of that size instead of going back to the heap. Code
+// generation makes and drops a short-lived object per syntax-tree node;
+// taking them from here costs a few instructions instead of a heap round
+// trip. Sizes share a list per step of kRecycledSizeStep bytes, and every
+// block of a list has the step's full size.
 template <std::size_t Size>
 class FreeBlocks {
 public:
     static void* take()
     {
-        List& list = list_;
-        if (list.head != nullptr) {
-            Block* block = list.head;
-            list.head = block->next;
-            --list.count;
-            return block;
+        ThreadState* thread = ThreadState::existing();
+        if (thread != nullptr) {
+            RecycledBlocks& list = thread->recycled[kList];
+            if (list.head != nullptr) {
+                RecycledBlocks::Block* block = list.head;
+                list.head = block->next;
+                --list.count;
+                return block;
+            }
         }
-        return ::operator new(Size);
+        return ::operator new(kBlockBytes);
     }
 
     static void give(void* pointer)
     {
-        List& list = list_;
-        if (!list.registered) {
-            list.registered = true;
-            releaseAtThreadEnd();
-        }
         // Beyond a bound the blocks go back to the heap, so that one large
         // burst does not stay with the thread for good; so does every block
         // given back while the thread ends.
-        if (list.ended || list.count >= kMostKept) {
+        ThreadState* thread = ThreadState::forThread();
+        if (thread == nullptr || thread->recycled[kList].count >= kMostKept) {
             ::operator delete(pointer);
             return;
         }
-        auto* block = static_cast<Block*>(pointer);
+        RecycledBlocks& list = thread->recycled[kList];
+        auto* block = static_cast<RecycledBlocks::Block*>(pointer);
         block->next = list.head;
         list.head = block;
         ++list.count;
     }
 
 private:
-    struct Block {
-        Block* next;
-    };
-    static_assert(Size >= sizeof(Block));
+    static_assert(Size >= sizeof(RecycledBlocks::Block) && Size <= kMostRecycledBytes);
+    static constexpr std::size_t kList = (Size - 1) / kRecycledSizeStep;
+    static constexpr std::size_t kBlockBytes = (kList + 1) * kRecycledSizeStep;
     static constexpr std::size_t kMostKept = 4096;
-
-    struct List {
-        Block* head;
-        std::size_t count;
-        bool registered;
-        bool ended;
-    };
-
-    // Hands the thread's blocks to the heap when the thread ends.
-    struct Release {
-        ~Release()
-        {
-            List& list = list_;
-            list.ended = true;
-            while (list.head != nullptr) {
-                Block* next = list.head->next;
-                ::operator delete(list.head);
-                list.head = next;
-            }
-            list.count = 0;
-        }
-    };
-
-    static void releaseAtThreadEnd()
-    {
-        thread_local Release release;
-        (void)release;
-    }
-
-    static inline thread_local List list_ = {};
 };
 
 }  // namespace recycling

@@ -1,106 +1,136 @@
 #include "support/ReleaseAfterStop.hpp"
 
 #include "support/CancelScope.hpp"
-#include "support/ThreadHeapObject.hpp"
+#include "support/ThreadState.hpp"
+
+#include <cstdlib>
+#include <utility>
 
 namespace velora {
 
 namespace {
 
-// Kept in the order handed over: the driver, which owns the rest, comes
-// after what the stop unwound before it. The thread's open scopes and
-// whether a stop unwinds them live here too, so that the module's
-// thread-local block grows by one pointer only.
-struct Leftovers {
-    Leftover* first = nullptr;
-    Leftover* last = nullptr;
-    unsigned scopes = 0;
-    bool stopped = false;
+constexpr std::size_t kMergingRequestBytes = 2048;
 
-    Leftover* takeFirst() noexcept
-    {
-        Leftover* taken = first;
-        first = taken->next;
-        if (first == nullptr) {
-            last = nullptr;
-        }
-        return taken;
+Leftover* takeFirstLeftover(ThreadState& thread) noexcept
+{
+    Leftover* taken = thread.firstLeftover;
+    thread.firstLeftover = taken->next;
+    if (thread.firstLeftover == nullptr) {
+        thread.lastLeftover = nullptr;
     }
-    ~Leftovers()
-    {
-        while (first != nullptr) {
-            delete takeFirst();
-        }
-    }
-};
+    return taken;
+}
 
-using ThreadLeftovers = ThreadHeapObject<Leftovers>;
+// The state of the compile on this thread; null while the thread ends.
+CompileState* existingCompile() noexcept
+{
+    ThreadState* thread = ThreadState::existing();
+    return thread != nullptr ? thread->compile : nullptr;
+}
 
 }  // namespace
 
 StopReleaseScope::StopReleaseScope()
 {
-    Leftovers* kept = ThreadLeftovers::forThread();
-    if (kept == nullptr) {
+    ThreadState* thread = ThreadState::forThread();
+    if (thread == nullptr) {
         return;  // the thread is ending: nothing is kept
     }
-    if (kept->scopes == 0) {
-        while (kept->first != nullptr) {
+    CompileState& compile = *thread->compile;
+    // Only the thread's outermost compile frees: one inside it runs in the
+    // middle of the outer one and leaves what waits to the next.
+    if (compile.releaseScopes == 0 && thread->compile == &thread->own) {
+        while (thread->firstLeftover != nullptr) {
             stopIfCancelled();
-            delete kept->takeFirst();
+            delete takeFirstLeftover(*thread);
         }
-        kept->stopped = false;
     }
-    ++kept->scopes;
+    if (compile.releaseScopes++ == 0) {
+        compile.stopped = false;
+    }
 }
 
 StopReleaseScope::~StopReleaseScope()
 {
-    Leftovers* kept = ThreadLeftovers::existing();
-    if (kept != nullptr && kept->scopes != 0 && --kept->scopes == 0) {
-        kept->stopped = false;
+    CompileState* compile = existingCompile();
+    if (compile != nullptr && compile->releaseScopes != 0 && --compile->releaseScopes == 0) {
+        compile->stopped = false;
     }
 }
 
 bool unwindingStop() noexcept
 {
-    const Leftovers* kept = ThreadLeftovers::existing();
-    return kept != nullptr && kept->stopped;
+    const CompileState* compile = existingCompile();
+    return compile != nullptr && compile->stopped;
 }
 
 void markStopped() noexcept
 {
-    Leftovers* kept = ThreadLeftovers::existing();
-    if (kept != nullptr && kept->scopes != 0) {
-        kept->stopped = true;
+    CompileState* compile = existingCompile();
+    if (compile != nullptr && compile->releaseScopes != 0) {
+        compile->stopped = true;
     }
+}
+
+bool stopAskedWhileFreeing() noexcept
+{
+    const CompileState* compile = existingCompile();
+    if (compile == nullptr || compile->cancelHook == nullptr) {
+        return compile != nullptr && compile->stopped;
+    }
+    if (compile->stopped) {
+        return true;
+    }
+    // A hook that fails cannot be asked again: what is left waits.
+    bool asked = true;
+    try {
+        asked = compile->cancelHook->poll();
+    } catch (...) {
+    }
+    if (asked) {
+        markStopped();
+    }
+    return asked;
 }
 
 namespace detail {
 
 void keepLeftover(Leftover* leftover) noexcept
 {
-    Leftovers* kept = ThreadLeftovers::existing();
-    if (kept == nullptr) {
+    ThreadState* thread = ThreadState::existing();
+    if (thread == nullptr) {
         const FreeingAtOnce atOnce;
         delete leftover;
         return;
     }
-    (kept->last != nullptr ? kept->last->next : kept->first) = leftover;
-    kept->last = leftover;
+    (thread->lastLeftover != nullptr ? thread->lastLeftover->next : thread->firstLeftover) = leftover;
+    thread->lastLeftover = leftover;
 }
 
-FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop())
+// Without the hook nothing asks either, so that an owner freed here does
+// not hand itself on again.
+void mergeFreedSmallBlocks() noexcept
 {
-    if (Leftovers* kept = ThreadLeftovers::existing()) {
-        kept->stopped = false;
+    // Beyond the sizes the heap serves from its per-thread caches; volatile,
+    // as a compiler may drop an allocation nothing reads.
+    void* volatile block = std::malloc(kMergingRequestBytes);
+    std::free(block);
+}
+
+FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop()), hook_(nullptr)
+{
+    if (CompileState* compile = existingCompile()) {
+        compile->stopped = false;
+        hook_ = std::exchange(compile->cancelHook, nullptr);
     }
 }
 
 FreeingAtOnce::~FreeingAtOnce()
 {
-    if (Leftovers* kept = ThreadLeftovers::existing()) {
-        kept->stopped = stopped_;
+    if (CompileState* compile = existingCompile()) {
+        compile->stopped = stopped_;
+        compile->cancelHook = hook_;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/StackRoom.hpp"
 
+#include "support/ThreadState.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -10,10 +12,6 @@ namespace {
 
 // Stands for a stack whose bounds could not be read: no frame lies below it.
 constexpr uintptr_t kNoFloor = 1;
-
-// The lowest frame address of this thread that leaves the reserve below it;
-// 0 until the stack's bounds are read.
-thread_local uintptr_t tStackFloor = 0;
 
 uintptr_t readStackFloor() noexcept
 {
@@ -35,10 +33,17 @@ uintptr_t readStackFloor() noexcept
 
 uintptr_t stackFloor() noexcept
 {
-    if (tStackFloor == 0) {
-        tStackFloor = readStackFloor();
+    // The floor is kept with the thread's state; a thread that has none (it
+    // is ending) reads its stack's bounds anew.
+    ThreadState* thread = ThreadState::existing();
+    uintptr_t floor = thread != nullptr ? thread->stackFloor : 0;
+    if (floor == 0) {
+        floor = readStackFloor();
+        if (thread != nullptr) {
+            thread->stackFloor = floor;
+        }
     }
-    return tStackFloor;
+    return floor;
 }
 
 bool stackRunningOut() noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ThreadHeapObject.hpp"
+#include "support/ThreadState.hpp"
 
 #include <cstddef>
 #include <iterator>
@@ -19,8 +19,9 @@ namespace velora {
 // the allocator given) and goes back to the system when it is freed, so that
 // keeping it takes nothing from the rest of the compile; smaller storage is
 // reused within the compile. At most `MostBytes` are
-// kept per kind and thread; the heap's settings are left alone.
-template <class T, std::size_t MostBytes, class Allocator = std::allocator<T>>
+// kept per kind and thread, in the part `Part` of the thread's state
+// (ThreadState.hpp); the heap's settings are left alone.
+template <class T, std::size_t MostBytes, class Allocator, StatePart ThreadState::*Part>
 class ThreadSpareVector {
 public:
     using Items = std::vector<T, Allocator>;
@@ -70,7 +71,7 @@ public:
 
 private:
     // The storage goes with the thread.
-    using Spare = ThreadHeapObject<Items, ThreadSpareVector>;
+    using Spare = ThreadPart<Items, Part>;
 };
 
 }  // namespace velora

@@ -31,8 +31,9 @@ template <typename T>
 class WavetableManager {
 public:
     static constexpr bool kFront = std::is_same_v<T, WaveformFront>;
-    // A table this large takes a millisecond or more to free: while a stop
-    // unwinds the compile, it is kept to be freed after the stop.
+    // A table this large takes a millisecond or more to free: it is freed a
+    // piece at a time, asking to stop between pieces, and what a stop
+    // leaves of it is kept to be freed after the stop.
     static constexpr std::size_t kManyWaves = std::size_t{1} << 12;
 
     WavetableManager() = default;
@@ -42,8 +43,12 @@ public:
     WavetableManager& operator=(WavetableManager&&) noexcept = default;
     ~WavetableManager()
     {
-        if (waveforms.size() >= kManyWaves && unwindingStop()) {
-            keepAfterStop(WavetableManager(std::move(*this)));
+        if (waveforms.size() >= kManyWaves) {
+            // The waves, then their look-ups: each holds an entry per wave.
+            releaseInPieces(*this, [this] {
+                return freePieceOf(waveforms) || freePieceOf(nameToIndex) || freePieceOf(generatorCalls_) ||
+                       freePieceOf(madeFrom_);
+            });
         }
     }
 

@@ -1,7 +1,14 @@
 #include "asm/AsmList.hpp"
 
+#include "asm/Node.hpp"
+#include "support/CancelScope.hpp"
+#include "support/ReleaseAfterStop.hpp"
+
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace velora;
@@ -121,4 +128,75 @@ TEST(AsmList, CopiesAndVectorsJoinInOrder)
     EXPECT_TRUE(assigned.empty());
     EXPECT_EQ(moved.size(), 72u);
     EXPECT_EQ(moved.back().line, 33);
+}
+
+// A long list is freed a piece at a time, asking between pieces: a stop asked
+// meanwhile leaves the rest, the list's first run among it, to the thread's
+// next compile.
+TEST(AsmList, ALongListFreedWhileAStopIsAskedLeavesTheRestToTheNextCompile)
+{
+    struct StopFromSecondPoll : CancelCallback {
+        bool poll() override { return ++polls >= 2; }
+        int polls = 0;
+    };
+    std::thread([] {
+        auto hook = std::make_shared<StopFromSecondPoll>();
+        const int piece = static_cast<int>(kCancelPiece);
+        std::weak_ptr<Node> inFirstRun;
+        std::weak_ptr<Node> inSecondRun;
+        {
+            const CancelScope cancel(hook);
+            const StopReleaseScope scope;
+            AsmList list = numbered(0, piece);
+            for (int run = 1; run < 4; ++run) {
+                list.append(numbered(run * piece, piece));
+            }
+            auto first = std::make_shared<Node>(0, 0, 1);
+            auto second = std::make_shared<Node>(0, 0, 1);
+            list.front().node = first;
+            std::next(list.begin(), piece)->node = second;
+            inFirstRun = first;
+            inSecondRun = second;
+        }
+        EXPECT_EQ(hook->polls, 2);
+        EXPECT_TRUE(inSecondRun.expired());
+        EXPECT_FALSE(inFirstRun.expired());
+        {
+            const StopReleaseScope next;
+            EXPECT_TRUE(inFirstRun.expired());
+        }
+    }).join();
+}
+
+// A move out that a stop cuts short leaves the list with fewer records than
+// it counts; dropped, the stopped compile leaves it to the next one, which
+// frees all of it.
+TEST(AsmList, AListWhoseMoveOutAStopCutShortIsFreedWholeByTheNextCompile)
+{
+    struct StopFromThirdPoll : CancelCallback {
+        bool poll() override { return ++polls >= 3; }
+        int polls = 0;
+    };
+    std::thread([] {
+        const int runRecords = 2 * static_cast<int>(kCancelPiece);
+        std::weak_ptr<Node> inLastRun;
+        {
+            const CancelScope cancel(std::make_shared<StopFromThirdPoll>());
+            const StopReleaseScope scope;
+            AsmList list = numbered(0, runRecords);
+            for (int run = 1; run < 4; ++run) {
+                list.append(numbered(run * runRecords, runRecords));
+            }
+            auto node = std::make_shared<Node>(0, 0, 1);
+            std::next(list.begin(), 3 * runRecords)->node = node;
+            inLastRun = node;
+            std::vector<Asm> out;
+            EXPECT_THROW(list.moveInto(out), CompileCancelled);
+        }
+        EXPECT_FALSE(inLastRun.expired());
+        {
+            const StopReleaseScope next;
+            EXPECT_TRUE(inLastRun.expired());
+        }
+    }).join();
 }

@@ -188,35 +188,31 @@ def test_default_wave_folder_missing_means_no_waves(compile_ordo, empty_document
     assert Image(elf).data(".arguments") == b'{"destination":"output","waves":""}\n'
 
 
-def longest_pause_beside_a_compile(compile_ordo, program):
-    """The longest stretch in which this thread did not run while another
-    compiled, and how long the compile took."""
+def cpu_times_beside_a_compile(compile_ordo, program):
+    """The CPU time of a thread that compiles and of this one, which runs
+    Python code meanwhile."""
     spent = {}
 
     def work():
-        start = time.perf_counter()
+        started = time.thread_time()
         compile_ordo(program, "LUNDEB4")
-        spent["seconds"] = time.perf_counter() - start
+        spent["compiling thread"] = time.thread_time() - started
 
     worker = threading.Thread(target=work)
-    longest_pause, previous = 0.0, time.perf_counter()
+    started = time.thread_time()
     worker.start()
     while worker.is_alive():
-        now = time.perf_counter()
-        longest_pause, previous = max(longest_pause, now - previous), now
+        pass
+    spent["this thread"] = time.thread_time() - started
     worker.join()
-    return longest_pause, spent["seconds"]
+    return spent
 
 
 def test_other_threads_run_while_compiling(compile_ordo):
-    program = "".join(f"var a{i} = {i};\nvar b{i} = a{i};\n" for i in range(20000))
-    # Were the interpreter lock held while compiling, this thread would stand
-    # still for the whole compile, every time; a loaded machine may stop it
-    # for a while once, so it has three tries.
-    pauses = []
-    for _ in range(3):
-        longest_pause, seconds = longest_pause_beside_a_compile(compile_ordo, program)
-        if longest_pause < seconds / 2:
-            return
-        pauses.append((longest_pause, seconds))
-    pytest.fail(f"this thread stood still for most of each compile (pause, compile seconds): {pauses}")
+    program = "".join(f"var a{i} = {i};\nvar b{i} = a{i};\n" for i in range(30000))
+    spent = cpu_times_beside_a_compile(compile_ordo, program)
+    # Were the interpreter lock held while compiling, this thread would wait
+    # for it, its clock standing still, for all the compile but a switch or
+    # two. Each clock counts only what its own thread ran, which a loaded
+    # machine slows alike: run side by side, they keep about even.
+    assert spent["this thread"] >= spent["compiling thread"] / 4, spent

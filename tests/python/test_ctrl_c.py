@@ -8,8 +8,10 @@ machines and loads for a fixed time to land in it. The delay counted is the
 compiling thread's CPU time from the signal to KeyboardInterrupt. A child
 whose compile ended before the signal says so."""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
 
 import pytest
@@ -275,6 +277,30 @@ elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64); playWave(w);", "LUNDEB4
 print("then compiled", len(elf) > 0)
 '''
 
+# A folder of this many empty wave files: every file becomes a wave of both
+# wave tables, whose freeing at the end of a compile takes a good part of a
+# second when it does not ask.
+MANY_FILES = 300000
+
+
+@pytest.fixture(scope="module")
+def folder_of_many_files(tmp_path_factory):
+    """A folder of MANY_FILES empty wave files, made once for the module; in
+    memory (/dev/shm) where the system has such a place, as making as many
+    files on a disk takes a minute."""
+    in_memory = "/dev/shm"
+    if os.path.isdir(in_memory) and os.access(in_memory, os.W_OK):
+        folder = tempfile.mkdtemp(prefix="ordo-wave-folder-", dir=in_memory)
+    else:
+        folder = str(tmp_path_factory.mktemp("wave-folder"))
+    try:
+        for i in range(MANY_FILES):
+            os.close(os.open(os.path.join(folder, "w%06d.csv" % i), os.O_CREAT | os.O_WRONLY, 0o644))
+        yield folder
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 SHARES_PROGRAMS = {
     # Millions of records moved from list to list and into the program's
     # pieces, a graph of as many nodes, all freed when the compile stops.
@@ -282,19 +308,17 @@ SHARES_PROGRAMS = {
                       'setUserReg((i + 1) % 16, n + 1); setUserReg((i + 2) % 16, n + 2); }\\n"\nkwargs = {}'),
     # The whole folder is listed and every file becomes a wave of both wave
     # tables.
-    "wave folder of many files": (
-        'folder = {folder!r}\n'
-        'for i in range(200000):\n'
-        '    open(os.path.join(folder, "w%06d.csv" % i), "w").close()\n'
-        'code = "wave w = ones(64); playWave(w);"\n'
-        'kwargs = dict(wavepath=folder, waveforms=None)'),
+    "wave folder of many files": ('code = "wave w = ones(64); playWave(w);"\n'
+                                  'kwargs = dict(wavepath={folder!r}, waveforms=None)'),
 }
 
 
 @pytest.mark.parametrize("program", SHARES_PROGRAMS)
-def test_ctrl_c_takes_little_cpu_time_at_any_moment_of_a_long_compile(program, tmp_path):
-    setup = SHARES_PROGRAMS[program].replace("{folder!r}", repr(str(tmp_path)))
-    code = SHARES_CHILD.replace("{setup}", setup).replace("{shares}", "(0.1, 0.25, 0.4, 0.55, 0.7, 0.85)")
+def test_ctrl_c_takes_little_cpu_time_at_any_moment_of_a_long_compile(program, folder_of_many_files):
+    setup = SHARES_PROGRAMS[program].replace("{folder!r}", repr(folder_of_many_files))
+    # The last shares land in the freeing of what the compile built, or
+    # after the compile has ended.
+    code = SHARES_CHILD.replace("{setup}", setup).replace("{shares}", "(0.1, 0.25, 0.4, 0.55, 0.7, 0.85, 0.95, 1.0)")
     child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=600)
     assert child.returncode == 0, child.stderr[-2000:]
     assert child.stderr == ""
@@ -304,3 +328,58 @@ def test_ctrl_c_takes_little_cpu_time_at_any_moment_of_a_long_compile(program, t
     # The signals due in the first half land while the compile runs.
     assert len(delays) >= 3, lines
     assert max(delays) <= 0.2 * sanitizer_factor(), lines
+
+
+# Python runs a signal handler, and so raises KeyboardInterrupt, only when a
+# poll of the compile lets it: the longest stretch of the compiling thread's
+# CPU time without one is the longest a Ctrl-C waits, at any moment from the
+# compile's start to its end, the freeing of all it built included. The
+# kernel sends the child a signal at every millisecond of its CPU time, and
+# the handler notes when it runs; each compile after the first is measured.
+GAPS_CHILD = '''
+import os, signal, threading, time
+import _ordo_compiler
+{setup}
+clock = time.pthread_getcpuclockid(threading.main_thread().ident)
+def cpu():
+    return time.clock_gettime(clock)
+ran = []
+def note(signum, frame):
+    ran.append(cpu())
+signal.signal(signal.SIGPROF, note)
+# Reads and waits of the compile go on where the signal lands.
+signal.siginterrupt(signal.SIGPROF, False)
+def compile_once():
+    try:
+        _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
+    except RuntimeError:
+        pass
+compile_once()
+for _ in range(2):
+    ran.clear()
+    signal.setitimer(signal.ITIMER_PROF, 0.001, 0.001)
+    started = cpu()
+    compile_once()
+    ended = cpu()
+    signal.setitimer(signal.ITIMER_PROF, 0)
+    moments = [started] + [moment for moment in ran if moment <= ended] + [ended]
+    gaps = [later - earlier for earlier, later in zip(moments, moments[1:])]
+    longest = max(range(len(gaps)), key=gaps.__getitem__)
+    print("%.4f at %.3f of %.3f" % (gaps[longest], moments[longest] - started, ended - started), flush=True)
+'''
+
+GAPS_PROGRAMS = dict(SHARES_PROGRAMS, **{name: LATE_STAGES[name][0] for name in ("wave planner", "program list")})
+
+
+@pytest.mark.parametrize("program", GAPS_PROGRAMS)
+def test_python_runs_its_signal_handlers_within_the_bound_at_every_moment_of_a_long_compile(program,
+                                                                                           folder_of_many_files):
+    setup = GAPS_PROGRAMS[program].replace("{folder!r}", repr(folder_of_many_files))
+    child = subprocess.run([sys.executable, "-c", GAPS_CHILD.replace("{setup}", setup)], capture_output=True,
+                           text=True, timeout=600)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stderr == ""
+    lines = child.stdout.splitlines()
+    assert len(lines) == 2, child.stdout
+    for line in lines:
+        assert float(line.split()[0]) <= allowed_delay(), lines

@@ -42,5 +42,6 @@ def test_thread_local_block_fits_the_room_kept_for_loaded_libraries():
     # thread-local data of libraries loaded later; the module and the C++
     # runtime, Boost.Log and libelf it brings along must fit there together,
     # or every thread-local access of a compile goes through the dynamic
-    # loader. Large per-thread objects are held through pointers.
+    # loader. The compiler's own per-thread state lies on the heap behind one
+    # pointer (support/ThreadState.hpp).
     assert thread_local_block_size(_ordo_compiler.__file__) <= 448

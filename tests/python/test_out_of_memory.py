@@ -124,8 +124,14 @@ def test_out_of_memory_is_memory_error_in_every_stage(name, tmp_path):
     assert runs[-1]["outcome"] == expected, runs[-1]["outcome"][:300]
 
 
-AFTER_CHILD = r'''
-import os, resource, sys
+# The heap holds room that freed objects left, the address space none beyond
+# a megabyte or three, as after a failed compile: a block of the compile
+# that would lie in large pages (the first program piece) takes the heap's
+# room when no page can be mapped. Whether a compile that ran out of memory
+# came first changes nothing: what it left, kept or freed, leaves the room to
+# the next.
+HEAP_ROOM_CHILD = r'''
+import gc, resource, sys
 import _ordo_compiler
 
 with open("/proc/self/maps") as maps:
@@ -145,82 +151,44 @@ def vm():
 
 def outcome(code):
     try:
-        _ordo_compiler.compile_ordo(code, "LUNDEB4")
-        return "image"
+        elf, _ = _ordo_compiler.compile_ordo(code, "LUNDEB4")
+        return "image" if elf else "no image"
     except MemoryError:
         return "MemoryError"
     except RuntimeError:
         return "compile error"
 
-# A first compile of each fills what the thread keeps for later ones.
-outcome(small)
-for megabytes in (40, 80, 160, 280):
-    pid = os.fork()
-    if pid == 0:
-        resource.setrlimit(resource.RLIMIT_AS, (vm() + (megabytes << 20), resource.RLIM_INFINITY))
-        first = outcome(big)
-        then = [outcome(small) for _ in range(3)]
-        print(megabytes, first, *then, flush=True)
-        os._exit(0)
-    os.waitpid(pid, 0)
-'''
-
-
-def test_a_compile_after_a_memory_error_works_when_its_memory_is_there():
-    child = subprocess.run([sys.executable, "-c", AFTER_CHILD], capture_output=True, text=True, timeout=600)
-    assert child.returncode == 0, child.stderr[-2000:]
-    assert child.stderr == ""
-    if child.stdout == "sanitized\n":
-        pytest.skip("the address sanitizer's shadow memory does not fit under an address-space limit")
-    runs = [line.split() for line in child.stdout.splitlines()]
-    assert len(runs) == 4, child.stdout
-    # The limits are far below what the long program needs; the short one
-    # needs a few megabytes.
-    for megabytes, first, *then in runs:
-        assert first == "MemoryError", (megabytes, first)
-        assert then == ["image"] * 3, (megabytes, then)
-
-
-# The heap holds room that freed objects left, the address space none beyond
-# a megabyte or three, as after a failed compile: a block of the compile
-# that would lie in large pages (the first program piece) takes the heap's
-# room when no page can be mapped.
-HEAP_ROOM_CHILD = r'''
-import gc, resource, sys
-import _ordo_compiler
-
-with open("/proc/self/maps") as maps:
-    if "libasan" in maps.read():
-        print("sanitized")
-        sys.exit(0)
-
-def vm():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmSize:"):
-                return int(line.split()[1]) * 1024
-
+kilobytes, before = int(sys.argv[1]), sys.argv[2]
 freed = [bytearray(1000) for _ in range(60000)]
 # Above the freed blocks, so that freeing them cannot shrink the heap.
 kept = bytearray(1000)
 del freed
 gc.collect()
-resource.setrlimit(resource.RLIMIT_AS, (vm() + int(sys.argv[1]) * 1024, resource.RLIM_INFINITY))
+resource.setrlimit(resource.RLIMIT_AS, (vm() + kilobytes * 1024, resource.RLIM_INFINITY))
+if before == "a compile out of memory":
+    print(outcome(big))
 for _ in range(2):
-    try:
-        elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64);\nplayWave(w);", "LUNDEB4")
-        print("image", len(elf) > 0)
-    except MemoryError:
-        print("MemoryError")
+    print(outcome(small))
 '''
 
+# (kilobytes of address space left, what runs first, the outcomes).
+HEAP_ROOM_CASES = [
+    (1024, "nothing", ["image", "image"]),
+    (3072, "nothing", ["image", "image"]),
+    # The long program needs hundreds of megabytes.
+    (1024, "a compile out of memory", ["MemoryError", "image", "image"]),
+    (3072, "a compile out of memory", ["MemoryError", "image", "image"]),
+    # Out of memory late in its evaluation, with a good part built.
+    (160 << 10, "a compile out of memory", ["MemoryError", "image", "image"]),
+]
 
-@pytest.mark.parametrize("kilobytes", [1024, 3072])
-def test_a_compile_near_the_address_space_limit_uses_the_room_the_heap_holds(kilobytes):
-    child = subprocess.run([sys.executable, "-c", HEAP_ROOM_CHILD, str(kilobytes)], capture_output=True, text=True,
-                           timeout=120)
+
+@pytest.mark.parametrize("kilobytes,before,outcomes", HEAP_ROOM_CASES)
+def test_a_compile_near_the_address_space_limit_uses_the_room_the_heap_holds(kilobytes, before, outcomes):
+    child = subprocess.run([sys.executable, "-c", HEAP_ROOM_CHILD, str(kilobytes), before], capture_output=True,
+                           text=True, timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
     assert child.stderr == ""
     if child.stdout == "sanitized\n":
         pytest.skip("the address sanitizer's shadow memory does not fit under an address-space limit")
-    assert child.stdout.splitlines() == ["image True", "image True"]
+    assert child.stdout.splitlines() == outcomes

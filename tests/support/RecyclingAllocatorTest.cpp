@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +26,26 @@ TEST(RecyclingAllocator, AReleasedObjectsBlockServesTheNextOneOfItsSize)
     auto second = std::allocate_shared<Record>(allocator);
     EXPECT_EQ(static_cast<const void*>(second.get()), firstAddress);
     EXPECT_TRUE(second->text.empty());
+}
+
+// Sizes within one step share the step's blocks, each as large as the step.
+TEST(RecyclingAllocator, ObjectsOfSizesWithinOneStepShareTheirBlocks)
+{
+    struct Smaller {
+        char bytes[kRecycledSizeStep + 8];
+    };
+    struct Larger {
+        char bytes[2 * kRecycledSizeStep];
+    };
+    RecyclingAllocator<Smaller> smallerAllocator;
+    RecyclingAllocator<Larger> largerAllocator;
+    Smaller* smaller = smallerAllocator.allocate(1);
+    smallerAllocator.deallocate(smaller, 1);
+    Larger* larger = largerAllocator.allocate(1);
+    EXPECT_EQ(static_cast<void*>(larger), static_cast<void*>(smaller));
+    // The whole of the larger object fits (the address sanitizer would say).
+    std::fill(std::begin(larger->bytes), std::end(larger->bytes), 'x');
+    largerAllocator.deallocate(larger, 1);
 }
 
 TEST(RecyclingAllocator, ManyObjectsAndArraysOnSeveralThreads)

@@ -15,7 +15,10 @@ void onFreshThread(Body body)
     std::thread(body).join();
 }
 
-using Spare = ThreadSpareVector<std::string, std::size_t{8} << 20>;
+// Kept in a part of the thread's state that nothing else on the test's fresh
+// thread uses.
+using Spare =
+    ThreadSpareVector<std::string, std::size_t{8} << 20, std::allocator<std::string>, &ThreadState::spareScopeNames>;
 constexpr std::size_t kFrom = Spare::kFrom;
 constexpr std::size_t kMost = (std::size_t{8} << 20) / sizeof(std::string);
 

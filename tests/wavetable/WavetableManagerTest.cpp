@@ -1,5 +1,7 @@
+#include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/ReleaseAfterStop.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableManager.hpp"
@@ -10,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <thread>
 
 using namespace velora;
 
@@ -244,4 +248,37 @@ TEST(WavetableException, FallsBackToItsOwnText)
 {
     EXPECT_STREQ(WavetableException("").what(), "Wavetable Exception");
     EXPECT_STREQ(WavetableException("bad").what(), "bad");
+}
+
+// A table of many waves is freed a piece at a time, the last waves first,
+// asking between pieces: a stop asked meanwhile leaves the rest to the
+// thread's next compile.
+TEST(WavetableManager, ALargeTableFreedWhileAStopIsAskedLeavesTheRestToTheNextCompile)
+{
+    struct StopFromSecondPoll : CancelCallback {
+        bool poll() override { return ++polls >= 2; }
+        int polls = 0;
+    };
+    std::thread([] {
+        auto hook = std::make_shared<StopFromSecondPoll>();
+        std::weak_ptr<WaveformFront> first;
+        std::weak_ptr<WaveformFront> last;
+        {
+            const CancelScope cancel(hook);
+            const StopReleaseScope scope;
+            WavetableManager<WaveformFront> manager;
+            for (std::size_t i = 0; i < WavetableManager<WaveformFront>::kManyWaves; ++i) {
+                manager.add(wave("w" + std::to_string(i)));
+            }
+            first = manager.waveforms.front();
+            last = manager.waveforms.back();
+        }
+        EXPECT_EQ(hook->polls, 2);
+        EXPECT_TRUE(last.expired());
+        EXPECT_FALSE(first.expired());
+        {
+            const StopReleaseScope next;
+            EXPECT_TRUE(first.expired());
+        }
+    }).join();
 }
