@@ -136,9 +136,15 @@ STOPPED_INSIDE_CHILD = textwrap.dedent(r'''
         image, extra = _ordo_compiler.compile_ordo(outer_code, "LUNDEB4")
         return image, extra["messages"]
 
-    started = cpu()
-    alone = compile_outer()
-    took = cpu() - started
+    # The least of two runs: a first run on a loaded machine may spend far
+    # more CPU time (its fresh pages) than the runs below, which reuse memory,
+    # and a timer set from it would fire after they end.
+    took = None
+    for _ in range(2):
+        started = cpu()
+        alone = compile_outer()
+        spent = cpu() - started
+        took = spent if took is None else min(took, spent)
     for case in ("alone", "with a compile stopped inside"):
         # Frees what compiles before left, so that each case starts alike.
         _ordo_compiler.compile_ordo("wave w = ones(64);\nplayWave(w);", "LUNDEB4")
