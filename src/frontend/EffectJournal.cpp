@@ -1,17 +1,12 @@
 #include "frontend/EffectJournal.hpp"
 
 #include "support/CompilerException.hpp"
-#include "support/ThreadState.hpp"
 
 #include <exception>
 
 namespace velora::effectJournal {
 
 namespace {
-
-// The compile's, in its state on the thread (support/ThreadState.hpp); a
-// compile that never opened a pass has none, and records nothing.
-using CompileJournal = CompilePart<Journal, &CompileState::effectJournal>;
 
 Journal& threadJournal()
 {
@@ -20,47 +15,11 @@ Journal& threadJournal()
 
 }  // namespace
 
-bool recording()
-{
-    return currentPass() != 0;
-}
-
-uint64_t currentPass()
-{
-    const Journal* journal = CompileJournal::existing();
-    return journal != nullptr ? journal->currentPass : 0;
-}
-
-bool Stamp::keepOnce()
-{
-    const uint64_t pass = currentPass();
-    if (pass == 0 || pass_ == pass) {
-        return false;
-    }
-    pass_ = pass;
-    return true;
-}
-
-bool Stamp::keptInPass() const
-{
-    const uint64_t pass = currentPass();
-    return pass != 0 && pass_ == pass;
-}
-
-void Stamp::madeInPass()
-{
-    pass_ = currentPass();
-}
-
 namespace detail {
 
-UndoStack& undosToRecordIn()
+void throwBroken(const Journal& journal)
 {
-    Journal& journal = threadJournal();
-    if (journal.broken) {
-        std::rethrow_exception(journal.broken);
-    }
-    return journal.undos;
+    std::rethrow_exception(journal.broken);
 }
 
 }  // namespace detail

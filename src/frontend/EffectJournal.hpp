@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/UndoStack.hpp"
+#include "support/ThreadState.hpp"
 
 #include <cstdint>
 #include <exception>
@@ -22,23 +23,57 @@ namespace velora::effectJournal {
 // kept with its state on its thread (support/ThreadState.hpp), as a compile
 // runs on one.
 
-// Whether a pass whose effects must not be kept is running.
-bool recording();
-// The innermost such pass: a number no other pass of the thread had, 0
-// outside any.
-uint64_t currentPass();
+// The undos of the passes a compile has open, and how many passes it opened.
+struct Journal {
+    UndoStack undos;
+    uint64_t passesOpened = 0;
+    // The innermost open pass, 0 outside any.
+    uint64_t currentPass = 0;
+    // What an undo threw while an exception unwound through its pass.
+    std::exception_ptr broken;
+};
+
+// The compile's journal, in its state on the thread; a compile that never
+// opened a pass has none, and records nothing. The queries below are asked
+// at every change a pass might have to take back, so they read it inline.
+using CompileJournal = CompilePart<Journal, &CompileState::effectJournal>;
+
+// The innermost pass whose effects must not be kept: a number no other pass
+// of the thread had, 0 outside any.
+inline uint64_t currentPass()
+{
+    const Journal* journal = CompileJournal::existing();
+    return journal != nullptr ? journal->currentPass : 0;
+}
+// Whether such a pass is running.
+inline bool recording()
+{
+    return currentPass() != 0;
+}
 // The stamp of a thing that a component keeps for the undo once per pass:
 // the pass that last kept it, or made it.
 class Stamp {
 public:
     // True when a pass is running that has not kept the thing yet, which
     // the stamp then records: the component keeps the thing for the undo.
-    bool keepOnce();
+    bool keepOnce()
+    {
+        const uint64_t pass = currentPass();
+        if (pass == 0 || pass_ == pass) {
+            return false;
+        }
+        pass_ = pass;
+        return true;
+    }
     // Whether the innermost pass has kept the thing already.
-    bool keptInPass() const;
+    bool keptInPass() const
+    {
+        const uint64_t pass = currentPass();
+        return pass != 0 && pass_ == pass;
+    }
     // A thing the innermost pass made needs no keeping: its end takes the
     // thing back whole.
-    void madeInPass();
+    void madeInPass() { pass_ = currentPass(); }
 
 private:
     uint64_t pass_ = 0;
@@ -48,8 +83,16 @@ private:
 void throwIfBroken();
 
 namespace detail {
-// The thread's undos, after throwIfBroken.
-UndoStack& undosToRecordIn();
+[[noreturn]] void throwBroken(const Journal& journal);
+// The compile's undos, after throwIfBroken.
+inline UndoStack& undosToRecordIn()
+{
+    Journal& journal = CompileJournal::forCompile();
+    if (journal.broken) {
+        throwBroken(journal);
+    }
+    return journal.undos;
+}
 }  // namespace detail
 
 // How to put back a change: any callable, run when the innermost pass ends,
@@ -87,15 +130,5 @@ private:
 
 // Forgets every undo and a kept failure: a compile starts with none.
 void reset();
-
-// The undos of the passes a compile has open, and how many passes it opened.
-struct Journal {
-    UndoStack undos;
-    uint64_t passesOpened = 0;
-    // The innermost open pass, 0 outside any.
-    uint64_t currentPass = 0;
-    // What an undo threw while an exception unwound through its pass.
-    std::exception_ptr broken;
-};
 
 }  // namespace velora::effectJournal

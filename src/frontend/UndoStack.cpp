@@ -14,8 +14,9 @@ constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 // start in a block at `base`.
 std::size_t alignedOffset(const std::byte* base, std::size_t used, std::size_t align)
 {
+    // Alignments are powers of two.
     const auto address = reinterpret_cast<std::uintptr_t>(base) + used;
-    return used + ((align - address % align) % align);
+    return used + ((align - (address & (align - 1))) & (align - 1));
 }
 
 }  // namespace

@@ -22,13 +22,14 @@ namespace {
 // changes once the wave is in the table: its source, and its signal's shape,
 // which only a file wave's read on first use gives, a cache filled rather
 // than an effect made, so that a pass's end never takes it back into an empty
-// wave. A field that a pass comes to change joins these.
+// wave, and where its identity uses are kept, a list that stays once made
+// (WavetableFrontIdentities.cpp). A field that a pass comes to change joins
+// these.
 struct KeptFields {
     explicit KeptFields(const WaveformFront& wave)
         : setApart(wave.setApart),
           useCount(wave.useCount),
           identities(wave.identities),
-          identityUses(wave.identityUses),
           playConfig(wave.playConfig),
           waveIndex(wave.waveIndex),
           minLengthSamples(wave.minLengthSamples),
@@ -41,7 +42,6 @@ struct KeptFields {
         wave.setApart = std::move(setApart);
         wave.useCount = useCount;
         wave.identities = identities;
-        wave.identityUses = identityUses;
         wave.playConfig = playConfig;
         wave.waveIndex = waveIndex;
         wave.minLengthSamples = minLengthSamples;
@@ -52,7 +52,6 @@ struct KeptFields {
     std::vector<std::pair<uint32_t, std::string>> setApart;
     int32_t useCount;
     uint32_t identities;
-    int32_t identityUses;
     int32_t playConfig;
     int32_t waveIndex;
     int32_t minLengthSamples;
@@ -86,14 +85,8 @@ std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<s
     return wave;
 }
 
-void WavetableFront::keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave)
+void WavetableFront::recordFieldsUndo(const std::shared_ptr<WaveformFront>& wave)
 {
-    if (!wave) {
-        return;
-    }
-    if (!wave->fieldsKeptFor.keepOnce()) {
-        return;
-    }
     effectJournal::record([wave, kept = KeptFields(*wave)]() mutable { kept.restore(*wave); });
 }
 

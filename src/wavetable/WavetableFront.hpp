@@ -146,7 +146,15 @@ private:
     // The wave's fields, and separately its samples, as they were before the
     // innermost pass whose effects must not be kept changed them, put back
     // when it ends; nothing outside such a pass or when kept already.
-    static void keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave);
+    // Asked at every hand-out of a wave, so the common answer (no pass, or
+    // kept already) is found inline.
+    static void keepFieldsForUndo(const std::shared_ptr<WaveformFront>& wave)
+    {
+        if (wave && wave->fieldsKeptFor.keepOnce()) {
+            recordFieldsUndo(wave);
+        }
+    }
+    static void recordFieldsUndo(const std::shared_ptr<WaveformFront>& wave);
     static void keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave);
     // What both kinds of change in place share: the wave's fields kept, its
     // reuse and that of the waves made from it blocked.

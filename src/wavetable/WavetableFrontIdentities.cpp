@@ -106,7 +106,6 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
         return;
     }
     if (wave->identityUses < 0) {
-        keepFieldsForUndo(wave);
         addWaveUses(*wave);
     }
     const auto list = static_cast<uint32_t>(wave->identityUses);
@@ -118,8 +117,11 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
     if (use == WaveUse::eIndexes && indexIdentity < 0) {
         uses.indexIdentity = identity;
     }
+    // Only settleSetApartWaves reads the word, once evaluation has ended: a
+    // use entered in a pass whose effects are not kept is gone by then.
+    const bool recording = effectJournal::recording();
     int32_t playWord = 0;
-    if (use == WaveUse::ePlays) {
+    if (use == WaveUse::ePlays && !recording) {
         // The word the play placeholder stores on a wave without explicit index.
         playWord = static_cast<int32_t>(node->config.toWord(node->config.rate));
     } else if (use == WaveUse::eIndexes) {
@@ -127,7 +129,7 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
     }
     uses.byIdentity[identity].push_back(static_cast<uint32_t>(identityUses_.size()));
     identityUses_.push_back({node, static_cast<uint32_t>(slot), identity, list, use, playWord});
-    if (effectJournal::recording()) {
+    if (recording) {
         effectJournal::record([this, list, identity, indexIdentity] {
             identityUses_.pop_back();
             WaveUses& kept = waveUses_[list];
@@ -137,12 +139,13 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
     }
 }
 
+// A wave's list stays once made, even when a pass whose effects are not kept
+// made it: the pass's end takes back the uses it entered, which leaves the
+// list as a fresh one would be, and the many passes that play one wave make
+// and drop no list of their own.
 WavetableFront::WaveUses& WavetableFront::addWaveUses(WaveformFront& wave)
 {
     wave.identityUses = static_cast<int32_t>(waveUses_.size());
-    if (effectJournal::recording()) {
-        effectJournal::record([this] { waveUses_.pop_back(); });
-    }
     return waveUses_.emplace_back();
 }
 
