@@ -26,6 +26,29 @@ uint64_t signatureKey(uint64_t nameHash, std::string_view signature)
     return hash ^ (hash >> 33);
 }
 
+// What the tables ask of a position entered under the key's hash: the
+// position again when its record is of the key.
+auto sameName(const FunctionIndex::Records& records, std::string_view name)
+{
+    return [&records, name](uint32_t position) -> std::optional<uint32_t> {
+        if (records[position]->name == name) {
+            return position;
+        }
+        return std::nullopt;
+    };
+}
+
+auto sameSignature(const FunctionIndex::Records& records, std::string_view name, std::string_view signature)
+{
+    return [&records, name, signature](uint32_t position) -> std::optional<uint32_t> {
+        const Resources::Function& record = *records[position];
+        if (record.name == name && sameParameterTypes(record.signature, signature)) {
+            return position;
+        }
+        return std::nullopt;
+    };
+}
+
 }  // namespace
 
 uint64_t FunctionIndex::Query::nameHash() const
@@ -42,61 +65,6 @@ uint64_t FunctionIndex::Query::signatureHash() const
         signatureHash_ = signatureKey(nameHash(), signature);
     }
     return *signatureHash_;
-}
-
-// ---------------------------------------------------------------- slots
-
-template <typename Same>
-uint32_t FunctionIndex::Slots::find(uint64_t hash, Same same) const
-{
-    if (slots_.empty()) {
-        return kNone;
-    }
-    const std::size_t mask = slots_.size() - 1;
-    const uint64_t high = hash >> 32;
-    for (std::size_t at = static_cast<std::size_t>(high) & mask;; at = (at + 1) & mask) {
-        const uint64_t slot = slots_[at];
-        if (slot == 0) {
-            return kNone;
-        }
-        const auto position = static_cast<uint32_t>((slot & 0xffffffffu) - 1);
-        if ((slot >> 32) == high && same(position)) {
-            return position;
-        }
-    }
-}
-
-void FunctionIndex::Slots::insert(uint64_t hash, uint32_t position)
-{
-    if ((used_ + 1) * 2 > slots_.size()) {
-        // The slots keep enough of the hash to place an entry again.
-        decltype(slots_) grown(slots_.empty() ? 16 : slots_.size() * 2, 0);
-        const std::size_t mask = grown.size() - 1;
-        for (const uint64_t slot : slots_) {
-            if (slot != 0) {
-                std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
-                while (grown[at] != 0) {
-                    at = (at + 1) & mask;
-                }
-                grown[at] = slot;
-            }
-        }
-        slots_.swap(grown);
-    }
-    const std::size_t mask = slots_.size() - 1;
-    const uint64_t high = hash >> 32;
-    std::size_t at = static_cast<std::size_t>(high) & mask;
-    while (slots_[at] != 0) {
-        at = (at + 1) & mask;
-    }
-    slots_[at] = (high << 32) | (uint64_t{position} + 1);
-    ++used_;
-}
-
-void FunctionIndex::Slots::clear()
-{
-    slots_.clear();
-    used_ = 0;
 }
 
 // ---------------------------------------------------------------- the index
@@ -118,11 +86,9 @@ void FunctionIndex::enter(uint32_t position)
     const Resources::Function& record = *records_[position];
     links_.emplace_back();
     const uint64_t nameHash = nameKey(record.name);
-    uint32_t first = findName(record.name, nameHash);
-    if (first == kNone) {
-        names_.insert(nameHash, position);
-        first = position;
-    } else {
+    const std::optional<uint32_t> earlier = names_.enterFirst(nameHash, position, sameName(records_, record.name));
+    const uint32_t first = earlier.value_or(position);
+    if (earlier) {
         links_[links_[first].last].next = position;
     }
     Link& head = links_[first];
@@ -132,23 +98,18 @@ void FunctionIndex::enter(uint32_t position)
         return;
     }
     // Only the earliest of a name and signature is ever found.
-    const uint64_t signatureHash = signatureKey(nameHash, record.signature);
-    if (findSignature(record.name, record.signature, signatureHash) == kNone) {
-        signatures_.insert(signatureHash, position);
-    }
+    signatures_.enterFirst(signatureKey(nameHash, record.signature), position,
+                           sameSignature(records_, record.name, record.signature));
 }
 
 uint32_t FunctionIndex::findName(std::string_view name, uint64_t hash) const
 {
-    return names_.find(hash, [&](uint32_t position) { return records_[position]->name == name; });
+    return names_.find(hash, sameName(records_, name)).value_or(kNone);
 }
 
 uint32_t FunctionIndex::findSignature(std::string_view name, std::string_view signature, uint64_t hash) const
 {
-    return signatures_.find(hash, [&](uint32_t position) {
-        const Resources::Function& record = *records_[position];
-        return record.name == name && sameParameterTypes(record.signature, signature);
-    });
+    return signatures_.find(hash, sameSignature(records_, name, signature)).value_or(kNone);
 }
 
 uint32_t FunctionIndex::firstNamed(const Query& query)

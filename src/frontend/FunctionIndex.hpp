@@ -2,6 +2,7 @@
 
 #include "frontend/Resources.hpp"
 #include "support/LargePageAllocator.hpp"
+#include "support/PositionIndex.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -58,22 +59,6 @@ public:
     uint32_t nextNamed(uint32_t position) const { return links_[position].next; }
 
 private:
-    // Open addressing over a power-of-two table kept at most half full: per
-    // slot the high half of the key's hash and the position + 1 (0: empty).
-    class Slots {
-    public:
-        template <typename Same>
-        uint32_t find(uint64_t hash, Same same) const;
-        void insert(uint64_t hash, uint32_t position);
-        void clear();
-
-    private:
-        // A large table lies in large pages (LargePageAllocator), as a
-        // scope's name index does.
-        std::vector<uint64_t, LargePageAllocator<uint64_t>> slots_;
-        std::size_t used_ = 0;
-    };
-
     // Per record: the next of its name; for the first of a name also the
     // last one and the first that takes every call.
     struct Link {
@@ -89,9 +74,9 @@ private:
 
     const Records& records_;
     // The first record of each name.
-    Slots names_;
+    PositionIndex<> names_;
     // The first record of each name and signature, among those with parameters.
-    Slots signatures_;
+    PositionIndex<> signatures_;
     std::vector<Link, LargePageAllocator<Link>> links_;
 };
 

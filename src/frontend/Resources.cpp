@@ -22,8 +22,6 @@ namespace {
 constexpr std::size_t kMostSpareScopeBytes = std::size_t{8} << 20;
 using SpareVariables = ThreadSpareVector<Resources::Variable, kMostSpareScopeBytes,
                                          Resources::Variables::allocator_type, &ThreadState::spareScopeNames>;
-using SpareNameSlots =
-    ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t>, &ThreadState::spareNameSlots>;
 
 // The epoch of this thread's look-up shortcuts (a compile runs on one
 // thread); 0 marks a shortcut never made.
@@ -40,6 +38,11 @@ template <typename... Args>
 
 }  // namespace
 
+// A type of its own, so that the header names it without the bound above.
+struct Resources::SpareNameSlots
+    : ThreadSpareVector<uint64_t, kMostSpareScopeBytes, LargePageAllocator<uint64_t>, &ThreadState::spareNameSlots> {
+};
+
 Resources::Resources(std::string scopeName, std::weak_ptr<Resources> parentScope)
     : name(std::move(scopeName)), parent(std::move(parentScope)), madeInPass_(effectJournal::currentPass())
 {
@@ -55,7 +58,6 @@ Resources::~Resources()
         scopesChanged();
     }
     SpareVariables::keep(variables);
-    SpareNameSlots::keep(nameSlots_);
 }
 
 // ---------------------------------------------------------------- tree
@@ -163,19 +165,7 @@ void Resources::reserveNames(std::size_t count)
     variables.swap(room);
     SpareVariables::keep(room);
     if (count > kScannedNames) {
-        // Sized as indexName would grow it for `count` names, and filled on
-        // the first look-up that needs it.
-        std::size_t size = 64;
-        while ((count + 1) * 2 > size) {
-            size *= 2;
-        }
-        if (size > nameSlots_.size()) {
-            SpareNameSlots::Items slots = SpareNameSlots::take(size);
-            slots.assign(size, 0);
-            nameSlots_.swap(slots);
-            SpareNameSlots::keep(slots);
-            indexed_ = 0;
-        }
+        nameIndex_.reserve(count);
     }
 }
 
@@ -183,45 +173,15 @@ void Resources::reserveNames(std::size_t count)
 
 void Resources::clearNameIndex() const
 {
-    nameSlots_.clear();
+    nameIndex_.clear();
     indexed_ = 0;
 }
 
 void Resources::indexName(std::size_t position, std::size_t hash) const
 {
-    if ((indexed_ + 1) * 2 > nameSlots_.size()) {
-        // Grow and re-enter what is indexed; the slots keep enough of the
-        // hash to place a name again without the name.
-        const std::size_t size = nameSlots_.empty() ? 64 : nameSlots_.size() * 2;
-        SpareNameSlots::Items grown = SpareNameSlots::take(size);
-        grown.assign(size, 0);
-        const std::size_t mask = grown.size() - 1;
-        for (const uint64_t slot : nameSlots_) {
-            if (slot == 0) {
-                continue;
-            }
-            std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
-            while (grown[at] != 0) {
-                at = (at + 1) & mask;
-            }
-            grown[at] = slot;
-        }
-        nameSlots_ = std::move(grown);
-    }
-    const std::size_t mask = nameSlots_.size() - 1;
-    const uint64_t high = static_cast<uint64_t>(hash) >> 32;
-    for (std::size_t at = static_cast<std::size_t>(high) & mask;; at = (at + 1) & mask) {
-        const uint64_t slot = nameSlots_[at];
-        if (slot == 0) {
-            nameSlots_[at] = (high << 32) | static_cast<uint64_t>(position + 1);
-            break;
-        }
-        // The first declaration of a name wins, as a front-to-back scan would.
-        if ((slot >> 32) == high && variables[static_cast<std::size_t>(slot & 0xffffffffu) - 1].name ==
-                                        variables[position].name) {
-            break;
-        }
-    }
+    const std::string& varName = variables[position].name;
+    nameIndex_.enterFirst(hash, static_cast<uint32_t>(position),
+                          [&](uint32_t earlier) { return variables[earlier].name == varName; });
     indexed_ = position + 1;
 }
 
@@ -230,6 +190,7 @@ void Resources::refreshNameIndex() const
     if (indexed_ > variables.size()) {
         clearNameIndex();
     }
+    nameIndex_.reserve(variables.size());
     for (std::size_t i = indexed_; i < variables.size(); ++i) {
         indexName(i, NameKey::hashOf(variables[i].name));
     }
@@ -240,20 +201,10 @@ Resources::Variable* Resources::findIndexed(const NameKey& key)
     if (indexed_ != variables.size()) {
         refreshNameIndex();
     }
-    const std::size_t mask = nameSlots_.size() - 1;
-    const uint64_t high = static_cast<uint64_t>(key.hash()) >> 32;
-    for (std::size_t at = static_cast<std::size_t>(high) & mask;; at = (at + 1) & mask) {
-        const uint64_t slot = nameSlots_[at];
-        if (slot == 0) {
-            return nullptr;
-        }
-        if ((slot >> 32) == high) {
-            Variable& variable = variables[static_cast<std::size_t>(slot & 0xffffffffu) - 1];
-            if (variable.name == key.name) {
-                return &variable;
-            }
-        }
-    }
+    return nameIndex_.find(key.hash(), [&](uint32_t at) -> Variable* {
+        Variable& variable = variables[at];
+        return variable.name == key.name ? &variable : nullptr;
+    });
 }
 
 Resources::Variable* Resources::findHere(const std::string& varName)
@@ -411,7 +362,7 @@ void Resources::append(Variable variable, std::optional<std::size_t> hash)
     variables.push_back(std::move(variable));
     shapeChanged();
     // The check hashed the name already: index it with that hash.
-    if (hash && !nameSlots_.empty() && indexed_ + 1 == variables.size()) {
+    if (hash && nameIndex_.slotCount() != 0 && indexed_ + 1 == variables.size()) {
         indexName(variables.size() - 1, *hash);
     }
 }

@@ -9,6 +9,7 @@
 #include "support/AwgDeviceType.hpp"
 #include "support/LargePageAllocator.hpp"
 #include "support/LargePageBlock.hpp"
+#include "support/PositionIndex.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -300,13 +301,11 @@ protected:
 private:
     // Name look-up must not scan a large scope: generated programs declare
     // tens of thousands of names. The index follows `variables`, which
-    // callers may also append to directly, so it catches up on each look-up;
-    // it holds positions, so the vector may move when it grows. Open
-    // addressing over a power-of-two table kept at most half full: per slot
-    // the high half of the name's hash and the position + 1 (0: empty).
+    // callers may also append to directly, so it catches up on each look-up.
+    // Its table comes from, and goes back to, the thread's spare storage.
     static constexpr std::size_t kScannedNames = 16;
-    using NameSlots = std::vector<uint64_t, LargePageAllocator<uint64_t>>;
-    mutable NameSlots nameSlots_;
+    struct SpareNameSlots;
+    mutable PositionIndex<SpareNameSlots> nameIndex_;
     mutable std::size_t indexed_ = 0;
     Variable* findIndexed(const NameKey& key);
     void refreshNameIndex() const;

@@ -4,10 +4,13 @@
 #include "frontend/ResourcesException.hpp"
 #include "frontend/StaticResources.hpp"
 #include "frontend/Symbol.hpp"
+#include "support/LargePageAllocator.hpp"
+#include "support/ThreadState.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -547,6 +550,42 @@ TEST(Scopes, ManyNamesAreFoundByTextAndBySymbol)
               "tried to access unknown variable 'n200'");
     EXPECT_EQ(failureOf([&] { tree.global->addConst("n3", ValueKind::eNONE); }),
               "tried to define 'n3' but it is already defined");
+}
+
+// A scope of a long program keeps its name index's table with the thread
+// when it goes, and the next large scope takes it instead of mapping fresh
+// pages, whether the table grows on a look-up or is reserved up front.
+TEST(Scopes, ALargeScopesNameIndexReusesTheThreadsSpareTable)
+{
+    std::thread([] {
+        using Slots = std::vector<uint64_t, LargePageAllocator<uint64_t>>;
+        // A table of 2 MiB: large enough to be kept.
+        constexpr int kNames = 70'000;
+        const auto spare = [] { return ThreadState::current().spareNameSlots.get<Slots>(); };
+        // Made first: the predefined names of its static scope take a table
+        // of their own, which is the spare one whenever there is one.
+        auto second = std::make_unique<ScopeTree>();
+        {
+            ScopeTree first;
+            for (int i = 0; i < kNames; ++i) {
+                first.global->addCvar("n" + std::to_string(i), ValueKind::eNONE);
+            }
+            ASSERT_TRUE(first.global->read("n1", false, true));
+        }
+        ASSERT_NE(spare(), nullptr);
+        ASSERT_GE(spare()->capacity(), std::size_t{kNames} * 2);
+        const uint64_t* table = spare()->data();
+
+        second->global->reserveNames(kNames);
+        EXPECT_EQ(spare()->capacity(), 0u);
+        for (int i = 0; i < kNames; ++i) {
+            second->global->addCvar("m" + std::to_string(i), ValueKind::eNONE);
+        }
+        EXPECT_TRUE(second->global->read("m69999", false, true));
+        EXPECT_EQ(failureOf([&] { second->global->read("n1", false, true); }), "tried to access unknown variable 'n1'");
+        second.reset();
+        EXPECT_EQ(spare()->data(), table);
+    }).join();
 }
 
 // Look-ups pass runs of scopes that declare nothing in one step; what they
