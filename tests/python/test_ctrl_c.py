@@ -2,9 +2,10 @@
 compile stops there (nothing after it runs or prints) and the interpreter goes
 on. Each case runs in a child interpreter whose own timer thread sends SIGINT
 once the compile is in the stage the program is made to dwell in: at a share
-of the time the same compile took uninterrupted in the child just before (the
-fastest of three), since how long a stage takes varies too much between
-machines and loads for a fixed time to land in it. The delay counted is the
+of the compiling thread's CPU time that the same compile took uninterrupted in
+the child just before (the least of three), since how long a stage takes
+varies too much between machines for a fixed time to land in it, and wall
+time with the load. The delay counted is the
 compiling thread's CPU time from the signal to KeyboardInterrupt. A child
 whose compile ended before the signal says so."""
 import os
@@ -25,41 +26,50 @@ import _ordo_compiler
 {setup}
 # Later compiles of a process reuse the memory of those before and run much
 # faster (from the third on, a long one touches hardly any fresh page); the
-# interrupted one is a fourth.
-took = []
-for _ in range(3):
-    started = time.monotonic()
-    try:
-        _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
-    except RuntimeError:
-        pass
-    took.append(time.monotonic() - started)
-# The delay is the compiling thread's own CPU time, which other work on the
-# machine cannot inflate.
+# interrupted one comes after three. The moment and the delay are the
+# compiling thread's own CPU time, which other work on the machine stretches
+# far less than wall time; a compile that still ends before its moment is
+# one more measure, and the next try aims by it.
 clock = time.pthread_getcpuclockid(threading.main_thread().ident)
-sent = []
-# No signal goes once the compile has ended, so that none lands after the
-# handler below.
-ended = threading.Lock()
-def interrupt():
-    with ended:
-        if not timer.finished.is_set():
-            sent.append(time.clock_gettime(clock))
-            os.kill(os.getpid(), signal.SIGINT)
-timer = threading.Timer({share} * min(took), interrupt)
-timer.start()
-try:
+def compile_once():
+    started = time.clock_gettime(clock)
     try:
         _ordo_compiler.compile_ordo(code, "LUNDEB4", **kwargs)
     except RuntimeError:
         pass
-    with ended:
-        timer.cancel()
+    return time.clock_gettime(clock) - started
+took = [compile_once() for _ in range(3)]
+sent = []
+def interrupt(due, finished, ended):
+    while not finished.is_set():
+        if time.clock_gettime(clock) >= due:
+            with ended:
+                if not finished.is_set():
+                    sent.append(time.clock_gettime(clock))
+                    os.kill(os.getpid(), signal.SIGINT)
+            return
+        time.sleep(0.001)
+for attempt in range(5):
+    # No signal goes once the compile has ended, so that none lands after
+    # the handler below.
+    finished, ended = threading.Event(), threading.Lock()
+    timer = threading.Thread(target=interrupt,
+                             args=(time.clock_gettime(clock) + {share} * min(took), finished, ended))
+    timer.start()
+    try:
+        spent = compile_once()
+        with ended:
+            finished.set()
+        timer.join()
+        took.append(spent)
+    except KeyboardInterrupt:
+        print("interrupted after", time.clock_gettime(clock) - sent[0], flush=True)
+        finished.set()
+        timer.join()
+        break
+else:
     print("compiled before the interrupt, which was due after %.3f s of a compile that took %.3f s"
-          % ({share} * min(took), min(took)), flush=True)
-except KeyboardInterrupt:
-    print("interrupted after", time.clock_gettime(clock) - sent[0], flush=True)
-timer.join()
+          % ({share} * min(took[:-1]), min(took)), flush=True)
 elf, _ = _ordo_compiler.compile_ordo("wave w = ones(64); playWave(w);", "LUNDEB4")
 print("then compiled", len(elf) > 0)
 '''
