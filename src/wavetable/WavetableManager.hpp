@@ -3,10 +3,10 @@
 #include "frontend/EffectJournal.hpp"
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
-#include "support/NeverDestroyed.hpp"
 #include "support/ReleaseAfterStop.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
+#include "wavetable/HiddenWaveNames.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,7 +47,7 @@ public:
             // The waves, then their look-ups: each holds an entry per wave.
             releaseInPieces(*this, [this] {
                 return freePieceOf(waveforms) || freePieceOf(nameToIndex) || freePieceOf(generatorCalls_) ||
-                       freePieceOf(madeFrom_);
+                       freePieceOf(sourceChanged_);
             });
         }
     }
@@ -77,16 +77,18 @@ public:
     void add(std::shared_ptr<T> wave)
     {
         const auto position = static_cast<int32_t>(waveforms.size());
-        nameToIndex.emplace(wave->name, position);
+        if (!nameToIndex.emplace(wave->name, position).second) {
+            hidden_.hide(wave->name, position);
+        }
         if (effectJournal::recording()) {
-            effectJournal::record([this] { removeLast(); });
+            effectJournal::record([this]() noexcept { removeLast(); });
         }
         if constexpr (kFront) {
             if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
                 generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
                 for (const Value& argument : wave->argumentValues) {
                     if (argument.type() == ValueType::eSTRING) {
-                        madeFrom_[argument.toString()].push_back(position);
+                        sourceChanged_.try_emplace(argument.toString(), 0);
                     }
                 }
             }
@@ -95,29 +97,63 @@ public:
     }
 
     // The wave is found by identity, so renaming a wave that shares its name
-    // with an earlier one never moves that one's entry.
+    // with an earlier one never moves that one's entry. The name it leaves
+    // falls to the first other wave that bears it; the wave that held the
+    // new name keeps bearing it, hidden behind this one. Neither needs a
+    // walk of the table. The undo puts back what it took out and needs no
+    // memory.
     void renameWaveform(const std::shared_ptr<T>& wave, const std::string& newName)
     {
         const std::optional<int32_t> position = positionOf(wave);
-        const std::string oldName = wave->name;
-        if (effectJournal::recording()) {
-            effectJournal::record([this, wave, oldName, newName, oldEntry = entryOf(oldName),
-                                   newEntry = entryOf(newName)] {
-                wave->name = oldName;
-                setEntry(oldName, oldEntry);
-                setEntry(newName, newEntry);
-            });
-        }
-        wave->name = newName;
+        std::string previous = newName;
+        wave->name.swap(previous);
         if (!position) {
+            if (effectJournal::recording()) {
+                effectJournal::record([wave, previous]() mutable noexcept { wave->name.swap(previous); });
+            }
             return;
         }
-        const auto old = nameToIndex.find(oldName);
-        if (old != nameToIndex.end() && old->second == *position) {
-            nameToIndex.erase(old);
-            enterFirstWaveNamed(oldName);
+        const std::string& oldName = previous;
+        const std::optional<int32_t> oldEntry = entryOf(oldName);
+        std::optional<int32_t> successor;
+        bool wasHidden = false;
+        typename decltype(nameToIndex)::node_type removed;
+        if (oldEntry == position) {
+            successor = hidden_.takeFirst(oldName);
+            if (successor) {
+                nameToIndex.find(oldName)->second = *successor;
+            } else {
+                removed = nameToIndex.extract(oldName);
+            }
+        } else {
+            wasHidden = hidden_.reveal(oldName, *position);
+        }
+        const std::optional<int32_t> holder = entryOf(newName);
+        const bool hidesHolder = holder && holder != position;
+        if (hidesHolder) {
+            hidden_.hide(newName, *holder);
         }
         nameToIndex[newName] = *position;
+        if (effectJournal::recording()) {
+            effectJournal::record([this, wave, previous = std::move(previous), position = *position, successor,
+                                   wasHidden, removed = std::move(removed), holder,
+                                   hidesHolder]() mutable noexcept {
+                pointEntry(wave->name, holder);
+                if (hidesHolder) {
+                    hidden_.reveal(wave->name, *holder);
+                }
+                wave->name.swap(previous);
+                if (successor) {
+                    hidden_.hide(wave->name, *successor);
+                    nameToIndex.find(wave->name)->second = position;
+                } else if (wasHidden) {
+                    hidden_.hide(wave->name, position);
+                } else if (removed) {
+                    // Back where the table had room for it.
+                    nameToIndex.insert(std::move(removed));
+                }
+            });
+        }
     }
 
     std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& source)
@@ -156,22 +192,25 @@ public:
     // The first generated wave, in the order added, that this call made and
     // that no statement has changed since. The generator function and the
     // argument values of a wave must not change once it is in the table.
+    // Blocked waves that the look-up meets leave it, so that waves a program
+    // makes and changes again and again are not met again (in a pass whose
+    // effects are not kept, until its end).
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
-                                                         const std::vector<Value>& arguments) const
+                                                         const std::vector<Value>& arguments)
         requires kFront
     {
         // Beyond this many keys (many reals each at the edge of its class)
         // walking every wave is cheaper.
         constexpr std::size_t kMaxLookupKeys = 64;
-        const auto reusable = [&](const std::shared_ptr<WaveformFront>& wave) {
-            return wave->type == Waveform::eGEN && wave->genFunc == funcName && !wave->reuseBlocked &&
-                   sameArguments(wave->argumentValues, arguments);
+        const auto sameCall = [&](const WaveformFront& wave) {
+            return wave.type == Waveform::eGEN && wave.genFunc == funcName &&
+                   sameArguments(wave.argumentValues, arguments);
         };
         std::vector<std::size_t> keys;
         if (!generatorCallLookupKeys(funcName, arguments, keys, kMaxLookupKeys)) {
-            for (const auto& wave : waveforms) {
-                if (reusable(wave)) {
-                    return wave;
+            for (std::size_t i = 0; i < waveforms.size(); ++i) {
+                if (sameCall(*waveforms[i]) && !reuseBlockedAt(static_cast<int32_t>(i))) {
+                    return waveforms[i];
                 }
             }
             return nullptr;
@@ -184,64 +223,94 @@ public:
                 continue;
             }
             // Positions in a bucket rise, so its first match is its earliest.
-            for (const int32_t position : bucket->second) {
+            std::vector<int32_t>& positions = bucket->second;
+            for (std::size_t i = 0; i < positions.size();) {
+                const int32_t position = positions[i];
                 const auto index = static_cast<std::size_t>(position);
                 if (index >= firstPosition) {
                     break;
                 }
-                if (reusable(waveforms[index])) {
+                if (reuseBlockedAt(position)) {
+                    leaveReuse(positions, i);
+                    continue;
+                }
+                if (sameCall(*waveforms[index])) {
                     first = waveforms[index];
                     firstPosition = index;
                     break;
                 }
+                ++i;
+            }
+            // A pass's undo may put a wave back into an emptied bucket.
+            if (positions.empty() && !effectJournal::recording()) {
+                generatorCalls_.erase(bucket);
             }
         }
         return first;
     }
 
-    // A statement changed the wave's samples in place: neither it nor a wave
-    // made from it by name is reused from now on, since an equal call would
-    // no longer give the same samples. Both leave the reuse look-up; in a
-    // pass whose effects are not kept they are only marked, which the pass's
-    // end takes back.
+    // A statement is changing the wave's samples in place: neither it nor a
+    // wave made from it by name is reused from now on, since an equal call
+    // would no longer give the same samples. The wave is marked; the waves
+    // made from it are known by the change of their source's name, so that
+    // the change costs the same however many were made from it. In a pass
+    // whose effects are not kept, both are taken back at its end.
     void blockReuse(const std::shared_ptr<WaveformFront>& wave)
         requires kFront
     {
-        if (const std::optional<int32_t> position = positionOf(wave)) {
-            dropFromReuse(*position);
+        // A wave whose fields the pass kept gets its mark back with them.
+        if (effectJournal::recording() && !wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass()) {
+            effectJournal::record([blocked = wave.get()]() noexcept { blocked->reuseBlocked = false; });
         }
         wave->reuseBlocked = true;
-        const auto users = madeFrom_.find(wave->name);
-        if (users == madeFrom_.end()) {
+        const auto source = sourceChanged_.find(wave->name);
+        const auto end = static_cast<int32_t>(waveforms.size());
+        if (source == sourceChanged_.end() || source->second == end) {
             return;
         }
-        for (const int32_t position : users->second) {
-            dropFromReuse(position);
+        if (effectJournal::recording()) {
+            effectJournal::record([changed = &source->second, kept = source->second]() noexcept { *changed = kept; });
         }
-        if (!effectJournal::recording()) {
-            madeFrom_.erase(users);
-        }
+        source->second = end;
     }
 
-    // The positions of the reusable waves whose generating call names the
-    // given wave among its arguments.
-    const std::vector<int32_t>& wavesMadeFrom(const std::string& name) const
+    // Whether the wave may no longer be handed out for an equal call: it, or
+    // a wave it was made from by name, changed since it was made.
+    bool reuseBlockedAt(int32_t position) const
         requires kFront
     {
-        static const NeverDestroyed<std::vector<int32_t>> kNone;
-        const auto users = madeFrom_.find(name);
-        return users == madeFrom_.end() ? *kNone : users->second;
+        const WaveformFront& wave = *waveforms[static_cast<std::size_t>(position)];
+        if (wave.reuseBlocked) {
+            return true;
+        }
+        for (const Value& argument : wave.argumentValues) {
+            if (argument.type() == ValueType::eSTRING) {
+                const auto source = sourceChanged_.find(argument.toString());
+                if (source != sourceChanged_.end() && position < source->second) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool reuseBlocked(const std::shared_ptr<WaveformFront>& wave) const
+        requires kFront
+    {
+        const std::optional<int32_t> position = positionOf(wave);
+        return position ? reuseBlockedAt(*position) : wave->reuseBlocked;
     }
 
+    // Where the wave lies in the table: found through its name, in the index
+    // or among the waves hidden under the name.
     std::optional<int32_t> positionOf(const std::shared_ptr<T>& wave) const
     {
         const auto it = nameToIndex.find(wave->name);
         if (it != nameToIndex.end() && waveforms[static_cast<std::size_t>(it->second)] == wave) {
             return it->second;
         }
-        for (std::size_t i = 0; i < waveforms.size(); ++i) {
-            if (waveforms[i] == wave) {
-                return static_cast<int32_t>(i);
+        for (const int32_t position : hidden_.positionsOf(wave->name)) {
+            if (waveforms[static_cast<std::size_t>(position)] == wave) {
+                return position;
             }
         }
         return std::nullopt;
@@ -254,30 +323,40 @@ private:
         return it == nameToIndex.end() ? std::nullopt : std::optional<int32_t>(it->second);
     }
 
-    void setEntry(const std::string& name, std::optional<int32_t> position)
+    // Points an entry that is there at `position`, or takes it out for none.
+    void pointEntry(const std::string& name, std::optional<int32_t> position) noexcept
     {
+        const auto entry = nameToIndex.find(name);
+        if (entry == nameToIndex.end()) {
+            return;
+        }
         if (position) {
-            nameToIndex[name] = *position;
+            entry->second = *position;
         } else {
-            nameToIndex.erase(name);
+            nameToIndex.erase(entry);
         }
     }
 
-    // Undoes the last add: the wave and its entries in the look-ups.
-    void removeLast()
+    // Undoes the last add: the wave and its entries in the look-ups. A
+    // bucket it empties stays for the undos recorded before this one.
+    void removeLast() noexcept
     {
         const auto position = static_cast<int32_t>(waveforms.size()) - 1;
         const std::shared_ptr<T>& wave = waveforms.back();
         const auto named = nameToIndex.find(wave->name);
         if (named != nameToIndex.end() && named->second == position) {
             nameToIndex.erase(named);
+        } else {
+            hidden_.reveal(wave->name, position);
         }
         if constexpr (kFront) {
             if (wave->type == Waveform::eGEN) {
-                forgetPosition(generatorCalls_, hashGeneratorCall(wave->genFunc, wave->argumentValues), position);
-                for (const Value& argument : wave->argumentValues) {
-                    if (argument.type() == ValueType::eSTRING) {
-                        forgetPosition(madeFrom_, argument.toString(), position);
+                const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
+                if (bucket != generatorCalls_.end()) {
+                    // Undone newest first, a pass's last wave is its bucket's last.
+                    std::vector<int32_t>& positions = bucket->second;
+                    if (!positions.empty() && positions.back() == position) {
+                        positions.pop_back();
                     }
                 }
             }
@@ -285,65 +364,32 @@ private:
         waveforms.pop_back();
     }
 
-    template <typename Map, typename Key>
-    static void forgetPosition(Map& map, const Key& key, int32_t position)
-    {
-        const auto bucket = map.find(key);
-        if (bucket != map.end()) {
-            // Undone newest first, a pass's last wave is its bucket's last.
-            if (!bucket->second.empty() && bucket->second.back() == position) {
-                bucket->second.pop_back();
-            } else {
-                std::erase(bucket->second, position);
-            }
-            if (bucket->second.empty()) {
-                map.erase(bucket);
-            }
-        }
-    }
-
-    // Keeps a name findable after the wave it pointed at was renamed away.
-    void enterFirstWaveNamed(const std::string& name)
-    {
-        for (std::size_t i = 0; i < waveforms.size(); ++i) {
-            if (waveforms[i]->name == name) {
-                nameToIndex.emplace(name, static_cast<int32_t>(i));
-                return;
-            }
-        }
-    }
-
-    void dropFromReuse(int32_t position)
+    // A blocked wave leaves the reuse look-up: for good outside a pass whose
+    // effects are not kept, as no later statement unblocks it; in one, until
+    // its end, which puts it back where it was.
+    void leaveReuse(std::vector<int32_t>& positions, std::size_t at)
         requires kFront
     {
-        const auto& wave = waveforms[static_cast<std::size_t>(position)];
+        const int32_t position = positions[at];
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(at));
         if (effectJournal::recording()) {
-            // The look-up skips a marked wave; a wave whose fields the pass
-            // kept gets its mark back with them.
-            if (!wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass()) {
-                effectJournal::record([blocked = wave.get()] { blocked->reuseBlocked = false; });
-            }
-            wave->reuseBlocked = true;
-            return;
+            // The bucket keeps its room, so putting back needs no memory.
+            effectJournal::record([bucket = &positions, position]() noexcept {
+                bucket->insert(std::lower_bound(bucket->begin(), bucket->end(), position), position);
+            });
         }
-        if (wave->type == Waveform::eGEN) {
-            const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
-            if (bucket != generatorCalls_.end()) {
-                std::erase(bucket->second, position);
-                if (bucket->second.empty()) {
-                    generatorCalls_.erase(bucket);
-                }
-            }
-        }
-        wave->reuseBlocked = true;
     }
 
     // Generated front waves by the key of their generator call, positions in
     // the order added, so that reuse is found without walking every wave.
-    // Waves blocked outside passes whose effects are not kept are dropped.
+    // Blocked waves leave when a look-up meets them (leaveReuse).
     std::unordered_map<std::size_t, std::vector<int32_t>> generatorCalls_;
-    // Generated front waves by the wave names among their arguments.
-    std::unordered_map<std::string, std::vector<int32_t>> madeFrom_;
+    // Per name that generated front waves were made from (a wave argument):
+    // the waves made from it before this position no longer equal their
+    // call, since a statement changed the wave of that name after they were
+    // made. An entry, once made, stays.
+    std::unordered_map<std::string, int32_t> sourceChanged_;
+    HiddenWaveNames hidden_;
 };
 
 }  // namespace velora
