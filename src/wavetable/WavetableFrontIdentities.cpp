@@ -11,7 +11,8 @@
 #include "frontend/EffectJournal.hpp"
 #include "support/DeviceConstants.hpp"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace velora {
 
