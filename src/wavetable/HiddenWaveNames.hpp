@@ -25,13 +25,27 @@ public:
     // `position` bears `name` behind the wave the index gives.
     void hide(const std::string& name, int32_t position)
     {
+        insertInto(byName_[name], position);
+    }
+    // Room for one more wave under `name`, so that hiding it needs no memory.
+    void makeRoom(const std::string& name)
+    {
         std::vector<int32_t>& positions = byName_[name];
-        positions.insert(std::upper_bound(positions.begin(), positions.end(), position), position);
+        positions.reserve(positions.size() + 1);
+    }
+    // Hides a wave again where one was taken out of the name's list (which
+    // keeps its room) or where room was made: needs no memory.
+    void putBack(const std::string& name, int32_t position) noexcept
+    {
+        const auto found = byName_.find(name);
+        if (found != byName_.end() && found->second.size() < found->second.capacity()) {
+            insertInto(found->second, position);
+        }
     }
 
     // Takes out and gives the first wave hidden under `name`, the one the
     // name falls to next; none when no other wave bears it.
-    std::optional<int32_t> takeFirst(const std::string& name)
+    std::optional<int32_t> takeFirst(const std::string& name) noexcept
     {
         const auto found = byName_.find(name);
         if (found == byName_.end() || found->second.empty()) {
@@ -43,7 +57,7 @@ public:
     }
 
     // Takes `position` out of the waves hidden under `name`; whether it was one.
-    bool reveal(const std::string& name, int32_t position)
+    bool reveal(const std::string& name, int32_t position) noexcept
     {
         const auto found = byName_.find(name);
         if (found == byName_.end()) {
@@ -66,6 +80,11 @@ public:
     }
 
 private:
+    static void insertInto(std::vector<int32_t>& positions, int32_t position)
+    {
+        positions.insert(std::upper_bound(positions.begin(), positions.end(), position), position);
+    }
+
     std::unordered_map<std::string, std::vector<int32_t>> byName_;
 };
 

@@ -74,24 +74,35 @@ public:
         waveforms.reserve(waveforms.size() + more);
     }
 
+    // Whole or not at all: a wave that cannot be entered in every look-up
+    // leaves none, and the undo of a pass takes back only a wave it added.
     void add(std::shared_ptr<T> wave)
     {
         const auto position = static_cast<int32_t>(waveforms.size());
-        if (!nameToIndex.emplace(wave->name, position).second) {
-            hidden_.hide(wave->name, position);
+        if (waveforms.size() == waveforms.capacity()) {
+            waveforms.reserve(std::max<std::size_t>(16, 2 * waveforms.size()));
         }
-        if (effectJournal::recording()) {
-            effectJournal::record([this]() noexcept { removeLast(); });
-        }
-        if constexpr (kFront) {
-            if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
-                generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
-                for (const Value& argument : wave->argumentValues) {
-                    if (argument.type() == ValueType::eSTRING) {
-                        sourceChanged_.try_emplace(argument.toString(), 0);
+        const bool named = nameToIndex.emplace(wave->name, position).second;
+        try {
+            if (!named) {
+                hidden_.hide(wave->name, position);
+            }
+            if constexpr (kFront) {
+                if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
+                    generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
+                    for (const Value& argument : wave->argumentValues) {
+                        if (argument.type() == ValueType::eSTRING) {
+                            sourceChanged_.try_emplace(argument.text(), 0);
+                        }
                     }
                 }
             }
+            if (effectJournal::recording()) {
+                effectJournal::record([this]() noexcept { removeLast(); });
+            }
+        } catch (...) {
+            forgetEntries(*wave, position);
+            throw;
         }
         waveforms.push_back(std::move(wave));
     }
@@ -100,25 +111,42 @@ public:
     // with an earlier one never moves that one's entry. The name it leaves
     // falls to the first other wave that bears it; the wave that held the
     // new name keeps bearing it, hidden behind this one. Neither needs a
-    // walk of the table. The undo puts back what it took out and needs no
-    // memory.
+    // walk of the table. What needs memory is made before anything changes,
+    // and the undo puts back the entries it took out, so that it needs none.
     void renameWaveform(const std::shared_ptr<T>& wave, const std::string& newName)
     {
+        using Entry = typename decltype(nameToIndex)::node_type;
         const std::optional<int32_t> position = positionOf(wave);
-        std::string previous = newName;
-        wave->name.swap(previous);
+        if (position && newName == wave->name) {
+            takeOwnName(*position);
+            return;
+        }
+        std::string name = newName;
         if (!position) {
+            // A wave outside the table: only its name changes.
+            wave->name.swap(name);
             if (effectJournal::recording()) {
-                effectJournal::record([wave, previous]() mutable noexcept { wave->name.swap(previous); });
+                effectJournal::record([wave, previous = std::move(name)]() mutable noexcept {
+                    wave->name.swap(previous);
+                });
             }
             return;
         }
-        const std::string& oldName = previous;
-        const std::optional<int32_t> oldEntry = entryOf(oldName);
+        const std::optional<int32_t> holder = entryOf(newName);
+        Entry added;
+        if (holder) {
+            hidden_.makeRoom(newName);
+        } else {
+            // Made here and taken out again: the table keeps the room it grew to.
+            added = nameToIndex.extract(nameToIndex.try_emplace(newName, *position).first);
+        }
+        // From here nothing needs memory.
+        wave->name.swap(name);
+        const std::string& oldName = name;
         std::optional<int32_t> successor;
         bool wasHidden = false;
-        typename decltype(nameToIndex)::node_type removed;
-        if (oldEntry == position) {
+        Entry removed;
+        if (entryOf(oldName) == position) {
             successor = hidden_.takeFirst(oldName);
             if (successor) {
                 nameToIndex.find(oldName)->second = *successor;
@@ -128,28 +156,28 @@ public:
         } else {
             wasHidden = hidden_.reveal(oldName, *position);
         }
-        const std::optional<int32_t> holder = entryOf(newName);
-        const bool hidesHolder = holder && holder != position;
-        if (hidesHolder) {
-            hidden_.hide(newName, *holder);
+        if (holder) {
+            hidden_.putBack(newName, *holder);
+            nameToIndex.find(newName)->second = *position;
+        } else {
+            nameToIndex.insert(std::move(added));
         }
-        nameToIndex[newName] = *position;
         if (effectJournal::recording()) {
-            effectJournal::record([this, wave, previous = std::move(previous), position = *position, successor,
-                                   wasHidden, removed = std::move(removed), holder,
-                                   hidesHolder]() mutable noexcept {
-                pointEntry(wave->name, holder);
-                if (hidesHolder) {
+            effectJournal::record([this, wave, position = *position, holder, successor, wasHidden,
+                                   previous = std::move(name), removed = std::move(removed)]() mutable noexcept {
+                if (holder) {
+                    nameToIndex.find(wave->name)->second = *holder;
                     hidden_.reveal(wave->name, *holder);
+                } else {
+                    nameToIndex.erase(wave->name);
                 }
                 wave->name.swap(previous);
                 if (successor) {
-                    hidden_.hide(wave->name, *successor);
+                    hidden_.putBack(wave->name, *successor);
                     nameToIndex.find(wave->name)->second = position;
                 } else if (wasHidden) {
-                    hidden_.hide(wave->name, position);
+                    hidden_.putBack(wave->name, position);
                 } else if (removed) {
-                    // Back where the table had room for it.
                     nameToIndex.insert(std::move(removed));
                 }
             });
@@ -285,7 +313,7 @@ public:
         }
         for (const Value& argument : wave.argumentValues) {
             if (argument.type() == ValueType::eSTRING) {
-                const auto source = sourceChanged_.find(argument.toString());
+                const auto source = sourceChanged_.find(argument.text());
                 if (source != sourceChanged_.end() && position < source->second) {
                     return true;
                 }
@@ -323,45 +351,59 @@ private:
         return it == nameToIndex.end() ? std::nullopt : std::optional<int32_t>(it->second);
     }
 
-    // Points an entry that is there at `position`, or takes it out for none.
-    void pointEntry(const std::string& name, std::optional<int32_t> position) noexcept
+    // A wave renamed to the name it bears: a wave hidden under it takes the
+    // entry from the wave that held it, which the name hides instead.
+    void takeOwnName(int32_t position)
     {
+        const std::string& name = waveforms[static_cast<std::size_t>(position)]->name;
         const auto entry = nameToIndex.find(name);
-        if (entry == nameToIndex.end()) {
+        const int32_t holder = entry->second;
+        if (holder == position) {
             return;
         }
-        if (position) {
-            entry->second = *position;
-        } else {
-            nameToIndex.erase(entry);
+        if (effectJournal::recording()) {
+            effectJournal::record([this, position, holder]() noexcept {
+                const std::string& kept = waveforms[static_cast<std::size_t>(position)]->name;
+                hidden_.reveal(kept, holder);
+                hidden_.putBack(kept, position);
+                nameToIndex.find(kept)->second = holder;
+            });
         }
+        // Both stay in one list, which keeps its room.
+        hidden_.reveal(name, position);
+        hidden_.putBack(name, holder);
+        entry->second = position;
     }
 
-    // Undoes the last add: the wave and its entries in the look-ups. A
-    // bucket it empties stays for the undos recorded before this one.
+    // Undoes the last add: the wave and its entries in the look-ups.
     void removeLast() noexcept
     {
         const auto position = static_cast<int32_t>(waveforms.size()) - 1;
-        const std::shared_ptr<T>& wave = waveforms.back();
-        const auto named = nameToIndex.find(wave->name);
+        forgetEntries(*waveforms.back(), position);
+        waveforms.pop_back();
+    }
+
+    // Takes the wave at `position` out of the look-ups, as far as it is in
+    // them. Needs no memory. A bucket it empties stays, for the undos
+    // recorded before that put waves back into it (leaveReuse).
+    void forgetEntries(const T& wave, int32_t position) noexcept
+    {
+        const auto named = nameToIndex.find(wave.name);
         if (named != nameToIndex.end() && named->second == position) {
             nameToIndex.erase(named);
         } else {
-            hidden_.reveal(wave->name, position);
+            hidden_.reveal(wave.name, position);
         }
         if constexpr (kFront) {
-            if (wave->type == Waveform::eGEN) {
-                const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
-                if (bucket != generatorCalls_.end()) {
-                    // Undone newest first, a pass's last wave is its bucket's last.
-                    std::vector<int32_t>& positions = bucket->second;
-                    if (!positions.empty() && positions.back() == position) {
-                        positions.pop_back();
-                    }
+            if (wave.type == Waveform::eGEN) {
+                const auto bucket = generatorCalls_.find(hashGeneratorCall(wave.genFunc, wave.argumentValues));
+                // Undone newest first, a pass's last wave is its bucket's last.
+                if (bucket != generatorCalls_.end() && !bucket->second.empty() &&
+                    bucket->second.back() == position) {
+                    bucket->second.pop_back();
                 }
             }
         }
-        waveforms.pop_back();
     }
 
     // A blocked wave leaves the reuse look-up: for good outside a pass whose
@@ -371,13 +413,13 @@ private:
         requires kFront
     {
         const int32_t position = positions[at];
-        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(at));
         if (effectJournal::recording()) {
             // The bucket keeps its room, so putting back needs no memory.
             effectJournal::record([bucket = &positions, position]() noexcept {
                 bucket->insert(std::lower_bound(bucket->begin(), bucket->end(), position), position);
             });
         }
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
     // Generated front waves by the key of their generator call, positions in
