@@ -287,19 +287,22 @@ public:
         requires kFront
     {
         // A wave whose fields the pass kept gets its mark back with them.
-        if (effectJournal::recording() && !wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass()) {
+        const bool marks =
+            effectJournal::recording() && !wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass();
+        wave->reuseBlocked = true;
+        if (marks) {
             effectJournal::record([blocked = wave.get()]() noexcept { blocked->reuseBlocked = false; });
         }
-        wave->reuseBlocked = true;
         const auto source = sourceChanged_.find(wave->name);
         const auto end = static_cast<int32_t>(waveforms.size());
         if (source == sourceChanged_.end() || source->second == end) {
             return;
         }
-        if (effectJournal::recording()) {
-            effectJournal::record([changed = &source->second, kept = source->second]() noexcept { *changed = kept; });
-        }
+        const int32_t kept = source->second;
         source->second = end;
+        if (effectJournal::recording()) {
+            effectJournal::record([changed = &source->second, kept]() noexcept { *changed = kept; });
+        }
     }
 
     // Whether the wave may no longer be handed out for an equal call: it, or
@@ -361,6 +364,10 @@ private:
         if (holder == position) {
             return;
         }
+        // Both stay in one list, which keeps its room.
+        hidden_.reveal(name, position);
+        hidden_.putBack(name, holder);
+        entry->second = position;
         if (effectJournal::recording()) {
             effectJournal::record([this, position, holder]() noexcept {
                 const std::string& kept = waveforms[static_cast<std::size_t>(position)]->name;
@@ -369,10 +376,6 @@ private:
                 nameToIndex.find(kept)->second = holder;
             });
         }
-        // Both stay in one list, which keeps its room.
-        hidden_.reveal(name, position);
-        hidden_.putBack(name, holder);
-        entry->second = position;
     }
 
     // Undoes the last add: the wave and its entries in the look-ups.
@@ -413,13 +416,13 @@ private:
         requires kFront
     {
         const int32_t position = positions[at];
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(at));
         if (effectJournal::recording()) {
             // The bucket keeps its room, so putting back needs no memory.
             effectJournal::record([bucket = &positions, position]() noexcept {
                 bucket->insert(std::lower_bound(bucket->begin(), bucket->end(), position), position);
             });
         }
-        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
     // Generated front waves by the key of their generator call, positions in
