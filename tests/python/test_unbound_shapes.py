@@ -55,8 +55,8 @@ def assert_as_with_literals(compile_ordo, device, parameters, literals, body, re
     assert got[1] == expected[1]
 
 
-# Bodies that no value of p mends, with the values that stand for p, x and n
-# in the literal form.
+# Bodies that no value of p or x mends; the literal form has 64 for p and the
+# wave w for x.
 BODIES = [
     (LUNDEA, "const p", "playWave(ones(p));"),
     (MELKA, "const p", "setUserReg(1, 2, sqrt(p));"),
@@ -130,12 +130,15 @@ BUILTIN_NAMES = sorted({name for _, name, _ in BUILTINS if registered(name)})
 
 @pytest.mark.parametrize("device", DEVICES, ids=[d[0] for d in DEVICES])
 def test_a_device_refuses_a_built_in_given_a_value_from_a_parameter(compile_ordo, device):
+    refused = 0
     for name in BUILTIN_NAMES:
         refusals = []
         for argument in ("ones(p)", "ones(64)", "sqrt(p)", "sqrt(64)"):
             report = outcome(compile_ordo, definition("const p", f"{name}({argument});"), device)[0]
             refusals.append([line for line in report if "not supported on" in line])
         assert refusals[0] == refusals[1] and refusals[2] == refusals[3], name
+        refused += bool(refusals[1])
+    assert refused
 
 
 # Every play form with a parameter wave first, in the middle and last: an
@@ -237,3 +240,31 @@ def test_a_waveform_function_checks_its_count_and_kinds_before_a_parameters_valu
         body = f"playWave({name}({', '.join(written)}));"
         assert_as_with_literals(compile_ordo, MELKA, f"{kind} {'x' if kind == 'wave' else 'p'}", literals, body,
                                 refused=False)
+
+
+# Every built-in of the tables given one argument more, a wave or a number
+# made from a parameter: where the call without it is accepted, the count,
+# kinds and channels refuse it as they refuse the literal form. The Tandem
+# built-ins pass their second value on as a number, which a wave's name may
+# read as: that is the value's to decide.
+EXTENDED = [(device, name, arguments, extra) for device, name, arguments in BUILTINS if registered(name)
+            for extra in ("ones(p)", "sqrt(p)")]
+PASSES_VALUES_ON = {"getTandemData", "playWaveTandem", "executeTableEntry"}
+
+
+@pytest.mark.parametrize("device, name, arguments, extra", EXTENDED,
+                         ids=[f"{d[0]}-{n}({', '.join(a + [e])})" for d, n, a, e in EXTENDED])
+def test_a_built_in_given_an_argument_more_from_a_parameter(compile_ordo, device, name, arguments, extra):
+    body = f"{name}({', '.join(arguments + [extra])});"
+    literal = outcome(compile_ordo, definition("const p", with_literal(body, LITERALS)), device)
+    got = outcome(compile_ordo, definition("const p", body), device)
+    # Never a refusal the literal form does not make, if perhaps another
+    # where its own value refuses it first.
+    assert not errors(got[0]) or errors(literal[0])
+    accepted = not errors(outcome(compile_ordo, definition("const p", f"{name}({', '.join(arguments)});"),
+                                  device)[0])
+    if accepted:
+        assert set(got[0]) <= set(literal[0])
+        if not (name in PASSES_VALUES_ON and extra == "ones(p)"):
+            assert errors(got[0]) == errors(literal[0])
+            assert got[1] == literal[1]
