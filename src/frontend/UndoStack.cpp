@@ -1,5 +1,7 @@
 #include "frontend/UndoStack.hpp"
 
+#include "support/ReleaseAfterStop.hpp"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -51,6 +53,15 @@ void UndoStack::release(const Place& place)
 void UndoStack::unwindTo(std::size_t mark)
 {
     while (entries_.size() > mark) {
+        // Taking back what a pass made can take as long as making it (a
+        // pass of hundreds of thousands of waves, a second). A compile asked
+        // to stop meanwhile leaves the rest: what the undos would take back
+        // goes with the compile, to the thread's leftovers
+        // (support/ReleaseAfterStop.hpp), and its next poll ends it.
+        if (stopAskedWhileFreeing()) {
+            dropTo(mark);
+            return;
+        }
         const Entry entry = entries_.back();
         entries_.pop_back();
         struct Release {

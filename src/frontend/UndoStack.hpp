@@ -46,7 +46,9 @@ public:
 
     // Runs the undos above `mark`, newest first, each destroyed after it
     // ran. One that throws is destroyed too and its exception passes, the
-    // undos below it left in place.
+    // undos below it left in place. Asks before each undo whether the
+    // compile is to stop (stopAskedWhileFreeing, which throws nothing); once
+    // it is, destroys the undos left without running them.
     void unwindTo(std::size_t mark);
     // Destroys the undos above `mark` without running them.
     void dropTo(std::size_t mark);

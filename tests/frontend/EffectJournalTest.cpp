@@ -1,13 +1,16 @@
 #include "frontend/EffectJournal.hpp"
+#include "support/CancelScope.hpp"
 #include "support/CompilerException.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velora;
@@ -168,4 +171,39 @@ TEST(EffectJournalTest, ManyUndosOfAnySizeRunNewestFirstOnce)
         EXPECT_EQ(ran[20000 - 7000 - 1], -1);
         EXPECT_EQ(ran.back(), 0);
     }
+}
+
+// Taking back what a pass made can take as long as making it (a second for
+// hundreds of thousands of waves). A stop asked meanwhile ends the undoing:
+// the undos left are dropped unrun, in the passes around it too, without a
+// throw from a pass's end, and the compile's next poll ends it.
+TEST(EffectJournalTest, AStopAskedWhileAPassUndoesDropsTheRestAndTheNextPollEndsTheCompile)
+{
+    std::thread([] {
+        struct StopFromThirdPoll : CancelCallback {
+            bool poll() override { return ++polls >= 3; }
+            int polls = 0;
+        };
+        auto hook = std::make_shared<StopFromThirdPoll>();
+        const CancelScope cancel(hook);
+        effectJournal::reset();
+        std::string undone;
+        {
+            effectJournal::Pass outer;
+            effectJournal::record([&] { undone += "a"; });
+            {
+                effectJournal::Pass inner;
+                for (const char* step : {"b", "c", "d", "e"}) {
+                    effectJournal::record([&undone, step] { undone += step; });
+                }
+            }
+            // Asked before each undo: "e" and "d" ran, the third answer stopped.
+            EXPECT_EQ(undone, "ed");
+            EXPECT_EQ(hook->polls, 3);
+            EXPECT_TRUE(effectJournal::recording());
+        }
+        EXPECT_EQ(undone, "ed");
+        EXPECT_FALSE(effectJournal::recording());
+        EXPECT_THROW(stopIfCancelled(), CompileCancelled);
+    }).join();
 }
