@@ -178,11 +178,10 @@ void AsmList::clear()
 
 void AsmList::push_back(const Asm& record)
 {
-    if (last_->records.size() == last_->records.capacity()) {
-        // The record may be one of this list's own, which making room moves.
-        Asm copy(record);
-        push_back(std::move(copy));
-        return;
+    // Only a full long run needs a new one, which moves no record: the
+    // record may be one of the list's own. A shorter run grows as a vector.
+    if (last_->records.size() == last_->records.capacity() && last_->records.capacity() >= kFullRunRecords) {
+        makeRoom();
     }
     last_->records.push_back(record);
     ++size_;

@@ -33,12 +33,12 @@ public:
     // so that the many short-lived results with a few records neither
     // allocate nor grow their buffer step by step.
     static constexpr std::size_t kRunRecords = kMovedRecords;
-    // A run grows by doubling up to this many records, one slice of a
-    // shared large page (support/LargePages.hpp); a list that grows beyond a
-    // full run this long starts a new run. So no growth moves more than a
-    // run's records: doubling one run of a million records would move all
-    // of them into fresh pages, for a good part of a second without asking
-    // to stop.
+    // A run grows by doubling while it holds fewer records than this, one
+    // slice of a shared large page (support/LargePages.hpp); a list whose
+    // last run is full and this long starts a new run. So no growth moves
+    // more than a few thousand records: doubling one run of a million would
+    // move all of them into fresh pages, for a good part of a second
+    // without asking to stop.
     static constexpr std::size_t kFullRunRecords = large_pages::kSliceBytes / sizeof(Asm);
     // A list this long takes a millisecond or more to free: it is freed a
     // piece at a time, asking to stop between pieces, and what a stop leaves
