@@ -52,13 +52,13 @@ void UndoStack::release(const Place& place)
 
 void UndoStack::unwindTo(std::size_t mark)
 {
-    while (entries_.size() > mark) {
+    for (std::size_t ran = 0; entries_.size() > mark; ++ran) {
         // Taking back what a pass made can take as long as making it (a
         // pass of hundreds of thousands of waves, a second). A compile asked
         // to stop meanwhile leaves the rest: what the undos would take back
         // goes with the compile, to the thread's leftovers
         // (support/ReleaseAfterStop.hpp), and its next poll ends it.
-        if (stopAskedWhileFreeing()) {
+        if (ran != 0 && ran % kUndosPerAsk == 0 && stopAskedWhileFreeing()) {
             dropTo(mark);
             return;
         }

@@ -44,11 +44,16 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
+    // Undos run between two questions whether to stop (unwindTo): a few
+    // hundred microseconds of the slowest (a wave taken back with its
+    // look-ups). Most passes record fewer and ask nothing.
+    static constexpr std::size_t kUndosPerAsk = 64;
+
     // Runs the undos above `mark`, newest first, each destroyed after it
     // ran. One that throws is destroyed too and its exception passes, the
-    // undos below it left in place. Asks before each undo whether the
-    // compile is to stop (stopAskedWhileFreeing, which throws nothing); once
-    // it is, destroys the undos left without running them.
+    // undos below it left in place. Asks every kUndosPerAsk undos whether
+    // the compile is to stop (stopAskedWhileFreeing, which throws nothing);
+    // once it is, destroys the undos left without running them.
     void unwindTo(std::size_t mark);
     // Destroys the undos above `mark` without running them.
     void dropTo(std::size_t mark);

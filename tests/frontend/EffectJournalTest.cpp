@@ -175,34 +175,41 @@ TEST(EffectJournalTest, ManyUndosOfAnySizeRunNewestFirstOnce)
 
 // Taking back what a pass made can take as long as making it (a second for
 // hundreds of thousands of waves). A stop asked meanwhile ends the undoing:
-// the undos left are dropped unrun, in the passes around it too, without a
-// throw from a pass's end, and the compile's next poll ends it.
+// the undos left are dropped unrun, without a throw from the pass's end,
+// and the compile's next poll ends it. A pass of a few undos asks nothing.
 TEST(EffectJournalTest, AStopAskedWhileAPassUndoesDropsTheRestAndTheNextPollEndsTheCompile)
 {
     std::thread([] {
-        struct StopFromThirdPoll : CancelCallback {
-            bool poll() override { return ++polls >= 3; }
+        struct StopFromSecondPoll : CancelCallback {
+            bool poll() override { return ++polls >= 2; }
             int polls = 0;
         };
-        auto hook = std::make_shared<StopFromThirdPoll>();
+        auto hook = std::make_shared<StopFromSecondPoll>();
         const CancelScope cancel(hook);
         effectJournal::reset();
-        std::string undone;
+        const int asked = static_cast<int>(UndoStack::kUndosPerAsk);
+        int outerUndone = 0;
+        std::vector<int> undone;
         {
             effectJournal::Pass outer;
-            effectJournal::record([&] { undone += "a"; });
+            effectJournal::record([&] { ++outerUndone; });
             {
                 effectJournal::Pass inner;
-                for (const char* step : {"b", "c", "d", "e"}) {
-                    effectJournal::record([&undone, step] { undone += step; });
+                for (int i = 0; i < 4 * asked; ++i) {
+                    effectJournal::record([&undone, i] { undone.push_back(i); });
                 }
             }
-            // Asked before each undo: "e" and "d" ran, the third answer stopped.
-            EXPECT_EQ(undone, "ed");
-            EXPECT_EQ(hook->polls, 3);
+            // Asked after `asked` undos and after twice as many, when the
+            // answer stopped the rest.
+            EXPECT_EQ(hook->polls, 2);
+            ASSERT_EQ(undone.size(), static_cast<std::size_t>(2 * asked));
+            EXPECT_EQ(undone.front(), 4 * asked - 1);
+            EXPECT_EQ(undone.back(), 2 * asked);
             EXPECT_TRUE(effectJournal::recording());
         }
-        EXPECT_EQ(undone, "ed");
+        EXPECT_EQ(hook->polls, 2);
+        EXPECT_EQ(outerUndone, 1);
+        EXPECT_EQ(undone.size(), static_cast<std::size_t>(2 * asked));
         EXPECT_FALSE(effectJournal::recording());
         EXPECT_THROW(stopIfCancelled(), CompileCancelled);
     }).join();
