@@ -113,6 +113,30 @@ void main() {
     "builtin-errors": "var t = acos(1.0001);\nvar u = pow(2);\nplayWave(\"w\");\n",
     "waves-and-waits": "wave w = gauss(64, 32, 8);\nwave z = zeros(32);\nconst len = 16;\nwait(len);\nsetTrigger(1);\nwaitTrigger(1, 1);\nvar t = now();\n",
     "type-error": "var a = 1;\nconst c = 3 + a;\nwhile (a) { break; }\n",
+    "unbound-values-uncalled": "wave w = ones(64);\nvoid f(const p) {\n  wave t = ones(p);\n  cvar c = sqrt(p) + 1;\n"
+                               "  playWave(t);\n  wait(c);\n  setUserReg(1, sqrt(p));\n  playWave(join(t, w) + w);\n}\n"
+                               "wave g(const n) { return ones(n) + rect(n, 0.5); }\n"
+                               "const h(const n) { return sqrt(n) * 2; }\n"
+                               "void k(const n) {\n  for (cvar i = 0; i < 2; i++) { playWave(g(n)); }\n"
+                               "  repeat (2) { wait(h(n)); }\n"
+                               "  if (n > 1) { playWave(sine(n, 1, 0, 2)); } else { playWave(gauss(n, 1, 32, 8)); }\n}\n"
+                               "void m(const n) { k(n); f(max(n, 2)); }\nwait(1);\n",
+    "unbound-values-called": "wave w = ones(64);\nvoid f(const p) {\n  wave t = ones(p);\n  cvar c = sqrt(p) + 1;\n"
+                             "  playWave(t);\n  wait(c);\n  setUserReg(1, sqrt(p));\n  playWave(join(t, w) + w);\n}\n"
+                             "wave g(const n) { return ones(n) + rect(n, 0.5); }\n"
+                             "const h(const n) { return sqrt(n) * 2; }\n"
+                             "void k(const n) {\n  for (cvar i = 0; i < 2; i++) { playWave(g(n)); }\n"
+                             "  repeat (2) { wait(h(n)); }\n"
+                             "  if (n > 1) { playWave(sine(n, 1, 0, 2)); } else { playWave(gauss(n, 1, 32, 8)); }\n}\n"
+                             "void m(const n) { k(n); f(max(n, 2)); }\nm(64);\nf(32);\n",
+    "unbound-shapes-uncalled": "wave w = ones(64);\nvoid f(const p) {\n  playWave(ones(p));\n}\n"
+                               "void g(const p) {\n  setUserReg(1, 2, sqrt(p));\n  nosuchfn(sqrt(p));\n}\n"
+                               "void h(const n) {\n  wave t = ones(n);\n  wait(t);\n  cvar c = ones(n) + 1;\n}\n"
+                               "const r(const n) {\n  return ones(n);\n}\n"
+                               "void s(const p) {\n  playWave(sine(p));\n  playWave(ones(p, 2));\n"
+                               "  playWave(gauss(p, \"a\", 3, 4));\n  var x = pow(p, 2, 3);\n}\n"
+                               "void q(const p) {\n  if (p) { wait(r(p)); } else { repeat (2) { setUserReg(1, 2, sqrt(p)); } }\n}\n"
+                               "wait(1);\n",
 }
 
 # Snippets compiled with every file of the wave folder: file waves first
@@ -147,6 +171,66 @@ WAVE_SNIPPETS = {
                               "do {\n  playWave(ones(32));\n} while (more());\n",
     "store-in-call-in-run-time-loop": "cvar g = 0;\nvoid f() { g += 1; }\nvar r = getUserReg(0);\n"
                                       "while (r) {\n  f();\n  r -= 1;\n}\n",
+    "unbound-play-lists-uncalled": 'wave w = ones(64);\nwave n = "csv_pairs";\nwave r = "raw_marker";\n'
+                                   'void f(wave x) {\n  playWave(x, w);\n  playWave(w, x);\n  playWave(1, x, 2, "csv_one");\n'
+                                   '}\nvoid a(wave x) {\n  assignWaveIndex(x, n, 5);\n}\n'
+                                   'void g(wave x) {\n  for (cvar i = 0; i < 2; i++) { f(x); }\n'
+                                   '  if (1) { playWave(x, ones(32)); } else { repeat (2) { playWave(r, x); } }\n}\nwait(1);\n',
+    "unbound-play-lists-called": 'wave w = ones(64);\nwave n = "csv_pairs";\nwave r = "raw_marker";\n'
+                                 'void f(wave x) {\n  playWave(x, w);\n  playWave(w, x);\n  playWave(1, x, 2, "csv_one");\n'
+                                 '}\nvoid a(wave x) {\n  assignWaveIndex(x, n, 5);\n}\n'
+                                 'void g(wave x) {\n  for (cvar i = 0; i < 2; i++) { f(x); }\n'
+                                 '  if (1) { playWave(x, ones(32)); } else { repeat (2) { playWave(r, x); } }\n}\n'
+                                 'g(w);\ng(n);\ng(r);\na(r);\n',
+    "unbound-aux-plays-uncalled": 'wave w = ones(64);\nwave r = "raw_marker";\n'
+                                  'void f(wave x) {\n  playAuxWave(x, r);\n  playAuxWave(w, x, "csv_one");\n'
+                                  '  playWaveIndexed(x, w, 0, 32);\n  playDIOWave(x, w, 2);\n}\nwait(1);\n',
+    "unbound-aux-plays-called": 'wave w = ones(64);\nwave r = "raw_marker";\n'
+                                'void f(wave x) {\n  playAuxWave(x, r);\n  playAuxWave(w, x, "csv_one");\n'
+                                '  playWaveIndexed(x, w, 0, 32);\n  playDIOWave(x, w, 2);\n}\nf(w);\nf(r);\n',
+    "unbound-triggered-plays-uncalled": 'wave w = ones(128);\nwave n = "csv_pairs";\n'
+                                        'void f(wave x) {\n  prefetch(x, "csv_one");\n  setWaveDIO(1, x, n);\n'
+                                        '  playWaveDigTrigger(1, w, x);\n}\nwait(1);\n',
+    "unbound-triggered-plays-called": 'wave w = ones(128);\nwave n = "csv_pairs";\n'
+                                      'void f(wave x) {\n  prefetch(x, "csv_one");\n  setWaveDIO(1, x, n);\n'
+                                      '  playWaveDigTrigger(1, w, x);\n}\nf(w);\nf(n);\n',
+    "unbound-play-list-errors-uncalled": 'wave w = ones(64);\nvoid f(wave x) {\n  playWave(x, "nosuch");\n}\n'
+                                         'void g(wave x) {\n  playWave(x, x, x);\n  playAuxWave(x, w, w, w, w);\n}\n'
+                                         'void h(wave x) {\n  assignWaveIndex(x, x, x, 5);\n  playAuxWave(x, 1);\n'
+                                         '  playDIOWave(x);\n}\n'
+                                         'void k(wave x) {\n  playWaveIndexed(x, "nosuch", 0, 32);\n'
+                                         '  assignWaveIndex(x, "nosuch", 5);\n  prefetch(x, "nosuch");\n'
+                                         '  setWaveDIO(1, x, "nosuch");\n  playWaveDigTrigger(1, x, "nosuch");\n}\nwait(1);\n',
+    # Waves of every source made in every kind of pass, wherever it stands;
+    # the pass's end takes them out of the table again.
+    "waves-made-in-passes": "wave keep = ones(32);\n"
+                            "void make(cvar n) {\n  wave g = sine(32, 1, n, 1);\n  wave c = \"csv_one\";\n"
+                            "  wave r = \"raw_marker\";\n  playWave(g);\n  playWave(c);\n  playWave(r);\n"
+                            "  playWave(\"csv_short\");\n}\n"
+                            "void uncalled() { make(9); }\nvoid outer(cvar n) { make(n); make(n + 1); }\n"
+                            "if (0) { make(1); } else { wait(1); }\nif (1) { make(2); } else { make(3); }\n"
+                            "switch (1) { case 0: outer(4); case 1: wait(2); }\n"
+                            "for (cvar i = 0; i < 2; i++) { if (i == 5) { make(i); } else { wait(3); } }\n"
+                            "repeat (2) { make(6); }\ncvar q = 1 ? 2 : outer(7);\n"
+                            "if (0) { for (cvar j = 0; j < 3; j++) { wave x = sine(32, 1, j, 1); } }\n"
+                            "playWave(keep);\n",
+    # Names, indices, samples, shared waves and claims changed in passes.
+    "wave-changes-in-passes": "wave a = sine(32, 1, 0, 1);\nwave b = sine(32, 1, 0, 1);\n"
+                              "wave c = \"csv_lines\";\n"
+                              "void idx(cvar n) { assignWaveIndex(ones(32), n, \"renamed\"); }\n"
+                              "void store() { a[1] = 0.25; b = a; }\ncvar marked() { idx(8); return 1; }\n"
+                              "void uncalled() { idx(4); store(); }\n"
+                              "if (0) { idx(5); store(); } else { wait(1); }\n"
+                              "switch (1) { case 0: idx(6); store(); case 1: wait(2); }\n"
+                              "for (cvar i = 0; i < 2; i++) { if (i == 7) { store(); } }\n"
+                              "repeat (2) { a[2] = 0.5; }\n"
+                              "cvar t = 0 && marked();\n"
+                              "idx(3);\nb[0] = 0.5;\nplayWave(a);\nplayWave(b);\nplayWave(c);\n",
+    "claims-in-passes": "wave a = sine(32, 1, 0, 1);\nvoid dio() { setWaveDIO(0, 1, a); waitDIOTrigger(); }\n"
+                        "void uncalled() { dio(); }\nif (0) { dio(); } else { wait(1); }\n"
+                        "switch (1) { case 0: dio(); case 1: wait(2); }\n"
+                        "repeat (2) { randomUniform(32); }\nif (0) { playWave(randomUniform(32)); }\n"
+                        "dio();\nplayWave(a);\nplayWave(randomUniform(32));\n",
     # A store to one of several equal waves copies it: inline, in functions
     # called, uncalled and nested, in loops and both branches, from
     # generated waves and waves made of file waves; a repeat body may not

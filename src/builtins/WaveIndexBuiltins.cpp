@@ -65,7 +65,7 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         }
         indexedWaveNames_.insert(newName);
         if (effectJournal::recording()) {
-            effectJournal::record([this, newName] { indexedWaveNames_.erase(newName); });
+            effectJournal::record([this, newName]() noexcept { indexedWaveNames_.erase(newName); });
         }
     }
 
@@ -81,6 +81,10 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
     // a slot before the table.
     if (index < 0) {
         throw CustomFunctionsValueException(beyondTable(), indexPosition);
+    }
+    if (playArguments.waitsForWaves()) {
+        // The binding call gives the index to the wave it names.
+        return result;
     }
 
     const int32_t length = playArguments.maxWaveLength();
