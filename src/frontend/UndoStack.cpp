@@ -52,6 +52,10 @@ void UndoStack::release(const Place& place) noexcept
 
 void UndoStack::unwindTo(std::size_t mark) noexcept
 {
+    if (abandoned_) {
+        dropTo(mark);
+        return;
+    }
     for (std::size_t ran = 0; entries_.size() > mark; ++ran) {
         // Taking back what a pass made can take as long as making it (a
         // pass of hundreds of thousands of waves, a second). A compile asked
@@ -59,6 +63,7 @@ void UndoStack::unwindTo(std::size_t mark) noexcept
         // goes with the compile, to the thread's leftovers
         // (support/ReleaseAfterStop.hpp), and its next poll ends it.
         if (ran != 0 && ran % kUndosPerAsk == 0 && stopAskedWhileFreeing()) {
+            abandoned_ = true;
             dropTo(mark);
             return;
         }
@@ -80,6 +85,10 @@ void UndoStack::dropTo(std::size_t mark) noexcept
         entries_.pop_back();
         entry.finish(entry.place.object, false);
         release(entry.place);
+    }
+    // Undos recorded on an empty stack take back only what came after.
+    if (entries_.empty()) {
+        abandoned_ = false;
     }
 }
 

@@ -143,7 +143,9 @@ TEST(EffectJournalTest, ManyUndosOfAnySizeRunNewestFirstOnce)
 // Taking back what a pass made can take as long as making it (a second for
 // hundreds of thousands of waves). A stop asked meanwhile ends the undoing:
 // the undos left are dropped unrun, without a throw from the pass's end,
-// and the compile's next poll ends it. A pass of a few undos asks nothing.
+// and so are the undos of the passes around it, which would take back
+// changes over ones never taken back; the compile's next poll ends it. A
+// pass of a few undos asks nothing.
 TEST(EffectJournalTest, AStopAskedWhileAPassUndoesDropsTheRestAndTheNextPollEndsTheCompile)
 {
     std::thread([] {
@@ -176,9 +178,17 @@ TEST(EffectJournalTest, AStopAskedWhileAPassUndoesDropsTheRestAndTheNextPollEnds
             EXPECT_TRUE(effectJournal::recording());
         }
         EXPECT_EQ(hook->polls, 2);
-        EXPECT_EQ(outerUndone, 1);
+        EXPECT_EQ(outerUndone, 0);
         EXPECT_EQ(undone.size(), static_cast<std::size_t>(2 * asked));
         EXPECT_FALSE(effectJournal::recording());
         EXPECT_THROW(stopIfCancelled(), CompileCancelled);
+
+        // The next compile's passes take their changes back again.
+        effectJournal::reset();
+        {
+            effectJournal::Pass next;
+            effectJournal::record([&]() noexcept { ++outerUndone; });
+        }
+        EXPECT_EQ(outerUndone, 1);
     }).join();
 }
