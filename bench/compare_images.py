@@ -239,6 +239,34 @@ WAVE_SNIPPETS = {
                         "switch (1) { case 0: dio(); case 1: wait(2); }\n"
                         "repeat (2) { randomUniform(32); }\nif (0) { playWave(randomUniform(32)); }\n"
                         "dio();\nplayWave(a);\nplayWave(randomUniform(32));\n",
+    # A store to one of several equal waves copies it: inline, in functions
+    # called, uncalled and nested, in loops and both branches, from
+    # generated waves and waves made of file waves; a repeat body may not
+    # store to a wave.
+    "stores-copy-shared-waves": "wave a = sine(64, 1, 0, 2);\nwave b = sine(64, 1, 0, 2);\nb[0] = 0.5;\n"
+                                "playWave(a);\nplayWave(b);\n"
+                                "void f() { wave c = sine(64, 1, 0, 2); c[1] = 0.25; playWave(c); }\nf();\n"
+                                "void unused() { wave d = sine(64, 1, 0, 2); d[2] = 0.125; playWave(d); }\n"
+                                "void outer() { f(); }\nouter();\n"
+                                "for (cvar i = 0; i < 2; i++) { wave e = sine(64, 1, 0, 2); e[i] = 0.75; playWave(e); }\n"
+                                "if (1) { wave h = sine(64, 1, 0, 2); h[4] = 0.3; playWave(h); }\n"
+                                "else { wave k = sine(64, 1, 0, 2); k[4] = 0.3; playWave(k); }\n"
+                                "if (0) { wave h = sine(64, 1, 0, 2); h[5] = 0.3; playWave(h); }\n"
+                                "else { wave k = sine(64, 1, 0, 2); k[5] = 0.3; playWave(k); }\n"
+                                'wave m = join("csv_one", ones(16));\nwave m2 = join("csv_one", ones(16));\n'
+                                "m2[0] = 0.5;\nplayWave(m);\nplayWave(m2);\n"
+                                'wave r = scale("raw_marker", 0.5);\nwave r2 = scale("raw_marker", 0.5);\n'
+                                "r2[1] = 0.1;\nplayWave(r);\nplayWave(r2);\n",
+    # Passes whose effects are not kept make waves that their ends take back.
+    "passes-make-waves": "if (0) { for (cvar i = 0; i < 50; i++) { wave x = sine(32, 1, i, 1); } } else { wait(1); }\n"
+                         "void g() { for (cvar i = 0; i < 20; i++) { wave y = sine(32, 1, i, 2); playWave(y); } }\n"
+                         "repeat (2) { playWave(sine(32, 1, 0, 3)); }\n"
+                         'if (0) { playWave(join("csv_one", sine(32, 1, 0, 4))); } else { wait(2); }\n'
+                         "wave v = sine(32, 1, 3, 1);\nplayWave(v);\n",
+    # Short bodies unrolled into lists of several runs of records.
+    "long-record-runs": "var n = 0;\nfor (cvar i = 0; i < 1300; i++) { n += i; setUserReg(i % 16, n); }\n"
+                        "void f() { for (cvar i = 0; i < 300; i++) { playWave(ones(32)); setUserReg(1, i); } }\nf();\n"
+                        "repeat (3) { for (cvar i = 0; i < 300; i++) { n -= i; } }\n",
     # Waves renamed by an index, names set apart by a store, and stores into
     # waves that others were made from or that a loop makes again: live, in
     # dead branches and cases, called, uncalled and nested functions, loops

@@ -52,16 +52,25 @@ void AsmList::makeRoom()
     std::vector<Asm>& records = last_->records;
     if (records.capacity() == 0) {
         takeBuffer(records);
-    } else if (records.capacity() == kRunRecords) {
-        // The full standard buffer is handed on; the records move into one
-        // twice its size, as the vector itself would have grown.
+        return;
+    }
+    if (records.capacity() < kFullRunRecords) {
+        // The records move into a buffer twice the size, as the vector
+        // itself would grow, and a full standard buffer is handed on.
         std::vector<Asm> larger;
-        larger.reserve(2 * kRunRecords);
+        larger.reserve(std::min(2 * records.capacity(), kFullRunRecords));
         larger.insert(larger.end(), std::make_move_iterator(records.begin()),
                       std::make_move_iterator(records.end()));
         recycle(records);
         records = std::move(larger);
+        return;
     }
+    std::vector<Asm> room;
+    room.reserve(kFullRunRecords);
+    Run* run = newRun();
+    run->records = std::move(room);
+    last_->next = run;
+    last_ = run;
 }
 
 AsmList::Run* AsmList::newRun()
@@ -169,6 +178,11 @@ void AsmList::clear()
 
 void AsmList::push_back(const Asm& record)
 {
+    // Only a full long run needs a new one, which moves no record: the
+    // record may be one of the list's own. A shorter run grows as a vector.
+    if (last_->records.size() == last_->records.capacity() && last_->records.capacity() >= kFullRunRecords) {
+        makeRoom();
+    }
     last_->records.push_back(record);
     ++size_;
 }
@@ -212,10 +226,17 @@ void AsmList::append(std::vector<Asm>&& records)
     if (empty() && first_.next == nullptr) {
         first_.records = std::move(records);
         size_ = first_.records.size();
+    } else if (records.size() <= kMovedRecords) {
+        for (Asm& record : records) {
+            push_back(std::move(record));
+        }
     } else {
-        last_->records.insert(last_->records.end(), std::make_move_iterator(records.begin()),
-                              std::make_move_iterator(records.end()));
-        size_ += records.size();
+        // A long vector's buffer becomes a run of its own: no record moves.
+        Run* run = newRun();
+        run->records = std::move(records);
+        size_ += run->records.size();
+        last_->next = run;
+        last_ = run;
     }
     records.clear();
 }
@@ -227,25 +248,45 @@ void AsmList::append(const AsmList& other)
         append(copy);
         return;
     }
-    last_->records.reserve(last_->records.size() + other.size_);
-    for (const Asm& record : other) {
-        last_->records.push_back(record);
-    }
-    size_ += other.size_;
+    appendCopies(other.begin(), other.size_);
 }
 
 void AsmList::append(const std::vector<Asm>& records)
 {
-    last_->records.insert(last_->records.end(), records.begin(), records.end());
-    size_ += records.size();
+    appendCopies(records.begin(), records.size());
+}
+
+template <typename Source>
+void AsmList::appendCopies(Source first, std::size_t count)
+{
+    std::vector<Asm>& records = last_->records;
+    if (records.size() + count <= kFullRunRecords) {
+        records.reserve(records.size() + count);
+    }
+    for (; count != 0; --count, ++first) {
+        push_back(*first);
+    }
 }
 
 void AsmList::moveInto(std::vector<Asm>& out)
 {
     out.reserve(out.size() + size_);
-    // A long list moves into fresh pages for a good part of a second.
-    moveRuns([&out](std::vector<Asm>& records) {
-        appendCancellable(out, std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    // A long list moves into fresh pages for a good part of a second: it
+    // asks between pieces of records, which span runs, as a long list is
+    // many runs.
+    std::size_t movedInPiece = 0;
+    moveRuns([&out, &movedInPiece](std::vector<Asm>& records) {
+        for (auto from = records.begin(); from != records.end();) {
+            if (movedInPiece == kCancelPiece) {
+                stopIfCancelled();
+                movedInPiece = 0;
+            }
+            const auto count = std::min(kCancelPiece - movedInPiece, static_cast<std::size_t>(records.end() - from));
+            const auto to = from + static_cast<std::ptrdiff_t>(count);
+            out.insert(out.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+            movedInPiece += count;
+            from = to;
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/Asm.hpp"
+#include "support/LargePages.hpp"
 
 #include <cstddef>
 #include <iterator>
@@ -32,6 +33,13 @@ public:
     // so that the many short-lived results with a few records neither
     // allocate nor grow their buffer step by step.
     static constexpr std::size_t kRunRecords = kMovedRecords;
+    // A run grows by doubling while it holds fewer records than this, one
+    // slice of a shared large page (support/LargePages.hpp); a list whose
+    // last run is full and this long starts a new run. So no growth moves
+    // more than a few thousand records: doubling one run of a million would
+    // move all of them into fresh pages, for a good part of a second
+    // without asking to stop.
+    static constexpr std::size_t kFullRunRecords = large_pages::kSliceBytes / sizeof(Asm);
     // A list this long takes a millisecond or more to free: it is freed a
     // piece at a time, asking to stop between pieces, and what a stop leaves
     // of it is kept to be freed after the stop (see
@@ -59,11 +67,10 @@ public:
     void push_back(const Asm& record);
     void push_back(Asm&& record)
     {
-        std::vector<Asm>& records = last_->records;
-        if (records.size() == records.capacity()) {
+        if (last_->records.size() == last_->records.capacity()) {
             makeRoom();
         }
-        records.push_back(std::move(record));
+        last_->records.push_back(std::move(record));
         ++size_;
     }
     // Joins `other` on the end; it is left empty.
@@ -159,7 +166,11 @@ private:
     // Frees about a piece of records, the runs after the first before it;
     // whether any record is left.
     bool releasePiece() noexcept;
-    // Gives the last run room for at least one more record.
+    // Copies `count` records from `first` on onto the end.
+    template <typename Source>
+    void appendCopies(Source first, std::size_t count);
+    // Gives the last run room for at least one more record: a full run
+    // grows, or a full run of kFullRunRecords gets a new run behind it.
     void makeRoom();
     static Run* newRun();
     static void deleteRun(Run* run) noexcept;

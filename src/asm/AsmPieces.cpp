@@ -71,6 +71,12 @@ template <typename Iterator>
 void AsmPieces::fill(Iterator first, std::size_t records)
 {
     while (records != 0) {
+        // A long list fills fresh pages for a good part of a second: it asks
+        // before each piece it begins, whether its records come in one run
+        // or in many that end where a piece ends.
+        if (!pieces.empty() && pieces.back().size() == pieces.back().capacity()) {
+            stopIfCancelled();
+        }
         std::vector<Asm>& piece = pieceWithRoom();
         const std::size_t moved = std::min(records, piece.capacity() - piece.size());
         const Iterator last = std::next(first, static_cast<std::ptrdiff_t>(moved));
@@ -78,10 +84,6 @@ void AsmPieces::fill(Iterator first, std::size_t records)
         count += moved;
         records -= moved;
         first = last;
-        // A long list fills fresh pages for a good part of a second.
-        if (records != 0) {
-            stopIfCancelled();
-        }
     }
 }
 
@@ -90,10 +92,9 @@ void AsmPieces::take(AsmList&& records)
     if (records.empty()) {
         return;
     }
-    std::vector<Asm>& piece = pieceWithRoom();
-    if (records.size() <= piece.capacity() - piece.size()) {
+    if (!pieces.empty() && records.size() <= pieces.back().capacity() - pieces.back().size()) {
         count += records.size();
-        records.moveInto(piece);
+        records.moveInto(pieces.back());
         return;
     }
     records.moveRuns([this](std::vector<Asm>& run) { fill(std::make_move_iterator(run.begin()), run.size()); });

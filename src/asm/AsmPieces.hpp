@@ -25,8 +25,9 @@ public:
     static constexpr std::size_t kLargePieceRecords = large_pages::kSliceBytes / sizeof(Asm);
 
     // Appends the records in order; moved ones leave `records` empty. A long
-    // run fills as many pieces as it needs, asking to stop between them
-    // (stopIfCancelled); a stop leaves the pieces fit only to be dropped.
+    // list fills as many pieces as it needs, asking to stop before each one
+    // it begins (stopIfCancelled); a stop leaves the pieces fit only to be
+    // dropped.
     void take(AsmList&& records);
     void take(std::vector<Asm>&& records);
     void append(const AsmList& records);

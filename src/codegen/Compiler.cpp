@@ -100,30 +100,30 @@ void Compiler::stampLine(int line)
 
 std::vector<int> Compiler::getLineNumbers(int offset) const
 {
-    // Sized once and filled in place: growing it would touch twice its
-    // memory, fresh, for a table of four numbers per instruction.
-    const auto instructions = std::count_if(program.begin(), program.end(), [](const Asm& entry) {
+    const auto isInstruction = [](const Asm& entry) {
         return !entry.isEmpty() && entry.command.command != Assembler::eLABEL;
-    });
-    std::vector<int> table(static_cast<std::size_t>(instructions) * 4);
-    int* row = table.data();
-    int index = 0;
-    int position = 1;
+    };
+    // Both walks ask to stop: a program refused as too long has millions of
+    // entries, and its table tens of megabytes of fresh pages.
     CancelCountdown ticks(kCancelStride);
+    std::size_t instructions = 0;
     for (const auto& entry : program) {
         ticks.tick();
-        if (entry.isEmpty()) {
+        instructions += isInstruction(entry) ? 1 : 0;
+    }
+    // Sized once and filled a row at a time: growing it would touch twice
+    // its memory, and filling it with zeros first all of it without asking.
+    std::vector<int> table;
+    table.reserve(instructions * 4);
+    int index = 0;
+    int position = 1;
+    for (const auto& entry : program) {
+        ticks.tick();
+        if (!isInstruction(entry)) {
+            position += entry.isEmpty() ? 0 : 1;
             continue;
         }
-        if (entry.command.command == Assembler::eLABEL) {
-            ++position;
-            continue;
-        }
-        row[0] = offset + index;
-        row[1] = index;
-        row[2] = position;
-        row[3] = entry.line;
-        row += 4;
+        table.insert(table.end(), {offset + index, index, position, entry.line});
         ++index;
         ++position;
     }

@@ -1,5 +1,7 @@
 #include "frontend/UndoStack.hpp"
 
+#include "support/ReleaseAfterStop.hpp"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -50,7 +52,21 @@ void UndoStack::release(const Place& place) noexcept
 
 void UndoStack::unwindTo(std::size_t mark) noexcept
 {
-    while (entries_.size() > mark) {
+    if (abandoned_) {
+        dropTo(mark);
+        return;
+    }
+    for (std::size_t ran = 0; entries_.size() > mark; ++ran) {
+        // Taking back what a pass made can take as long as making it (a
+        // pass of hundreds of thousands of waves, a second). A compile asked
+        // to stop meanwhile leaves the rest: what the undos would take back
+        // goes with the compile, to the thread's leftovers
+        // (support/ReleaseAfterStop.hpp), and its next poll ends it.
+        if (ran != 0 && ran % kUndosPerAsk == 0 && stopAskedWhileFreeing()) {
+            abandoned_ = true;
+            dropTo(mark);
+            return;
+        }
         const Entry entry = entries_.back();
         entries_.pop_back();
         struct Release {
@@ -69,6 +85,10 @@ void UndoStack::dropTo(std::size_t mark) noexcept
         entries_.pop_back();
         entry.finish(entry.place.object, false);
         release(entry.place);
+    }
+    // Undos recorded on an empty stack take back only what came after.
+    if (entries_.empty()) {
+        abandoned_ = false;
     }
 }
 

@@ -45,8 +45,16 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
+    // Undos run between two questions whether to stop (unwindTo): a few
+    // hundred microseconds of the slowest (a wave taken back with its
+    // look-ups). Most passes record fewer and ask nothing.
+    static constexpr std::size_t kUndosPerAsk = 64;
+
     // Runs the undos above `mark`, newest first, each destroyed after it
-    // ran.
+    // ran. Asks every kUndosPerAsk undos whether the compile is to stop
+    // (stopAskedWhileFreeing, which throws nothing); once it is, destroys
+    // the undos left without running them, and every later unwind only
+    // destroys, until the stack is empty.
     void unwindTo(std::size_t mark) noexcept;
     // Destroys the undos above `mark` without running them.
     void dropTo(std::size_t mark) noexcept;
@@ -85,6 +93,9 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Block> blocks_;
+    // A stop left undos unrun: those below them would take back changes
+    // over ones never taken back, so they are dropped too.
+    bool abandoned_ = false;
     std::size_t current_ = 0;  // the block the next object goes into
     std::size_t used_ = 0;     // bytes used of that block
 };

@@ -54,6 +54,18 @@ Signal::Signal(std::vector<double> samples, std::vector<uint8_t> markers, std::v
     dropZeroMarkers();
 }
 
+Signal Signal::cancellableCopy() const
+{
+    Signal copy;
+    copy.data = copiedCancellable(data.begin(), data.end());
+    copy.marker = copiedCancellable(marker.begin(), marker.end());
+    copy.markerBits = markerBits;
+    copy.channels = channels;
+    copy.reserveOnly = reserveOnly;
+    copy.length = length;
+    return copy;
+}
+
 Signal::Signal(std::size_t length, std::vector<uint8_t> bits, ReserveOnly)
     : markerBits(std::move(bits)), channels(channelCount(markerBits)), reserveOnly(true), length(length)
 {

@@ -51,6 +51,12 @@ public:
     Signal(std::vector<double>&& data, std::vector<uint8_t>&& marker, std::vector<uint8_t>&& markerBits,
            uint16_t channels, bool reserveOnly, std::size_t length);
 
+    // An equal signal whose samples and marker bytes are copied a piece at a
+    // time, asking the compile's hook to stop between pieces
+    // (support/CancelScope.hpp), where a plain copy of a long wave would
+    // fill hundreds of megabytes of fresh pages without asking.
+    Signal cancellableCopy() const;
+
     // Appends one sample and its marker byte; returns the complete frames so far.
     uint64_t append(double sample, uint8_t markerByte);
 

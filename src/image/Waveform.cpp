@@ -44,9 +44,13 @@ Waveform::Waveform(std::string waveName, Type waveType, std::string args, std::s
 {
 }
 
-Waveform::Waveform(const std::shared_ptr<Waveform>& other, std::string newName) : Waveform(*other)
+// A set-apart copy of a shared wave of millions of samples must not keep a
+// Ctrl-C waiting while the samples are copied.
+Waveform::Waveform(const std::shared_ptr<Waveform>& other, std::string newName)
+    : Waveform(std::move(newName), other->type, other->functionArgs, other->fileName, other->load,
+               other->globalAddress, other->genFunc, other->playConfig, other->waveIndex, other->minLengthSamples,
+               other->allocationSize, other->deviceConstants, other->signal.cancellableCopy())
 {
-    name = std::move(newName);
 }
 
 uint32_t Waveform::getByteSize() const

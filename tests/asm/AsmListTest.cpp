@@ -103,6 +103,34 @@ TEST(AsmList, LongListJoinsWithoutMovingItsRecords)
     EXPECT_EQ(empty.size(), 502u);
 }
 
+// A list that grows a record or a copy at a time (an unrolled loop of short
+// bodies) never moves the records of a full run: moving a run of a million
+// records into fresh pages would take a good part of a second without
+// asking to stop. A long vector joins with its buffer.
+TEST(AsmList, GrowingNeverMovesTheRecordsOfAFullRun)
+{
+    const int full = static_cast<int>(AsmList::kFullRunRecords);
+    AsmList list = numbered(0, full);
+    const Asm* first = &list.front();
+    const Asm* lastOfRun = &list.back();
+    list.append(static_cast<const AsmList&>(numbered(full, 2 * full)));
+    std::vector<Asm> more;
+    for (int i = 0; i < full + 1; ++i) {
+        more.emplace_back(3 * full + i);
+    }
+    const Asm* vectorRecords = more.data();
+    list.append(std::move(more));
+    EXPECT_TRUE(more.empty());
+    list.push_back(list.back());
+    list.back().line = 4 * full + 1;
+
+    EXPECT_EQ(&list.front(), first);
+    EXPECT_EQ(&*std::next(list.begin(), full - 1), lastOfRun);
+    EXPECT_EQ(&*std::next(list.begin(), 3 * full), vectorRecords);
+    EXPECT_EQ(lines(list), upTo(4 * full + 2));
+    EXPECT_EQ(list.size(), static_cast<std::size_t>(4 * full + 2));
+}
+
 TEST(AsmList, CopiesAndVectorsJoinInOrder)
 {
     AsmList list = numbered(0, 2);

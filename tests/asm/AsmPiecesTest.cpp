@@ -1,7 +1,11 @@
 #include "asm/AsmPieces.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace velora;
@@ -72,4 +76,39 @@ TEST(AsmPieces, ClearDropsEverything)
     std::vector<Asm> out;
     pieces.moveInto(out);
     EXPECT_TRUE(out.empty());
+}
+
+// A long list of many runs fills fresh pages for a good part of a second:
+// taking it asks before each piece it begins, even where its runs end
+// exactly where pieces end.
+TEST(AsmPieces, TakingALongListAsksBeforeEachPieceItBegins)
+{
+    std::thread([] {
+        struct CountingHook : CancelCallback {
+            bool poll() override
+            {
+                ++polls;
+                return false;
+            }
+            int polls = 0;
+        };
+        auto hook = std::make_shared<CountingHook>();
+        const CancelScope cancel(hook);
+        AsmPieces pieces;
+        pieces.take(run(0, static_cast<int>(AsmPieces::kPieceRecords)));
+        EXPECT_EQ(hook->polls, 0);
+
+        const int begun = 4;
+        const int records = begun * static_cast<int>(AsmPieces::kLargePieceRecords);
+        AsmList list;
+        for (int i = 0; i < records; ++i) {
+            list.push_back(Asm(static_cast<int>(AsmPieces::kPieceRecords) + i));
+        }
+        pieces.take(std::move(list));
+        EXPECT_EQ(hook->polls, begun);
+        std::vector<Asm> out;
+        pieces.moveInto(out);
+        ASSERT_EQ(out.size(), AsmPieces::kPieceRecords + static_cast<std::size_t>(records));
+        EXPECT_EQ(out.back().line, static_cast<int>(out.size()) - 1);
+    }).join();
 }

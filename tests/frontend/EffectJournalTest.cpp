@@ -1,11 +1,14 @@
 #include "frontend/EffectJournal.hpp"
+#include "support/CancelScope.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -135,4 +138,57 @@ TEST(EffectJournalTest, ManyUndosOfAnySizeRunNewestFirstOnce)
         EXPECT_EQ(ran[20000 - 7000 - 1], -1);
         EXPECT_EQ(ran.back(), 0);
     }
+}
+
+// Taking back what a pass made can take as long as making it (a second for
+// hundreds of thousands of waves). A stop asked meanwhile ends the undoing:
+// the undos left are dropped unrun, without a throw from the pass's end,
+// and so are the undos of the passes around it, which would take back
+// changes over ones never taken back; the compile's next poll ends it. A
+// pass of a few undos asks nothing.
+TEST(EffectJournalTest, AStopAskedWhileAPassUndoesDropsTheRestAndTheNextPollEndsTheCompile)
+{
+    std::thread([] {
+        struct StopFromSecondPoll : CancelCallback {
+            bool poll() override { return ++polls >= 2; }
+            int polls = 0;
+        };
+        auto hook = std::make_shared<StopFromSecondPoll>();
+        const CancelScope cancel(hook);
+        effectJournal::reset();
+        const int asked = static_cast<int>(UndoStack::kUndosPerAsk);
+        int outerUndone = 0;
+        std::vector<int> undone;
+        undone.reserve(4 * UndoStack::kUndosPerAsk);
+        {
+            effectJournal::Pass outer;
+            effectJournal::record([&]() noexcept { ++outerUndone; });
+            {
+                effectJournal::Pass inner;
+                for (int i = 0; i < 4 * asked; ++i) {
+                    effectJournal::record([&undone, i]() noexcept { undone.push_back(i); });
+                }
+            }
+            // Asked after `asked` undos and after twice as many, when the
+            // answer stopped the rest.
+            EXPECT_EQ(hook->polls, 2);
+            ASSERT_EQ(undone.size(), static_cast<std::size_t>(2 * asked));
+            EXPECT_EQ(undone.front(), 4 * asked - 1);
+            EXPECT_EQ(undone.back(), 2 * asked);
+            EXPECT_TRUE(effectJournal::recording());
+        }
+        EXPECT_EQ(hook->polls, 2);
+        EXPECT_EQ(outerUndone, 0);
+        EXPECT_EQ(undone.size(), static_cast<std::size_t>(2 * asked));
+        EXPECT_FALSE(effectJournal::recording());
+        EXPECT_THROW(stopIfCancelled(), CompileCancelled);
+
+        // The next compile's passes take their changes back again.
+        effectJournal::reset();
+        {
+            effectJournal::Pass next;
+            effectJournal::record([&]() noexcept { ++outerUndone; });
+        }
+        EXPECT_EQ(outerUndone, 1);
+    }).join();
 }

@@ -1,12 +1,15 @@
 #include "image/Waveform.hpp"
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace velora;
 
@@ -84,6 +87,60 @@ TEST(Waveform, CopyUnderNewNameSharesTheFileRecord)
     EXPECT_EQ(copy.globalAddress, 0x400u);
     EXPECT_EQ(copy.signal.data, source->signal.data);
     EXPECT_EQ(copy.fileName, source->fileName);
+}
+
+// A store to one of several identities sharing a wave copies it under
+// another name: every field, and the samples a piece at a time, asking to
+// stop between pieces, so that a Ctrl-C does not wait for hundreds of
+// megabytes of fresh pages.
+TEST(Waveform, CopyUnderNewNameCopiesEveryFieldAndAsksToStopBetweenPiecesOfSamples)
+{
+    const std::size_t samples = 3 * kCancelPiece;
+    auto longWave = std::make_shared<Waveform>("w", Waveform::eGEN, veska());
+    longWave->functionArgs = "(1, 0.5)";
+    longWave->genFunc = "sine";
+    longWave->load = true;
+    longWave->globalAddress = 0x800;
+    longWave->playConfig = 5;
+    longWave->waveIndex = 3;
+    longWave->minLengthSamples = 48;
+    longWave->allocationSize = 96;
+    longWave->signal = Signal(std::vector<double>(samples, 0.25), std::vector<uint8_t>(samples, 2), {3});
+    auto reserved = std::make_shared<Waveform>("r", Waveform::eGEN, melka());
+    reserved->signal = Signal(64, {0, 0}, ReserveOnly{});
+
+    for (const auto& source : {longWave, reserved}) {
+        const Waveform copy(source, "v");
+        EXPECT_EQ(copy.name, "v");
+        EXPECT_EQ(copy.type, source->type);
+        EXPECT_EQ(copy.functionArgs, source->functionArgs);
+        EXPECT_EQ(copy.genFunc, source->genFunc);
+        EXPECT_EQ(copy.load, source->load);
+        EXPECT_EQ(copy.globalAddress, source->globalAddress);
+        EXPECT_EQ(copy.playConfig, source->playConfig);
+        EXPECT_EQ(copy.waveIndex, source->waveIndex);
+        EXPECT_EQ(copy.minLengthSamples, source->minLengthSamples);
+        EXPECT_EQ(copy.allocationSize, source->allocationSize);
+        EXPECT_EQ(copy.deviceConstants, source->deviceConstants);
+        EXPECT_EQ(copy.signal.data, source->signal.data);
+        EXPECT_EQ(copy.signal.marker, source->signal.marker);
+        EXPECT_EQ(copy.signal.markerBits, source->signal.markerBits);
+        EXPECT_EQ(copy.signal.channels, source->signal.channels);
+        EXPECT_EQ(copy.signal.reserveOnly, source->signal.reserveOnly);
+        EXPECT_EQ(copy.signal.length, source->signal.length);
+    }
+
+    std::thread([&longWave] {
+        struct StopFromSecondPoll : CancelCallback {
+            bool poll() override { return ++polls >= 2; }
+            int polls = 0;
+        };
+        auto hook = std::make_shared<StopFromSecondPoll>();
+        const CancelScope cancel(hook);
+        EXPECT_THROW(Waveform(longWave, "u"), CompileCancelled);
+        // Asked after the first and the second piece of samples.
+        EXPECT_EQ(hook->polls, 2);
+    }).join();
 }
 
 TEST(Waveform, TypeTexts)

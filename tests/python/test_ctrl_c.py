@@ -320,6 +320,14 @@ SHARES_PROGRAMS = {
     # tables.
     "wave folder of many files": ('code = "wave w = ones(64); playWave(w);"\n'
                                   'kwargs = dict(wavepath={folder!r}, waveforms=None)'),
+    # The generator hands both names one wave of 16 million samples; the
+    # store sets one apart into a copy of all of them, in fresh pages.
+    "store that sets a long wave apart": ('code = "wave a = sine(16000000, 1, 0, 7);\\nwave b = sine(16000000, 1, 0, 7);'
+                                          '\\nb[0] = 0.5;"\nkwargs = {}'),
+    # The branch not taken makes 100,000 waves, which its end takes back.
+    "end of a pass that made many waves": ('code = "if (0) {\\n  for (cvar i = 0; i < 100000; i++) '
+                                           '{ wave x = sine(32, 1, i, 1); }\\n} else { wait(1); }\\n'
+                                           'wave v = ones(64);\\nplayWave(v);"\nkwargs = {}'),
 }
 
 
@@ -378,7 +386,15 @@ for _ in range(2):
     print("%.4f at %.3f of %.3f" % (gaps[longest], moments[longest] - started, ended - started), flush=True)
 '''
 
-GAPS_PROGRAMS = dict(SHARES_PROGRAMS, **{name: LATE_STAGES[name][0] for name in ("wave planner", "program list")})
+# Two unrolled loops of short bodies, each growing its list a few records at
+# a time to almost a million, the first list alive while the second grows
+# into fresh pages; the program is refused as too long once its line table,
+# for 1.8 million instructions, is made.
+LONG_RUNS_PROGRAM = ('code = "var n = 0;\\nfor (cvar j = 0; j < 2; j++) { for (cvar i = 0; i < 131073; i++) '
+                     '{ n += i; setUserReg(i % 16, n); } }\\n"\nkwargs = {}')
+
+GAPS_PROGRAMS = dict(SHARES_PROGRAMS, **{name: LATE_STAGES[name][0] for name in ("wave planner", "program list")},
+                     **{"long runs of records in an over-long program": LONG_RUNS_PROGRAM})
 
 
 @pytest.mark.parametrize("program", GAPS_PROGRAMS)
