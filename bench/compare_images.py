@@ -168,7 +168,7 @@ WAVE_SNIPPETS = {
                                     '  case 1:\n    wait(2);\n}\n'
                                     'playWave("csv_one");\nplayWave("csv_plain");\nplayWave("csv_columns");\n',
     "file-wave-elements-in-loops": 'wave a = "csv_one";\nfor (cvar i = 0; i < 4; i++) {\n  a[i] = 0.5;\n}\nplayWave(a);\n'
-                                   'repeat (2) {\n  wave b = "csv_lines";\n  cvar v = b[1];\n  wait(v * 10 + 20);\n}\n'
+                                   'wave b = "csv_lines";\nrepeat (2) {\n  wait(b[1] * 10 + 20);\n}\n'
                                    'var r = getUserReg(0);\nif (r) {\n  wave c = "csv_pairs";\n  c[0] = 0.25;\n'
                                    '  playWave(c);\n} else {\n  wave d = "raw_marker";\n  cvar y = d[2];\n'
                                    '  wait(y * 10 + 20);\n}\n',
