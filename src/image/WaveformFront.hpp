@@ -28,6 +28,11 @@ public:
     // each with the name of the copy that it holds from then on (a copy
     // renamed later is lost to them, as a renamed wave is to its names).
     std::vector<std::pair<uint32_t, std::string>> setApart;
+    // A copy that setting an identity apart made, while it and the wave it
+    // was copied from still hold the samples they held then and it keeps
+    // its name: the generator's calls that name it are keyed by that wave
+    // (WavetableFront::keyArguments), as the unshared program's would be.
+    std::weak_ptr<WaveformFront> copiedFrom;
     // Where the front table (WavetableFront) keeps the uses of this wave
     // made through its identities (the nodes that name it) while the program
     // is evaluated; -1 while there are none.

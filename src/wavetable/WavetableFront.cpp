@@ -274,6 +274,14 @@ void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, 
     restoreWavesMadeFrom(wave->name);
     restoreWavesMadeFrom(newName);
     keepFieldsForUndo(wave);
+    // Under a name of its own, a copy no longer stands for its wave: the
+    // unshared program's calls would name the renamed wave too.
+    if (!wave->copiedFrom.expired()) {
+        if (effectJournal::recording()) {
+            effectJournal::record([wave, from = wave->copiedFrom] { wave->copiedFrom = from; });
+        }
+        wave->copiedFrom.reset();
+    }
     manager.renameWaveform(wave, newName);
 }
 

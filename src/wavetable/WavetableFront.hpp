@@ -66,6 +66,13 @@ public:
     // becomes a WavetableException with the reader's text.
     void loadWaveformFile(const std::shared_ptr<WaveformFront>& wave);
 
+    // The arguments of a generator call as reuse knows them: a wave name
+    // among them that names a copy an identity was set apart into, while
+    // the copy and its wave still hold the samples they held then, stands
+    // for that wave, so that the call finds and makes what it would had the
+    // generator never shared the wave. `arguments` itself when no name
+    // stands for another; else `scratch`, filled.
+    const std::vector<Value>& keyArguments(const std::vector<Value>& arguments, std::vector<Value>& scratch) const;
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
                                                          const std::vector<Value>& arguments) const;
     // A statement is about to change the wave's samples: it and every wave

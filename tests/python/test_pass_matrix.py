@@ -25,10 +25,14 @@ EFFECTS = [
     ("claim", "", "waitDIOTrigger();", "waitTandemTrigger();", VESKA, True),
     ("random draw", "", "randomUniform(64);", "playWave(randomUniform(64));", MELKA, False),
     ("wave index", "wave w = ones(32);", 'assignWaveIndex(w, 5, "x");', 'assignWaveIndex(w, 5, "x");', MELKA, True),
+    # A copy that an index set apart stands for its wave until it is renamed:
+    # the play after builds nothing new.
+    ("copy's name", "wave w = ones(32);\nwave u = ones(32);\nplayWave(w, u);\nassignWaveIndex(w, 5);",
+     'assignWaveIndex(w, 5, "x");', "playWave(w, u);", MELKA, True),
     # The option's claim shows in the image's required options.
     ("device option", "", "resetOscPhase();", "wait(1);", VESKA_PARO, True),
 ]
-SHOWN_ONLY_OUTSIDE_TRIALS = {"claim", "wave index"}
+SHOWN_ONLY_OUTSIDE_TRIALS = {"claim", "wave index", "copy's name"}
 
 # The helpers a call reaches the effect through: one per kind of place a
 # call stands in. Their definitions are passes too, so a program that calls
