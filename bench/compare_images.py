@@ -147,6 +147,36 @@ WAVE_SNIPPETS = {
                               "do {\n  playWave(ones(32));\n} while (more());\n",
     "store-in-call-in-run-time-loop": "cvar g = 0;\nvoid f() { g += 1; }\nvar r = getUserReg(0);\n"
                                       "while (r) {\n  f();\n  r -= 1;\n}\n",
+    # Waves of every source made in every kind of pass, wherever it stands;
+    # the pass's end takes them out of the table again.
+    "waves-made-in-passes": "wave keep = ones(32);\n"
+                            "void make(cvar n) {\n  wave g = sine(32, 1, n, 1);\n  wave c = \"csv_one\";\n"
+                            "  wave r = \"raw_marker\";\n  playWave(g);\n  playWave(c);\n  playWave(r);\n"
+                            "  playWave(\"csv_short\");\n}\n"
+                            "void uncalled() { make(9); }\nvoid outer(cvar n) { make(n); make(n + 1); }\n"
+                            "if (0) { make(1); } else { wait(1); }\nif (1) { make(2); } else { make(3); }\n"
+                            "switch (1) { case 0: outer(4); case 1: wait(2); }\n"
+                            "for (cvar i = 0; i < 2; i++) { if (i == 5) { make(i); } else { wait(3); } }\n"
+                            "repeat (2) { make(6); }\ncvar q = 1 ? 2 : outer(7);\n"
+                            "if (0) { for (cvar j = 0; j < 3; j++) { wave x = sine(32, 1, j, 1); } }\n"
+                            "playWave(keep);\n",
+    # Names, indices, samples, shared waves and claims changed in passes.
+    "wave-changes-in-passes": "wave a = sine(32, 1, 0, 1);\nwave b = sine(32, 1, 0, 1);\n"
+                              "wave c = \"csv_lines\";\n"
+                              "void idx(cvar n) { assignWaveIndex(ones(32), n, \"renamed\"); }\n"
+                              "void store() { a[1] = 0.25; b = a; }\ncvar marked() { idx(8); return 1; }\n"
+                              "void uncalled() { idx(4); store(); }\n"
+                              "if (0) { idx(5); store(); } else { wait(1); }\n"
+                              "switch (1) { case 0: idx(6); store(); case 1: wait(2); }\n"
+                              "for (cvar i = 0; i < 2; i++) { if (i == 7) { store(); } }\n"
+                              "repeat (2) { a[2] = 0.5; }\n"
+                              "cvar t = 0 && marked();\n"
+                              "idx(3);\nb[0] = 0.5;\nplayWave(a);\nplayWave(b);\nplayWave(c);\n",
+    "claims-in-passes": "wave a = sine(32, 1, 0, 1);\nvoid dio() { setWaveDIO(0, 1, a); waitDIOTrigger(); }\n"
+                        "void uncalled() { dio(); }\nif (0) { dio(); } else { wait(1); }\n"
+                        "switch (1) { case 0: dio(); case 1: wait(2); }\n"
+                        "repeat (2) { randomUniform(32); }\nif (0) { playWave(randomUniform(32)); }\n"
+                        "dio();\nplayWave(a);\nplayWave(randomUniform(32));\n",
     # Elements of file waves read and stored before anything plays the file,
     # next to a generated wave and a wave named by a string.
     "file-wave-elements": 'wave a = "csv_one";\na[0] = 0.25;\nplayWave(a);\n'

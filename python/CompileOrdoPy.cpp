@@ -7,6 +7,7 @@
 
 #include "driver/CompileOrdo.hpp"
 #include "driver/CompileOrdoSpan.hpp"
+#include "image/LibElf.hpp"
 #include "support/ThreadState.hpp"
 
 #include <memory>
@@ -172,6 +173,7 @@ void prepareThreadForCompile()
     } catch (const std::bad_alloc&) {
         // The runtime's exception state of this thread now exists.
     }
+    libelf::prepareThread();
     ThreadState::forThread();
 }
 

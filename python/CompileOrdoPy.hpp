@@ -13,14 +13,14 @@ namespace velora {
 pybind11::tuple compileOrdoPy(const pybind11::str& code, const pybind11::str& devtype, const pybind11::object& options,
                               CoreIndex index, const pybind11::kwargs& kwargs);
 
-// The thread-local storage of a module loaded at run time (this one's, and
-// the C++ runtime's exception state, which the first throw needs) is made
-// on a thread's first use of it, and the C library ends the process when it
-// cannot be: a compile that runs out of memory would take the interpreter
-// down instead of raising MemoryError. Each thread makes both, and its
-// compile state (support/ThreadState.hpp), before anything else: at import
-// for the importing thread, and at the start of its first compile for any
-// other.
+// The thread-local storage of a module loaded at run time (this one's,
+// libelf's, and the C++ runtime's exception state, which the first throw
+// needs) is made on a thread's first use of it, and the C library ends the
+// process when it cannot be: a compile that runs out of memory would take
+// the interpreter down instead of raising MemoryError. Each thread makes
+// them all, and its compile state (support/ThreadState.hpp), before
+// anything else: at import for the importing thread, and at the start of
+// its first compile for any other.
 void prepareThreadForCompile();
 
 // Binds compile_ordo on the module under `name`.

@@ -12,6 +12,11 @@ namespace velora {
 // The values of one evaluation result. Nearly every result holds one value
 // or none, so one value is kept in place and only an argument list of two
 // or more takes heap memory. Reads like a vector of EvalResultValue.
+//
+// The list beside the one value holds nothing unless there are two or more
+// values, and a copy that runs out of memory (a value's text) changes
+// nothing: results are kept on their thread and used again, by the next
+// compile too, so one left half copied would hand old values to it.
 class EvalResultValues {
 public:
     EvalResultValues() = default;
@@ -20,6 +25,37 @@ public:
         for (const EvalResultValue& value : values) {
             push_back(value);
         }
+    }
+    EvalResultValues(const EvalResultValues& other) = default;
+    EvalResultValues(EvalResultValues&& other) noexcept
+        : count_(std::exchange(other.count_, 0)), one_(std::move(other.one_)), many_(std::move(other.many_))
+    {
+        other.many_.clear();
+    }
+    EvalResultValues& operator=(const EvalResultValues& other)
+    {
+        if (this == &other) {
+            return *this;
+        }
+        if (other.count_ <= 1) {
+            one_ = other.one_;
+            clearMany();
+        } else {
+            std::vector<EvalResultValue> copy(other.many_);
+            many_.swap(copy);
+        }
+        count_ = other.count_;
+        return *this;
+    }
+    EvalResultValues& operator=(EvalResultValues&& other) noexcept
+    {
+        if (this != &other) {
+            one_ = std::move(other.one_);
+            many_ = std::move(other.many_);
+            other.many_.clear();
+            count_ = std::exchange(other.count_, 0);
+        }
+        return *this;
     }
 
     std::size_t size() const { return count_; }
@@ -51,8 +87,13 @@ public:
             one_ = value;
         } else if (count_ == 1) {
             many_.reserve(4);
-            many_.push_back(one_);
-            many_.push_back(value);
+            try {
+                many_.push_back(one_);
+                many_.push_back(value);
+            } catch (...) {
+                many_.clear();
+                throw;
+            }
         } else {
             many_.push_back(value);
         }
@@ -69,8 +110,8 @@ public:
     // Exactly one value.
     void assignOne(const EvalResultValue& value)
     {
-        clearMany();
         one_ = value;
+        clearMany();
         count_ = 1;
     }
     void assignOne(EvalResultValue&& value)
@@ -83,8 +124,14 @@ public:
     // Appends the values of another result, in order.
     void append(const EvalResultValues& other)
     {
-        for (const EvalResultValue& value : other) {
-            push_back(value);
+        const std::size_t before = count_;
+        try {
+            for (const EvalResultValue& value : other) {
+                push_back(value);
+            }
+        } catch (...) {
+            resize(before);
+            throw;
         }
     }
 
@@ -104,14 +151,14 @@ public:
 private:
     void clearMany()
     {
-        if (count_ > 1) {
+        if (!many_.empty()) {
             many_.clear();
         }
     }
     void pop_back()
     {
         if (count_ == 2) {
-            one_ = many_.front();
+            one_ = std::move(many_.front());
             many_.clear();
         } else if (count_ > 2) {
             many_.pop_back();

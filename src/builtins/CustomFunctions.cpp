@@ -257,7 +257,7 @@ void CustomFunctions::claimExternalTriggering(int kind)
         throw CustomFunctionsException(ErrorMessages::text(msg::kDioAndTandemMixed));
     }
     if (effectJournal::recording() && externalTriggering_ != kind) {
-        effectJournal::record([this, kept = externalTriggering_] { externalTriggering_ = kept; });
+        effectJournal::record([this, kept = externalTriggering_]() noexcept { externalTriggering_ = kept; });
     }
     externalTriggering_ = kind;
 }

@@ -41,7 +41,7 @@ void InstrumentNodes::addUsedNode(const NodeMapEntry& entry, NodeAccessMode mode
         usedNodes.push_back(entry);
     }
     if (effectJournal::recording() && (newMode || newNode)) {
-        effectJournal::record([this, entry, mode, newNode] {
+        effectJournal::record([this, entry, mode, newNode]() noexcept {
             const auto modes = nodeUsage.find(entry);
             modes->second.erase(static_cast<int>(mode));
             if (modes->second.empty()) {
@@ -66,7 +66,7 @@ bool InstrumentNodes::hasOption(const std::string& name)
         return false;
     }
     if (usedOptions.insert(name).second && effectJournal::recording()) {
-        effectJournal::record([this, name] { usedOptions.erase(name); });
+        effectJournal::record([this, name]() noexcept { usedOptions.erase(name); });
     }
     return true;
 }

@@ -65,7 +65,7 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
         }
         indexedWaveNames_.insert(newName);
         if (effectJournal::recording()) {
-            effectJournal::record([this, newName] { indexedWaveNames_.erase(newName); });
+            effectJournal::record([this, newName]() noexcept { indexedWaveNames_.erase(newName); });
         }
     }
 

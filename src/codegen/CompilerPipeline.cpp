@@ -12,7 +12,6 @@
 #include "asm/GraphLinks.hpp"
 #include "codegen/FlagGuard.hpp"
 #include "codegen/WriteFile.hpp"
-#include "frontend/EffectJournal.hpp"
 #include "frontend/Expression.hpp"
 #include "frontend/GlobalResources.hpp"
 #include "frontend/ResourcesException.hpp"
@@ -343,11 +342,7 @@ Compiler::Result Compiler::evaluateProgram(const ExpressionPtr& root, const Scop
     } forgetList{programList};
     const FlagGuard noTexts(buildTexts, false);
     try {
-        Result evaluated = evaluate(root, globalScope);
-        // An undo that failed while an exception left its pass, which a
-        // caller caught, ends the compile here at the latest.
-        effectJournal::throwIfBroken();
-        return evaluated;
+        return evaluate(root, globalScope);
     } catch (const CompileCancelled&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,8 @@
 #include "frontend/EffectJournal.hpp"
 #include "frontend/Resources.hpp"
 
+#include <cstddef>
+
 namespace velora {
 
 // The one way into a pass whose effects must not be kept. The passes:
@@ -30,11 +32,15 @@ namespace velora {
 class DryRunGuard {
 public:
     explicit DryRunGuard(Resources& scope) : scope_(scope), saved_(scope.dryRun) { scope_.dryRun = true; }
-    // The pass's end may throw (effectJournal::Pass).
-    ~DryRunGuard() noexcept(false) { scope_.dryRun = saved_; }
+    ~DryRunGuard() { scope_.dryRun = saved_; }
 
+    // Held by a scope only, as its pass (effectJournal::Pass).
     DryRunGuard(const DryRunGuard&) = delete;
+    DryRunGuard(DryRunGuard&&) = delete;
     DryRunGuard& operator=(const DryRunGuard&) = delete;
+    DryRunGuard& operator=(DryRunGuard&&) = delete;
+    static void* operator new(std::size_t) = delete;
+    static void* operator new[](std::size_t) = delete;
 
 private:
     Resources& scope_;

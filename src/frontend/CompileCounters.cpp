@@ -45,7 +45,7 @@ std::mt19937_64& randomEngine()
     // A pass whose effects must not be kept gets the engine's state put
     // back: copied only when the pass uses the engine, once per pass.
     if (state.keptFor.keepOnce()) {
-        effectJournal::record([&engine, kept = engine] { engine = kept; });
+        effectJournal::record([&engine, kept = engine]() noexcept { engine = kept; });
     }
     return engine;
 }

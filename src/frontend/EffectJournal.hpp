@@ -3,9 +3,9 @@
 #include "frontend/UndoStack.hpp"
 #include "support/ThreadState.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace velora::effectJournal {
@@ -29,8 +29,6 @@ struct Journal {
     uint64_t passesOpened = 0;
     // The innermost open pass, 0 outside any.
     uint64_t currentPass = 0;
-    // What an undo threw while an exception unwound through its pass.
-    std::exception_ptr broken;
 };
 
 // The compile's journal, in its state on the thread; a compile that never
@@ -78,57 +76,50 @@ public:
 private:
     uint64_t pass_ = 0;
 };
-// Throws what a failed undo kept (see Pass); the compile asks when its
-// evaluation ends.
-void throwIfBroken();
-
-namespace detail {
-[[noreturn]] void throwBroken(const Journal& journal);
-// The compile's undos, after throwIfBroken.
-inline UndoStack& undosToRecordIn()
-{
-    Journal& journal = CompileJournal::forCompile();
-    if (journal.broken) {
-        throwBroken(journal);
-    }
-    return journal.undos;
-}
-}  // namespace detail
-
-// How to put back a change: any callable, run when the innermost pass ends,
-// after the undos recorded later. Only while recording(). A failure to
-// record (out of memory) leaves the change unrecorded and ends the compile:
-// nothing between here and compile_ordo turns std::bad_alloc into anything
-// else.
+// How to put back a change: any callable that cannot fail, run when the
+// innermost pass ends, after the undos recorded later. Only while
+// recording(), and only once the change is whole: a change that fails half
+// way is left out or taken back by the one that makes it. What the undo
+// needs is taken now (the kept value moved in, a container's room made), so
+// that running it needs no memory. A failure to record (out of memory)
+// leaves the change unrecorded and ends the compile: nothing between here
+// and compile_ordo turns std::bad_alloc into anything else.
 template <typename Undo>
 void record(Undo&& undo)
 {
-    detail::undosToRecordIn().push(std::forward<Undo>(undo));
+    static_assert(std::is_nothrow_invocable_v<std::decay_t<Undo>&>,
+                  "an undo runs at the end of a pass, which cannot fail: make it noexcept");
+    CompileJournal::forCompile().undos.push(std::forward<Undo>(undo));
 }
 
 // One pass, from construction to destruction, which undoes what the pass
-// recorded, newest first.
-//
-// An undo that fails leaves the state half restored, so the compile must
-// end: its exception (std::bad_alloc) leaves the destructor; while another
-// exception unwinds through the pass it is kept instead and thrown by the
-// next pass, record or throwIfBroken. A pass that ends while a pass opened
-// inside it is still open is an internal error (CompilerException), thrown
-// the same way after the inner pass's undos have run too.
+// recorded, newest first. Its end cannot fail, as no undo can: so a pass
+// ends the same whether its evaluation went well or an exception leaves
+// it, and evaluation never goes on over a half-restored state. Passes end
+// innermost first, as a scope holds each: a pass cannot be copied, moved
+// or made on the heap. (One that ends while a pass opened inside it is
+// still open takes back that pass's changes too.)
 class Pass {
 public:
     Pass();
-    ~Pass() noexcept(false);
+    ~Pass();
     Pass(const Pass&) = delete;
+    Pass(Pass&&) = delete;
     Pass& operator=(const Pass&) = delete;
+    Pass& operator=(Pass&&) = delete;
+    static void* operator new(std::size_t) = delete;
+    static void* operator new[](std::size_t) = delete;
 
 private:
+    // The journal of the compile that opened the pass: a compile inside it
+    // (a signal handler's) has its own.
+    Journal& journal_;
     std::size_t mark_;
     uint64_t enclosing_;
     uint64_t number_;
 };
 
-// Forgets every undo and a kept failure: a compile starts with none.
+// Forgets every undo: a compile starts with none.
 void reset();
 
 }  // namespace velora::effectJournal

@@ -36,6 +36,9 @@ int ordoerror(velora::ParserContext& context, velora::Expression** root, void* s
 // deeper input ends in the parser's "memory exhausted" error instead of an
 // ever-growing stack.
 #define YYMAXDEPTH 10000
+// The stacks grow in memory the context owns (ParserContext::allocateParserStack).
+#define YYMALLOC(bytes) context.allocateParserStack(bytes)
+#define YYFREE(block) context.freeParserStack(block)
 
 #include "frontend/ParserContext.hpp"
 

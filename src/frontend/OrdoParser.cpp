@@ -7,7 +7,9 @@
 #include "OrdoPrecedenceGrammar.hpp"
 #include "OrdoScanner.hpp"
 
+#include <cerrno>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -142,10 +144,14 @@ std::shared_ptr<Expression> OrdoParser::parseWith(OrdoGrammarKind grammar, Parse
 {
     yyscan_t scanner = nullptr;
     if (ordolex_init_extra(&context, &scanner) != 0) {
+        const bool outOfMemory = errno == ENOMEM;
         if (scanner != nullptr) {
             ordolex_destroy(scanner);
         }
         context.dropHeldReports();
+        if (outOfMemory) {
+            throw std::bad_alloc();
+        }
         VELORA_THROW(CompilerException("Lexer error while parsing sequence"));
     }
 
@@ -157,6 +163,9 @@ std::shared_ptr<Expression> OrdoParser::parseWith(OrdoGrammarKind grammar, Parse
         ordoprecparse(context, &parsed, session.scanner());
     } else {
         ordoparse(context, &parsed, session.scanner());
+    }
+    if (context.parserOutOfMemory()) {
+        throw std::bad_alloc();
     }
     std::unique_ptr<SyntaxTree> tree = context.takeTree();
     if (context.hasError() || context.hasPendingException()) {

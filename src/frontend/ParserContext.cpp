@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace velora {
@@ -19,6 +22,10 @@ void ParserContext::reset()
     pending_ = nullptr;
     holding_ = false;
     held_.clear();
+    for (auto& stack : parserStacks_) {
+        stack.reset();
+    }
+    parserOutOfMemory_ = false;
 }
 
 void ParserContext::setErrorCallback(LineReporter callback)
@@ -296,6 +303,37 @@ Expression* ParserContext::setDeclarationType(Expression* list, Expression* type
         tree_->recycle(typeNode);
     }
     return list;
+}
+
+void* ParserContext::allocateParserStack(std::size_t bytes) noexcept
+{
+    for (auto& stack : parserStacks_) {
+        if (!stack) {
+            stack.reset(std::malloc(bytes));
+            parserOutOfMemory_ = parserOutOfMemory_ || !stack;
+            return stack.get();
+        }
+    }
+    return nullptr;
+}
+
+void ParserContext::freeParserStack(void* block) noexcept
+{
+    for (auto& stack : parserStacks_) {
+        if (stack.get() == block) {
+            stack.reset();
+            return;
+        }
+    }
+}
+
+void throwScannerFailure(const char* message)
+{
+    static constexpr std::string_view kOutOfMemory = "out of dynamic memory";
+    if (std::string_view(message).starts_with(kOutOfMemory)) {
+        throw std::bad_alloc();
+    }
+    throw std::runtime_error(message);
 }
 
 }  // namespace velora

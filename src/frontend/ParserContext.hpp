@@ -5,7 +5,10 @@
 #include "frontend/VarType.hpp"
 #include "support/Reporter.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -70,6 +73,17 @@ public:
         }
         return askToStop();
     }
+
+    // The parser's stacks, beyond the room it starts with, grow in memory
+    // the context owns, so that a parse that an exception leaves frees them
+    // too (at the next reset at the latest), and that a stack that cannot
+    // grow for want of memory is told from one at its depth limit: both
+    // end the parse with "memory exhausted", only the second is the
+    // program's error. The parser holds two at most, the old and the new.
+    void* allocateParserStack(std::size_t bytes) noexcept;
+    void freeParserStack(void* block) noexcept;
+    // Whether a stack could not grow since the last reset.
+    bool parserOutOfMemory() const noexcept { return parserOutOfMemory_; }
 
     // A fresh tree for the nodes built from now on; the nodes built so far
     // go with the old one.
@@ -149,6 +163,16 @@ private:
     bool holding_ = false;
     std::vector<HeldReport> held_;
     std::unique_ptr<SyntaxTree> tree_ = std::make_unique<SyntaxTree>();
+    struct FreeBlock {
+        void operator()(void* block) const noexcept { std::free(block); }
+    };
+    std::array<std::unique_ptr<void, FreeBlock>, 2> parserStacks_;
+    bool parserOutOfMemory_ = false;
 };
+
+// What the scanner does where flex would print a fatal error and end the
+// process: its allocation failures are std::bad_alloc, the rest
+// std::runtime_error with flex's message.
+[[noreturn]] void throwScannerFailure(const char* message);
 
 }  // namespace velora

@@ -618,7 +618,7 @@ void Resources::recordUndo(Resources& owner, const Variable& variable, KeptVaria
     // the undo needs no memory.
     effectJournal::record([scope = owner.weak_from_this(),
                            position = static_cast<std::size_t>(&variable - owner.variables.data()),
-                           kept = std::move(kept)]() mutable {
+                           kept = std::move(kept)]() mutable noexcept {
         if (const std::shared_ptr<Resources> alive = scope.lock()) {
             if (position < alive->variables.size()) {
                 Variable& restored = alive->variables[position];

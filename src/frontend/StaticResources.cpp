@@ -54,7 +54,7 @@ Resources::Variable* Resources::findPredefined(StaticResources& scope, const Nam
     if (key.name == kDeviceSampleRate && !scope.deviceSampleRateUsed) {
         scope.deviceSampleRateUsed = true;
         if (effectJournal::recording()) {
-            effectJournal::record([&scope] { scope.deviceSampleRateUsed = false; });
+            effectJournal::record([&scope]() noexcept { scope.deviceSampleRateUsed = false; });
         }
     }
     Variable* found = scope.findVariable(key);

@@ -42,13 +42,13 @@ UndoStack::Place UndoStack::allocate(std::size_t size, std::size_t align)
     return {blocks_.back().bytes.get() + start, current_};
 }
 
-void UndoStack::release(const Place& place)
+void UndoStack::release(const Place& place) noexcept
 {
     current_ = place.block;
     used_ = static_cast<std::size_t>(static_cast<std::byte*>(place.object) - blocks_[place.block].bytes.get());
 }
 
-void UndoStack::unwindTo(std::size_t mark)
+void UndoStack::unwindTo(std::size_t mark) noexcept
 {
     while (entries_.size() > mark) {
         const Entry entry = entries_.back();
@@ -62,7 +62,7 @@ void UndoStack::unwindTo(std::size_t mark)
     }
 }
 
-void UndoStack::dropTo(std::size_t mark)
+void UndoStack::dropTo(std::size_t mark) noexcept
 {
     while (entries_.size() > mark) {
         const Entry entry = entries_.back();

@@ -10,10 +10,10 @@
 namespace velora {
 
 // The undos of the effect journal's open passes (EffectJournal.hpp), run
-// and taken off newest first. An undo is any callable; it lives in blocks
-// of memory that never move and are used again as the stack shrinks and
-// grows, so that recording one costs no allocation of its own: a program
-// with many passes records a few undos in each.
+// and taken off newest first. An undo is any callable that cannot fail; it
+// lives in blocks of memory that never move and are used again as the
+// stack shrinks and grows, so that recording one costs no allocation of its
+// own: a program with many passes records a few undos in each.
 class UndoStack {
 public:
     UndoStack() = default;
@@ -29,6 +29,7 @@ public:
     void push(Undo&& undo)
     {
         using Held = std::decay_t<Undo>;
+        static_assert(std::is_nothrow_invocable_v<Held&> && std::is_nothrow_destructible_v<Held>);
         if (entries_.size() == entries_.capacity()) {
             entries_.reserve(entries_.empty() ? 64 : 2 * entries_.size());
         }
@@ -45,11 +46,10 @@ public:
     std::size_t size() const { return entries_.size(); }
 
     // Runs the undos above `mark`, newest first, each destroyed after it
-    // ran. One that throws is destroyed too and its exception passes, the
-    // undos below it left in place.
-    void unwindTo(std::size_t mark);
+    // ran.
+    void unwindTo(std::size_t mark) noexcept;
     // Destroys the undos above `mark` without running them.
-    void dropTo(std::size_t mark);
+    void dropTo(std::size_t mark) noexcept;
     // Lets go of the memory of all but the first block; only when empty.
     void trim();
 
@@ -62,7 +62,7 @@ private:
     struct Entry {
         Place place;
         // Runs the undo when asked, and destroys it either way.
-        void (*finish)(void* object, bool run);
+        void (*finish)(void* object, bool run) noexcept;
     };
     struct Block {
         std::unique_ptr<std::byte[]> bytes;
@@ -70,21 +70,18 @@ private:
     };
 
     template <typename Held>
-    static void runAndDestroy(void* object, bool run)
+    static void runAndDestroy(void* object, bool run) noexcept
     {
         Held& undo = *static_cast<Held*>(object);
-        struct Destroy {
-            Held& held;
-            ~Destroy() { held.~Held(); }
-        } destroy{undo};
         if (run) {
             undo();
         }
+        undo.~Held();
     }
 
     Place allocate(std::size_t size, std::size_t align);
     // Gives back the newest object's memory.
-    void release(const Place& place);
+    void release(const Place& place) noexcept;
 
     std::vector<Entry> entries_;
     std::vector<Block> blocks_;

@@ -79,6 +79,9 @@ public:
     double toDouble() const { return type_ == ValueType::eDOUBLE ? number_.double_ : otherToDouble(); }
     int32_t toInt() const;
     std::string toString() const;
+    // The text of a string value, read in place (toString copies it); a
+    // moved-from one holds none. Only for a string value.
+    const std::string& text() const;
 
     // Values of different tags are never equal; there is no ordering.
     bool operator==(const Value& other) const;
@@ -96,9 +99,6 @@ private:
         std::swap(type_, other.type_);
         std::swap(number_, other.number_);
     }
-    // The text of a string value; a moved-from one holds none.
-    const std::string& text() const;
-
     // Values are copied at every evaluated node and kept in every declared
     // name's record: the payload is one word, a string's text on the heap, so
     // a value takes 16 bytes and a number copies as a few moves.

@@ -55,7 +55,10 @@ public:
     // then places segments and section addresses on that layout.
     bool build();
     // libelf's own save to the descriptor given at construction.
-    bool saveToDescriptor() { return elf_update(elf_.get(), ELF_C_WRITE) >= 0; }
+    bool saveToDescriptor()
+    {
+        return libelf::checked([&] { return elf_update(elf_.get(), ELF_C_WRITE); }) >= 0;
+    }
     // The file as pieces in offset order, for saving without libelf's I/O.
     bool pieces(std::vector<Piece>& out);
     uint64_t fileSize() const noexcept { return fileSize_; }
@@ -75,16 +78,18 @@ private:
     std::vector<char> ehdrBytes_, phdrBytes_, shdrBytes_;
 };
 
+// libelf's calls that may need memory go through libelf::checked, which
+// turns running out into std::bad_alloc.
 bool ElfWriter::Image::build()
 {
     if (!libelf::ready() || !fits32(writer_.codeBase_)) {
         return false;
     }
-    elf_.reset(elf_begin(fd_, ELF_C_WRITE, nullptr));
+    elf_.reset(libelf::checked([&] { return elf_begin(fd_, ELF_C_WRITE, nullptr); }));
     if (!elf_) {
         return false;
     }
-    Elf32_Ehdr* ehdr = elf32_newehdr(elf_.get());
+    Elf32_Ehdr* ehdr = libelf::checked([&] { return elf32_newehdr(elf_.get()); });
     if (ehdr == nullptr) {
         return false;
     }
@@ -94,13 +99,14 @@ bool ElfWriter::Image::build()
     ehdr->e_machine = EM_NONE;
     ehdr->e_version = EV_CURRENT;
     ehdr->e_entry = static_cast<Elf32_Addr>(writer_.codeBase_);
-    if (!writer_.segments_.empty() && elf32_newphdr(elf_.get(), writer_.segments_.size()) == nullptr) {
+    if (!writer_.segments_.empty() &&
+        libelf::checked([&] { return elf32_newphdr(elf_.get(), writer_.segments_.size()); }) == nullptr) {
         return false;
     }
     if (!addSections()) {
         return false;
     }
-    const off_t size = elf_update(elf_.get(), ELF_C_NULL);
+    const off_t size = libelf::checked([&] { return elf_update(elf_.get(), ELF_C_NULL); });
     if (size < 0 || !fits32(static_cast<uint64_t>(size))) {
         return false;
     }
@@ -142,12 +148,14 @@ bool ElfWriter::Image::addSections()
 
     auto newSection = [this](uint32_t nameOffset, uint32_t type, uint32_t flags, uint64_t alignment,
                              uint64_t address, const void* bytes, uint64_t size) -> Elf_Scn* {
-        Elf_Scn* scn = elf_newscn(elf_.get());
+        // One that runs out of memory may still return a section, without
+        // its header.
+        Elf_Scn* scn = libelf::checked([&] { return elf_newscn(elf_.get()); });
         if (scn == nullptr) {
             return nullptr;
         }
-        Elf32_Shdr* shdr = elf32_getshdr(scn);
-        Elf_Data* data = elf_newdata(scn);
+        Elf32_Shdr* shdr = libelf::checked([&] { return elf32_getshdr(scn); });
+        Elf_Data* data = libelf::checked([&] { return elf_newdata(scn); });
         if (shdr == nullptr || data == nullptr) {
             return nullptr;
         }
@@ -205,12 +213,18 @@ bool ElfWriter::Image::placeSegments()
         if (segment.sections.empty()) {
             return false;
         }
-        Elf32_Shdr* first = elf32_getshdr(scns_[segment.sections.front()]);
+        const Elf32_Shdr* first = elf32_getshdr(scns_[segment.sections.front()]);
+        if (first == nullptr) {
+            return false;
+        }
         const uint64_t start = first->sh_offset;
         uint64_t fileEnd = start;
         uint64_t memoryEnd = segment.address;
         for (std::size_t index : segment.sections) {
             Elf32_Shdr* shdr = elf32_getshdr(scns_[index]);
+            if (shdr == nullptr) {
+                return false;
+            }
             if (shdr->sh_type == SHT_NOBITS) {
                 memoryEnd = std::max<uint64_t>(memoryEnd, uint64_t{shdr->sh_addr} + shdr->sh_size);
                 continue;
@@ -282,7 +296,8 @@ bool ElfWriter::Image::translateHeaders()
     }
     std::vector<Elf32_Shdr> shdrs(shnum);
     for (std::size_t i = 0; i < shnum; ++i) {
-        const Elf32_Shdr* shdr = elf32_getshdr(elf_getscn(elf_.get(), i));
+        Elf_Scn* scn = elf_getscn(elf_.get(), i);
+        const Elf32_Shdr* shdr = scn == nullptr ? nullptr : elf32_getshdr(scn);
         if (shdr == nullptr) {
             return false;
         }
@@ -307,10 +322,14 @@ bool ElfWriter::Image::pieces(std::vector<Piece>& out)
     }
     for (Elf_Scn* scn = elf_nextscn(elf_.get(), nullptr); scn != nullptr; scn = elf_nextscn(elf_.get(), scn)) {
         const Elf32_Shdr* shdr = elf32_getshdr(scn);
+        if (shdr == nullptr) {
+            return false;
+        }
         if (shdr->sh_type == SHT_NOBITS) {
             continue;
         }
-        for (Elf_Data* data = elf_getdata(scn, nullptr); data != nullptr; data = elf_getdata(scn, data)) {
+        for (Elf_Data* data = libelf::checked([&] { return elf_getdata(scn, nullptr); }); data != nullptr;
+             data = libelf::checked([&] { return elf_getdata(scn, data); })) {
             if (data->d_size > 0) {
                 out.push_back({uint64_t{shdr->sh_offset} + static_cast<uint64_t>(data->d_off),
                                static_cast<const char*>(data->d_buf), data->d_size});

@@ -45,7 +45,7 @@ std::size_t hashValue(const Value& value)
         return keyedByClass(x) ? realClass(x) : std::hash<double>{}(x);
     }
     case ValueType::eSTRING:
-        return std::hash<std::string>{}(value.toString());
+        return std::hash<std::string>{}(value.text());
     default:
         return 0;
     }

@@ -38,7 +38,7 @@ struct KeptFields {
           reuseBlocked(wave.reuseBlocked)
     {
     }
-    void restore(WaveformFront& wave)
+    void restore(WaveformFront& wave) noexcept
     {
         wave.setApart = std::move(setApart);
         wave.useCount = useCount;
@@ -88,7 +88,7 @@ std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<s
 
 void WavetableFront::recordFieldsUndo(const std::shared_ptr<WaveformFront>& wave)
 {
-    effectJournal::record([wave, kept = KeptFields(*wave)]() mutable { kept.restore(*wave); });
+    effectJournal::record([wave, kept = KeptFields(*wave)]() mutable noexcept { kept.restore(*wave); });
 }
 
 void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave)
@@ -96,7 +96,7 @@ void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wa
     if (!wave->samplesKeptFor.keepOnce()) {
         return;
     }
-    effectJournal::record([wave, data = wave->signal.data, marker = wave->signal.marker]() mutable {
+    effectJournal::record([wave, data = wave->signal.data, marker = wave->signal.marker]() mutable noexcept {
         wave->signal.data = std::move(data);
         wave->signal.marker = std::move(marker);
     });
@@ -105,7 +105,7 @@ void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wa
 int32_t WavetableFront::takeNameCounter()
 {
     if (effectJournal::recording()) {
-        effectJournal::record([this, counter = manager.waveIndex] { manager.waveIndex = counter; });
+        effectJournal::record([this, counter = manager.waveIndex]() noexcept { manager.waveIndex = counter; });
     }
     return manager.waveIndex++;
 }
@@ -133,9 +133,11 @@ std::string WavetableFront::generatedName(const std::string& funcName, const std
         given = findPassName(key);
     }
     if (recording && given == nullptr) {
-        passNameIndex_.enterFirst(key, static_cast<uint32_t>(passNames_.size()),
-                                  [](uint32_t) { return static_cast<const PassName*>(nullptr); });
+        // Room first, so that the index never holds a position the list lacks.
+        passNameIndex_.reserve(passNames_.size() + 1);
         passNames_.push_back({key, call});
+        passNameIndex_.enterFirst(key, static_cast<uint32_t>(passNames_.size() - 1),
+                                  [](uint32_t) { return static_cast<const PassName*>(nullptr); });
     }
     return name;
 }
@@ -231,7 +233,7 @@ std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_p
 {
     restoreSamples(wave);
     if (effectJournal::recording()) {
-        effectJournal::record([this, counter = manager.waveIndex] { manager.waveIndex = counter; });
+        effectJournal::record([this, counter = manager.waveIndex]() noexcept { manager.waveIndex = counter; });
     }
     auto clone = manager.cloneWaveform(wave);
     madeInPass(*clone);
@@ -252,10 +254,15 @@ void WavetableFront::markChangedInPlace(const std::shared_ptr<WaveformFront>& wa
         sample >= signal.data.size()) {
         return;
     }
-    effectJournal::record([wave, sample, value = signal.data[sample], marker = signal.markerAt(sample)] {
-        if (sample < wave->signal.data.size()) {
-            wave->signal.data[sample] = value;
-            wave->signal.setMarker(sample, marker);
+    effectJournal::record([wave, sample, value = signal.data[sample], marker = signal.markerAt(sample)]() noexcept {
+        Signal& restored = wave->signal;
+        if (sample < restored.data.size()) {
+            restored.data[sample] = value;
+            // A marker byte that was set lies in a list that no store
+            // shortens; one that was not needs no list.
+            if (sample < restored.marker.size()) {
+                restored.marker[sample] = marker;
+            }
         }
     });
 }
@@ -278,7 +285,9 @@ void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, 
     // unshared program's calls would name the renamed wave too.
     if (!wave->copiedFrom.expired()) {
         if (effectJournal::recording()) {
-            effectJournal::record([wave, from = wave->copiedFrom] { wave->copiedFrom = from; });
+            effectJournal::record([wave, from = wave->copiedFrom]() mutable noexcept {
+                wave->copiedFrom = std::move(from);
+            });
         }
         wave->copiedFrom.reset();
     }
@@ -327,28 +336,29 @@ void WavetableFront::assignWaveIndex(const std::shared_ptr<WaveformFront>& wave,
     keepFieldsForUndo(wave);
     wave->waveIndex = indexRegistry.reserve(index);
     if (effectJournal::recording()) {
-        effectJournal::record([this, index] { indexRegistry.used.erase(index); });
+        effectJournal::record([this, index]() noexcept { indexRegistry.used.erase(index); });
     }
 }
 
 bool WavetableFront::addCacheUsage(uint64_t key, uint64_t bytes)
 {
+    const auto entered = cacheUsage.try_emplace(key, 0);
+    const auto claim = entered.first;
+    const uint64_t earlier = claim->second;
+    const uint64_t total = cacheUsageTotal;
+    cacheUsageTotal = cacheUsageTotal - earlier + bytes;
+    claim->second = bytes;
     if (effectJournal::recording()) {
-        const auto earlier = cacheUsage.find(key);
-        effectJournal::record([this, key, total = cacheUsageTotal,
-                               claim = earlier == cacheUsage.end() ? std::nullopt
-                                                                   : std::optional<uint64_t>(earlier->second)] {
-            if (claim) {
-                cacheUsage[key] = *claim;
+        const std::optional<uint64_t> kept = entered.second ? std::nullopt : std::optional<uint64_t>(earlier);
+        effectJournal::record([this, claim, total, kept]() noexcept {
+            if (kept) {
+                claim->second = *kept;
             } else {
-                cacheUsage.erase(key);
+                cacheUsage.erase(claim);
             }
             cacheUsageTotal = total;
         });
     }
-    uint64_t& claimed = cacheUsage[key];
-    cacheUsageTotal = cacheUsageTotal - claimed + bytes;
-    claimed = bytes;
     return cacheUsageTotal < deviceConstants->waveMemorySize;
 }
 

@@ -162,7 +162,7 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
     uses.byIdentity[identity].push_back(static_cast<uint32_t>(identityUses_.size()));
     identityUses_.push_back({node, static_cast<uint32_t>(slot), identity, list, use, playWord});
     if (recording) {
-        effectJournal::record([this, list, identity, indexIdentity] {
+        effectJournal::record([this, list, identity, indexIdentity]() noexcept {
             identityUses_.pop_back();
             WaveUses& kept = waveUses_[list];
             kept.byIdentity[identity].pop_back();
@@ -200,7 +200,7 @@ void WavetableFront::moveIdentityUses(WaveformFront& wave, uint32_t identity, Wa
     WaveUses& uses = waveUses_[list];
     if (effectJournal::recording()) {
         effectJournal::record([this, list, identity, moved, name = wave.name, copyName = copy.name,
-                               kept = uses.indexIdentity, settles = uses.settles] {
+                               kept = uses.indexIdentity, settles = uses.settles]() mutable noexcept {
             WaveUses& restored = waveUses_[list];
             restored.indexIdentity = kept;
             restored.settles = settles;
@@ -210,12 +210,14 @@ void WavetableFront::moveIdentityUses(WaveformFront& wave, uint32_t identity, Wa
                 use.identity = identity;
                 if (const std::shared_ptr<Node> node = use.node.lock()) {
                     std::optional<std::string>& named = node->wavesPerDev[use.slot];
+                    // The text held the name before the copy's, and an
+                    // assignment never shrinks its room: no memory needed.
                     if (named && *named == copyName) {
-                        named = name;
+                        named->assign(name);
                     }
                 }
             }
-            restored.byIdentity[identity] = moved;
+            restored.byIdentity[identity] = std::move(moved);
         });
     }
     const auto copyList = static_cast<uint32_t>(copy.identityUses);

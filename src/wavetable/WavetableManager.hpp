@@ -74,50 +74,84 @@ public:
         waveforms.reserve(waveforms.size() + more);
     }
 
+    // Whole or not at all: a wave that cannot be entered in every look-up
+    // leaves none, and the undo of a pass takes back only a wave it added.
     void add(std::shared_ptr<T> wave)
     {
         const auto position = static_cast<int32_t>(waveforms.size());
-        nameToIndex.emplace(wave->name, position);
-        if (effectJournal::recording()) {
-            effectJournal::record([this] { removeLast(); });
+        if (waveforms.size() == waveforms.capacity()) {
+            waveforms.reserve(std::max<std::size_t>(16, 2 * waveforms.size()));
         }
-        if constexpr (kFront) {
-            if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
-                generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
-                for (const Value& argument : wave->argumentValues) {
-                    if (argument.type() == ValueType::eSTRING) {
-                        madeFrom_[argument.toString()].push_back(position);
+        nameToIndex.emplace(wave->name, position);
+        try {
+            if constexpr (kFront) {
+                if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
+                    generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
+                    for (const Value& argument : wave->argumentValues) {
+                        if (argument.type() == ValueType::eSTRING) {
+                            madeFrom_[argument.text()].push_back(position);
+                        }
                     }
                 }
             }
+            if (effectJournal::recording()) {
+                effectJournal::record([this]() noexcept { removeLast(); });
+            }
+        } catch (...) {
+            forgetEntries(*wave, position);
+            throw;
         }
         waveforms.push_back(std::move(wave));
     }
 
     // The wave is found by identity, so renaming a wave that shares its name
-    // with an earlier one never moves that one's entry.
+    // with an earlier one never moves that one's entry. What needs memory is
+    // made before anything changes, and the undo puts back the entries it
+    // took out, so that it needs none.
     void renameWaveform(const std::shared_ptr<T>& wave, const std::string& newName)
     {
+        using Entry = typename decltype(nameToIndex)::node_type;
         const std::optional<int32_t> position = positionOf(wave);
-        const std::string oldName = wave->name;
+        const std::optional<int32_t> oldEntry = entryOf(wave->name);
+        const std::optional<int32_t> newEntry = entryOf(newName);
+        std::string name = newName;
+        Entry added;
+        if (position && !newEntry) {
+            // Made here and taken out again: the table keeps the room it grew to.
+            added = nameToIndex.extract(nameToIndex.try_emplace(newName, *position).first);
+        }
+        // From here nothing needs memory.
+        wave->name.swap(name);
+        const std::string& oldName = name;
+        Entry removed;
+        if (position) {
+            const auto old = nameToIndex.find(oldName);
+            if (old != nameToIndex.end() && old->second == *position) {
+                removed = nameToIndex.extract(old);
+                // The name finds the first other wave that has it, if any.
+                if (const std::optional<int32_t> first = firstWaveNamed(oldName)) {
+                    removed.mapped() = *first;
+                    nameToIndex.insert(std::move(removed));
+                }
+            }
+            if (added) {
+                nameToIndex.insert(std::move(added));
+            } else if (const auto entry = nameToIndex.find(wave->name); entry != nameToIndex.end()) {
+                entry->second = *position;
+            }
+        }
         if (effectJournal::recording()) {
-            effectJournal::record([this, wave, oldName, newName, oldEntry = entryOf(oldName),
-                                   newEntry = entryOf(newName)] {
-                wave->name = oldName;
-                setEntry(oldName, oldEntry);
-                setEntry(newName, newEntry);
+            effectJournal::record([this, wave, position, oldEntry, newEntry, previousName = std::move(name),
+                                   removed = std::move(removed)]() mutable noexcept {
+                if (position) {
+                    restoreEntry(wave->name, newEntry, removed);
+                }
+                wave->name.swap(previousName);
+                if (position) {
+                    restoreEntry(wave->name, oldEntry, removed);
+                }
             });
         }
-        wave->name = newName;
-        if (!position) {
-            return;
-        }
-        const auto old = nameToIndex.find(oldName);
-        if (old != nameToIndex.end() && old->second == *position) {
-            nameToIndex.erase(old);
-            enterFirstWaveNamed(oldName);
-        }
-        nameToIndex[newName] = *position;
     }
 
     std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& source)
@@ -254,39 +288,55 @@ private:
         return it == nameToIndex.end() ? std::nullopt : std::optional<int32_t>(it->second);
     }
 
-    void setEntry(const std::string& name, std::optional<int32_t> position)
+    // Points the name at the position it had, or takes it out when it had
+    // none. A name that the table lost in between is put back in the entry
+    // taken out for it, which has room in the table.
+    template <typename Entry>
+    void restoreEntry(const std::string& name, std::optional<int32_t> position, Entry& removed) noexcept
     {
-        if (position) {
-            nameToIndex[name] = *position;
-        } else {
-            nameToIndex.erase(name);
+        const auto entry = nameToIndex.find(name);
+        if (!position) {
+            if (entry != nameToIndex.end()) {
+                nameToIndex.erase(entry);
+            }
+        } else if (entry != nameToIndex.end()) {
+            entry->second = *position;
+        } else if (removed && removed.key() == name) {
+            removed.mapped() = *position;
+            nameToIndex.insert(std::move(removed));
         }
     }
 
     // Undoes the last add: the wave and its entries in the look-ups.
-    void removeLast()
+    void removeLast() noexcept
     {
         const auto position = static_cast<int32_t>(waveforms.size()) - 1;
-        const std::shared_ptr<T>& wave = waveforms.back();
-        const auto named = nameToIndex.find(wave->name);
+        forgetEntries(*waveforms.back(), position);
+        waveforms.pop_back();
+    }
+
+    // Takes the wave at `position` out of the look-ups, as far as it is in
+    // them. Needs no memory.
+    void forgetEntries(const T& wave, int32_t position) noexcept
+    {
+        const auto named = nameToIndex.find(wave.name);
         if (named != nameToIndex.end() && named->second == position) {
             nameToIndex.erase(named);
         }
         if constexpr (kFront) {
-            if (wave->type == Waveform::eGEN) {
-                forgetPosition(generatorCalls_, hashGeneratorCall(wave->genFunc, wave->argumentValues), position);
-                for (const Value& argument : wave->argumentValues) {
+            if (wave.type == Waveform::eGEN) {
+                forgetPosition(generatorCalls_, hashGeneratorCall(wave.genFunc, wave.argumentValues), position);
+                for (const Value& argument : wave.argumentValues) {
                     if (argument.type() == ValueType::eSTRING) {
-                        forgetPosition(madeFrom_, argument.toString(), position);
+                        forgetPosition(madeFrom_, argument.text(), position);
                     }
                 }
             }
         }
-        waveforms.pop_back();
     }
 
     template <typename Map, typename Key>
-    static void forgetPosition(Map& map, const Key& key, int32_t position)
+    static void forgetPosition(Map& map, const Key& key, int32_t position) noexcept
     {
         const auto bucket = map.find(key);
         if (bucket != map.end()) {
@@ -302,15 +352,15 @@ private:
         }
     }
 
-    // Keeps a name findable after the wave it pointed at was renamed away.
-    void enterFirstWaveNamed(const std::string& name)
+    // The first wave that has the name, if any.
+    std::optional<int32_t> firstWaveNamed(const std::string& name) const noexcept
     {
         for (std::size_t i = 0; i < waveforms.size(); ++i) {
             if (waveforms[i]->name == name) {
-                nameToIndex.emplace(name, static_cast<int32_t>(i));
-                return;
+                return static_cast<int32_t>(i);
             }
         }
+        return std::nullopt;
     }
 
     void dropFromReuse(int32_t position)
@@ -321,7 +371,7 @@ private:
             // The look-up skips a marked wave; a wave whose fields the pass
             // kept gets its mark back with them.
             if (!wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass()) {
-                effectJournal::record([blocked = wave.get()] { blocked->reuseBlocked = false; });
+                effectJournal::record([blocked = wave.get()]() noexcept { blocked->reuseBlocked = false; });
             }
             wave->reuseBlocked = true;
             return;

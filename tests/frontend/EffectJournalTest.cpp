@@ -1,13 +1,12 @@
 #include "frontend/EffectJournal.hpp"
-#include "support/CompilerException.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
-#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace velora;
@@ -21,16 +20,16 @@ TEST(EffectJournalTest, APassUndoesWhatItRecordedNewestFirstAndNestedPassesTheir
         effectJournal::Pass outer;
         const uint64_t outerPass = effectJournal::currentPass();
         EXPECT_TRUE(effectJournal::recording());
-        effectJournal::record([&] { undone += "a"; });
+        effectJournal::record([&]() noexcept { undone += "a"; });
         {
             effectJournal::Pass inner;
             EXPECT_NE(effectJournal::currentPass(), outerPass);
-            effectJournal::record([&] { undone += "b"; });
-            effectJournal::record([&] { undone += "c"; });
+            effectJournal::record([&]() noexcept { undone += "b"; });
+            effectJournal::record([&]() noexcept { undone += "c"; });
         }
         EXPECT_EQ(undone, "cb");
         EXPECT_EQ(effectJournal::currentPass(), outerPass);
-        effectJournal::record([&] { undone += "d"; });
+        effectJournal::record([&]() noexcept { undone += "d"; });
     }
     EXPECT_EQ(undone, "cbda");
     EXPECT_FALSE(effectJournal::recording());
@@ -44,75 +43,41 @@ TEST(EffectJournalTest, APassLeftByAnExceptionUndoesToo)
     try {
         effectJournal::Pass pass;
         value = 2;
-        effectJournal::record([&] { value = 1; });
+        effectJournal::record([&]() noexcept { value = 1; });
         throw std::runtime_error("left");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(value, 1);
 }
 
-// An undo that fails leaves the state half restored, so the compile must
-// end with that failure: from the pass's end, or, while another exception
-// leaves the pass, from whatever asks the journal next.
-TEST(EffectJournalTest, AFailedUndoEndsTheCompileWithItsException)
+// A pass's end cannot fail, so only a scope holds a pass: it cannot be
+// copied, moved or made on the heap, and passes end innermost first.
+template <typename T>
+concept MadeOnTheHeap = requires { new T; };
+static_assert(!std::is_copy_constructible_v<effectJournal::Pass> &&
+              !std::is_move_constructible_v<effectJournal::Pass> &&
+              !std::is_copy_assignable_v<effectJournal::Pass> && !std::is_move_assignable_v<effectJournal::Pass>);
+static_assert(!MadeOnTheHeap<effectJournal::Pass>);
+static_assert(std::is_nothrow_destructible_v<effectJournal::Pass>);
+
+// A std::optional is the one holder left that can end a pass out of order:
+// the end of the pass around it takes its changes back too, and its own end
+// leaves no pass open.
+TEST(EffectJournalTest, APassEndingAfterTheOneAroundItLeavesNoPassOpen)
 {
     effectJournal::reset();
     std::string undone;
-    EXPECT_THROW(
-        {
-            effectJournal::Pass pass;
-            effectJournal::record([&] { undone += "a"; });
-            effectJournal::record([] { throw std::bad_alloc(); });
-            effectJournal::record([&] { undone += "c"; });
-        },
-        std::bad_alloc);
-    EXPECT_EQ(undone, "c");
-    EXPECT_FALSE(effectJournal::recording());
-    EXPECT_NO_THROW(effectJournal::throwIfBroken());
-
-    const std::function<void()> askers[] = {
-        [] { effectJournal::throwIfBroken(); },
-        [] { effectJournal::Pass next; },
-        [] {
-            effectJournal::Pass next;
-            effectJournal::record([] {});
-        },
-    };
-    for (const auto& ask : askers) {
-        effectJournal::reset();
-        try {
-            effectJournal::Pass pass;
-            effectJournal::record([] { throw std::bad_alloc(); });
-            throw std::runtime_error("left");
-        } catch (const std::runtime_error&) {
-        }
-        EXPECT_FALSE(effectJournal::recording());
-        EXPECT_THROW(ask(), std::bad_alloc);
-    }
-    effectJournal::reset();
-    EXPECT_NO_THROW(effectJournal::throwIfBroken());
-}
-
-TEST(EffectJournalTest, APassEndingBeforeOneOpenedInsideItIsAnInternalError)
-{
-    effectJournal::reset();
-    std::string undone;
-    // Held where no scope ends it in order; its end may throw, which the
-    // standard holders do not allow.
-    effectJournal::Pass* inner = nullptr;
-    try {
+    std::optional<effectJournal::Pass> inner;
+    {
         effectJournal::Pass outer;
-        effectJournal::record([&] { undone += "a"; });
-        inner = new effectJournal::Pass;
-        effectJournal::record([&] { undone += "b"; });
-    } catch (const CompilerException& e) {
-        EXPECT_NE(std::string(e.what()).find("Internal compiler error"), std::string::npos);
+        effectJournal::record([&]() noexcept { undone += "a"; });
+        inner.emplace();
+        effectJournal::record([&]() noexcept { undone += "b"; });
     }
-    // Both passes' undos ran; the inner pass ends without touching what
-    // encloses it.
     EXPECT_EQ(undone, "ba");
     EXPECT_FALSE(effectJournal::recording());
-    EXPECT_THROW(delete inner, CompilerException);
+    inner.reset();
+    EXPECT_EQ(undone, "ba");
     EXPECT_FALSE(effectJournal::recording());
 }
 
@@ -149,17 +114,19 @@ TEST(EffectJournalTest, ManyUndosOfAnySizeRunNewestFirstOnce)
     effectJournal::reset();
     for (int round = 0; round < 2; ++round) {
         std::vector<int> ran;
+        ran.reserve(20001);
         {
             effectJournal::Pass pass;
             for (int i = 0; i < 20000; ++i) {
-                effectJournal::record([&ran, i, text = std::string(static_cast<std::size_t>(i % 40), 'x')] {
-                    EXPECT_EQ(text.size(), static_cast<std::size_t>(i % 40));
-                    ran.push_back(i);
-                });
+                effectJournal::record(
+                    [&ran, i, text = std::string(static_cast<std::size_t>(i % 40), 'x')]() noexcept {
+                        ran.push_back(text.size() == static_cast<std::size_t>(i % 40) ? i : -3);
+                    });
                 if (i == 7000) {
                     std::array<char, 100000> large{};
                     large.back() = 'L';
-                    effectJournal::record([&ran, large] { ran.push_back(large.back() == 'L' ? -1 : -2); });
+                    effectJournal::record(
+                        [&ran, large]() noexcept { ran.push_back(large.back() == 'L' ? -1 : -2); });
                 }
             }
         }

@@ -1,3 +1,4 @@
+#include "frontend/EffectJournal.hpp"
 #include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace velora;
 
@@ -93,6 +95,53 @@ TEST(WavetableManager, RenamingADuplicateNeverRepointsTheOtherWave)
     manager.renameWaveform(first, "z");
     EXPECT_EQ(manager.getWaveform("z"), first);
     EXPECT_EQ(manager.getWaveform("w"), third);
+}
+
+// A rename in a pass whose effects are not kept gives the look-ups the pass
+// sees that a rename outside gives, and the pass's end puts back every name
+// and entry as they were.
+TEST(WavetableManager, APassTakesEveryKindOfRenameBack)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::size_t renamed;  // beyond the names: a wave not in the table
+        std::string newName;
+    };
+    const Case cases[] = {
+        {"to a free name", {"a", "w"}, 1, "v"},
+        {"the later of two equal names", {"w", "w"}, 1, "v"},
+        {"the first of two equal names", {"w", "x", "w"}, 0, "v"},
+        {"to a name another wave has", {"w", "u"}, 1, "w"},
+        {"to its own name", {"w", "x"}, 0, "w"},
+        {"to its own name, shared", {"w", "w"}, 1, "w"},
+        {"a wave not in the table", {"w"}, 1, "w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto build = [&c](WavetableManager<WaveformFront>& manager) {
+            for (const std::string& name : c.names) {
+                manager.add(wave(name));
+            }
+            return c.renamed < c.names.size() ? manager.waveforms[c.renamed] : wave("w");
+        };
+        WavetableManager<WaveformFront> outside;
+        outside.renameWaveform(build(outside), c.newName);
+
+        effectJournal::reset();
+        WavetableManager<WaveformFront> manager;
+        const auto renamed = build(manager);
+        const auto entries = manager.nameToIndex;
+        const std::string name = renamed->name;
+        {
+            effectJournal::Pass pass;
+            manager.renameWaveform(renamed, c.newName);
+            EXPECT_EQ(manager.nameToIndex, outside.nameToIndex);
+            EXPECT_EQ(renamed->name, c.newName);
+        }
+        EXPECT_EQ(manager.nameToIndex, entries);
+        EXPECT_EQ(renamed->name, name);
+    }
 }
 
 TEST(WavetableManager, CloneTakesTheCounterAndLine)

@@ -1,0 +1,137 @@
+"""A heap allocation of the compiling thread that fails, at any point of a
+compile, ends it with MemoryError or lets it give the right image; never a
+signal, an abort or another error, and the next compiles in the same process
+give their clean images.
+
+A child interpreter per program preloads the failure injector (the test
+build's libordo_alloc_failure.so) and walks every allocation of the compile:
+for k = 1, 2, ... it makes the compiling thread's k-th allocation fail, once
+or with every later one, until a compile no longer reaches k. After each try
+it compiles a small other program and the program again and compares them
+with their clean images."""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+import _ordo_compiler
+
+SHIM = (pathlib.Path(_ordo_compiler.__file__).resolve().parent.parent / "tests" / "alloc_failure" /
+        "libordo_alloc_failure.so")
+
+CHILD = r'''
+import ctypes, hashlib, json, sys
+import _ordo_compiler
+
+with open("/proc/self/maps") as maps:
+    if "libasan" in maps.read():
+        print(json.dumps("sanitized"))
+        sys.exit(0)
+
+shim = ctypes.CDLL(None)
+arm, disarm = shim.ordo_alloc_failure_arm, shim.ordo_alloc_failure_disarm
+arm.argtypes, arm.restype = [ctypes.c_long, ctypes.c_int], None
+disarm.argtypes, disarm.restype = [], ctypes.c_long
+
+code, devtype, kwargs, mode = json.loads(sys.argv[1])
+# Lists of two values at ever deeper nesting, each of which takes its
+# result from deeper in the thread's kept results: one kept from a failed
+# compile that still held the values of a longer list would hand them on.
+other = "".join("{ setUserReg(3, %d);\n" % i for i in range(24)) + "}" * 24
+
+failed = 0
+
+def outcome(program, k=0):
+    """The image's digest and the report, or the exception; the compile's
+    k-th allocation fails when k is given."""
+    global failed
+    try:
+        try:
+            if k:
+                arm(k, mode == "from then on")
+            elf, extra = _ordo_compiler.compile_ordo(program, devtype, **kwargs)
+        finally:
+            if k:
+                failed = disarm()
+        return "image " + hashlib.sha256(elf).hexdigest() + " " + extra["messages"]
+    except MemoryError:
+        return "MemoryError"
+    except BaseException as e:
+        return type(e).__name__ + " " + str(e)
+
+clean, other_clean = outcome(code), outcome(other)
+faults = []
+k = 0
+while True:
+    k += 1
+    # A crash ends the child: its last line names the point.
+    print("at", k, flush=True)
+    got = outcome(code, k)
+    if got not in (clean, "MemoryError"):
+        faults.append([k, "outcome", got[:300]])
+    other_again, again = outcome(other), outcome(code)
+    if again != clean or other_again != other_clean:
+        faults.append([k, "next compile", again[:300], other_again[:300]])
+    if failed == 0:
+        break
+print(json.dumps(dict(clean=clean[:300], points=k - 1, faults=faults[:20])))
+'''
+
+# Small programs that reach, between them, the waves made in a pass, every
+# kind of pass with calls in it, what passes change of the wave table (names,
+# indices, samples, shared waves, claims), live code with argument lists, the
+# scanner, the parser's stacks and the image writer.
+PROGRAMS = {
+    "waves made in a pass": (
+        "if (0) {\n  for (cvar i = 0; i < 3; i++) { wave x = sine(32, 1, i, 1); }\n} else { wait(1); }\n"
+        "wave v = ones(64);\nplayWave(v);", "MELKA", {}),
+    "every pass kind with calls": (
+        "cvar k = 0;\n"
+        "void make(cvar n) { wave t = sine(32, 1, n, 1); t[1] = 0.5; setUserReg(2, n); }\n"
+        "void touch(cvar n) { k = k + n; make(n); }\n"
+        "cvar f(cvar n) { touch(n); return 1; }\n"
+        "if (0) { touch(1); } else { wait(1); }\n"
+        "switch (1) { case 0: touch(2); case 1: wait(2); }\n"
+        "repeat (2) { make(3); }\n"
+        "do { wait(3); } while (f(4) < 0);\n"
+        "cvar q = 1 ? 2 : f(5);\n"
+        "cvar r = 0 && f(6);\n"
+        "cvar s = 1 || f(7);\n"
+        "setUserReg(1, k + q + r + s);", "MELKA", {}),
+    "names, indices, claims and shared waves in passes": (
+        "wave a = sine(32, 1, 0, 1);\nwave b = sine(32, 1, 0, 1);\nwave c = ones(32);\n"
+        'void g() { b[0] = 0.5; assignWaveIndex(c, 3, "named"); playWave(b); setWaveDIO(0, 1, a); }\n'
+        "if (0) { g(); } else { wait(1); }\ng();\nplayWave(a);", "VESKA8", {"samplerate": 2.4e9}),
+    "live code with argument lists": (
+        "var r = getUserReg(1);\n"
+        "for (cvar i = 0; i < 3; i++) { wave x = sine(32, 1, i, 1); playWave(x); }\n"
+        "setUserReg(3, r + 4);\nwaitWave();", "LUNDEB4", {}),
+    # Deeper than the parser's first stacks hold.
+    "parser stacks": ("const c = " + "(" * 450 + "1" + ")" * 450 + ";\nsetUserReg(1, c);", "LUNDEB4", {}),
+    "scanner and image writer": (
+        '// a comment\n/* a block\n   comment */\nconst a = 0x10;\nstring s = "text";\n'
+        'wave w = ones(64);\nw[2] = 0.5;\nplayWave(w);\nsetUserReg(1, a);\ninfo(s);', "VESKA8",
+        {"samplerate": 2.4e9}),
+}
+
+
+@pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests")
+@pytest.mark.parametrize("mode", ["once", "from then on"])
+@pytest.mark.parametrize("name", PROGRAMS)
+def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
+    code, devtype, kwargs = PROGRAMS[name]
+    env = dict(os.environ, LD_PRELOAD=str(SHIM))
+    child = subprocess.run([sys.executable, "-c", CHILD, json.dumps([code, devtype, kwargs, mode])], env=env,
+                           capture_output=True, text=True, timeout=600)
+    lines = child.stdout.splitlines()
+    assert child.returncode == 0, (lines[-1:], child.stderr[-2000:])
+    result = json.loads(lines[-1])
+    if result == "sanitized":
+        pytest.skip("the address sanitizer brings its own allocator")
+    assert result["clean"].startswith("image "), result["clean"]
+    assert result["points"] > 100
+    assert result["faults"] == []
+    assert child.stderr == ""
