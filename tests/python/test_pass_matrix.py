@@ -25,6 +25,10 @@ EFFECTS = [
     ("claim", "", "waitDIOTrigger();", "waitTandemTrigger();", VESKA, True),
     ("random draw", "", "randomUniform(64);", "playWave(randomUniform(64));", MELKA, False),
     ("wave index", "wave w = ones(32);", 'assignWaveIndex(w, 5, "x");', 'assignWaveIndex(w, 5, "x");', MELKA, True),
+    # A store blocks the wave and the waves made from it for reuse: after the
+    # pass they are reused again, until a store outside it blocks them.
+    ("waves made from", "wave w = ones(32);\nwave v = scale(w, 0.5);", "w[3] = 0.5;",
+     "playWave(scale(w, 0.5));\nw[1] = 0.75;\nplayWave(scale(w, 0.5));", MELKA, False),
     # A copy that an index set apart stands for its wave until it is renamed:
     # the play after builds nothing new.
     ("copy's name", "wave w = ones(32);\nwave u = ones(32);\nplayWave(w, u);\nassignWaveIndex(w, 5);",
