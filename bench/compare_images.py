@@ -46,6 +46,9 @@ CORPORA = ("fuzz/corpus", PROGRAM_CORPUS)
 
 # The wave folder the program fuzzer compiles with, written the same way.
 WAVE_FOLDER = pathlib.Path(tempfile.gettempdir()) / "compare_images_waves"
+# Two files of one name in a folder of their own, so that the other programs
+# see the same waves as ever.
+DUPLICATE_WAVE_FOLDER = pathlib.Path(tempfile.gettempdir()) / "compare_images_duplicate_waves"
 
 
 def write_wave_folder():
@@ -63,6 +66,11 @@ def write_wave_folder():
     for name, text in files.items():
         (WAVE_FOLDER / name).write_text(text)
     (WAVE_FOLDER / "raw_marker.wave").write_bytes(b"".join(b"\xFD\x7F" if i % 2 else b"\x02\x80" for i in range(32)))
+    DUPLICATE_WAVE_FOLDER.mkdir(exist_ok=True)
+    (DUPLICATE_WAVE_FOLDER / "sub").mkdir(exist_ok=True)
+    (DUPLICATE_WAVE_FOLDER / "dup.csv").write_text("0.5\n0.25\n" * 16)
+    (DUPLICATE_WAVE_FOLDER / "sub" / "dup.csv").write_text("-0.5\n0.75\n" * 16)
+
 
 SNIPPETS = {
     "operators": """var a = 5;
@@ -113,6 +121,30 @@ void main() {
     "builtin-errors": "var t = acos(1.0001);\nvar u = pow(2);\nplayWave(\"w\");\n",
     "waves-and-waits": "wave w = gauss(64, 32, 8);\nwave z = zeros(32);\nconst len = 16;\nwait(len);\nsetTrigger(1);\nwaitTrigger(1, 1);\nvar t = now();\n",
     "type-error": "var a = 1;\nconst c = 3 + a;\nwhile (a) { break; }\n",
+    "unbound-values-uncalled": "wave w = ones(64);\nvoid f(const p) {\n  wave t = ones(p);\n  cvar c = sqrt(p) + 1;\n"
+                               "  playWave(t);\n  wait(c);\n  setUserReg(1, sqrt(p));\n  playWave(join(t, w) + w);\n}\n"
+                               "wave g(const n) { return ones(n) + rect(n, 0.5); }\n"
+                               "const h(const n) { return sqrt(n) * 2; }\n"
+                               "void k(const n) {\n  for (cvar i = 0; i < 2; i++) { playWave(g(n)); }\n"
+                               "  repeat (2) { wait(h(n)); }\n"
+                               "  if (n > 1) { playWave(sine(n, 1, 0, 2)); } else { playWave(gauss(n, 1, 32, 8)); }\n}\n"
+                               "void m(const n) { k(n); f(max(n, 2)); }\nwait(1);\n",
+    "unbound-values-called": "wave w = ones(64);\nvoid f(const p) {\n  wave t = ones(p);\n  cvar c = sqrt(p) + 1;\n"
+                             "  playWave(t);\n  wait(c);\n  setUserReg(1, sqrt(p));\n  playWave(join(t, w) + w);\n}\n"
+                             "wave g(const n) { return ones(n) + rect(n, 0.5); }\n"
+                             "const h(const n) { return sqrt(n) * 2; }\n"
+                             "void k(const n) {\n  for (cvar i = 0; i < 2; i++) { playWave(g(n)); }\n"
+                             "  repeat (2) { wait(h(n)); }\n"
+                             "  if (n > 1) { playWave(sine(n, 1, 0, 2)); } else { playWave(gauss(n, 1, 32, 8)); }\n}\n"
+                             "void m(const n) { k(n); f(max(n, 2)); }\nm(64);\nf(32);\n",
+    "unbound-shapes-uncalled": "wave w = ones(64);\nvoid f(const p) {\n  playWave(ones(p));\n}\n"
+                               "void g(const p) {\n  setUserReg(1, 2, sqrt(p));\n  nosuchfn(sqrt(p));\n}\n"
+                               "void h(const n) {\n  wave t = ones(n);\n  wait(t);\n  cvar c = ones(n) + 1;\n}\n"
+                               "const r(const n) {\n  return ones(n);\n}\n"
+                               "void s(const p) {\n  playWave(sine(p));\n  playWave(ones(p, 2));\n"
+                               "  playWave(gauss(p, \"a\", 3, 4));\n  var x = pow(p, 2, 3);\n}\n"
+                               "void q(const p) {\n  if (p) { wait(r(p)); } else { repeat (2) { setUserReg(1, 2, sqrt(p)); } }\n}\n"
+                               "wait(1);\n",
 }
 
 # Snippets compiled with every file of the wave folder: file waves first
@@ -147,6 +179,36 @@ WAVE_SNIPPETS = {
                               "do {\n  playWave(ones(32));\n} while (more());\n",
     "store-in-call-in-run-time-loop": "cvar g = 0;\nvoid f() { g += 1; }\nvar r = getUserReg(0);\n"
                                       "while (r) {\n  f();\n  r -= 1;\n}\n",
+    "unbound-play-lists-uncalled": 'wave w = ones(64);\nwave n = "csv_pairs";\nwave r = "raw_marker";\n'
+                                   'void f(wave x) {\n  playWave(x, w);\n  playWave(w, x);\n  playWave(1, x, 2, "csv_one");\n'
+                                   '}\nvoid a(wave x) {\n  assignWaveIndex(x, n, 5);\n}\n'
+                                   'void g(wave x) {\n  for (cvar i = 0; i < 2; i++) { f(x); }\n'
+                                   '  if (1) { playWave(x, ones(32)); } else { repeat (2) { playWave(r, x); } }\n}\nwait(1);\n',
+    "unbound-play-lists-called": 'wave w = ones(64);\nwave n = "csv_pairs";\nwave r = "raw_marker";\n'
+                                 'void f(wave x) {\n  playWave(x, w);\n  playWave(w, x);\n  playWave(1, x, 2, "csv_one");\n'
+                                 '}\nvoid a(wave x) {\n  assignWaveIndex(x, n, 5);\n}\n'
+                                 'void g(wave x) {\n  for (cvar i = 0; i < 2; i++) { f(x); }\n'
+                                 '  if (1) { playWave(x, ones(32)); } else { repeat (2) { playWave(r, x); } }\n}\n'
+                                 'g(w);\ng(n);\ng(r);\na(r);\n',
+    "unbound-aux-plays-uncalled": 'wave w = ones(64);\nwave r = "raw_marker";\n'
+                                  'void f(wave x) {\n  playAuxWave(x, r);\n  playAuxWave(w, x, "csv_one");\n'
+                                  '  playWaveIndexed(x, w, 0, 32);\n  playDIOWave(x, w, 2);\n}\nwait(1);\n',
+    "unbound-aux-plays-called": 'wave w = ones(64);\nwave r = "raw_marker";\n'
+                                'void f(wave x) {\n  playAuxWave(x, r);\n  playAuxWave(w, x, "csv_one");\n'
+                                '  playWaveIndexed(x, w, 0, 32);\n  playDIOWave(x, w, 2);\n}\nf(w);\nf(r);\n',
+    "unbound-triggered-plays-uncalled": 'wave w = ones(128);\nwave n = "csv_pairs";\n'
+                                        'void f(wave x) {\n  prefetch(x, "csv_one");\n  setWaveDIO(1, x, n);\n'
+                                        '  playWaveDigTrigger(1, w, x);\n}\nwait(1);\n',
+    "unbound-triggered-plays-called": 'wave w = ones(128);\nwave n = "csv_pairs";\n'
+                                      'void f(wave x) {\n  prefetch(x, "csv_one");\n  setWaveDIO(1, x, n);\n'
+                                      '  playWaveDigTrigger(1, w, x);\n}\nf(w);\nf(n);\n',
+    "unbound-play-list-errors-uncalled": 'wave w = ones(64);\nvoid f(wave x) {\n  playWave(x, "nosuch");\n}\n'
+                                         'void g(wave x) {\n  playWave(x, x, x);\n  playAuxWave(x, w, w, w, w);\n}\n'
+                                         'void h(wave x) {\n  assignWaveIndex(x, x, x, 5);\n  playAuxWave(x, 1);\n'
+                                         '  playDIOWave(x);\n}\n'
+                                         'void k(wave x) {\n  playWaveIndexed(x, "nosuch", 0, 32);\n'
+                                         '  assignWaveIndex(x, "nosuch", 5);\n  prefetch(x, "nosuch");\n'
+                                         '  setWaveDIO(1, x, "nosuch");\n  playWaveDigTrigger(1, x, "nosuch");\n}\nwait(1);\n',
     # Waves of every source made in every kind of pass, wherever it stands;
     # the pass's end takes them out of the table again.
     "waves-made-in-passes": "wave keep = ones(32);\n"
@@ -228,6 +290,247 @@ WAVE_SNIPPETS = {
                                        "assignWaveIndex(w, 5);\nplayWave(w, u);\n",
     "set-apart-made-from": "wave s = ones(32);\nwave t = ones(32);\nwave v = scale(s, 0.5);\nassignWaveIndex(s, 9);\n"
                            "wave v2 = scale(s, 0.5);\nplayWave(v);\nplayWave(v2);\nplayWave(t);\n",
+    # Waves renamed by an index, names set apart by a store, and stores into
+    # waves that others were made from or that a loop makes again: live, in
+    # dead branches and cases, called, uncalled and nested functions, loops
+    # and repeat bodies, with generated, CSV, raw and named waves.
+    "renames-by-index": """wave g = ramp(32, 0, 0.5);
+wave c = "csv_one";
+assignWaveIndex(g, 1, "gen_one");
+assignWaveIndex(c, 2, "file_one");
+assignWaveIndex("raw_marker", 3, "raw_one");
+wave s1 = ones(32);
+wave s2 = ones(32);
+assignWaveIndex(s1, 4, "shared_one");
+playWave(s2);
+playWave("gen_one");
+playWave("file_one");
+playWave("raw_one");
+playWave("shared_one");
+""",
+    "renames-in-passes": """wave x = sine(32, 1, 0, 2);
+wave y = sine(32, 1, 0, 3);
+if (0) {
+  assignWaveIndex(x, 5, "dead_x");
+  playWave("dead_x");
+} else {
+  assignWaveIndex(y, 6, "live_y");
+}
+switch (1) {
+  case 0:
+    assignWaveIndex(x, 7, "case_x");
+  case 1:
+    assignWaveIndex(x, 8, "chosen_x");
+}
+void unused() {
+  assignWaveIndex(ones(32), 9, "never");
+}
+void named(const k) {
+  wave t = rect(32, 0.25 * k);
+  assignWaveIndex(t, 10 + k, "fn_rect");
+}
+void outer() {
+  named(2);
+}
+outer();
+for (cvar i = 0; i < 3; i++) {
+  assignWaveIndex(gauss(32, 16, 4 + i), 20 + i);
+}
+repeat (2) {
+  playWave("live_y");
+}
+playWave("chosen_x");
+playWave("fn_rect");
+""",
+    "renames-onto-used-names": """wave a = ones(32);
+wave b = zeros(32);
+playWave("csv_short");
+assignWaveIndex(a, 1, "csv_short");
+playWave("csv_short");
+assignWaveIndex(b, 2, "__ones_1_0");
+playWave("__ones_1_0");
+wave c = ones(32);
+playWave(c);
+if (0) {
+  assignWaveIndex(c, 3, "csv_one");
+} else {
+  playWave("csv_one");
+}
+""",
+    "set-apart-names": """wave a0 = ones(32);
+wave a1 = ones(32);
+wave a2 = ones(32);
+wave a3 = ones(32);
+a1[0] = 0.5;
+a3[1] = 0.25;
+playWave(a0);
+playWave(a1);
+wave b = a2;
+b[2] = 0.75;
+playWave(a2);
+playWave(a3);
+if (0) {
+  a0[0] = 0.125;
+  playWave(a0);
+} else {
+  playWave(a2);
+}
+switch (1) {
+  case 0:
+    a2[3] = 0.5;
+    playWave(a2);
+  default:
+    playWave(a0, a1);
+}
+void g(wave x) {
+  x[4] = 0.5;
+  playWave(x);
+}
+void never(wave x) {
+  x[5] = 0.5;
+}
+void h() {
+  g(a0);
+}
+h();
+playWave(a0);
+for (cvar i = 0; i < 3; i++) {
+  wave t = ones(32);
+  t[i] = 0.5;
+  playWave(t);
+}
+repeat (2) {
+  playWave(a3);
+}
+wave k = ones(32);
+assignWaveIndex(k, 12, "kept_k");
+playWave("kept_k");
+""",
+    "set-apart-file-and-raw": """wave c0 = "csv_one";
+wave c1 = "csv_one";
+playWave(c0);
+c1[0] = 0.5;
+playWave(c0, c1);
+wave r0 = "raw_marker";
+wave r1 = r0;
+playWave(r0);
+if (0) {
+  r1[1] = 0.25;
+} else {
+  playWave(r1);
+}
+wave s0 = scale(c0, 0.5);
+wave s1 = scale(c0, 0.5);
+s1[2] = 0.125;
+playWave(s0);
+playWave(s1);
+""",
+    "stores-into-made-from": """wave w = ramp(64, 0, 1);
+wave v1 = scale(w, 0.5);
+wave v2 = scale(w, 0.25);
+if (0) {
+  w[3] = 0.5;
+  wave v3 = scale(w, 0.5);
+  playWave(v3);
+} else {
+  playWave(v1);
+}
+switch (1) {
+  case 0:
+    w[4] = 0.125;
+  default:
+    playWave(v2);
+}
+void f() {
+  w[5] = 0.25;
+  playWave(scale(w, 0.5));
+}
+void unused() {
+  w[6] = 0.75;
+  playWave(scale(w, 0.25));
+}
+wave v4 = scale(w, 0.5);
+playWave(v4);
+for (cvar i = 0; i < 2; i++) {
+  if (0) {
+    w[i] = 0.5;
+  } else {
+    playWave(scale(w, 0.5));
+  }
+}
+repeat (2) {
+  playWave(scale(w, 0.25));
+}
+w[7] = 0.375;
+playWave(scale(w, 0.5));
+f();
+playWave(scale(w, 0.25));
+wave c = "csv_one";
+playWave(c);
+wave vc = scale(c, 2);
+if (0) {
+  c[0] = 0.5;
+} else {
+  playWave(scale(c, 2));
+}
+playWave(vc);
+""",
+    "blocked-regeneration": """wave w = zeros(64);
+if (0) {
+  for (cvar i = 0; i < 5; i++) {
+    wave t = ones(64);
+    t[0] = 0.5;
+    playWave(t);
+  }
+} else {
+}
+switch (2) {
+  case 1:
+    for (cvar i = 0; i < 3; i++) {
+      wave t = ones(64);
+      t[1] = 0.25;
+    }
+  default:
+    playWave(ones(64));
+}
+void f() {
+  for (cvar i = 0; i < 3; i++) {
+    wave t = ones(64);
+    t[i] = 0.5;
+    playWave(t);
+  }
+}
+void unused() {
+  for (cvar i = 0; i < 3; i++) {
+    wave t = ones(64);
+    t[2] = 0.5;
+  }
+}
+f();
+for (cvar i = 0; i < 3; i++) {
+  wave t = ones(64);
+  t[i] = 0.75;
+  playWave(t);
+}
+repeat (2) {
+  playWave(ones(32));
+}
+playWave(w);
+playWave(ones(64));
+""",
+}
+
+
+# Snippets compiled with the folder of two files named "dup": a rename by an
+# index frees the name for the other file, and a rename onto the name hides it.
+DUPLICATE_SNIPPETS = {
+    "duplicate-renamed": 'assignWaveIndex("dup", 1, "first_dup");\nplayWave("dup");\nplayWave("first_dup");\n',
+    "duplicate-renamed-in-pass": 'if (0) {\n  assignWaveIndex("dup", 1, "dead_dup");\n  playWave("dup");\n} else {\n'
+                                 '  wait(1);\n}\nassignWaveIndex("dup", 2, "one_dup");\n'
+                                 'assignWaveIndex("dup", 3, "two_dup");\nplayWave("one_dup", "two_dup");\n',
+    "renamed-onto-duplicate": 'if (0) {\n  wave h = zeros(32);\n  assignWaveIndex(h, 5, "dup");\n  playWave("dup");\n'
+                              '} else {\n  wait(1);\n}\nassignWaveIndex("dup", 6, "first");\nwave g = ones(32);\n'
+                              'assignWaveIndex(g, 4, "dup");\nplayWave("dup");\nplayWave("first");\n',
 }
 
 
@@ -241,6 +544,10 @@ def cases():
     for name, text in WAVE_SNIPPETS.items():
         for device in DEVICES:
             yield f"wave snippet {name} on {device}", text, device, {"wavepath": str(WAVE_FOLDER), "waveforms": None}
+    for name, text in DUPLICATE_SNIPPETS.items():
+        for device in DEVICES:
+            yield (f"duplicate snippet {name} on {device}", text, device,
+                   {"wavepath": str(DUPLICATE_WAVE_FOLDER), "waveforms": None})
     for name, lines in (("compile-time", 12_500), ("compile-time", 100_000), ("run-time", 40_000),
                         ("function-heavy", ordo_programs.function_heavy_lines(2_000))):
         yield f"benchmark {name} {lines} on LUNDEB4", ordo_programs.PROGRAMS[name](lines)[0], "LUNDEB4", {}

@@ -13,9 +13,16 @@ time of the compiling thread over all compiles (a few per process, the
 processes of the two builds taking turns), and their ratio (this build over
 the other); where valgrind is installed, also the instructions one compile
 executes under callgrind and their ratio, which a busy machine leaves alone.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/pass_cost_side_by_side.py --growth [--count N]
+
+prints instead, for this build alone, the instructions of each program with
+a quarter of the passes and with all of them, and the exponent between the
+two: a pass costs what it touches, so it should stay near 1.
 """
 import argparse
 import json
+import math
 import os
 import pathlib
 import re
@@ -26,6 +33,7 @@ import tempfile
 import time
 
 DEVICE = "MELKA"
+WIDTH = 42
 
 
 # The taken branches and selected cases emit no instruction, so that the
@@ -44,17 +52,46 @@ def unselected_cases(count, statement):
     return HEAD + f"switch (1) {{\n  case 0:\n    {statement}\n  case 1:\n    d = d + 1;\n}}\n" * count + TAIL
 
 
+def uncalled_definitions(count, statement):
+    """`count` functions that are never called whose body holds `statement`."""
+    return HEAD + "".join(f"void f{k}() {{\n  {statement}\n}}\n" for k in range(count)) + TAIL
+
+
 STATEMENTS = {
     "sample store": "w[3] = 0.5;",
     "wave store": "w = z;",
     "play": "playWave(w);",
 }
 
+# Waves made from the wave that the passes store into: the store blocks their
+# reuse, which a pass must take back at its end.
+MADE_FROM = 2_000
+
+
+def made_from(make):
+    """The program of `make` with the made waves after its head."""
+    made = "".join(f"wave v{k} = scale(w, {(k + 1) / (MADE_FROM + 1)});\n" for k in range(MADE_FROM))
+    return lambda count, statement: HEAD + made + make(count, statement).removeprefix(HEAD)
+
+
+def blocked_regeneration(count, _):
+    """A loop in a dead branch that makes the same wave and stores into it in
+    every iteration, so that each wave made before is blocked for reuse."""
+    loop = f"for (cvar i = 0; i < {count}; i++) {{\n  wave t = ones(64);\n  t[0] = 0.5;\n}}\n"
+    return HEAD + "if (0) {\n" + loop + "} else {\n}\n" + TAIL
+
+
 PROGRAMS = {
     f"{shape} with a {what}": (make, statement)
     for shape, make in (("dead branches", dead_branches), ("unselected cases", unselected_cases))
     for what, statement in STATEMENTS.items()
 }
+PROGRAMS.update({
+    f"{shape}, store into a source": (made_from(make), STATEMENTS["sample store"])
+    for shape, make in (("dead branches", dead_branches), ("unselected cases", unselected_cases),
+                        ("uncalled functions", uncalled_definitions))
+})
+PROGRAMS["blocked regeneration in a loop"] = (blocked_regeneration, None)
 
 
 def child(path, compiles):
@@ -93,6 +130,20 @@ def compile_time(path, module_dir, compiles):
     return json.loads(out)["time"]
 
 
+def growth(this, count):
+    print(f"{'program':<{WIDTH}}{'passes':>8}{'Minstr':>10}{'passes':>8}{'Minstr':>10}{'exponent':>10}")
+    with tempfile.TemporaryDirectory() as folder:
+        for name, (make, statement) in PROGRAMS.items():
+            path = pathlib.Path(folder) / "program.ordo"
+            counts = []
+            for passes in (count // 4, count):
+                path.write_text(make(passes, statement))
+                counts.append(compile_instructions(path, this))
+            exponent = math.log(counts[1] / counts[0]) / math.log(4)
+            print(f"{name:<{WIDTH}}{count // 4:8}{counts[0] / 1e6:10.1f}{count:8}{counts[1] / 1e6:10.1f}"
+                  f"{exponent:10.2f}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--child")
@@ -101,17 +152,22 @@ def main():
     parser.add_argument("--compiles", type=int, default=5, help="compiles per process, the least counts")
     parser.add_argument("--count", type=int, default=32_768, help="passes per program")
     parser.add_argument("--no-instructions", action="store_true", help="leave out the instruction counts")
+    parser.add_argument("--growth", action="store_true",
+                        help="this build's instructions at a quarter of the passes and at all of them")
     args = parser.parse_args()
     if args.child:
         child(args.child, args.compiles)
         return
-    if not args.other:
-        parser.error("--other is required")
     import _ordo_compiler
 
     this = pathlib.Path(_ordo_compiler.__file__).parent
+    if args.growth:
+        growth(this, args.count)
+        return
+    if not args.other:
+        parser.error("--other is required")
     count_instructions = shutil.which("valgrind") is not None and not args.no_instructions
-    header = f"{'program':<36}{'this ms':>10}{'other ms':>10}{'ratio':>8}"
+    header = f"{'program':<{WIDTH}}{'this ms':>10}{'other ms':>10}{'ratio':>8}"
     if count_instructions:
         header += f"{'this Minstr':>13}{'other Minstr':>13}{'ratio':>8}"
     print(header)
@@ -125,7 +181,7 @@ def main():
             # of each build is the one least disturbed.
             mine = min(a for a, _ in pairs)
             other = min(b for _, b in pairs)
-            row = f"{name:<36}{mine * 1e3:10.1f}{other * 1e3:10.1f}{mine / other:8.2f}"
+            row = f"{name:<{WIDTH}}{mine * 1e3:10.1f}{other * 1e3:10.1f}{mine / other:8.2f}"
             if count_instructions:
                 mine = compile_instructions(path, this)
                 other = compile_instructions(path, args.other)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "asm/EvalResultsHandle.hpp"
-#include "builtins/BuiltinShape.hpp"
+#include "frontend/CallShape.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/AwgDeviceMasks.hpp"
 
@@ -62,10 +62,10 @@ struct BuiltinRegistration {
     // BuiltinFlags.
     unsigned flags;
     // The count and kinds of the arguments, checked before the body for
-    // bound and unbound arguments alike (BuiltinShape.hpp).
-    BuiltinShape shape;
+    // bound and unbound arguments alike (frontend/CallShape.hpp).
+    CallShape shape;
     // What a call yields: void, var, wave, or notype for no value. A call
-    // that waits for a parameter's value yields a deferred value of it.
+    // with an unbound argument yields an unbound value of this kind.
     VarType result;
 
     bool has(BuiltinFlags flag) const { return (flags & flag) != 0; }

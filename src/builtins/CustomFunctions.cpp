@@ -3,6 +3,7 @@
 #include "asm/AsmCommands.hpp"
 #include "asm/EvalResults.hpp"
 #include "builtins/BuiltinArguments.hpp"
+#include "builtins/ShapeCheck.hpp"
 #include "frontend/EffectJournal.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/AwgDeviceMasks.hpp"
@@ -45,21 +46,32 @@ ArgumentSet unboundPositions(const std::vector<EvalResultValue>& arguments)
     return unbound;
 }
 
-bool isDeferred(const EvalResultValue& argument)
+bool anyUnbound(const std::vector<EvalResultValue>& arguments)
 {
-    return argument.valueKind == ValueKind::eDEFERRED;
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const EvalResultValue& argument) { return isUnbound(argument.valueKind); });
 }
 
-// What a call that waits yields: a value of its kind, known only to the
-// call that binds the parameters, which may refuse it. Only a definition
-// evaluated alone has such calls, and its code is dropped: a var stands in
-// R0 and takes no register.
-EvalResultsHandle deferredResult(VarType type)
+bool listsWaves(CallShape shape)
+{
+    return std::any_of(shape.begin(), shape.end(),
+                       [](const ShapeStep& step) { return step.check == ShapeStep::Check::PlayWaves; });
+}
+
+// What a call with unbound arguments yields: what the call that binds them
+// yields, a value of the callable's kind (none for a callable that gives
+// none), whose value only that call knows. Only a definition evaluated
+// alone has such calls, and its code is dropped: a var stands in R0 and
+// takes no register.
+EvalResultsHandle unboundResult(VarType type)
 {
     auto result = makeEvalResults();
+    if (type == VarType::eNOTYPE) {
+        return result;
+    }
     const bool text = type == VarType::eSTRING || type == VarType::eWAVE;
     const AsmRegister reg = type == VarType::eVAR ? kR0 : AsmRegister(-1);
-    result->setValue({type, ValueKind::eDEFERRED, text ? Value(std::string()) : Value(int32_t{0}), reg});
+    result->setValue({type, ValueKind::eARG, text ? Value(std::string()) : Value(int32_t{0}), reg});
     return result;
 }
 
@@ -92,15 +104,10 @@ EvalResultsHandle CustomFunctions::call(const std::string& name,
                                         std::shared_ptr<Resources> scope)
 {
     const BuiltinRegistration* builtin = findBuiltin(name);
-    const bool mathFunction = builtin == nullptr && mathCompiler_.isFunction(name, arguments.size(), false);
-    if (std::any_of(arguments.begin(), arguments.end(), isDeferred)) {
-        // Whether the deferred call yields a value at all decides every
-        // message of this one, its name's and count's too: it waits whole.
-        return deferredResult(builtin ? builtin->result : mathFunction ? VarType::eCONST : VarType::eWAVE);
-    }
     EvalResultsHandle result = builtin != nullptr ? callBuiltin(*builtin, arguments, std::move(scope))
-                               : mathFunction    ? callMathFunction(name, arguments)
-                                                 : callWaveformGenerator(name, arguments, std::move(scope));
+                               : mathCompiler_.isFunction(name, arguments.size(), false)
+                                   ? callMathFunction(name, arguments)
+                                   : callWaveformGenerator(name, arguments, std::move(scope));
     return result ? result : makeEvalResults();
 }
 
@@ -115,19 +122,20 @@ EvalResultsHandle CustomFunctions::callBuiltin(const BuiltinRegistration& row,
     admitBuiltin(row);
     // An unbound argument has its parameter's kind: what the count and kinds
     // refuse, no value mends, so it is said where the call stands.
-    const ShapeContext context{*config_, *waveformGenerator_, warningCallback_};
-    const bool shaped = checkShape(row.shape, row.handler, arguments, context);
+    const bool shaped = checkShape(row.shape, row.handler, arguments, shapeContext());
     const ArgumentSet unbound = unboundPositions(arguments);
     if (unbound.empty()) {
         return runBuiltin(row, arguments, std::move(scope));
     }
-    // Only a bound argument can decide a refusal the definition reports.
+    // A bound argument can decide a refusal the definition reports, and so
+    // can a play's list as written: where its waves run out of channels, or
+    // the rate it plays at without one.
     const bool anyBound = std::any_of(arguments.begin(), arguments.end(),
                                       [](const EvalResultValue& argument) { return !isUnbound(argument.valueKind); });
-    if (shaped && anyBound && !row.has(kWaitsForValues)) {
+    if (shaped && (anyBound || listsWaves(row.shape)) && !row.has(kWaitsForValues)) {
         runUnbound(row, arguments, std::move(scope), unbound);
     }
-    return deferredResult(row.result);
+    return unboundResult(row.result);
 }
 
 bool CustomFunctions::isFunction(const std::string& name) const
@@ -262,21 +270,19 @@ void CustomFunctions::claimExternalTriggering(int kind)
     externalTriggering_ = kind;
 }
 
+ShapeContext CustomFunctions::shapeContext() const
+{
+    return {*config_, *waveformGenerator_, warningCallback_};
+}
+
 EvalResultsHandle CustomFunctions::callMathFunction(const std::string& name,
                                                     const std::vector<EvalResultValue>& arguments) const
 {
-    bool unboundParameter = false;
-    for (const EvalResultValue& argument : arguments) {
-        if (argument.varType != VarType::eCONST && argument.varType != VarType::eCVAR) {
-            throw CustomFunctionsException(ErrorMessages::format(msg::kFunctionExpectsOnlyConst, name));
-        }
-        unboundParameter = unboundParameter || isUnbound(argument.valueKind);
-    }
-    if (unboundParameter) {
-        // A user function's body is checked before its parameters have
-        // values: the placeholder 0 of a parameter says nothing about the
-        // domain, so the value waits for the expansion.
-        return deferredResult(VarType::eCONST);
+    checkShape(MathCompiler::shapeOf(name), name, arguments, shapeContext());
+    if (anyUnbound(arguments)) {
+        // A number whose value the call that binds the parameters computes,
+        // and refuses where it lies outside the function's domain.
+        return unboundResult(VarType::eCONST);
     }
     auto result = makeEvalResults();
     std::vector<double> values;

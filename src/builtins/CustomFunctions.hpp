@@ -34,6 +34,7 @@ class WaveformGenerator;
 class WavetableFront;
 struct AWGCompilerConfig;
 struct DeviceConstants;
+struct ShapeContext;
 struct WaveAssignment;
 enum class WaveUse : uint8_t;
 
@@ -66,16 +67,16 @@ public:
     // the wave table's WavetableException.
     //
     // An argument that is a parameter of a user function whose definition is
-    // being checked (ValueKind eARG) holds no value yet, only a stand-in, but
-    // its kind is known. Such a call reports what the name, device, count and
-    // kinds decide (the row's shape), and the refusals of the body that its
-    // bound arguments decide alone; everything the unbound values decide
-    // (ranges, names, formats, the waves and nodes they select, warnings)
-    // belongs to the calls of the function, which run the built-in again
-    // with the bound values. It records nothing that lasts and yields a
-    // deferred value (ValueKind eDEFERRED) of the row's result kind. A call
-    // given a deferred value waits whole: it reports nothing and yields a
-    // deferred value itself.
+    // being checked, or a value computed from one (ValueKind eARG), holds no
+    // value yet, only a stand-in, but its kind is known. Such a call reports
+    // what the name, device, count and kinds decide (the callable's shape),
+    // and the refusals of the body that its bound arguments and the call as
+    // written decide alone; everything the unbound values decide (ranges,
+    // names, formats, the waves and nodes they select, warnings) belongs to
+    // the calls of the function, which run the callable again with the bound
+    // values. It records nothing that lasts and yields an unbound value of the
+    // callable's result kind, which the code around it checks as any value of
+    // that kind.
     EvalResultsHandle call(const std::string& name, const std::vector<EvalResultValue>& arguments,
                            std::shared_ptr<Resources> scope);
 
@@ -194,6 +195,8 @@ private:
     void claimExternalTriggering(int kind);
     EvalResultsHandle callMathFunction(const std::string& name,
                                        const std::vector<EvalResultValue>& arguments) const;
+    // The compile's settings, warnings and waveform names, for a shape check.
+    ShapeContext shapeContext() const;
 
     // Waveform functions.
     EvalResultsHandle generate(const std::vector<EvalResultValue>& arguments,

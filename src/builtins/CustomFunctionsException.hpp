@@ -10,11 +10,21 @@
 
 namespace velora {
 
-// Positions of a call's arguments: those whose values decide a refusal.
-// Positions from 63 on share the last bit, which errs towards deciding more.
+// Positions of a call's arguments: those whose values decide a refusal, and
+// whether the call as written decides it too (how many arguments of which
+// kinds it has), which no value changes. Positions from 63 on share the last
+// bit, which errs towards deciding more.
 class ArgumentSet {
 public:
     constexpr ArgumentSet() = default;
+
+    // The call as written, whatever its values.
+    static constexpr ArgumentSet asWritten()
+    {
+        ArgumentSet set;
+        set.written_ = true;
+        return set;
+    }
 
     // The one position; none for a negative one (kNoArgument).
     static constexpr ArgumentSet of(int64_t position)
@@ -39,6 +49,7 @@ public:
     ArgumentSet moved(int64_t offset) const
     {
         ArgumentSet set;
+        set.written_ = written_;
         for (int64_t position = 0; position <= kLastBit; ++position) {
             if ((bits_ & bit(position)) != 0) {
                 set = set.with(position + offset);
@@ -46,9 +57,20 @@ public:
         }
         return set;
     }
-    ArgumentSet with(int64_t position) const { return ArgumentSet(bits_ | of(position).bits_); }
-    ArgumentSet with(ArgumentSet other) const { return ArgumentSet(bits_ | other.bits_); }
-    bool empty() const { return bits_ == 0; }
+    ArgumentSet with(int64_t position) const
+    {
+        ArgumentSet set = *this;
+        set.bits_ |= of(position).bits_;
+        return set;
+    }
+    ArgumentSet with(ArgumentSet other) const
+    {
+        ArgumentSet set(bits_ | other.bits_);
+        set.written_ = written_ || other.written_;
+        return set;
+    }
+    // Nothing decides it that the built-in knows of.
+    bool empty() const { return bits_ == 0 && !written_; }
     bool intersects(ArgumentSet other) const { return (bits_ & other.bits_) != 0; }
 
 private:
@@ -57,6 +79,7 @@ private:
     constexpr explicit ArgumentSet(uint64_t bits) : bits_(bits) {}
 
     uint64_t bits_ = 0;
+    bool written_ = false;
 };
 
 // A built-in function refused a call.

@@ -9,7 +9,7 @@ namespace velora {
 
 namespace {
 
-// The messages of shape steps (BuiltinShape.hpp).
+// The messages of shape steps (frontend/CallShape.hpp).
 constexpr ShapeMessage text(int id)
 {
     return {id, Wording::Text};
@@ -92,14 +92,15 @@ constexpr ShapeStep kSetDouble[] = {
     argumentKinds(1, 2, kNumberKind, wording(msg::kSetDoubleSecondNotVarOrConst, Wording::Kind)),
     argumentKinds(2, 3, kConstantKind, wording(msg::kSetDoubleThirdNotConst, Wording::Kind))};
 constexpr ShapeStep kRandomSeed[] = {argumentCount(0, 0, namedCount(msg::kFunctionArgumentsGiven, 0))};
-// The function's name comes first; its own arguments are the generator's to
-// check, and the name's text words two of the messages.
+// The function's name comes first, then its own arguments in its own shape;
+// the name's text words two of the messages.
 constexpr ShapeStep kGenerate[] = {
     argumentCount(1, kEnd, text(msg::kGenerateExpectsString)),
     argumentKinds(0, 1, kStringKind, text(msg::kGenerateExpectsString)),
     argumentCount(2, kEnd, wording(msg::kCalledWithoutArguments, Wording::FirstText)),
     argumentKinds(1, kEnd, kNotVarKind, wording(msg::kNoVarArguments, Wording::FirstText)),
-    {ShapeStep::Check::WaveformName, 0}};
+    {ShapeStep::Check::WaveformName, 0},
+    {ShapeStep::Check::WaveformArguments, 1}};
 constexpr ShapeStep kSetUserReg[] = {
     argumentCount(2, 2, text(msg::kSetUserRegArgumentCount)),
     argumentKinds(0, 1, kConstantKind, text(msg::kSetUserRegFirstNotConst)),
@@ -179,7 +180,7 @@ constexpr ShapeStep kPlayZero[] = {argumentCount(1, kEnd, namedCount(msg::kFunct
                                    argumentKinds(0, 1, kNotVarKind, named(msg::kNoVarArguments), awgmask::kMelka),
                                    argumentKinds(1, 2, kConstantKind, wording(msg::kSampleRateNeedsConst, Wording::NameKind))};
 // Takes whatever it is given: the arguments are neither counted nor read.
-constexpr BuiltinShape kAnyArguments{};
+constexpr CallShape kAnyArguments{};
 
 constexpr VarType kVoid = VarType::eVOID;
 constexpr VarType kVar = VarType::eVAR;

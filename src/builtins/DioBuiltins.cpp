@@ -84,6 +84,9 @@ EvalResultsHandle CustomFunctions::tableEntryOfWaves(std::int32_t index,
     const std::size_t waveEnd = play.parseWaves(playArguments);
     const std::int32_t rate = parseTrailingRate(playArguments, waveEnd, false);
     auto result = makeEvalResults(VarType::eVOID);
+    if (play.waitsForWaves()) {
+        return result;
+    }
     const std::int32_t length = play.maxWaveLength();
     const auto device = static_cast<std::size_t>(config_->deviceIndex);
     if (device >= play.deviceLists().size() || play.deviceLists()[device].empty()) {

@@ -160,6 +160,10 @@ EvalResultsHandle CustomFunctions::playWaveIndexedImpl(const std::vector<EvalRes
     if (offset < 0) {
         throw CustomFunctionsValueException(beyondWave(), static_cast<int64_t>(waveEnd));
     }
+    if (playArguments.waitsForWaves()) {
+        // Whether the part lies inside the waves is the binding call's to tell.
+        return result;
+    }
 
     AsmRegister offsetRegister = kR0;
     uint32_t suppress = kAllChannelsSuppressed;
@@ -241,6 +245,9 @@ EvalResultsHandle CustomFunctions::playAuxWave(const std::vector<EvalResultValue
     const RateFloor floor = auxRateFloor(name);
     const int32_t rate = parseTrailingRate(arguments, waveEnd, true, &floor);
     auto result = makeEvalResults(VarType::eVOID);
+    if (playArguments.waitsForWaves()) {
+        return result;
+    }
     const int32_t length = playArguments.maxWaveLength();
     uint32_t suppress = kAllChannelsSuppressed;
     std::shared_ptr<WaveformFront> wave;
@@ -273,6 +280,9 @@ EvalResultsHandle CustomFunctions::playDIOWave(const std::vector<EvalResultValue
     const RateFloor floor{kFastestDioRate, ErrorMessages::text(msg::kDioSampleRateAbove450MHz)};
     const int32_t rate = parseTrailingRate(arguments, waveEnd, false, &floor);
     auto result = makeEvalResults(VarType::eVOID);
+    if (playArguments.waitsForWaves()) {
+        return result;
+    }
     const int32_t length = playArguments.maxWaveLength();
     uint32_t suppress = kAllChannelsSuppressed;
     std::shared_ptr<WaveformFront> wave;

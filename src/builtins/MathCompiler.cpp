@@ -1,6 +1,7 @@
 #include "builtins/MathCompiler.hpp"
 
 #include "support/ErrorMessages.hpp"
+#include "support/MessageIds.hpp"
 #include "support/NeverDestroyed.hpp"
 
 #include <cmath>
@@ -186,6 +187,34 @@ bool MathCompiler::isFunction(const std::string& name, std::size_t count, bool a
         return anyCount || count >= 1;
     }
     return false;
+}
+
+namespace {
+
+constexpr ShapeStep kOnlyConstants =
+    argumentKinds(0, ShapeStep::kNoLimit, kConstantKind, {msg::kFunctionExpectsOnlyConst, Wording::Name});
+// The dispatch calls a one-argument function with one argument only.
+constexpr ShapeStep kUnaryShape[] = {kOnlyConstants,
+                                     argumentCount(1, 1, {msg::kFunctionAcceptsOneArgument, Wording::Name})};
+constexpr ShapeStep kListShape[] = {kOnlyConstants};
+constexpr ShapeStep kPowShape[] = {kOnlyConstants,
+                                   argumentCount(2, 2, {msg::kFunctionAcceptsTwoArguments, Wording::Name})};
+
+}  // namespace
+
+CallShape MathCompiler::shapeOf(const std::string& name)
+{
+    const auto& [unaryFunctions, listFunctions] = mathTables();
+    if (unaryFunctions.count(name) != 0) {
+        return kUnaryShape;
+    }
+    if (name == "pow") {
+        return kPowShape;
+    }
+    if (listFunctions.count(name) != 0) {
+        return kListShape;
+    }
+    return {};
 }
 
 }  // namespace velora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/CallShape.hpp"
 #include "support/MessageException.hpp"
 
 #include <cstddef>
@@ -37,6 +38,11 @@ public:
     // A one-argument function with count 1, or a list function with count
     // at least 1; with anyCount, whether the name is a math function at all.
     bool isFunction(const std::string& name, std::size_t count, bool anyCount) const;
+
+    // The kinds and counts of arguments a math function takes, as the call
+    // checks them before any value: compile-time numbers only, and pow two
+    // of them. Empty for any other name.
+    static CallShape shapeOf(const std::string& name);
 };
 
 }  // namespace velora

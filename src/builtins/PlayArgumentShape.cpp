@@ -6,7 +6,7 @@
 // reports them where it stands. The values (channels, wave names, rates,
 // lengths) are the body's to check (PlayArguments).
 
-#include "builtins/BuiltinShape.hpp"
+#include "builtins/ShapeCheck.hpp"
 
 #include "builtins/BuiltinArguments.hpp"
 #include "builtins/CustomFunctionsException.hpp"
@@ -28,7 +28,7 @@ using builtins::namesWave;
 
 // A wave argument must be able to name a wave: a run-time value (or none)
 // cannot; `expected` names what belongs there.
-void checkWaveName(const std::vector<EvalResultValue>& arguments, std::size_t position, const char* expected,
+void checkWaveName(std::span<const EvalResultValue> arguments, std::size_t position, const char* expected,
                    std::string_view name)
 {
     const EvalResultValue& argument = arguments[position];
@@ -39,7 +39,7 @@ void checkWaveName(const std::vector<EvalResultValue>& arguments, std::size_t po
 }
 
 // `playWave(w1, w2)`: waves only.
-void checkUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end,
+void checkUnnumbered(std::span<const EvalResultValue> arguments, std::size_t first, std::size_t end,
                      std::string_view name)
 {
     for (std::size_t p = first; p < end; ++p) {
@@ -52,7 +52,7 @@ void checkUnnumbered(const std::vector<EvalResultValue>& arguments, std::size_t 
 
 // `playWave(1, w1, 2, 3, w2)`: groups of const channel numbers, each closed
 // by its wave; a group may consist of its wave alone.
-void checkNumbered(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end,
+void checkNumbered(std::span<const EvalResultValue> arguments, std::size_t first, std::size_t end,
                    std::string_view name)
 {
     std::size_t p = first;
@@ -72,7 +72,7 @@ void checkNumbered(const std::vector<EvalResultValue>& arguments, std::size_t fi
 }
 
 // One rate at most, a constant, after the waves (or after what follows them).
-void checkTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_t rateStart, std::string_view name)
+void checkTrailingRate(std::span<const EvalResultValue> arguments, std::size_t rateStart, std::string_view name)
 {
     const std::size_t tail = arguments.size() > rateStart ? arguments.size() - rateStart : 0;
     if (tail > 1) {
@@ -85,7 +85,7 @@ void checkTrailingRate(const std::vector<EvalResultValue>& arguments, std::size_
 
 }  // namespace
 
-void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t firstWave, PlayTail tail,
+void checkPlayShape(std::span<const EvalResultValue> arguments, std::size_t firstWave, PlayTail tail,
                     std::string_view name)
 {
     // assignWaveIndex may end in the wave's new name.

@@ -54,12 +54,33 @@ std::size_t PlayArguments::parseWaves(const std::vector<EvalResultValue>& argume
     arguments_ = &arguments;
     const std::size_t count =
         builtins::namesWave(arguments.front()) ? parseUnnumbered(0, waveEnd) : parseNumbered(0, waveEnd);
-    arguments_ = nullptr;
     if (count > static_cast<std::size_t>(std::max<int16_t>(totalChannels_, 0))) {
+        // An unbound channel number or wave only adds to the count.
         refuseArgument(ErrorMessages::format(msg::kTooManyChannels, functionName_, totalChannels_, count), 0,
-                       ArgumentSet::range(0, static_cast<int64_t>(waveEnd)));
+                       boundIn(0, waveEnd));
     }
+    arguments_ = nullptr;
     return waveEnd;
+}
+
+bool PlayArguments::isUnboundAt(std::size_t position)
+{
+    if (!isUnbound((*arguments_)[position].valueKind)) {
+        return false;
+    }
+    waitsForWaves_ = true;
+    return true;
+}
+
+ArgumentSet PlayArguments::boundIn(std::size_t first, std::size_t end) const
+{
+    ArgumentSet decidedBy = ArgumentSet::asWritten();
+    for (std::size_t p = first; p < end; ++p) {
+        if (!isUnbound((*arguments_)[p].valueKind)) {
+            decidedBy = decidedBy.with(static_cast<int64_t>(p));
+        }
+    }
+    return decidedBy;
 }
 
 std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
@@ -71,10 +92,14 @@ std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
         // Devices in the order the group first names them, with their
         // local channels; and the channels named, to refuse a repetition.
         std::vector<std::pair<std::size_t, std::vector<int32_t>>> devices;
-        std::vector<int32_t> named;
-        const std::size_t groupStart = p;
+        std::vector<std::pair<int32_t, std::size_t>> named;
         // The shape ends every group in its wave.
         while (p + 1 < end && arguments[p].varType == VarType::eCONST) {
+            if (isUnboundAt(p)) {
+                // A channel the call that binds it names.
+                ++p;
+                continue;
+            }
             const Value& channel = arguments[p].value;
             const auto converted = convertedInt(channel);
             if (!converted) {
@@ -86,11 +111,13 @@ std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
             if (d < 1 || d > totalChannels_) {
                 refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, d, totalChannels_), p);
             }
-            if (std::find(named.begin(), named.end(), d) != named.end()) {
+            const auto earlier =
+                std::find_if(named.begin(), named.end(), [d](const auto& channel) { return channel.first == d; });
+            if (earlier != named.end()) {
                 refuseArgument(ErrorMessages::format(msg::kChannelDefinedTwice, d), p,
-                               ArgumentSet::range(static_cast<int64_t>(groupStart), static_cast<int64_t>(p) + 1));
+                               ArgumentSet::of(static_cast<int64_t>(earlier->second)).with(static_cast<int64_t>(p)));
             }
-            named.push_back(d);
+            named.emplace_back(d, p);
             const auto device = static_cast<std::size_t>((d - 1) / channelsPerDevice_);
             auto it = std::find_if(devices.begin(), devices.end(),
                                    [device](const auto& entry) { return entry.first == device; });
@@ -106,7 +133,7 @@ std::size_t PlayArguments::parseNumbered(std::size_t first, std::size_t end)
         // empty name leaves the group's channels without one.
         const EvalResultValue& wave = arguments[p];
         const std::string name = nameOf(wave);
-        if (!name.empty()) {
+        if (!isUnboundAt(p) && !name.empty()) {
             const auto w = getWaveform(name, p);
             if (w->getChannels() > 1) {
                 refuseArgument(ErrorMessages::format(msg::kWrongChannelCount, name, 1, w->getChannels()), p);
@@ -129,17 +156,21 @@ std::size_t PlayArguments::parseUnnumbered(std::size_t first, std::size_t end)
     int64_t next = 0;  // the next free channel, from 0 over all devices
     for (std::size_t p = first; p < end; ++p) {
         // Where the channels run out depends on the channels of the waves
-        // before this one.
+        // before this one. An unbound wave takes one channel at least, so
+        // that where they run out with one, they run out whatever it is.
         if (!assignChannel(next, arguments[p])) {
             refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p,
-                           ArgumentSet::range(0, static_cast<int64_t>(p) + 1));
+                           boundIn(first, p + 1));
         }
         ++next;
+        if (isUnboundAt(p)) {
+            continue;
+        }
         const auto w = getWaveform(nameOf(arguments[p]), p);
         for (uint16_t channel = 1; channel < w->getChannels(); ++channel) {
             if (next >= totalChannels_) {
                 refuseArgument(ErrorMessages::format(msg::kInvalidPlayChannel, next + 1, totalChannels_), p,
-                               ArgumentSet::range(0, static_cast<int64_t>(p) + 1));
+                               boundIn(first, p + 1));
             }
             deviceLists_[static_cast<std::size_t>(next / channelsPerDevice_)].push_back(
                 WaveAssignment::makeFiller(static_cast<int32_t>(next % channelsPerDevice_) + 1));
@@ -211,7 +242,9 @@ int32_t parseTrailingRate(const std::vector<EvalResultValue>& arguments, std::si
         rate = rateFromArgument(arguments[waveEnd], aux, waveEnd, floor);
     }
     if (floor && rate < floor->lowest) {
-        throw CustomFunctionsException(floor->message, ArgumentSet::of(tail == 1 ? static_cast<int64_t>(waveEnd) : -1));
+        // Without a rate, the default rate the call as written plays at.
+        throw CustomFunctionsException(floor->message, tail == 1 ? ArgumentSet::of(static_cast<int64_t>(waveEnd))
+                                                                 : ArgumentSet::asWritten());
     }
     return rate;
 }
@@ -239,7 +272,7 @@ int32_t rateFromArgument(const EvalResultValue& argument, bool aux, std::size_t 
     return static_cast<int32_t>(rate);
 }
 
-std::size_t playWaveEnd(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end)
+std::size_t playWaveEnd(std::span<const EvalResultValue> arguments, std::size_t first, std::size_t end)
 {
     for (std::size_t p = end; p > first; --p) {
         if (builtins::namesWave(arguments[p - 1])) {

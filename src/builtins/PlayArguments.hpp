@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builtins/CustomFunctionsException.hpp"
 #include "builtins/WaveAssignment.hpp"
 #include "frontend/EvalResultValue.hpp"
 #include "support/Reporter.hpp"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ struct AWGCompilerConfig;
 // Channels are numbered over all devices of the group; channel c belongs to
 // device (c - 1) / channelsPerDevice.
 //
-// The call's shape has been checked (checkPlayShape, BuiltinShape.hpp), so
+// The call's shape has been checked (checkPlayShape, ShapeCheck.hpp), so
 // the kinds of the arguments are what a play takes: the refusals here are
 // about values. They are CustomFunctionsValueException carrying the position
 // of the argument at fault in the list given to parseWaves (0-based), or
@@ -52,6 +54,13 @@ public:
     // comes from a CSV file.
     std::shared_ptr<WaveformFront> getWaveform(const std::string& name, std::size_t position) const;
 
+    // Some wave or channel number of the wave part is an unbound parameter's
+    // (or made from one): its channels, wave and length are the binding
+    // call's, so nothing made from the waves can be made yet. The lists hold
+    // what is bound; an unbound wave takes one channel in the unnumbered
+    // form, an unbound channel number none.
+    bool waitsForWaves() const { return waitsForWaves_; }
+
     int16_t channelsPerDevice() const { return channelsPerDevice_; }
     int16_t totalChannels() const { return totalChannels_; }
     // Index = device.
@@ -61,6 +70,13 @@ private:
     std::size_t parseNumbered(std::size_t first, std::size_t end);
     std::size_t parseUnnumbered(std::size_t first, std::size_t end);
     bool assignChannel(int64_t channel, const EvalResultValue& argument);
+    // Whether the argument at `position` of the list being parsed is
+    // unbound, which makes the call wait for its waves.
+    bool isUnboundAt(std::size_t position);
+    // What decides a refusal about the arguments from `first` up to `end`
+    // that holds whatever their unbound values are: the bound ones and the
+    // call as written.
+    ArgumentSet boundIn(std::size_t first, std::size_t end) const;
 
     std::shared_ptr<WavetableFront> wavetable_;
     Reporter warning_;
@@ -70,6 +86,7 @@ private:
     std::vector<std::vector<WaveAssignment>> deviceLists_;
     // The list being parsed, during parseWaves only.
     const std::vector<EvalResultValue>* arguments_ = nullptr;
+    bool waitsForWaves_ = false;
 };
 
 // The smallest rate a play built-in accepts (a smaller one is a higher sample
@@ -94,7 +111,7 @@ int32_t rateFromArgument(const EvalResultValue& argument, bool aux, std::size_t 
 
 // Just past the last string or wave of the arguments from `first` up to
 // `end`: the end of a play's wave part, or `end` when none names a wave.
-std::size_t playWaveEnd(const std::vector<EvalResultValue>& arguments, std::size_t first, std::size_t end);
+std::size_t playWaveEnd(std::span<const EvalResultValue> arguments, std::size_t first, std::size_t end);
 
 // The device plays nothing on its first channel and a one-channel wave on
 // its second: at least two waves, the first with an empty name.

@@ -87,6 +87,10 @@ EvalResultsHandle CustomFunctions::playWaveImpl(const std::vector<EvalResultValu
         e.moveBy(static_cast<int64_t>(firstWave));
         throw;
     }
+    if (playArguments.waitsForWaves()) {
+        // The call that binds the waves plays them.
+        return makeEvalResults(VarType::eVOID);
+    }
     return emitPlay(mode, playArguments, rate, trigger, scope);
 }
 

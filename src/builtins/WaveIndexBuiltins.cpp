@@ -82,6 +82,10 @@ EvalResultsHandle CustomFunctions::assignWaveIndex(const std::vector<EvalResultV
     if (index < 0) {
         throw CustomFunctionsValueException(beyondTable(), indexPosition);
     }
+    if (playArguments.waitsForWaves()) {
+        // The binding call gives the index to the wave it names.
+        return result;
+    }
 
     const int32_t length = playArguments.maxWaveLength();
     const int32_t current = config_->deviceIndex;

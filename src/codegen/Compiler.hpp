@@ -284,7 +284,7 @@ private:
     // share it, a copy that the names tied to w hold from then on.
     // assignment: one step per kind of target.
     static std::string assignmentTargetName(const ExpressionPtr& assignment, bool elementTarget);
-    void refuseAssignment(const std::string& valueName, const std::string& targetName, ValueKind valueKind);
+    void refuseAssignment(const std::string& valueName, const std::string& targetName);
     static void keepAssignedValue(EvalResults& result, const EvalResults& value, VarType type, const Value& kept);
     // As keepAssignedValue, with the value's code taken over (moved when
     // nobody else holds the value).

@@ -123,7 +123,7 @@ Compiler::Result Compiler::evalAssign(const Result& target, const Result& value,
         } else if (targetType == VarType::eWAVE) {
             assignToWave(*result, *target, *value, name, scope);
         } else if (targetType != VarType::eNOTYPE && valueType != VarType::eNOTYPE) {
-            refuseAssignment(varTypeName(valueType), varTypeName(targetType), kind);
+            refuseAssignment(varTypeName(valueType), varTypeName(targetType));
         }
     } catch (const ResourcesException& e) {
         error(e.what(), -1);
@@ -143,13 +143,8 @@ std::string Compiler::assignmentTargetName(const ExpressionPtr& assignment, bool
     return targetNode->text();
 }
 
-void Compiler::refuseAssignment(const std::string& valueName, const std::string& targetName, ValueKind valueKind)
+void Compiler::refuseAssignment(const std::string& valueName, const std::string& targetName)
 {
-    // A deferred call may yield nothing at all, which is assigned without a
-    // word: the call that binds its parameters tells.
-    if (valueKind == ValueKind::eDEFERRED) {
-        return;
-    }
     error(ErrorMessages::format(msg::kCannotAssign, valueName, targetName), -1);
 }
 
@@ -197,9 +192,9 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
     const Value valueValue = value.getValue();
     if (valueType == VarType::eWAVE) {
         if (elementTarget) {
-            refuseAssignment(varTypeName(valueType), "const", kind);
+            refuseAssignment(varTypeName(valueType), "const");
         } else if (kind == ValueKind::eVECT) {
-            refuseAssignment("const", varTypeName(VarType::eWAVE), kind);
+            refuseAssignment("const", varTypeName(VarType::eWAVE));
         } else {
             // The name is tied to the value's identity: stores through either
             // name reach the other.
@@ -210,7 +205,7 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         }
     } else if (valueType == VarType::eSTRING) {
         if (elementTarget) {
-            refuseAssignment("string", "const", kind);
+            refuseAssignment("string", "const");
         } else if (isUnbound(kind)) {
             // An unbound parameter names no wave yet: hold a fresh one, which
             // stands for the parameter's wave as a wave parameter does, so
@@ -228,10 +223,10 @@ void Compiler::assignToWave(EvalResults& result, const EvalResults& target, cons
         if (elementTarget) {
             storeSample(*target.element, valueValue);
         } else {
-            refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE), kind);
+            refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
         }
     } else if (valueType != VarType::eNOTYPE) {
-        refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE), kind);
+        refuseAssignment(varTypeName(valueType), varTypeName(VarType::eWAVE));
     }
 }
 

@@ -69,14 +69,7 @@ Compiler::Result Compiler::evalReturn(const ExpressionPtr& node, const Scope& sc
         const bool returnsValue = functionType == VarType::eVAR || functionType == VarType::eCONST ||
                                   functionType == VarType::eCVAR || functionType == VarType::eSTRING ||
                                   functionType == VarType::eWAVE;
-        if (value->getValueKind() == ValueKind::eDEFERRED &&
-            (!returnsValue || !acceptsReturnValue(functionType, valueType))) {
-            // Whether a deferred call yields a value of the function's type,
-            // or any, is for the call that binds its parameters to tell: the
-            // function returns a value that waits for that call as well.
-            result->setKindValue(VarType::eCONST, ValueKind::eDEFERRED, Value());
-            scope->setReturnValue(Value(), ValueKind::eDEFERRED);
-        } else if (!returnsValue) {
+        if (!returnsValue) {
             error(ErrorMessages::format(msg::kUnexpectedReturnValue, varTypeName(valueType)), -1);
             return makeEvalResults();
         } else if (!acceptsReturnValue(functionType, valueType)) {

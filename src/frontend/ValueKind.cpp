@@ -8,7 +8,6 @@ std::string valueKindName(ValueKind kind)
     case ValueKind::eBOOL: return "bool";
     case ValueKind::eARG: return "arg";
     case ValueKind::eVECT: return "vect";
-    case ValueKind::eDEFERRED: return "deferred";
     default: return "none";
     }
 }
@@ -20,9 +19,6 @@ ValueKind mergeValueKinds(ValueKind first, ValueKind second)
     }
     if (second == ValueKind::eNONE) {
         return first;
-    }
-    if (first == ValueKind::eDEFERRED || second == ValueKind::eDEFERRED) {
-        return ValueKind::eDEFERRED;
     }
     if (first == ValueKind::eARG || second == ValueKind::eARG) {
         return ValueKind::eARG;

@@ -11,17 +11,14 @@ enum class ValueKind : int32_t {
     eBOOL = 1,
     eARG = 2,   // the value is a user-function argument
     eVECT = 3,
-    // What a call yields while it waits for the call that binds the
-    // parameters it was given: not known, nor whether there is a value at
-    // all, as the binding call may refuse it.
-    eDEFERRED = 4,
 };
 
 // A value that is not known before a call binds the parameters of the
-// function whose definition is being evaluated.
+// function whose definition is being evaluated: a parameter's, or one
+// computed from it. Its kind is known.
 inline bool isUnbound(ValueKind kind)
 {
-    return kind == ValueKind::eARG || kind == ValueKind::eDEFERRED;
+    return kind == ValueKind::eARG;
 }
 
 // What passes through a return: being unbound; any other kind is none.
@@ -30,12 +27,11 @@ inline ValueKind unboundOrNone(ValueKind kind)
     return isUnbound(kind) ? kind : ValueKind::eNONE;
 }
 
-// "bool", "arg", "vect", "deferred"; anything else reads "none".
+// "bool", "arg", "vect"; anything else reads "none".
 std::string valueKindName(ValueKind kind);
 
 // The kind of the result of a binary operation: a missing kind takes the
-// other, a deferred value wins over an argument and an argument over a bool,
-// and anything else is none.
+// other, an argument wins over a bool, and anything else is none.
 ValueKind mergeValueKinds(ValueKind first, ValueKind second);
 
 }  // namespace velora

@@ -24,10 +24,12 @@ public:
     // order (0 the call that made it); the names tied to a call's value hold
     // its number.
     uint32_t identities = 1;
-    // Identities that a store set apart from the others sharing the wave,
-    // each with the name of the copy that it holds from then on (a copy
-    // renamed later is lost to them, as a renamed wave is to its names).
-    std::vector<std::pair<uint32_t, std::string>> setApart;
+    // Per identity, the name of the copy that a store set it apart into
+    // from the others sharing the wave, which it holds from then on; empty
+    // for an identity still sharing it (a copy renamed later is lost to its
+    // identity, as a renamed wave is to its names). Indexed by identity, as
+    // every read of a wave name asks it.
+    std::vector<std::string> setApart;
     // A copy that setting an identity apart made, while it and the wave it
     // was copied from still hold the samples they held then and it keeps
     // its name: the generator's calls that name it are keyed by that wave

@@ -6,53 +6,9 @@
 #include "wavetable/WavetableFront.hpp"
 
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace velora {
-
-const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry()
-{
-    using G = WaveformGenerator;
-    // The order of registration is part of what users see: it is the order
-    // in which the language lists its waveform functions.
-    static const NeverDestroyed<std::vector<Registration>> table{
-        {"zeros", &G::zeros},
-        {"ones", &G::ones},
-        {"sine", &G::sine},
-        {"cosine", &G::cosine},
-        {"sinc", &G::sinc},
-        {"ramp", &G::ramp},
-        {"sawtooth", &G::sawtooth},
-        {"triangle", &G::triangle},
-        {"gauss", &G::gauss},
-        {"drag", &G::drag},
-        {"blackman", &G::blackman},
-        {"hamming", &G::hamming},
-        {"hann", &G::hann},
-        {"rect", &G::rect},
-        {"chirp", &G::chirp},
-        {"mask", &G::mask},
-        {"marker", &G::marker},
-        {"rand", &G::rand},
-        {"randomGauss", &G::randomGauss},
-        {"randomUniform", &G::randomUniform},
-        {"lfsrGaloisMarker", &G::lfsrGaloisMarker},
-        {"rrc", &G::rrc},
-        {"vect", &G::vect},
-        {"placeholder", &G::placeholder},
-        {"join", &G::join},
-        {"add", &G::add},
-        {"interleave", &G::interleave},
-        {"scale", &G::scale},
-        {"multiply", &G::multiply},
-        {"cut", &G::cut},
-        {"flip", &G::flip},
-        {"filter", &G::filter},
-        {"circshift", &G::circshift},
-    };
-    return *table;
-}
 
 namespace {
 
@@ -88,19 +44,6 @@ bool isNeverCached(std::string_view name)
 
 }  // namespace
 
-const WaveformGenerator::Member* WaveformGenerator::findMember(std::string_view name)
-{
-    static const NeverDestroyed<std::unordered_map<std::string_view, Member>> members{[] {
-        std::unordered_map<std::string_view, Member> index;
-        for (const Registration& entry : registry()) {
-            index.emplace(entry.name, entry.member);
-        }
-        return index;
-    }()};
-    const auto found = members->find(name);
-    return found == members->end() ? nullptr : &found->second;
-}
-
 const std::vector<std::string>& WaveformGenerator::functionNames() const
 {
     static const NeverDestroyed<std::vector<std::string>> names{[] {
@@ -133,7 +76,7 @@ bool WaveformGenerator::isReproducible(const WaveformFront& wave) const
 {
     // Play built-ins cache waves of their own functions under names of their
     // own; those waves are played, so they keep their samples anyway.
-    return findMember(wave.genFunc) != nullptr && wave.genFunc != "randomGauss" && wave.genFunc != "randomUniform";
+    return findRegistration(wave.genFunc) != nullptr && wave.genFunc != "randomGauss" && wave.genFunc != "randomUniform";
 }
 
 Signal WaveformGenerator::regenerate(const WaveformFront& wave)
@@ -145,16 +88,14 @@ Signal WaveformGenerator::regenerate(const WaveformFront& wave)
         Reporter& target;
         Reporter kept;
     } muted(warning_);
-    return (this->*(*findMember(wave.genFunc)))(wave.argumentValues);
+    return (this->*findRegistration(wave.genFunc)->member)(wave.argumentValues);
 }
 
 std::shared_ptr<WaveformFront> WaveformGenerator::call(const std::string& name, const std::vector<Value>& arguments)
 {
-    if (const Alias* alias = findAlias(name)) {
-        warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, std::string(alias->replacement)));
-    }
+    warnIfDeprecated(name);
     checkFunction(name);
-    const Member member = *findMember(name);
+    const Member member = findRegistration(name)->member;
     return callCached(name, arguments, [this, member](const std::vector<Value>& args) { return (this->*member)(args); });
 }
 
@@ -174,16 +115,23 @@ std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& 
     return wavetableFront_->addGeneratedWaveform(function(key), name, key);
 }
 
+void WaveformGenerator::warnIfDeprecated(const std::string& name) const
+{
+    if (const Alias* alias = findAlias(name)) {
+        warn(ErrorMessages::format(msg::kFunctionDeprecatedUseOther, name, std::string(alias->replacement)));
+    }
+}
+
 void WaveformGenerator::checkFunction(const std::string& name) const
 {
-    if (findMember(name) == nullptr) {
+    if (findRegistration(name) == nullptr) {
         throw WaveformGeneratorValueException(ErrorMessages::format(msg::kUnknownFunction, name), 0);
     }
 }
 
 bool WaveformGenerator::isFunction(const std::string& name) const
 {
-    return findMember(name) != nullptr || findAlias(name) != nullptr;
+    return findRegistration(name) != nullptr || findAlias(name) != nullptr;
 }
 
 void WaveformGenerator::addZeros(int32_t length)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asm/EvalResultsHandle.hpp"
+#include "frontend/CallShape.hpp"
 #include "frontend/Value.hpp"
 #include "image/Signal.hpp"
 #include "support/Reporter.hpp"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +59,12 @@ public:
     bool isFunction(const std::string& name) const;
     // What call throws for a name that is no waveform function.
     void checkFunction(const std::string& name) const;
+    // The warning a deprecated name gets before its function runs, or waits
+    // for the values of a call that binds its arguments.
+    void warnIfDeprecated(const std::string& name) const;
+    // The counts and kinds of arguments a registered function takes
+    // (WaveformRegistry.cpp); empty for any other name.
+    static CallShape shapeOf(std::string_view name);
 
     // Makes sure the wave of zeros(length) exists and is loaded.
     void addZeros(int32_t length);
@@ -129,11 +137,12 @@ private:
     struct Registration {
         const char* name;
         Member member;
+        CallShape shape;
     };
     static const std::vector<Registration>& registry();
-    // The member of a registered name, or null. Built once per process and
+    // The row of a registered name, or null. Built once per process and
     // shared read-only by every compile and thread, as are the names.
-    static const Member* findMember(std::string_view name);
+    static const Registration* findRegistration(std::string_view name);
 
     // Basic and periodic waveforms.
     Signal zeros(const std::vector<Value>& args);

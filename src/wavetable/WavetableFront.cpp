@@ -24,12 +24,12 @@ namespace {
 // which only a file wave's read on first use gives, a cache filled rather
 // than an effect made, so that a pass's end never takes it back into an empty
 // wave, and where its identity uses are kept, a list that stays once made
-// (WavetableFrontIdentities.cpp). A field that a pass comes to change joins
-// these.
+// (WavetableFrontIdentities.cpp). The identities set apart are kept by what a
+// pass adds to them, as that list grows with the program. A field that a pass
+// comes to change joins these.
 struct KeptFields {
     explicit KeptFields(const WaveformFront& wave)
-        : setApart(wave.setApart),
-          useCount(wave.useCount),
+        : useCount(wave.useCount),
           identities(wave.identities),
           playConfig(wave.playConfig),
           waveIndex(wave.waveIndex),
@@ -38,9 +38,8 @@ struct KeptFields {
           reuseBlocked(wave.reuseBlocked)
     {
     }
-    void restore(WaveformFront& wave) noexcept
+    void restore(WaveformFront& wave) const noexcept
     {
-        wave.setApart = std::move(setApart);
         wave.useCount = useCount;
         wave.identities = identities;
         wave.playConfig = playConfig;
@@ -50,7 +49,6 @@ struct KeptFields {
         wave.reuseBlocked = reuseBlocked;
     }
 
-    std::vector<std::pair<uint32_t, std::string>> setApart;
     int32_t useCount;
     uint32_t identities;
     int32_t playConfig;
@@ -88,7 +86,7 @@ std::shared_ptr<WaveformFront> WavetableFront::getWaveform(const std::optional<s
 
 void WavetableFront::recordFieldsUndo(const std::shared_ptr<WaveformFront>& wave)
 {
-    effectJournal::record([wave, kept = KeptFields(*wave)]() mutable noexcept { kept.restore(*wave); });
+    effectJournal::record([wave, kept = KeptFields(*wave)]() noexcept { kept.restore(*wave); });
 }
 
 void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wave)
@@ -200,7 +198,7 @@ void WavetableFront::loadWaveformFile(const std::shared_ptr<WaveformFront>& wave
 }
 
 std::shared_ptr<WaveformFront> WavetableFront::findGeneratedWaveform(const std::string& funcName,
-                                                                     const std::vector<Value>& arguments) const
+                                                                     const std::vector<Value>& arguments)
 {
     auto wave = manager.findGeneratedWaveform(funcName, arguments);
     restoreSamples(wave);
@@ -281,6 +279,7 @@ void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, 
     restoreWavesMadeFrom(wave->name);
     restoreWavesMadeFrom(newName);
     keepFieldsForUndo(wave);
+    manager.renameWaveform(wave, newName);
     // Under a name of its own, a copy no longer stands for its wave: the
     // unshared program's calls would name the renamed wave too.
     if (!wave->copiedFrom.expired()) {
@@ -291,7 +290,6 @@ void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, 
         }
         wave->copiedFrom.reset();
     }
-    manager.renameWaveform(wave, newName);
 }
 
 std::shared_ptr<WaveformFront> WavetableFront::newFileWaveform(const std::string& name, const std::string& fileName,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velora {
@@ -74,7 +75,7 @@ public:
     // stands for another; else `scratch`, filled.
     const std::vector<Value>& keyArguments(const std::vector<Value>& arguments, std::vector<Value>& scratch) const;
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
-                                                         const std::vector<Value>& arguments) const;
+                                                         const std::vector<Value>& arguments);
     // A statement is about to change the wave's samples: it and every wave
     // made from it are no longer reused for equal generator calls. Call it
     // before the change, while the waves made from it can still be made again.
@@ -177,6 +178,9 @@ private:
 
     // The samples of a released wave made again; nothing for any other wave.
     void restoreSamples(const std::shared_ptr<WaveformFront>& wave) const;
+    // Before the wave of this name changes or leaves the name: the waves
+    // made from it whose samples were let go get them back, while they can
+    // still be made again.
     void restoreWavesMadeFrom(const std::string& name) const;
     // Counts a generated wave's samples and, when asked, lets go of those
     // nobody reads once the samples made since the last look are as many
@@ -244,6 +248,9 @@ private:
     Reproducible reproducible_;
     // Positions of generated waves that hold samples the table may let go.
     mutable std::vector<int32_t> heldSamples_;
+    // Per name of a wave that generated waves were made from: the positions
+    // of those whose samples were let go since the name's last restore.
+    mutable std::unordered_map<std::string, std::vector<int32_t>> releasedMadeFrom_;
     mutable uint64_t bytesSinceRelease_ = 0;
     mutable uint64_t bytesKept_ = 0;
 };

@@ -11,7 +11,8 @@
 #include "frontend/EffectJournal.hpp"
 #include "support/DeviceConstants.hpp"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace velora {
 
@@ -25,13 +26,9 @@ uint32_t WavetableFront::shareGeneratedWaveform(const std::shared_ptr<WaveformFr
 bool WavetableFront::followSetApart(std::string& name, uint32_t& identity) const
 {
     bool moved = false;
-    for (auto wave = manager.getWaveform(name); wave && !wave->setApart.empty();) {
-        const auto found = std::find_if(wave->setApart.begin(), wave->setApart.end(),
-                                        [identity](const auto& entry) { return entry.first == identity; });
-        if (found == wave->setApart.end()) {
-            break;
-        }
-        name = found->second;
+    for (auto wave = manager.getWaveform(name);
+         wave && identity < wave->setApart.size() && !wave->setApart[identity].empty();) {
+        name = wave->setApart[identity];
         identity = 0;
         moved = true;
         wave = manager.getWaveform(name);
@@ -50,7 +47,17 @@ std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::share
     copy->waveIndex = -1;
     copy->copiedFrom = wave;
     wave->useCount -= 1;
-    wave->setApart.emplace_back(identity, copy->name);
+    std::vector<std::string>& copies = wave->setApart;
+    if (copies.size() <= identity) {
+        copies.resize(static_cast<std::size_t>(identity) + 1);
+    }
+    // An identity's first copy is the one its names follow.
+    if (copies[identity].empty()) {
+        copies[identity] = copy->name;
+        if (effectJournal::recording()) {
+            effectJournal::record([wave, identity]() noexcept { wave->setApart[identity].clear(); });
+        }
+    }
     anySetApart_ = true;
     moveIdentityUses(*wave, identity, *copy);
     return copy;
@@ -134,7 +141,7 @@ void WavetableFront::recordIdentityUse(const std::shared_ptr<WaveformFront>& wav
     const bool settles = wave->identityUses >= 0 && waveUses_[static_cast<std::size_t>(wave->identityUses)].settles;
     // Only a generated wave is shared, and one that no call can be handed
     // any more and that no other identity holds is never set apart.
-    if (!settles && (wave->type != Waveform::eGEN || (wave->reuseBlocked && wave->useCount < 2))) {
+    if (!settles && (wave->type != Waveform::eGEN || (wave->useCount < 2 && manager.reuseBlocked(wave)))) {
         return;
     }
     if (wave->identityUses < 0) {

@@ -45,10 +45,19 @@ void WavetableFront::restoreSamples(const std::shared_ptr<WaveformFront>& wave) 
 
 void WavetableFront::restoreWavesMadeFrom(const std::string& name) const
 {
-    // Restoring reads waves by name and never adds any, so the list stays.
-    for (const int32_t position : manager.wavesMadeFrom(name)) {
-        restoreSamples(manager.waveforms[static_cast<std::size_t>(position)]);
+    const auto released = releasedMadeFrom_.find(name);
+    if (released == releasedMadeFrom_.end() || released->second.empty()) {
+        return;
     }
+    // Restoring reads waves by name and lets none go, so the list stays as
+    // it is while it is walked. A position may have been let go twice, or
+    // belong to a wave that a pass's end took back.
+    for (const int32_t position : released->second) {
+        if (static_cast<std::size_t>(position) < manager.waveforms.size()) {
+            restoreSamples(manager.waveforms[static_cast<std::size_t>(position)]);
+        }
+    }
+    released->second.clear();
 }
 
 void WavetableFront::restoreReleasedSamples(bool onlyLoaded)
@@ -90,7 +99,7 @@ void WavetableFront::releaseUnreadSamples() const
         // from then on, even where the end of a pass whose effects are not
         // kept takes the load or the change back: letting samples go only
         // saves memory.
-        if (wave->samplesReleased || wave->load || wave->reuseBlocked) {
+        if (wave->samplesReleased || wave->load || manager.reuseBlockedAt(position)) {
             return true;
         }
         // Anyone else holding the record may still read the samples.
@@ -102,6 +111,11 @@ void WavetableFront::releaseUnreadSamples() const
         decltype(signal.data)().swap(signal.data);
         decltype(signal.marker)().swap(signal.marker);
         wave->samplesReleased = true;
+        for (const Value& argument : wave->argumentValues) {
+            if (argument.type() == ValueType::eSTRING) {
+                releasedMadeFrom_[argument.toString()].push_back(position);
+            }
+        }
         return true;
     });
 }

@@ -3,10 +3,10 @@
 #include "frontend/EffectJournal.hpp"
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
-#include "support/NeverDestroyed.hpp"
 #include "support/ReleaseAfterStop.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
+#include "wavetable/HiddenWaveNames.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,7 +47,7 @@ public:
             // The waves, then their look-ups: each holds an entry per wave.
             releaseInPieces(*this, [this] {
                 return freePieceOf(waveforms) || freePieceOf(nameToIndex) || freePieceOf(generatorCalls_) ||
-                       freePieceOf(madeFrom_);
+                       freePieceOf(sourceChanged_);
             });
         }
     }
@@ -82,14 +82,17 @@ public:
         if (waveforms.size() == waveforms.capacity()) {
             waveforms.reserve(std::max<std::size_t>(16, 2 * waveforms.size()));
         }
-        nameToIndex.emplace(wave->name, position);
+        const bool named = nameToIndex.emplace(wave->name, position).second;
         try {
+            if (!named) {
+                hidden_.hide(wave->name, position);
+            }
             if constexpr (kFront) {
                 if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
                     generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
                     for (const Value& argument : wave->argumentValues) {
                         if (argument.type() == ValueType::eSTRING) {
-                            madeFrom_[argument.text()].push_back(position);
+                            sourceChanged_.try_emplace(argument.text(), 0);
                         }
                     }
                 }
@@ -105,50 +108,77 @@ public:
     }
 
     // The wave is found by identity, so renaming a wave that shares its name
-    // with an earlier one never moves that one's entry. What needs memory is
-    // made before anything changes, and the undo puts back the entries it
-    // took out, so that it needs none.
+    // with an earlier one never moves that one's entry. The name it leaves
+    // falls to the first other wave that bears it; the wave that held the
+    // new name keeps bearing it, hidden behind this one. Neither needs a
+    // walk of the table. What needs memory is made before anything changes,
+    // and the undo puts back the entries it took out, so that it needs none.
     void renameWaveform(const std::shared_ptr<T>& wave, const std::string& newName)
     {
         using Entry = typename decltype(nameToIndex)::node_type;
         const std::optional<int32_t> position = positionOf(wave);
-        const std::optional<int32_t> oldEntry = entryOf(wave->name);
-        const std::optional<int32_t> newEntry = entryOf(newName);
+        if (position && newName == wave->name) {
+            takeOwnName(*position);
+            return;
+        }
         std::string name = newName;
+        if (!position) {
+            // A wave outside the table: only its name changes.
+            wave->name.swap(name);
+            if (effectJournal::recording()) {
+                effectJournal::record([wave, previous = std::move(name)]() mutable noexcept {
+                    wave->name.swap(previous);
+                });
+            }
+            return;
+        }
+        const std::optional<int32_t> holder = entryOf(newName);
         Entry added;
-        if (position && !newEntry) {
+        if (holder) {
+            hidden_.makeRoom(newName);
+        } else {
             // Made here and taken out again: the table keeps the room it grew to.
             added = nameToIndex.extract(nameToIndex.try_emplace(newName, *position).first);
         }
         // From here nothing needs memory.
         wave->name.swap(name);
         const std::string& oldName = name;
+        std::optional<int32_t> successor;
+        bool wasHidden = false;
         Entry removed;
-        if (position) {
-            const auto old = nameToIndex.find(oldName);
-            if (old != nameToIndex.end() && old->second == *position) {
-                removed = nameToIndex.extract(old);
-                // The name finds the first other wave that has it, if any.
-                if (const std::optional<int32_t> first = firstWaveNamed(oldName)) {
-                    removed.mapped() = *first;
-                    nameToIndex.insert(std::move(removed));
-                }
+        if (entryOf(oldName) == position) {
+            successor = hidden_.takeFirst(oldName);
+            if (successor) {
+                nameToIndex.find(oldName)->second = *successor;
+            } else {
+                removed = nameToIndex.extract(oldName);
             }
-            if (added) {
-                nameToIndex.insert(std::move(added));
-            } else if (const auto entry = nameToIndex.find(wave->name); entry != nameToIndex.end()) {
-                entry->second = *position;
-            }
+        } else {
+            wasHidden = hidden_.reveal(oldName, *position);
+        }
+        if (holder) {
+            hidden_.putBack(newName, *holder);
+            nameToIndex.find(newName)->second = *position;
+        } else {
+            nameToIndex.insert(std::move(added));
         }
         if (effectJournal::recording()) {
-            effectJournal::record([this, wave, position, oldEntry, newEntry, previousName = std::move(name),
-                                   removed = std::move(removed)]() mutable noexcept {
-                if (position) {
-                    restoreEntry(wave->name, newEntry, removed);
+            effectJournal::record([this, wave, position = *position, holder, successor, wasHidden,
+                                   previous = std::move(name), removed = std::move(removed)]() mutable noexcept {
+                if (holder) {
+                    nameToIndex.find(wave->name)->second = *holder;
+                    hidden_.reveal(wave->name, *holder);
+                } else {
+                    nameToIndex.erase(wave->name);
                 }
-                wave->name.swap(previousName);
-                if (position) {
-                    restoreEntry(wave->name, oldEntry, removed);
+                wave->name.swap(previous);
+                if (successor) {
+                    hidden_.putBack(wave->name, *successor);
+                    nameToIndex.find(wave->name)->second = position;
+                } else if (wasHidden) {
+                    hidden_.putBack(wave->name, position);
+                } else if (removed) {
+                    nameToIndex.insert(std::move(removed));
                 }
             });
         }
@@ -190,22 +220,25 @@ public:
     // The first generated wave, in the order added, that this call made and
     // that no statement has changed since. The generator function and the
     // argument values of a wave must not change once it is in the table.
+    // Blocked waves that the look-up meets leave it, so that waves a program
+    // makes and changes again and again are not met again (in a pass whose
+    // effects are not kept, until its end).
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
-                                                         const std::vector<Value>& arguments) const
+                                                         const std::vector<Value>& arguments)
         requires kFront
     {
         // Beyond this many keys (many reals each at the edge of its class)
         // walking every wave is cheaper.
         constexpr std::size_t kMaxLookupKeys = 64;
-        const auto reusable = [&](const std::shared_ptr<WaveformFront>& wave) {
-            return wave->type == Waveform::eGEN && wave->genFunc == funcName && !wave->reuseBlocked &&
-                   sameArguments(wave->argumentValues, arguments);
+        const auto sameCall = [&](const WaveformFront& wave) {
+            return wave.type == Waveform::eGEN && wave.genFunc == funcName &&
+                   sameArguments(wave.argumentValues, arguments);
         };
         std::vector<std::size_t> keys;
         if (!generatorCallLookupKeys(funcName, arguments, keys, kMaxLookupKeys)) {
-            for (const auto& wave : waveforms) {
-                if (reusable(wave)) {
-                    return wave;
+            for (std::size_t i = 0; i < waveforms.size(); ++i) {
+                if (sameCall(*waveforms[i]) && !reuseBlockedAt(static_cast<int32_t>(i))) {
+                    return waveforms[i];
                 }
             }
             return nullptr;
@@ -218,64 +251,97 @@ public:
                 continue;
             }
             // Positions in a bucket rise, so its first match is its earliest.
-            for (const int32_t position : bucket->second) {
+            std::vector<int32_t>& positions = bucket->second;
+            for (std::size_t i = 0; i < positions.size();) {
+                const int32_t position = positions[i];
                 const auto index = static_cast<std::size_t>(position);
                 if (index >= firstPosition) {
                     break;
                 }
-                if (reusable(waveforms[index])) {
+                if (reuseBlockedAt(position)) {
+                    leaveReuse(positions, i);
+                    continue;
+                }
+                if (sameCall(*waveforms[index])) {
                     first = waveforms[index];
                     firstPosition = index;
                     break;
                 }
+                ++i;
+            }
+            // A pass's undo may put a wave back into an emptied bucket.
+            if (positions.empty() && !effectJournal::recording()) {
+                generatorCalls_.erase(bucket);
             }
         }
         return first;
     }
 
-    // A statement changed the wave's samples in place: neither it nor a wave
-    // made from it by name is reused from now on, since an equal call would
-    // no longer give the same samples. Both leave the reuse look-up; in a
-    // pass whose effects are not kept they are only marked, which the pass's
-    // end takes back.
+    // A statement is changing the wave's samples in place: neither it nor a
+    // wave made from it by name is reused from now on, since an equal call
+    // would no longer give the same samples. The wave is marked; the waves
+    // made from it are known by the change of their source's name, so that
+    // the change costs the same however many were made from it. In a pass
+    // whose effects are not kept, both are taken back at its end.
     void blockReuse(const std::shared_ptr<WaveformFront>& wave)
         requires kFront
     {
-        if (const std::optional<int32_t> position = positionOf(wave)) {
-            dropFromReuse(*position);
-        }
+        // A wave whose fields the pass kept gets its mark back with them.
+        const bool marks =
+            effectJournal::recording() && !wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass();
         wave->reuseBlocked = true;
-        const auto users = madeFrom_.find(wave->name);
-        if (users == madeFrom_.end()) {
+        if (marks) {
+            effectJournal::record([blocked = wave.get()]() noexcept { blocked->reuseBlocked = false; });
+        }
+        const auto source = sourceChanged_.find(wave->name);
+        const auto end = static_cast<int32_t>(waveforms.size());
+        if (source == sourceChanged_.end() || source->second == end) {
             return;
         }
-        for (const int32_t position : users->second) {
-            dropFromReuse(position);
-        }
-        if (!effectJournal::recording()) {
-            madeFrom_.erase(users);
+        const int32_t kept = source->second;
+        source->second = end;
+        if (effectJournal::recording()) {
+            effectJournal::record([changed = &source->second, kept]() noexcept { *changed = kept; });
         }
     }
 
-    // The positions of the reusable waves whose generating call names the
-    // given wave among its arguments.
-    const std::vector<int32_t>& wavesMadeFrom(const std::string& name) const
+    // Whether the wave may no longer be handed out for an equal call: it, or
+    // a wave it was made from by name, changed since it was made.
+    bool reuseBlockedAt(int32_t position) const
         requires kFront
     {
-        static const NeverDestroyed<std::vector<int32_t>> kNone;
-        const auto users = madeFrom_.find(name);
-        return users == madeFrom_.end() ? *kNone : users->second;
+        const WaveformFront& wave = *waveforms[static_cast<std::size_t>(position)];
+        if (wave.reuseBlocked) {
+            return true;
+        }
+        for (const Value& argument : wave.argumentValues) {
+            if (argument.type() == ValueType::eSTRING) {
+                const auto source = sourceChanged_.find(argument.text());
+                if (source != sourceChanged_.end() && position < source->second) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool reuseBlocked(const std::shared_ptr<WaveformFront>& wave) const
+        requires kFront
+    {
+        const std::optional<int32_t> position = positionOf(wave);
+        return position ? reuseBlockedAt(*position) : wave->reuseBlocked;
     }
 
+    // Where the wave lies in the table: found through its name, in the index
+    // or among the waves hidden under the name.
     std::optional<int32_t> positionOf(const std::shared_ptr<T>& wave) const
     {
         const auto it = nameToIndex.find(wave->name);
         if (it != nameToIndex.end() && waveforms[static_cast<std::size_t>(it->second)] == wave) {
             return it->second;
         }
-        for (std::size_t i = 0; i < waveforms.size(); ++i) {
-            if (waveforms[i] == wave) {
-                return static_cast<int32_t>(i);
+        for (const int32_t position : hidden_.positionsOf(wave->name)) {
+            if (waveforms[static_cast<std::size_t>(position)] == wave) {
+                return position;
             }
         }
         return std::nullopt;
@@ -288,22 +354,27 @@ private:
         return it == nameToIndex.end() ? std::nullopt : std::optional<int32_t>(it->second);
     }
 
-    // Points the name at the position it had, or takes it out when it had
-    // none. A name that the table lost in between is put back in the entry
-    // taken out for it, which has room in the table.
-    template <typename Entry>
-    void restoreEntry(const std::string& name, std::optional<int32_t> position, Entry& removed) noexcept
+    // A wave renamed to the name it bears: a wave hidden under it takes the
+    // entry from the wave that held it, which the name hides instead.
+    void takeOwnName(int32_t position)
     {
+        const std::string& name = waveforms[static_cast<std::size_t>(position)]->name;
         const auto entry = nameToIndex.find(name);
-        if (!position) {
-            if (entry != nameToIndex.end()) {
-                nameToIndex.erase(entry);
-            }
-        } else if (entry != nameToIndex.end()) {
-            entry->second = *position;
-        } else if (removed && removed.key() == name) {
-            removed.mapped() = *position;
-            nameToIndex.insert(std::move(removed));
+        const int32_t holder = entry->second;
+        if (holder == position) {
+            return;
+        }
+        // Both stay in one list, which keeps its room.
+        hidden_.reveal(name, position);
+        hidden_.putBack(name, holder);
+        entry->second = position;
+        if (effectJournal::recording()) {
+            effectJournal::record([this, position, holder]() noexcept {
+                const std::string& kept = waveforms[static_cast<std::size_t>(position)]->name;
+                hidden_.reveal(kept, holder);
+                hidden_.putBack(kept, position);
+                nameToIndex.find(kept)->second = holder;
+            });
         }
     }
 
@@ -316,84 +387,54 @@ private:
     }
 
     // Takes the wave at `position` out of the look-ups, as far as it is in
-    // them. Needs no memory.
+    // them. Needs no memory. A bucket it empties stays, for the undos
+    // recorded before that put waves back into it (leaveReuse).
     void forgetEntries(const T& wave, int32_t position) noexcept
     {
         const auto named = nameToIndex.find(wave.name);
         if (named != nameToIndex.end() && named->second == position) {
             nameToIndex.erase(named);
+        } else {
+            hidden_.reveal(wave.name, position);
         }
         if constexpr (kFront) {
             if (wave.type == Waveform::eGEN) {
-                forgetPosition(generatorCalls_, hashGeneratorCall(wave.genFunc, wave.argumentValues), position);
-                for (const Value& argument : wave.argumentValues) {
-                    if (argument.type() == ValueType::eSTRING) {
-                        forgetPosition(madeFrom_, argument.text(), position);
-                    }
+                const auto bucket = generatorCalls_.find(hashGeneratorCall(wave.genFunc, wave.argumentValues));
+                // Undone newest first, a pass's last wave is its bucket's last.
+                if (bucket != generatorCalls_.end() && !bucket->second.empty() &&
+                    bucket->second.back() == position) {
+                    bucket->second.pop_back();
                 }
             }
         }
     }
 
-    template <typename Map, typename Key>
-    static void forgetPosition(Map& map, const Key& key, int32_t position) noexcept
-    {
-        const auto bucket = map.find(key);
-        if (bucket != map.end()) {
-            // Undone newest first, a pass's last wave is its bucket's last.
-            if (!bucket->second.empty() && bucket->second.back() == position) {
-                bucket->second.pop_back();
-            } else {
-                std::erase(bucket->second, position);
-            }
-            if (bucket->second.empty()) {
-                map.erase(bucket);
-            }
-        }
-    }
-
-    // The first wave that has the name, if any.
-    std::optional<int32_t> firstWaveNamed(const std::string& name) const noexcept
-    {
-        for (std::size_t i = 0; i < waveforms.size(); ++i) {
-            if (waveforms[i]->name == name) {
-                return static_cast<int32_t>(i);
-            }
-        }
-        return std::nullopt;
-    }
-
-    void dropFromReuse(int32_t position)
+    // A blocked wave leaves the reuse look-up: for good outside a pass whose
+    // effects are not kept, as no later statement unblocks it; in one, until
+    // its end, which puts it back where it was.
+    void leaveReuse(std::vector<int32_t>& positions, std::size_t at)
         requires kFront
     {
-        const auto& wave = waveforms[static_cast<std::size_t>(position)];
+        const int32_t position = positions[at];
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(at));
         if (effectJournal::recording()) {
-            // The look-up skips a marked wave; a wave whose fields the pass
-            // kept gets its mark back with them.
-            if (!wave->reuseBlocked && !wave->fieldsKeptFor.keptInPass()) {
-                effectJournal::record([blocked = wave.get()]() noexcept { blocked->reuseBlocked = false; });
-            }
-            wave->reuseBlocked = true;
-            return;
+            // The bucket keeps its room, so putting back needs no memory.
+            effectJournal::record([bucket = &positions, position]() noexcept {
+                bucket->insert(std::lower_bound(bucket->begin(), bucket->end(), position), position);
+            });
         }
-        if (wave->type == Waveform::eGEN) {
-            const auto bucket = generatorCalls_.find(hashGeneratorCall(wave->genFunc, wave->argumentValues));
-            if (bucket != generatorCalls_.end()) {
-                std::erase(bucket->second, position);
-                if (bucket->second.empty()) {
-                    generatorCalls_.erase(bucket);
-                }
-            }
-        }
-        wave->reuseBlocked = true;
     }
 
     // Generated front waves by the key of their generator call, positions in
     // the order added, so that reuse is found without walking every wave.
-    // Waves blocked outside passes whose effects are not kept are dropped.
+    // Blocked waves leave when a look-up meets them (leaveReuse).
     std::unordered_map<std::size_t, std::vector<int32_t>> generatorCalls_;
-    // Generated front waves by the wave names among their arguments.
-    std::unordered_map<std::string, std::vector<int32_t>> madeFrom_;
+    // Per name that generated front waves were made from (a wave argument):
+    // the waves made from it before this position no longer equal their
+    // call, since a statement changed the wave of that name after they were
+    // made. An entry, once made, stays.
+    std::unordered_map<std::string, int32_t> sourceChanged_;
+    HiddenWaveNames hidden_;
 };
 
 }  // namespace velora

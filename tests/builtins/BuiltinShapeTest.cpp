@@ -153,7 +153,8 @@ TEST(BuiltinShape, ACountWarningComesBeforeAKindRefusal)
               std::vector<std::string>{"second argument to waitDemodOscPhase is deprecated and will be ignored"});
 }
 
-// A call with an unbound argument yields a deferred value of its row's kind,
+// A call with an unbound argument yields what the binding call yields, a
+// value of its kind (none for a row that gives none) whose value is unbound,
 // and refuses only what its bound arguments decide alone.
 TEST(BuiltinShape, AnUnboundCallYieldsItsKindAndKeepsOnlyBoundRefusals)
 {
@@ -161,20 +162,23 @@ TEST(BuiltinShape, AnUnboundCallYieldsItsKindAndKeepsOnlyBoundRefusals)
     const struct {
         const char* function;
         std::vector<EvalResultValue> arguments;
-        VarType yields;
+        std::vector<VarType> yields;
     } calls[] = {
-        {"getDigTrigger", {unbound(number(1))}, VarType::eVAR},
-        {"setUserReg", {unbound(number(1)), number(5)}, VarType::eVOID},
-        {"setID", {unbound(number(1))}, VarType::eNOTYPE},
-        {"sine", {unbound(number(1)), number(1), number(0), number(2)}, VarType::eWAVE},
-        {"sqrt", {unbound(number(1))}, VarType::eCONST},
+        {"getDigTrigger", {unbound(number(1))}, {VarType::eVAR}},
+        {"setUserReg", {unbound(number(1)), number(5)}, {VarType::eVOID}},
+        {"setID", {unbound(number(1))}, {}},
+        {"sine", {unbound(number(1)), number(1), number(0), number(2)}, {VarType::eWAVE}},
+        {"sqrt", {unbound(number(1))}, {VarType::eCONST}},
+        {"max", {number(3), unbound(number(1))}, {VarType::eCONST}},
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(c.function);
         const auto result = melka.functions->call(c.function, c.arguments, nullptr);
-        ASSERT_EQ(result->values.size(), 1u);
-        EXPECT_EQ(result->values.front().varType, c.yields);
-        EXPECT_EQ(result->values.front().valueKind, ValueKind::eDEFERRED);
+        ASSERT_EQ(result->values.size(), c.yields.size());
+        for (std::size_t i = 0; i < c.yields.size(); ++i) {
+            EXPECT_EQ(result->values[i].varType, c.yields[i]);
+            EXPECT_EQ(result->values[i].valueKind, ValueKind::eARG);
+        }
         EXPECT_TRUE(result->code.empty());
     }
     try {
@@ -185,20 +189,27 @@ TEST(BuiltinShape, AnUnboundCallYieldsItsKindAndKeepsOnlyBoundRefusals)
     }
 }
 
-// A call given a deferred value waits whole: even its name and device are
-// the binding call's to judge.
-TEST(BuiltinShape, ACallGivenADeferredValueWaitsWhole)
+// A value computed from an unbound one keeps its kind: the call given it is
+// judged for its name, device, count and kinds as with any value of that
+// kind, and only what the value decides waits.
+TEST(BuiltinShape, ACallGivenAnUnboundValueIsJudgedByItsKind)
 {
-    DirectBuiltins veska(AwgDeviceType::VESKA);
-    EvalResultValue deferred = typedArgument(VarType::eVOID, Value());
-    deferred.valueKind = ValueKind::eDEFERRED;
-    for (const char* function : {"wait", "playWaveNow", "nosuchfn", "sqrt"}) {
-        SCOPED_TRACE(function);
-        const auto result = veska.functions->call(function, {deferred, deferred}, nullptr);
-        ASSERT_EQ(result->values.size(), 1u);
-        EXPECT_EQ(result->values.front().valueKind, ValueKind::eDEFERRED);
+    const EvalResultValue wave = unbound(typedArgument(VarType::eWAVE, Value(std::string("w"))));
+    const EvalResultValue constant = unbound(number(1));
+    const ShapeCase cases[] = {
+        {AwgDeviceType::VESKA, "playWaveNow", {wave}, "function 'playWaveNow' not supported on VESKA devices"},
+        {AwgDeviceType::MELKA, "wait", {wave}, "function 'wait' expects a single const, cvar or var argument"},
+        {AwgDeviceType::MELKA, "setUserReg", {number(1), number(2), constant}, "setUserReg expects exactly two arguments"},
+        {AwgDeviceType::MELKA, "nosuchfn", {constant}, "calling unknown function 'nosuchfn'"},
+        {AwgDeviceType::MELKA, "sqrt", {wave}, "function 'sqrt' expects only const arguments"},
+        {AwgDeviceType::MELKA, "pow", {constant, number(2), number(3)}, "function 'pow' accepts exactly two arguments"},
+        {AwgDeviceType::MELKA, "wait", {constant}, ""},
+        {AwgDeviceType::MELKA, "sqrt", {constant}, ""},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.function);
+        EXPECT_EQ(refusal(c.kind, c.function, c.arguments), c.message);
     }
-    EXPECT_TRUE(veska.warnings.empty());
 }
 
 }  // namespace

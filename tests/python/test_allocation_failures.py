@@ -82,8 +82,9 @@ print(json.dumps(dict(clean=clean[:300], points=k - 1, faults=faults[:20])))
 
 # Small programs that reach, between them, the waves made in a pass, every
 # kind of pass with calls in it, what passes change of the wave table (names,
-# indices, samples, shared waves, claims), live code with argument lists, the
-# scanner, the parser's stacks and the image writer.
+# indices, samples, shared waves, claims, the reuse of waves made from a
+# changed one, names renamed onto a name in use), live code with argument
+# lists, the scanner, the parser's stacks and the image writer.
 PROGRAMS = {
     "waves made in a pass": (
         "if (0) {\n  for (cvar i = 0; i < 3; i++) { wave x = sine(32, 1, i, 1); }\n} else { wait(1); }\n"
@@ -105,6 +106,13 @@ PROGRAMS = {
         "wave a = sine(32, 1, 0, 1);\nwave b = sine(32, 1, 0, 1);\nwave c = ones(32);\n"
         'void g() { b[0] = 0.5; assignWaveIndex(c, 3, "named"); playWave(b); setWaveDIO(0, 1, a); }\n'
         "if (0) { g(); } else { wait(1); }\ng();\nplayWave(a);", "VESKA8", {"samplerate": 2.4e9}),
+    "reuse, renames onto used names and regeneration in passes": (
+        "wave z = zeros(32);\nwave w = ramp(32, 0, 1);\nwave v = scale(w, 0.5);\nwave u = ones(32);\n"
+        "void g() {\n  w[1] = 0.5;\n  playWave(scale(w, 0.5));\n"
+        "  for (cvar i = 0; i < 2; i++) { wave t = ones(32); t[0] = 0.25; }\n"
+        '  assignWaveIndex(u, 4, "__zeros_1_0");\n}\n'
+        "if (0) { g(); } else { wait(1); }\nswitch (1) { case 0: g(); case 1: wait(2); }\ng();\n"
+        'playWave(v);\nplayWave("__zeros_1_0");', "MELKA", {}),
     "live code with argument lists": (
         "var r = getUserReg(1);\n"
         "for (cvar i = 0; i < 3; i++) { wave x = sine(32, 1, i, 1); playWave(x); }\n"

@@ -359,21 +359,28 @@ def ordered_messages(compile_ordo, program, device):
 
 # A call's value used where a value of one kind fits, and where it does not.
 NESTINGS = ["setUserReg(1, {})", "wait({})", "var t = {}"]
-NESTED = [(device, nesting.format(render(name, ["{}"])), arguments)
+NESTED = [(device, nesting.format(render(name, ["{}"])), name, arguments)
           for device, name, arguments in BUILTINS if "{}" not in name for nesting in NESTINGS]
 
 
-@pytest.mark.parametrize("device, template, arguments", NESTED,
-                         ids=[f"{d[0]}-{render(t, a)}" for d, t, a in NESTED])
-def test_a_nested_call_through_parameters_gives_the_direct_messages_in_order(compile_ordo, device, template,
+@pytest.mark.parametrize("device, template, inner, arguments", NESTED,
+                         ids=[f"{d[0]}-{render(t, a)}" for d, t, _, a in NESTED])
+def test_a_nested_call_through_parameters_gives_the_direct_messages_in_order(compile_ordo, device, template, inner,
                                                                             arguments):
-    # Whether the inner call yields a value decides the outer call's messages,
-    # so a definition leaves both to the call when a parameter decides it.
-    for label, direct, called, uncalled, _ in forms(template, arguments):
+    # The inner call's value has the kind of what it yields when it accepts
+    # its values, so the definition judges the outer call by that kind, as the
+    # direct program does where the inner call accepts its values; the call
+    # of the function adds, in the direct program's order, what the values
+    # decide.
+    for (label, direct, called, uncalled, _), inner_form in zip(forms(template, arguments), forms(inner, arguments)):
         expected = ordered_messages(compile_ordo, direct, device)
-        assert ordered_messages(compile_ordo, called, device) == expected, label
-        before = set(ordered_messages(compile_ordo, direct.split("\n  ")[0], device))
-        assert set(ordered_messages(compile_ordo, uncalled, device)) - before <= set(expected), label
+        before = ordered_messages(compile_ordo, direct.split("\n  ")[0], device)
+        definition = [m for m in ordered_messages(compile_ordo, uncalled, device) if m not in before]
+        assert ordered_messages(compile_ordo, called, device) == definition + [
+            m for m in expected if m not in definition], label
+        if not any(m.startswith("Compiler Error") for m in ordered_messages(compile_ordo, inner_form[1], device)):
+            errors = {m for m in expected if m.startswith("Compiler Error")}
+            assert errors <= set(definition) <= set(expected), label
 
 
 # Helpers that pass an unbound value on through their return, and a use of

@@ -1,4 +1,5 @@
 #include "GeneratorFixture.hpp"
+#include "frontend/EffectJournal.hpp"
 
 #include <gmock/gmock.h>
 
@@ -134,4 +135,26 @@ TEST_F(SampleRelease, TheTableRestoresReleasedWavesBeforePlanning)
 
     front->restoreReleasedSamples(false);
     EXPECT_EQ(record(unread.name)->signal.data, unread.samples);
+}
+
+TEST_F(SampleRelease, AWaveLetGoAgainIsRestoredAgainBeforeItsSourceChanges)
+{
+    const auto source = call("ramp", {Value(kLarge), Value(0.25), Value(0.75)});
+    const Made scaled = madeAndDropped(call("scale", {Value(source->name), Value(2.0)}));
+    generateMore();
+    ASSERT_TRUE(record(scaled.name)->samplesReleased);
+    {
+        // A change that a pass takes back leaves the wave free to go again.
+        effectJournal::Pass pass;
+        front->markChangedInPlace(source, 0);
+        EXPECT_FALSE(record(scaled.name)->samplesReleased);
+        source->signal.data[0] = 0.125;
+    }
+    generateMore();
+    ASSERT_TRUE(record(scaled.name)->samplesReleased);
+
+    front->markChangedInPlace(source, 0);
+    source->signal.data[0] = 0.125;
+    EXPECT_FALSE(record(scaled.name)->samplesReleased);
+    EXPECT_EQ(front->getWaveform(scaled.name)->signal.data, scaled.samples);
 }

@@ -268,3 +268,30 @@ TEST_F(WavetableFrontTest, AStoreSetsOneOfTheSharingIdentitiesApart)
     EXPECT_EQ(table.setIdentityApart(wave, 2), wave);
     EXPECT_EQ(wave->useCount, 1);
 }
+
+TEST_F(WavetableFrontTest, AnIdentitySetApartInAPassSharesTheWaveAgainAfterIt)
+{
+    const auto wave = table.addGeneratedWaveform(Signal(std::vector<double>{1.0}, 1u), "ones", {Value(int32_t{1})});
+    for (int i = 0; i < 3; ++i) {
+        table.shareGeneratedWaveform(wave);
+    }
+    const auto outside = table.setIdentityApart(wave, 3);
+    const auto follows = [&](uint32_t identity) {
+        std::string name = wave->name;
+        return table.followSetApart(name, identity) ? name : std::string();
+    };
+    {
+        effectJournal::Pass pass;
+        const auto inside = table.setIdentityApart(table.getWaveform(wave->name), 1);
+        EXPECT_EQ(follows(1), inside->name);
+        EXPECT_EQ(wave->useCount, 2);
+    }
+    EXPECT_EQ(follows(1), "");
+    EXPECT_EQ(follows(3), outside->name);
+    EXPECT_EQ(wave->useCount, 3);
+    // The identity is set apart again as if the pass had never run.
+    const auto again = table.setIdentityApart(wave, 1);
+    EXPECT_EQ(follows(1), again->name);
+    EXPECT_EQ(follows(0), "");
+    EXPECT_EQ(follows(2), "");
+}

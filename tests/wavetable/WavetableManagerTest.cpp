@@ -97,6 +97,79 @@ TEST(WavetableManager, RenamingADuplicateNeverRepointsTheOtherWave)
     EXPECT_EQ(manager.getWaveform("w"), third);
 }
 
+TEST(WavetableManager, ANameFallsToTheFirstOtherWaveThatBearsIt)
+{
+    WavetableManager<WaveformFront> manager;
+    const auto first = wave("w");
+    const auto second = wave("w");
+    const auto third = wave("w");
+    const auto other = wave("u");
+    for (const auto& added : {first, second, third, other}) {
+        manager.add(added);
+    }
+    // Hidden behind the first, the others are still found where they lie.
+    EXPECT_EQ(manager.positionOf(third), 2);
+
+    manager.renameWaveform(first, "x");
+    EXPECT_EQ(manager.getWaveform("w"), second);
+    // A wave renamed onto a name in use hides the wave that held it.
+    manager.renameWaveform(other, "w");
+    EXPECT_EQ(manager.getWaveform("w"), other);
+    EXPECT_EQ(manager.positionOf(second), 1);
+    manager.renameWaveform(other, "y");
+    EXPECT_EQ(manager.getWaveform("w"), second);
+    // A rename to the name a wave bears leaves it the holder.
+    manager.renameWaveform(third, "w");
+    EXPECT_EQ(manager.getWaveform("w"), third);
+    manager.renameWaveform(third, "z");
+    manager.renameWaveform(second, "v");
+    EXPECT_EQ(manager.getWaveform("w"), nullptr);
+    for (const auto& renamed : {first, second, third, other}) {
+        EXPECT_EQ(manager.getWaveform(renamed->name), renamed);
+    }
+}
+
+TEST(WavetableManager, APassPutsBackEveryNameItsRenamesMoved)
+{
+    WavetableManager<WaveformFront> manager;
+    const auto first = wave("w");
+    const auto second = wave("w");
+    const auto other = wave("v");
+    for (const auto& added : {first, second, other}) {
+        manager.add(added);
+    }
+    const auto names = [&] {
+        std::vector<std::shared_ptr<WaveformFront>> found;
+        for (const char* name : {"w", "v", "x", "y"}) {
+            found.push_back(manager.getWaveform(name));
+        }
+        for (const auto& each : {first, second, other}) {
+            found.push_back(manager.waveforms[static_cast<std::size_t>(*manager.positionOf(each))]);
+        }
+        return found;
+    };
+    const auto before = names();
+    {
+        effectJournal::Pass pass;
+        manager.renameWaveform(first, "x");
+        manager.renameWaveform(other, "w");
+        manager.renameWaveform(second, "w");
+        manager.renameWaveform(first, "v");
+        const auto added = wave("w");
+        manager.add(added);
+        manager.renameWaveform(added, "y");
+        manager.renameWaveform(second, "y");
+        EXPECT_EQ(manager.getWaveform("y"), second);
+    }
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(first->name, "w");
+    EXPECT_EQ(second->name, "w");
+    EXPECT_EQ(other->name, "v");
+    // The name still falls to the hidden wave afterwards.
+    manager.renameWaveform(first, "z");
+    EXPECT_EQ(manager.getWaveform("w"), second);
+}
+
 // A rename in a pass whose effects are not kept gives the look-ups the pass
 // sees that a rename outside gives, and the pass's end puts back every name
 // and entry as they were.
@@ -248,16 +321,70 @@ TEST(WavetableManager, AChangedWaveAndWhatWasMadeFromItLeaveTheLookUp)
     auto fromMade =
         manager.addGeneratedWaveform("d", Signal(std::size_t{0}), "scale", {Value("b"), Value(2.0)}, veska());
     manager.blockReuse(source);
-    EXPECT_TRUE(source->reuseBlocked);
-    EXPECT_TRUE(made->reuseBlocked);
-    EXPECT_FALSE(other->reuseBlocked);
-    EXPECT_FALSE(fromMade->reuseBlocked);
+    EXPECT_TRUE(manager.reuseBlocked(source));
+    EXPECT_TRUE(manager.reuseBlocked(made));
+    EXPECT_FALSE(manager.reuseBlocked(other));
+    EXPECT_FALSE(manager.reuseBlocked(fromMade));
     EXPECT_EQ(manager.findGeneratedWaveform("ones", {Value(int32_t{4})}), nullptr);
     EXPECT_EQ(manager.findGeneratedWaveform("scale", {Value("a"), Value(2.0)}), nullptr);
     EXPECT_EQ(manager.findGeneratedWaveform("scale", {Value("b"), Value(2.0)}), fromMade);
     // A later wave of the same call is found again.
     auto again = manager.addGeneratedWaveform("e", Signal(std::size_t{0}), "scale", {Value("a"), Value(2.0)}, veska());
     EXPECT_EQ(manager.findGeneratedWaveform("scale", {Value("a"), Value(2.0)}), again);
+}
+
+TEST(WavetableManager, APassBlocksWhatWasMadeFromAChangedWaveUntilItEnds)
+{
+    WavetableManager<WaveformFront> manager;
+    auto source = manager.addGeneratedWaveform("a", Signal(std::size_t{0}), "ones", {Value(int32_t{4})}, veska());
+    auto made = manager.addGeneratedWaveform("b", Signal(std::size_t{0}), "scale", {Value("a"), Value(2.0)}, veska());
+    const std::vector<Value> scaled{Value("a"), Value(2.0)};
+    {
+        effectJournal::Pass outer;
+        manager.blockReuse(source);
+        EXPECT_TRUE(manager.reuseBlocked(made));
+        EXPECT_EQ(manager.findGeneratedWaveform("scale", scaled), nullptr);
+        auto again = manager.addGeneratedWaveform("c", Signal(std::size_t{0}), "scale", scaled, veska());
+        {
+            effectJournal::Pass inner;
+            manager.blockReuse(source);
+            EXPECT_EQ(manager.findGeneratedWaveform("scale", scaled), nullptr);
+        }
+        // What the outer pass made after the change is reused in it.
+        EXPECT_EQ(manager.findGeneratedWaveform("scale", scaled), again);
+    }
+    EXPECT_FALSE(manager.reuseBlocked(source));
+    EXPECT_FALSE(manager.reuseBlocked(made));
+    EXPECT_EQ(manager.findGeneratedWaveform("scale", scaled), made);
+    EXPECT_EQ(manager.findGeneratedWaveform("ones", {Value(int32_t{4})}), source);
+    EXPECT_EQ(manager.waveforms.size(), 2u);
+}
+
+TEST(WavetableManager, WavesMadeAndChangedOverAndOverInAPassAreAllTakenBack)
+{
+    WavetableManager<WaveformFront> manager;
+    const std::vector<Value> arguments{Value(int32_t{64})};
+    auto kept = manager.addGeneratedWaveform("k", Signal(std::size_t{0}), "ones", arguments, veska());
+    {
+        effectJournal::Pass pass;
+        for (int i = 0; i < 20; ++i) {
+            auto found = manager.findGeneratedWaveform("ones", arguments);
+            if (!found) {
+                found = manager.addGeneratedWaveform("t" + std::to_string(i), Signal(std::size_t{0}), "ones",
+                                                     arguments, veska());
+            }
+            manager.blockReuse(found);
+        }
+        EXPECT_EQ(manager.waveforms.size(), 20u);
+    }
+    EXPECT_EQ(manager.waveforms.size(), 1u);
+    EXPECT_EQ(manager.findGeneratedWaveform("ones", arguments), kept);
+    // Outside a pass the change stays, and so does the next wave's.
+    manager.blockReuse(kept);
+    auto next = manager.addGeneratedWaveform("n", Signal(std::size_t{0}), "ones", arguments, veska());
+    EXPECT_EQ(manager.findGeneratedWaveform("ones", arguments), next);
+    manager.blockReuse(next);
+    EXPECT_EQ(manager.findGeneratedWaveform("ones", arguments), nullptr);
 }
 
 TEST(WavetableManager, IrGeneratedWaveGetsPlanningDefaults)

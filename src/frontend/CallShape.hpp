@@ -1,15 +1,16 @@
 #pragma once
 
-#include "frontend/EvalResultValue.hpp"
+// What a callable of the language declares about its arguments before any
+// value is read: how many it takes and of which kinds at each place, with the
+// messages it refuses them with. The built-ins, the math functions and the
+// waveform functions each declare one per name; the built-ins' dispatch
+// applies it (builtins/ShapeCheck.hpp).
+
 #include "frontend/VarType.hpp"
 #include "support/AwgDeviceMasks.hpp"
-#include "support/Reporter.hpp"
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace velora {
 
@@ -27,24 +28,33 @@ constexpr KindMask kNumberKind = kConstantKind | kindBit(VarType::eVAR);
 constexpr KindMask kStringKind = kindBit(VarType::eSTRING);
 constexpr KindMask kWaveKind = kindBit(VarType::eWAVE);
 constexpr KindMask kNotVarKind = kAnyKind & static_cast<KindMask>(~kindBit(VarType::eVAR));
+// What names a wave: a string or a wave variable.
+constexpr KindMask kWaveNameKind = kStringKind | kWaveKind;
+// Anything but what names a wave: a waveform function reads it as a number.
+constexpr KindMask kNotWaveNameKind = kAnyKind & static_cast<KindMask>(~kWaveNameKind);
 
 // How a shape message fills the catalogue text of its id.
 enum class Wording : uint8_t {
     // The text as it stands.
     Text,
-    // The built-in's name.
+    // The callable's name.
     Name,
-    // The built-in's name, `first`, the number of arguments given.
+    // The callable's name, `first`, the number of arguments given.
     NameCount,
-    // The built-in's name, `first`, `second`, the number of arguments given.
+    // The callable's name, `first`, `second`, the number of arguments given.
     NameCounts,
+    // The callable's name, the step's `text`, the number of arguments given.
+    NameTextCount,
     // The argument's kind.
     Kind,
-    // The built-in's name, the argument's kind.
+    // The callable's name, the argument's kind.
     NameKind,
-    // The argument's kind, the built-in's name, the argument's place counted
+    // The argument's kind, the callable's name, the argument's place counted
     // from 1, "string".
     KindNamePlace,
+    // The argument's place counted from 1 and the step's `text` as
+    // "2 (amplitude)", then the callable's name.
+    Described,
     // The text of the call's first argument (generate's function name).
     FirstText,
 };
@@ -66,7 +76,7 @@ enum class PlayTail : uint8_t {
     WaveIndex,
 };
 
-// One check of a shape, in the order a built-in's body made it.
+// One check of a shape, in the order the callable makes it.
 struct ShapeStep {
     enum class Check : uint8_t {
         // from <= number of arguments <= to.
@@ -77,8 +87,13 @@ struct ShapeStep {
         CountWarning,
         // The text at position from names a waveform function.
         WaveformName,
+        // The arguments from position `from` on are those of the waveform
+        // function named just before them, in that function's shape.
+        WaveformArguments,
         // The waves of a play from position `from` on, and `tail` after them.
         PlayWaves,
+        // interleave's waves, and the minimum length that may end them.
+        InterleavedWaves,
     };
     static constexpr uint16_t kNoLimit = 0xFFFF;
 
@@ -91,11 +106,15 @@ struct ShapeStep {
     AwgDeviceMask devices = awgmask::kAll;
     PlayTail tail = PlayTail::Rate;
     const char* text = nullptr;
+    // The numbers of arguments the step applies to, where the forms of a
+    // callable read the same place differently.
+    uint16_t whenLeast = 0;
+    uint16_t whenMost = kNoLimit;
 };
 
-using BuiltinShape = std::span<const ShapeStep>;
+using CallShape = std::span<const ShapeStep>;
 
-// Steps of a shape, for the registry table.
+// Steps of a shape, for the tables that declare them.
 constexpr ShapeStep argumentCount(uint16_t least, uint16_t most, ShapeMessage message,
                                   AwgDeviceMask devices = awgmask::kAll)
 {
@@ -107,31 +126,5 @@ constexpr ShapeStep argumentKinds(uint16_t from, uint16_t to, KindMask accepted,
 {
     return {ShapeStep::Check::Kinds, from, to, accepted, message, devices};
 }
-
-class WaveformGenerator;
-struct AWGCompilerConfig;
-
-// What a shape check needs of the compile: its AWG kind and grouping for the
-// steps that depend on them, where warnings go, and the waveform names.
-struct ShapeContext {
-    const AWGCompilerConfig& config;
-    const WaveformGenerator& waveformGenerator;
-    const Reporter& warning;
-};
-
-// Applies a built-in's shape, step by step: the first step that fails throws
-// the message the built-in gives for it, as a CustomFunctionsException. A
-// shape refusal is about the call as written, never about a value a caller
-// passed, so it names no argument and a call inside a function's body
-// reports it where it stands. An unbound argument counts with its kind,
-// which is known; a message that shows an unbound value cannot be given
-// yet, so the check ends there and returns false: the call that binds it
-// checks again. True when every step passed.
-bool checkShape(BuiltinShape shape, std::string_view name, const std::vector<EvalResultValue>& arguments,
-                const ShapeContext& context);
-
-// The steps of the waves of a play and what follows them (PlayArgumentShape.cpp).
-void checkPlayShape(const std::vector<EvalResultValue>& arguments, std::size_t firstWave, PlayTail tail,
-                    std::string_view name);
 
 }  // namespace velora
