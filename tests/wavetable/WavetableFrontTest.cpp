@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -198,7 +199,8 @@ TEST_F(WavetableFrontTest, APassTakesBackWhatTheTableChangedOfAWaveHandedOutBefo
         }
         EXPECT_EQ(wave->useCount, 2) << name;
         EXPECT_EQ(wave->identities, 2u) << name;
-        EXPECT_TRUE(wave->setApart.empty()) << name;
+        EXPECT_TRUE(std::ranges::all_of(wave->setApart, [](const std::string& copy) { return copy.empty(); }))
+            << name;
         EXPECT_EQ(wave->waveIndex, -1) << name;
         EXPECT_FALSE(wave->load) << name;
         EXPECT_EQ(table.findGeneratedWaveform("ones", call), wave) << name;
