@@ -267,6 +267,57 @@ WAVE_SNIPPETS = {
     "long-record-runs": "var n = 0;\nfor (cvar i = 0; i < 1300; i++) { n += i; setUserReg(i % 16, n); }\n"
                         "void f() { for (cvar i = 0; i < 300; i++) { playWave(ones(32)); setUserReg(1, i); } }\nf();\n"
                         "repeat (3) { for (cvar i = 0; i < 300; i++) { n -= i; } }\n",
+    # Elements of file waves read and stored before anything plays the file,
+    # next to a generated wave and a wave named by a string.
+    "file-wave-elements": 'wave a = "csv_one";\na[0] = 0.25;\nplayWave(a);\n'
+                          'wave b = "csv_plain";\nb[1] = -0.5;\nplayWave(b);\n'
+                          'wave c = "csv_short";\nc[2] = 0.75;\ncvar x = c[1];\nwait(x * 40);\nplayWave(c);\n'
+                          'wave d = "raw_marker";\nd[3] = 0.5;\nplayWave(d);\n'
+                          'wave e = "csv_pairs";\ncvar y = e[5];\nwait(y * 20 + 20);\n'
+                          'wave g = sine(64, 1, 0, 2);\ng[1] = 0.5;\nplayWave(g);\n',
+    "file-wave-elements-in-functions": 'void f() {\n  wave a = "csv_one";\n  a[0] = 0.25;\n  playWave(a);\n}\nf();\n'
+                                       'void g(wave x) {\n  x[1] = 0.5;\n  playWave(x);\n}\nwave l = "csv_lines";\ng(l);\n'
+                                       'void unused() {\n  wave q = "csv_columns";\n  cvar z = q[5];\n  wait(z * 10 + 5);\n}\n'
+                                       'void inner() {\n  wave s = "csv_short";\n  s[0] = 0.5;\n}\n'
+                                       'void outer() {\n  inner();\n}\nouter();\nplayWave("csv_short");\n'
+                                       'const first(wave x) {\n  return x[0] * 8 + 8;\n}\nwave p = "csv_pairs";\nwait(first(p));\n',
+    "file-wave-elements-in-passes": 'if (0) {\n  wave a = "csv_one";\n  a[0] = 0.25;\n  playWave(a);\n} else {\n  wait(1);\n}\n'
+                                    'if (1) {\n  wait(1);\n} else {\n  wave b = "csv_plain";\n  cvar x = b[2];\n'
+                                    '  wait(x * 10 + 10);\n}\n'
+                                    'switch (1) {\n  case 0:\n    wave c = "csv_columns";\n    c[0] = 0.5;\n'
+                                    '  case 1:\n    wait(2);\n}\n'
+                                    'playWave("csv_one");\nplayWave("csv_plain");\nplayWave("csv_columns");\n',
+    "file-wave-elements-in-loops": 'wave a = "csv_one";\nfor (cvar i = 0; i < 4; i++) {\n  a[i] = 0.5;\n}\nplayWave(a);\n'
+                                   'wave b = "csv_lines";\nrepeat (2) {\n  wait(b[1] * 10 + 20);\n}\n'
+                                   'var r = getUserReg(0);\nif (r) {\n  wave c = "csv_pairs";\n  c[0] = 0.25;\n'
+                                   '  playWave(c);\n} else {\n  wave d = "raw_marker";\n  cvar y = d[2];\n'
+                                   '  wait(y * 10 + 20);\n}\n',
+    # The warnings of waves generated in a pass and of different ones
+    # generated afterwards on the same line of a function's body.
+    "live-wave-warnings": "void f(const n, const a) {\n  playWave(rect(n, a));\n}\n"
+                          "switch (1) {\n  case 0: f(12, 0.5);\n  default: f(12, 0.25);\n}\n"
+                          "if (0) {\n  f(10, 0.5);\n} else {\n  f(10, 0.75);\n}\n"
+                          "void g(const n) {\n  playWave(ones(n));\n}\n"
+                          "switch (1) {\n  case 0: g(12);\n  default: g(12);\n}\n"
+                          "repeat (2) {\n  f(8, 0.5);\n}\n"
+                          "const h() {\n  playWave(zeros(6));\n  playWave(sine(6, 1, 0, 1));\n  return 1;\n}\n"
+                          "cvar k = 0 && h();\nplayWave(zeros(6));\n",
+    # A wave set apart by assignWaveIndex after a play built a device wave
+    # from it, in each play form (each family of devices takes some), shared
+    # and unshared; and a wave made from it by a waveform function.
+    **{f"set-apart-device-waves-{form}": "".join(
+        f"wave w{k} = ones(32);\nwave u{k} = {other};\n{play.format(w=f'w{k}', u=f'u{k}')}\n"
+        f"assignWaveIndex(w{k}, {k + 1});\n{play.format(w=f'w{k}', u=f'u{k}')}\n"
+        for k, (other, play) in enumerate((("ones(32)", p) for p in plays), start=0)
+    ) for form, plays in (
+        ("play", ("playWave({w}, {u});", "playWave(1, {w}, 2, {u});", "playWaveNow({u}, {w});")),
+        ("aux-and-indexed", ("playAuxWave({w}, {u});", "playWaveIndexed({w}, {u}, 0, 32);")),
+        ("prefetch", ("prefetch({w}, {u});",)),
+    )},
+    "set-apart-device-waves-unshared": "wave w = ones(32);\nwave u = rect(32, 1);\nplayWave(w, u);\n"
+                                       "assignWaveIndex(w, 5);\nplayWave(w, u);\n",
+    "set-apart-made-from": "wave s = ones(32);\nwave t = ones(32);\nwave v = scale(s, 0.5);\nassignWaveIndex(s, 9);\n"
+                           "wave v2 = scale(s, 0.5);\nplayWave(v);\nplayWave(v2);\nplayWave(t);\n",
     # Waves renamed by an index, names set apart by a store, and stores into
     # waves that others were made from or that a loop makes again: live, in
     # dead branches and cases, called, uncalled and nested functions, loops

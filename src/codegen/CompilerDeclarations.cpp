@@ -12,6 +12,7 @@
 #include "image/WaveformFront.hpp"
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
+#include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableFront.hpp"
 
 namespace velora {
@@ -293,6 +294,15 @@ Compiler::Result Compiler::evalArray(const ExpressionPtr& element, const Scope& 
     auto wave = wavetableFront->getWaveform(waveName);
     if (!wave) {
         error(ErrorMessages::format(msg::kNoWaveformNamed, waveName), -1);
+        return result;
+    }
+    // A wave file is read when something first needs its samples, here as
+    // for a play or wave arithmetic, so that its length and samples never
+    // depend on whether a play, even in code that is dropped, came first.
+    try {
+        wavetableFront->loadWaveformFile(wave);
+    } catch (const WavetableException& e) {
+        error(e.what(), -1);
         return result;
     }
     // An index beyond 32 bits is past every wave's end as well.

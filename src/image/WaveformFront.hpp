@@ -30,6 +30,11 @@ public:
     // identity, as a renamed wave is to its names). Indexed by identity, as
     // every read of a wave name asks it.
     std::vector<std::string> setApart;
+    // A copy that setting an identity apart made, while it and the wave it
+    // was copied from still hold the samples they held then and it keeps
+    // its name: the generator's calls that name it are keyed by that wave
+    // (WavetableFront::keyArguments), as the unshared program's would be.
+    std::weak_ptr<WaveformFront> copiedFrom;
     // Where the front table (WavetableFront) keeps the uses of this wave
     // made through its identities (the nodes that name it) while the program
     // is evaluated; -1 while there are none.

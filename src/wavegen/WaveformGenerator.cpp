@@ -103,14 +103,16 @@ std::shared_ptr<WaveformFront> WaveformGenerator::callCached(const std::string& 
                                                              const std::vector<Value>& arguments,
                                                              GeneratorFunction function)
 {
+    std::vector<Value> scratch;
+    const std::vector<Value>& key = wavetableFront_->keyArguments(arguments, scratch);
     if (!isNeverCached(name)) {
-        if (auto earlier = wavetableFront_->findGeneratedWaveform(name, arguments)) {
+        if (auto earlier = wavetableFront_->findGeneratedWaveform(name, key)) {
             wavetableFront_->shareGeneratedWaveform(earlier);
             return earlier;
         }
     }
     // Only a finished signal reaches the table: a refusal leaves no trace.
-    return wavetableFront_->addGeneratedWaveform(function(arguments), name, arguments);
+    return wavetableFront_->addGeneratedWaveform(function(key), name, key);
 }
 
 void WaveformGenerator::warnIfDeprecated(const std::string& name) const

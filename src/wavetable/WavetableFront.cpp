@@ -5,6 +5,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Logging.hpp"
+#include "wavetable/GeneratorCallKey.hpp"
 #include "wavetable/WavetableException.hpp"
 
 #include <algorithm>
@@ -107,6 +108,46 @@ int32_t WavetableFront::takeNameCounter()
     return manager.waveIndex++;
 }
 
+// A pass's end takes its name counter back, so the same line (a function's
+// body, called from a pass and again later) may come to name another call's
+// wave as the pass named its own, and the messages about the two would read
+// as one. A different call takes the next number instead.
+std::string WavetableFront::generatedName(const std::string& funcName, const std::vector<Value>& arguments)
+{
+    std::string name = makeGeneratedWaveformName(funcName, manager.lineNr, takeNameCounter());
+    const bool recording = effectJournal::recording();
+    if (!recording && passNames_.empty()) {
+        return name;
+    }
+    uint64_t key = std::hash<std::string>{}(name);
+    const PassName* given = findPassName(key);
+    if (!recording && given == nullptr) {
+        return name;
+    }
+    const std::size_t call = hashGeneratorCall(funcName, arguments);
+    while (given != nullptr && given->call != call) {
+        name = makeGeneratedWaveformName(funcName, manager.lineNr, takeNameCounter());
+        key = std::hash<std::string>{}(name);
+        given = findPassName(key);
+    }
+    if (recording && given == nullptr) {
+        // Room first, so that the index never holds a position the list lacks.
+        passNameIndex_.reserve(passNames_.size() + 1);
+        passNames_.push_back({key, call});
+        passNameIndex_.enterFirst(key, static_cast<uint32_t>(passNames_.size() - 1),
+                                  [](uint32_t) { return static_cast<const PassName*>(nullptr); });
+    }
+    return name;
+}
+
+const WavetableFront::PassName* WavetableFront::findPassName(uint64_t key) const
+{
+    return passNameIndex_.find(key, [this, key](uint32_t position) {
+        const PassName& entry = passNames_[position];
+        return entry.name == key ? &entry : nullptr;
+    });
+}
+
 void WavetableFront::madeInPass(WaveformFront& wave)
 {
     // Nothing to keep of a wave that the pass's end removes.
@@ -168,8 +209,7 @@ std::shared_ptr<WaveformFront> WavetableFront::findGeneratedWaveform(const std::
 std::shared_ptr<WaveformFront> WavetableFront::addGeneratedWaveform(Signal signal, const std::string& funcName,
                                                                     const std::vector<Value>& arguments)
 {
-    const int32_t counter = takeNameCounter();
-    const std::string name = makeGeneratedWaveformName(funcName, manager.lineNr, counter);
+    const std::string name = generatedName(funcName, arguments);
     auto wave = manager.addGeneratedWaveform(name, std::move(signal), funcName, arguments, *deviceConstants);
     madeInPass(*wave);
     // A new wave: whoever called the generator holds what it still reads.
@@ -240,6 +280,16 @@ void WavetableFront::renameWaveform(const std::shared_ptr<WaveformFront>& wave, 
     restoreWavesMadeFrom(newName);
     keepFieldsForUndo(wave);
     manager.renameWaveform(wave, newName);
+    // Under a name of its own, a copy no longer stands for its wave: the
+    // unshared program's calls would name the renamed wave too.
+    if (!wave->copiedFrom.expired()) {
+        if (effectJournal::recording()) {
+            effectJournal::record([wave, from = wave->copiedFrom]() mutable noexcept {
+                wave->copiedFrom = std::move(from);
+            });
+        }
+        wave->copiedFrom.reset();
+    }
 }
 
 std::shared_ptr<WaveformFront> WavetableFront::newFileWaveform(const std::string& name, const std::string& fileName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/CachedParser.hpp"
+#include "support/PositionIndex.hpp"
 #include "support/Reporter.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableManager.hpp"
@@ -66,6 +67,13 @@ public:
     // becomes a WavetableException with the reader's text.
     void loadWaveformFile(const std::shared_ptr<WaveformFront>& wave);
 
+    // The arguments of a generator call as reuse knows them: a wave name
+    // among them that names a copy an identity was set apart into, while
+    // the copy and its wave still hold the samples they held then, stands
+    // for that wave, so that the call finds and makes what it would had the
+    // generator never shared the wave. `arguments` itself when no name
+    // stands for another; else `scratch`, filled.
+    const std::vector<Value>& keyArguments(const std::vector<Value>& arguments, std::vector<Value>& scratch) const;
     std::shared_ptr<WaveformFront> findGeneratedWaveform(const std::string& funcName,
                                                          const std::vector<Value>& arguments);
     // A statement is about to change the wave's samples: it and every wave
@@ -162,6 +170,9 @@ private:
     void blockReuseForChange(const std::shared_ptr<WaveformFront>& wave);
     // The number in the next generated name, taken.
     int32_t takeNameCounter();
+    // The name of a wave the generator makes for this call: one that no
+    // pass whose effects are not kept gave a different call's wave.
+    std::string generatedName(const std::string& funcName, const std::vector<Value>& arguments);
     // A wave made in a pass: that pass takes it back whole.
     static void madeInPass(WaveformFront& wave);
 
@@ -221,6 +232,17 @@ private:
     // (WaveformFront::identityUses) where they stand.
     std::vector<IdentityUse> identityUses_;
     std::vector<WaveUses> waveUses_;
+
+    // The generated names given in passes whose effects are not kept, by
+    // the hash of the name, with the call they named (hashGeneratorCall).
+    // Kept past the pass, as the messages that named them are.
+    struct PassName {
+        uint64_t name;
+        std::size_t call;
+    };
+    const PassName* findPassName(uint64_t key) const;
+    std::vector<PassName> passNames_;
+    PositionIndex<> passNameIndex_;
 
     Regenerator regenerate_;
     Reproducible reproducible_;

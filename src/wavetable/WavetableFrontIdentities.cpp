@@ -45,6 +45,7 @@ std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::share
     keepFieldsForUndo(wave);
     auto copy = cloneWaveform(wave);
     copy->waveIndex = -1;
+    copy->copiedFrom = wave;
     wave->useCount -= 1;
     std::vector<std::string>& copies = wave->setApart;
     if (copies.size() <= identity) {
@@ -60,6 +61,37 @@ std::shared_ptr<WaveformFront> WavetableFront::setIdentityApart(const std::share
     anySetApart_ = true;
     moveIdentityUses(*wave, identity, *copy);
     return copy;
+}
+
+const std::vector<Value>& WavetableFront::keyArguments(const std::vector<Value>& arguments,
+                                                       std::vector<Value>& scratch) const
+{
+    if (!anySetApart_) {
+        return arguments;
+    }
+    const std::vector<Value>* key = &arguments;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].type() != ValueType::eSTRING) {
+            continue;
+        }
+        // A copy of a copy stands for the first wave.
+        std::shared_ptr<WaveformFront> wave = manager.getWaveform(arguments[i].toString());
+        std::shared_ptr<WaveformFront> standsFor;
+        for (std::shared_ptr<WaveformFront> from; wave && !wave->reuseBlocked && (from = wave->copiedFrom.lock()) &&
+                                                  !from->reuseBlocked;
+             wave = from) {
+            standsFor = from;
+        }
+        if (!standsFor) {
+            continue;
+        }
+        if (key == &arguments) {
+            scratch = arguments;
+            key = &scratch;
+        }
+        scratch[i] = Value(standsFor->name);
+    }
+    return *key;
 }
 
 namespace {

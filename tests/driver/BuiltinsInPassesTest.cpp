@@ -21,10 +21,13 @@ namespace {
 struct Device {
     const char* type;
     const char* settings;
+    const char* options = "";
 };
 const Device kMelka{"MELKA", "{}"};
 const Device kMelkd{"MELKD", "{}"};
 const Device kVeska{"VESKA8", R"({"samplerate": 2.4e9})"};
+// A built-in that asks for an option claims it for the image.
+const Device kVeskaParo{"VESKA8", R"({"samplerate": 2.4e9})", "PARO"};
 const Device kLundeb{"LUNDEB4", "{}"};
 
 struct Sample {
@@ -76,7 +79,7 @@ const std::map<std::string, Sample>& samples()
         {"waitDemodOscPhase", {"waitDemodOscPhase(3);", kMelka}},
         {"waitSineOscPhase", {"waitSineOscPhase(1);", kVeska}},
         {"waitTimestamp", {"waitTimestamp(1);", kVeska}},
-        {"resetOscPhase", {"resetOscPhase();", kVeska}},
+        {"resetOscPhase", {"resetOscPhase();", kVeskaParo}},
         {"setSinePhase", {"setSinePhase(1, 90);", kVeska}},
         {"incrementSinePhase", {"incrementSinePhase(0, 180);", kVeska}},
         {"waitDemodSample", {"waitDemodSample(2);", kMelka}},
@@ -138,7 +141,7 @@ Outcome outcome(const std::string& program, const Device& device)
 {
     CompileOrdoResult result;
     try {
-        result = compileOrdo(program, device.type, "", 0, device.settings);
+        result = compileOrdo(program, device.type, device.options, 0, device.settings);
     } catch (const Exception& e) {
         return {std::string("failed: ") + e.what(), {}};
     }

@@ -105,3 +105,37 @@ def test_a_run_time_do_while_tests_the_condition_evaluated_after_the_body(compil
                "do {\n  playWave(ones(32));\n} while (more());\n")
     image = Image(compile_ordo(program, "MELKA")[0])
     assert len([s for s in image.sections if s.name.startswith(".wf")]) == 2
+
+
+# A function's body line makes a wave in a pass and a different one after
+# it: each is reported as the program written out reports it, for which
+# the two lie on lines of their own. (function's program, written out)
+FUNCTION = "void f(const n, const a) {\n  playWave(rect(n, a));\n}\n"
+WAVES_ON_ONE_BODY_LINE = [
+    pytest.param(FUNCTION + "switch (1) {\n  case 0: f(12, 0.5);\n  default: f(12, 0.25);\n}\n",
+                 "switch (1) {\n  case 0: playWave(rect(12, 0.5));\n  default: playWave(rect(12, 0.25));\n}\n",
+                 id="a case not selected"),
+    pytest.param(FUNCTION + "if (0) {\n  f(12, 0.5);\n} else {\n  f(12, 0.25);\n}\n",
+                 "if (0) {\n  playWave(rect(12, 0.5));\n} else {\n  playWave(rect(12, 0.25));\n}\n",
+                 id="a branch not taken"),
+    pytest.param(FUNCTION + "void g() {\n  f(12, 0.5);\n}\nf(12, 0.25);\n",
+                 "void g() {\n  playWave(rect(12, 0.5));\n}\nplayWave(rect(12, 0.25));\n", id="a definition"),
+]
+
+
+def reported_without_names(compile_ordo, program):
+    """The messages without lines and wave names, the code, and the
+    samples and table entries of the waves without their names."""
+    elf, extra = compile_ordo(program, "MELKA")
+    image = Image(elf)
+    messages = [re.sub(r"\(line: \d+\)|'__\w+'", "", line) for line in extra["messages"].splitlines()]
+    waves = [s.data() for s in image.sections if s.name.startswith(".wf_")]
+    entries = re.sub(r'"name":"[^"]*"', "", image.data(".waveforms").decode())
+    return messages, image.data(".text"), waves, entries
+
+
+@pytest.mark.parametrize("program, written_out", WAVES_ON_ONE_BODY_LINE)
+def test_a_live_wave_made_on_a_body_line_a_pass_used_keeps_its_warning(compile_ordo, program, written_out):
+    got = reported_without_names(compile_ordo, program)
+    assert got == reported_without_names(compile_ordo, written_out)
+    assert len(got[0]) == 2

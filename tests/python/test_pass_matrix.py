@@ -7,6 +7,8 @@ import pytest
 from pass_outcomes import outcome
 from program_words import MELKA, VESKA
 
+VESKA_PARO = (VESKA[0], {**VESKA[1], "options": "PARO"})
+
 # (name, declarations before, the effect's statement, what the program does
 # afterwards that shows the effect, device, whether the statement emits
 # instructions). In a trial the statement runs for real as well: what shows
@@ -27,11 +29,23 @@ EFFECTS = [
     ("claim", "", "waitDIOTrigger();", "waitTandemTrigger();", VESKA, True),
     ("random draw", "", "randomUniform(64);", "playWave(randomUniform(64));", MELKA, False),
     ("wave index", "wave w = ones(32);", 'assignWaveIndex(w, 5, "x");', 'assignWaveIndex(w, 5, "x");', MELKA, True),
+    # A store blocks the wave and the waves made from it for reuse: after the
+    # pass they are reused again, until a store outside it blocks them.
+    ("waves made from", "wave w = ones(32);\nwave v = scale(w, 0.5);", "w[3] = 0.5;",
+     "playWave(scale(w, 0.5));\nw[1] = 0.75;\nplayWave(scale(w, 0.5));", MELKA, False),
+    # A copy that an index set apart stands for its wave until it is renamed:
+    # the play after builds nothing new.
+    ("copy's name", "wave w = ones(32);\nwave u = ones(32);\nplayWave(w, u);\nassignWaveIndex(w, 5);",
+     'assignWaveIndex(w, 5, "x");', "playWave(w, u);", MELKA, True),
+    # The option's claim shows in the image's required options.
+    ("device option", "", "resetOscPhase();", "wait(1);", VESKA_PARO, True),
 ]
-SHOWN_ONLY_OUTSIDE_TRIALS = {"claim", "wave index"}
+SHOWN_ONLY_OUTSIDE_TRIALS = {"claim", "wave index", "copy's name"}
 
-# The helpers a call reaches the effect through, in every program alike:
-# one per kind of place a call stands in.
+# The helpers a call reaches the effect through: one per kind of place a
+# call stands in. Their definitions are passes too, so a program that calls
+# none compares with blank lines in their place, where a definition's
+# effect left behind shows (and would hide one the pass left behind).
 HELPERS = ("void eff() {{\n  {0}\n}}\n"
            "const effv() {{\n  {0}\n  return 1;\n}}\n"
            "cvar effc() {{\n  {0}\n  return 1;\n}}\n")
@@ -61,8 +75,11 @@ PLACEMENTS = {
 }
 
 
-def program(before, helper_effect, placement, part, after):
-    return f"{before}\n{HELPERS.format(helper_effect)}{PLACEMENTS[placement].format(part)}\n{after}\n"
+def program(before, helper_effect, placement, part, after, helpers=True):
+    defined = HELPERS.format(helper_effect)
+    if not helpers:
+        defined = "\n" * defined.count("\n")
+    return f"{before}\n{defined}{PLACEMENTS[placement].format(part)}\n{after}\n"
 
 
 def check_same(compile_ordo, with_pass, without, device, leave_out=()):
@@ -93,7 +110,7 @@ def test_a_statement_pass_leaves_nothing(compile_ordo, kind, placement, before, 
                                          through_call):
     made = "eff();" if through_call else statement
     with_pass = program(before, statement, placement, STATEMENT_PASSES[kind].format(made), after)
-    without = program(before, statement, placement, STATEMENT_PASSES[kind].format(NO_STATEMENT), after)
+    without = program(before, statement, placement, STATEMENT_PASSES[kind].format(NO_STATEMENT), after, False)
     check_same(compile_ordo, with_pass, without, device)
 
 
@@ -102,7 +119,7 @@ def test_a_statement_pass_leaves_nothing(compile_ordo, kind, placement, before, 
 def test_a_value_not_taken_leaves_nothing(compile_ordo, kind, placement, before, statement, after, device, emits,
                                           through_call):
     with_pass = program(before, statement, placement, VALUE_PASSES[kind].format("effv()"), after)
-    without = program(before, statement, placement, VALUE_PASSES[kind].format("1"), after)
+    without = program(before, statement, placement, VALUE_PASSES[kind].format("1"), after, False)
     check_same(compile_ordo, with_pass, without, device)
 
 
@@ -115,11 +132,11 @@ def test_a_repeat_trial_leaves_nothing(compile_ordo, placement, before, statemen
     if not emits:
         # A body of compile-time work unrolls: its two passes written out.
         check_same(compile_ordo, with_trial, program(before, statement, placement, f"{{ {made} }} {{ {made} }}",
-                                                    after), device)
+                                                    after, through_call), device)
         return
     # A body with instructions is a loop, whose body runs once: as the loop
     # on a run-time count, which has no trial, but for the loop's head.
-    counted = program("var n = 2;\n" + before, statement, placement, f"repeat (n) {{ {made} }}", after)
+    counted = program("var n = 2;\n" + before, statement, placement, f"repeat (n) {{ {made} }}", after, through_call)
     with_trial = program("var n = 2;\n" + before, statement, placement, f"repeat (2) {{ {made} }}", after)
     check_same(compile_ordo, with_trial, counted, device, leave_out={".text"})
 

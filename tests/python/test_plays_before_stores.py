@@ -132,3 +132,44 @@ def test_the_copies_of_a_played_wave_load_only_what_plays_them(compile_ordo):
     elf, extra = compile_ordo(program, "MELKA")
     assert extra["messages"] == ""
     assert len([s for s in Image(elf).sections if s.name.startswith(".wf_")]) == 1
+
+
+
+# assignWaveIndex sets w's wave apart too, its samples unchanged: what a play
+# or a waveform function built from w before it is what the same call builds
+# from w after it, shared or not, until a store or a new name tells the
+# waves apart. Each form with its device.
+BUILT_FROM_W = {
+    "two waves": ("playWave({w}, u);", MELKA),
+    "two channels": ("playWave(1, {w}, 2, u);", MELKA),
+    "aux": ("playAuxWave({w}, u);", MELKA),
+    "indexed": ("playWaveIndexed({w}, u, 0, 64);", MELKA),
+    "prefetch": ("prefetch({w}, u);", VESKA),
+    "a waveform function": ("playWave(scale({w}, 0.5));", MELKA),
+}
+# What follows the index, and the name the second call gives w's wave.
+AFTER_THE_INDEX = {
+    "": ("assignWaveIndex(w, 5);\n", "w"),
+    ", then a store through w": ("assignWaveIndex(w, 5);\nw[0] = 0.5;\n", "w"),
+    ", then a store through u": ("assignWaveIndex(w, 5);\nu[1] = 0.5;\n", "w"),
+    ", under a new name": ('assignWaveIndex(w, 5, "x");\nwave y = "x";\n', "y"),
+}
+
+
+# Left as it is: a wave made from w alone goes with a store through u, which
+# changes the wave w was set apart from in place, so that the same call is
+# made again from w's copy, where the unshared program reuses it.
+MADE_AGAIN = {("a waveform function", ", then a store through u")}
+
+
+@pytest.mark.parametrize("build, device, after, renamed", [
+    pytest.param(build, device, after, renamed, id=f"{form}{after_id}")
+    for form, (build, device) in BUILT_FROM_W.items()
+    for after_id, (after, renamed) in AFTER_THE_INDEX.items()
+    if (form, after_id) not in MADE_AGAIN
+])
+def test_what_was_built_from_a_wave_set_apart_for_an_index_is_built_alike(compile_ordo, build, device, after,
+                                                                         renamed):
+    program = HEAD + build.format(w="w") + "\n" + after + build.format(w=renamed) + "\n"
+    assert played(compile_ordo, other(program, SHARED), device) == played(compile_ordo, other(program, UNSHARED),
+                                                                           device)

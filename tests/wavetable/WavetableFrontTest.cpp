@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace velora;
 
@@ -173,6 +176,35 @@ TEST_F(WavetableFrontTest, APassWhoseEffectsAreNotKeptLeavesTheTableAsItWas)
               "__sine_3_2");
     table.assignWaveIndex(kept, 4);
     EXPECT_EQ(kept->waveIndex, 4);
+}
+
+// Each operation of the table that changes a wave's fields keeps them for the
+// pass itself, also of a wave handed out before the pass began.
+TEST_F(WavetableFrontTest, APassTakesBackWhatTheTableChangedOfAWaveHandedOutBeforeIt)
+{
+    const std::vector<Value> call{Value(int32_t{2})};
+    const auto wave = table.addGeneratedWaveform(Signal(std::vector<double>{1.0, 1.0}, 1u), "ones", call);
+    table.shareGeneratedWaveform(wave);
+    const std::vector<std::pair<std::string, std::function<void()>>> operations{
+        {"shared again", [&] { table.shareGeneratedWaveform(wave); }},
+        {"an identity set apart", [&] { table.setIdentityApart(wave, 1); }},
+        {"an index", [&] { table.assignWaveIndex(wave, 3); }},
+        {"found for reuse and loaded", [&] { table.findGeneratedWaveform("ones", call)->load = true; }},
+        {"changed in place", [&] { table.markChangedInPlace(wave, 0); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        {
+            effectJournal::Pass pass;
+            operation();
+        }
+        EXPECT_EQ(wave->useCount, 2) << name;
+        EXPECT_EQ(wave->identities, 2u) << name;
+        EXPECT_TRUE(std::ranges::all_of(wave->setApart, [](const std::string& copy) { return copy.empty(); }))
+            << name;
+        EXPECT_EQ(wave->waveIndex, -1) << name;
+        EXPECT_FALSE(wave->load) << name;
+        EXPECT_EQ(table.findGeneratedWaveform("ones", call), wave) << name;
+    }
 }
 
 TEST_F(WavetableFrontTest, NestedPassesPutBackTheSamplesEachFound)
