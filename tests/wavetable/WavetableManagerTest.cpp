@@ -188,7 +188,7 @@ TEST(WavetableManager, APassTakesEveryKindOfRenameBack)
         {"to a name another wave has", {"w", "u"}, 1, "w"},
         {"to its own name", {"w", "x"}, 0, "w"},
         {"to its own name, shared", {"w", "w"}, 1, "w"},
-        {"a wave not in the table", {"w"}, 1, "w"},
+        {"a wave not in the table", {"w"}, 1, "v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
