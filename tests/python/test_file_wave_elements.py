@@ -4,15 +4,9 @@ of the file comes first, even in code that is dropped."""
 import pytest
 
 from elf_sections import Image
+from wave_files import make_wave_folder
 
-# Files of the wave folder, and the number of samples each holds (all
-# channels together).
-FILES = {
-    "one.csv": "".join(f"{(i + 1) / 64}\n" for i in range(32)),
-    "two.csv": "0.5, -0.5\n-0.25, 0.25\n" * 16,
-    "short.csv": "0.5\n0.25\n0.125\n",
-}
-RAW = b"".join(b"\xFD\x7F" if i % 2 else b"\x02\x80" for i in range(32))
+# The number of samples each file holds (all channels together).
 SAMPLES = {"one": 32, "two": 64, "short": 3, "raw": 32}
 
 # What is done to an element: "{w}" is the file's name, "{i}" the index.
@@ -39,11 +33,7 @@ NOT_PLAYED = "if (0) {{\n  wait(1);\n}} else {{\n  wait(1);\n}}\n"
 
 @pytest.fixture(scope="module")
 def wave_folder(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("waves")
-    for name, text in FILES.items():
-        (folder / name).write_text(text)
-    (folder / "raw.wave").write_bytes(RAW)
-    return folder
+    return make_wave_folder(tmp_path_factory)
 
 
 def outcome(compile_ordo, program, folder, leave_out_line=None):

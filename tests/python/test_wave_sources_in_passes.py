@@ -6,15 +6,8 @@ import re
 import pytest
 
 from elf_sections import Image
+from wave_files import make_wave_folder
 
-# Files of the wave folder, each read on first use but the raw one.
-FILES = {
-    "one.csv": "".join(f"{(i + 1) / 64}\n" for i in range(32)),
-    "two.csv": "0.5, -0.5\n-0.25, 0.25\n" * 16,
-    "short.csv": "0.5\n0.25\n0.125\n",
-    "pairs.csv": "% Time (s), Value\n" + "".join(f"{i}e-9,{0.5 if i % 2 else -0.5}\n" for i in range(32)),
-}
-RAW = b"".join(b"\xFD\x7F" if i % 2 else b"\x02\x80" for i in range(32))
 
 # The played wave: by file name, generated, or through a wave named by a
 # string. Each is also handed to the helpers as a wave, which a file wave
@@ -61,11 +54,7 @@ def argument(wave):
 
 @pytest.fixture(scope="module")
 def wave_folder(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("waves")
-    for name, text in FILES.items():
-        (folder / name).write_text(text)
-    (folder / "raw.wave").write_bytes(RAW)
-    return folder
+    return make_wave_folder(tmp_path_factory)
 
 
 def played(compile_ordo, program, folder):
