@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from fresh_compiles import callgrind_instructions  # noqa: E402
+
 DEVICE = "LUNDEB4"
 
 
@@ -79,15 +82,6 @@ def compile_seconds(path, runs):
         out = subprocess.run(child_command(path, 1), check=True, capture_output=True, text=True).stdout
         times.append(float(out.split()[0]))
     return statistics.median(times)
-
-
-def callgrind_instructions(command):
-    options = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
-    done = subprocess.run(options + command, capture_output=True, text=True, check=True)
-    for line in reversed(done.stderr.splitlines()):
-        if "Collected :" in line:
-            return int(line.split(":")[-1])
-    raise RuntimeError("callgrind printed no count:\n" + done.stderr[-2000:])
 
 
 def main():

@@ -25,6 +25,7 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import codegen_growth  # noqa: E402
 import compile_side_by_side  # noqa: E402
+import fresh_compiles  # noqa: E402
 import ordo_programs  # noqa: E402
 
 SIZES = (8_000, 16_000, 32_000)
@@ -83,7 +84,7 @@ def main():
         folder = pathlib.Path(folder)
         empty = folder / "empty.ordo"
         empty.write_text("")
-        base = codegen_growth.callgrind_instructions(codegen_growth.child_command(empty, 0)) if callgrind else 0
+        base = fresh_compiles.callgrind_instructions(codegen_growth.child_command(empty, 0)) if callgrind else 0
         for name, make in PROGRAMS:
             paths = []
             for size in SIZES:
@@ -93,7 +94,7 @@ def main():
             times = [codegen_growth.compile_seconds(path, args.runs) for path in paths]
             row = f"{name:<12}" + "".join(f"  {t * 1e3:8.1f}" for t in times) + f"  {times[-1] / times[0]:6.2f}"
             if callgrind:
-                counts = [codegen_growth.callgrind_instructions(codegen_growth.child_command(path, 1)) - base
+                counts = [fresh_compiles.callgrind_instructions(codegen_growth.child_command(path, 1)) - base
                           for path in paths]
                 row += "".join(f"  {c:14,}" for c in counts) + f"  {counts[-1] / counts[0]:6.2f}"
             print(row, flush=True)

@@ -21,16 +21,14 @@ a quarter of the passes and with all of them, and the exponent between the
 two: a pass costs what it touches, so it should stay near 1.
 """
 import argparse
-import json
 import math
-import os
 import pathlib
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import fresh_compiles  # noqa: E402
 
 DEVICE = "MELKA"
 WIDTH = 42
@@ -94,42 +92,6 @@ PROGRAMS.update({
 PROGRAMS["blocked regeneration in a loop"] = (blocked_regeneration, None)
 
 
-def child(path, compiles):
-    """Runs inside the fresh process: the least CPU time of the compiling
-    thread over a few compiles, as JSON; a busy machine inflates it less
-    than the time on the clock."""
-    import _ordo_compiler
-
-    code = pathlib.Path(path).read_text()
-    times = []
-    for _ in range(compiles):
-        start = time.thread_time()
-        _ordo_compiler.compile_ordo(code, DEVICE)
-        times.append(time.thread_time() - start)
-    print(json.dumps({"time": min(times) if times else 0.0}))
-
-
-def compile_instructions(path, module_dir):
-    """The instructions one compile executes, as callgrind counts them: a
-    process that compiles once less one that does all the same but the
-    compile. Machine load does not change it."""
-    environment = dict(os.environ, PYTHONPATH=str(module_dir))
-    counts = []
-    for compiles in (1, 0):
-        done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", sys.executable,
-                               __file__, "--child", str(path), "--compiles", str(compiles)],
-                              env=environment, check=True, capture_output=True, text=True)
-        counts.append(int(re.search(r"Collected : (\d+)", done.stderr).group(1)))
-    return counts[0] - counts[1]
-
-
-def compile_time(path, module_dir, compiles):
-    environment = dict(os.environ, PYTHONPATH=str(module_dir))
-    out = subprocess.run([sys.executable, __file__, "--child", str(path), "--compiles", str(compiles)],
-                         env=environment, check=True, capture_output=True, text=True).stdout
-    return json.loads(out)["time"]
-
-
 def growth(this, count):
     print(f"{'program':<{WIDTH}}{'passes':>8}{'Minstr':>10}{'passes':>8}{'Minstr':>10}{'exponent':>10}")
     with tempfile.TemporaryDirectory() as folder:
@@ -138,7 +100,7 @@ def growth(this, count):
             counts = []
             for passes in (count // 4, count):
                 path.write_text(make(passes, statement))
-                counts.append(compile_instructions(path, this))
+                counts.append(fresh_compiles.compile_instructions(path, DEVICE, this))
             exponent = math.log(counts[1] / counts[0]) / math.log(4)
             print(f"{name:<{WIDTH}}{count // 4:8}{counts[0] / 1e6:10.1f}{count:8}{counts[1] / 1e6:10.1f}"
                   f"{exponent:10.2f}", flush=True)
@@ -146,7 +108,6 @@ def growth(this, count):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--child")
     parser.add_argument("--other", help="the other build's python module folder")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--compiles", type=int, default=5, help="compiles per process, the least counts")
@@ -155,9 +116,6 @@ def main():
     parser.add_argument("--growth", action="store_true",
                         help="this build's instructions at a quarter of the passes and at all of them")
     args = parser.parse_args()
-    if args.child:
-        child(args.child, args.compiles)
-        return
     import _ordo_compiler
 
     this = pathlib.Path(_ordo_compiler.__file__).parent
@@ -175,7 +133,8 @@ def main():
         for name, (make, statement) in PROGRAMS.items():
             path = pathlib.Path(folder) / "program.ordo"
             path.write_text(make(args.count, statement))
-            pairs = [(compile_time(path, this, args.compiles), compile_time(path, args.other, args.compiles))
+            pairs = [(fresh_compiles.least_time(path, DEVICE, args.compiles, this),
+                      fresh_compiles.least_time(path, DEVICE, args.compiles, args.other))
                      for _ in range(args.runs)]
             # A busy machine only ever slows a compile down: the least time
             # of each build is the one least disturbed.
@@ -183,8 +142,8 @@ def main():
             other = min(b for _, b in pairs)
             row = f"{name:<{WIDTH}}{mine * 1e3:10.1f}{other * 1e3:10.1f}{mine / other:8.2f}"
             if count_instructions:
-                mine = compile_instructions(path, this)
-                other = compile_instructions(path, args.other)
+                mine = fresh_compiles.compile_instructions(path, DEVICE, this)
+                other = fresh_compiles.compile_instructions(path, DEVICE, args.other)
                 row += f"{mine / 1e6:13.1f}{other / 1e6:13.1f}{mine / other:8.2f}"
             print(row, flush=True)
 

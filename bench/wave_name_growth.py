@@ -16,15 +16,14 @@ compile), with the exponent log(count at 4N / count at N) / log 4 between
 neighbouring sizes.
 """
 import argparse
-import json
 import math
 import pathlib
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import fresh_compiles  # noqa: E402
 
 DEVICE = "LUNDEB4"
 
@@ -63,48 +62,17 @@ SHAPES = [
 SCALES = (1, 4, 16)
 
 
-def child(path, compiles):
-    import _ordo_compiler
-
-    code = pathlib.Path(path).read_text()
-    times = []
-    for _ in range(compiles):
-        start = time.thread_time()
-        _ordo_compiler.compile_ordo(code, DEVICE)
-        times.append(time.thread_time() - start)
-    print(json.dumps({"time": min(times) if times else 0.0}))
-
-
-def child_command(path, compiles):
-    return [sys.executable, __file__, "--child", str(path), "--compiles", str(compiles)]
-
-
 def least_time(path, runs):
     """A busy machine only ever slows a compile down: the least time is the
     one least disturbed."""
-    return min(json.loads(subprocess.run(child_command(path, 1), check=True, capture_output=True,
-                                         text=True).stdout)["time"] for _ in range(runs))
-
-
-def compile_instructions(path):
-    counts = []
-    for compiles in (1, 0):
-        done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
-                              + child_command(path, compiles), check=True, capture_output=True, text=True)
-        counts.append(int(re.search(r"Collected : (\d+)", done.stderr).group(1)))
-    return counts[0] - counts[1]
+    return min(fresh_compiles.least_time(path, DEVICE) for _ in range(runs))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=3, help="fresh processes per time (least)")
     parser.add_argument("--no-callgrind", action="store_true", help="times only")
-    parser.add_argument("--child", help=argparse.SUPPRESS)
-    parser.add_argument("--compiles", type=int, default=1, help=argparse.SUPPRESS)
     args = parser.parse_args()
-    if args.child:
-        child(args.child, args.compiles)
-        return
 
     callgrind = not args.no_callgrind and shutil.which("valgrind") is not None
     print(f"device {DEVICE}; times: least CPU time of {args.runs} fresh processes"
@@ -117,7 +85,7 @@ def main():
                 path.write_text(make(scale * n))
                 row = f"{name:<24}{scale * n:>7}  {least_time(path, args.runs) * 1e3:9.1f} ms"
                 if callgrind:
-                    counts.append(compile_instructions(path))
+                    counts.append(fresh_compiles.compile_instructions(path, DEVICE))
                     row += f"  {counts[-1]:>15,} instr"
                     if len(counts) > 1:
                         exponent = math.log(counts[-1] / counts[-2]) / math.log(scale / SCALES[len(counts) - 2])
