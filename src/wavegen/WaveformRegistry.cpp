@@ -9,6 +9,7 @@
 #include "support/NeverDestroyed.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 
+#include <array>
 #include <unordered_map>
 
 namespace velora {
@@ -58,22 +59,23 @@ constexpr ShapeStep onlyWaves(uint16_t from, uint16_t to, ShapeMessage message)
 
 // The steps of each form are listed in the order the function reads them.
 constexpr ShapeStep kLength[] = {counts(1, 1), number(0, "length")};
-// sine, cosine, sawtooth, triangle: an optional amplitude second.
-constexpr ShapeStep kPeriodic[] = {counts(3, 4),
-                                   number(0, "length"),
-                                   number(1, "phase offset", 3, 3),
-                                   number(2, "number of periods", 3, 3),
-                                   number(1, "amplitude", 4, 4),
-                                   number(2, "phase offset", 4, 4),
-                                   number(3, "number of periods", 4, 4)};
-constexpr ShapeStep kSinc[] = {counts(3, 4),          number(0, "length"),       number(1, "position", 3, 3),
-                               number(2, "beta", 3, 3), number(1, "amplitude", 4, 4), number(2, "position", 4, 4),
-                               number(3, "beta", 4, 4)};
+// (length, first, second) or (length, amplitude, first, second).
+constexpr std::array<ShapeStep, 7> amplitudeOptional(const char* first, const char* second)
+{
+    return {counts(3, 4),
+            number(0, "length"),
+            number(1, first, 3, 3),
+            number(2, second, 3, 3),
+            number(1, "amplitude", 4, 4),
+            number(2, first, 4, 4),
+            number(3, second, 4, 4)};
+}
+// sine, cosine, sawtooth, triangle.
+constexpr auto kPeriodic = amplitudeOptional("phase offset", "number of periods");
+constexpr auto kSinc = amplitudeOptional("position", "beta");
 constexpr ShapeStep kRamp[] = {counts(3, 3), number(0, "length"), number(1, "start level"), number(2, "end level")};
 // gauss and drag.
-constexpr ShapeStep kPulse[] = {counts(3, 4),           number(0, "length"),          number(1, "position", 3, 3),
-                                number(2, "sigma", 3, 3), number(1, "amplitude", 4, 4), number(2, "position", 4, 4),
-                                number(3, "sigma", 4, 4)};
+constexpr auto kPulse = amplitudeOptional("position", "sigma");
 constexpr ShapeStep kBlackman[] = {counts(2, 3), number(0, "length"), number(1, "alpha", 2, 2),
                                    number(1, "amplitude", 3, 3), number(2, "alpha", 3, 3)};
 // hamming, hann and randomUniform.
@@ -92,13 +94,7 @@ constexpr ShapeStep kChirp[] = {
 constexpr ShapeStep kMask[] = {counts(2, 2), number(0, "length"), number(1, "mask")};
 constexpr ShapeStep kMarker[] = {counts(2, 2), number(0, "samples"), number(1, "markerValue")};
 // rand and randomGauss.
-constexpr ShapeStep kNormal[] = {counts(3, 4),
-                                 number(0, "length"),
-                                 number(1, "mean", 3, 3),
-                                 number(2, "standard deviation", 3, 3),
-                                 number(1, "amplitude", 4, 4),
-                                 number(2, "mean", 4, 4),
-                                 number(3, "standard deviation", 4, 4)};
+constexpr auto kNormal = amplitudeOptional("mean", "standard deviation");
 constexpr ShapeStep kLfsr[] = {counts(4, 4), number(0, "samples"), number(1, "markerBit"), number(2, "polynomial"),
                                number(3, "initial")};
 constexpr ShapeStep kRrc[] = {counts(3, 5),           number(0, "length"),          number(1, "position", 3, 3),
