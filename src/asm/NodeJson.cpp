@@ -1,6 +1,7 @@
 #include "asm/NodeJson.hpp"
 
 #include "asm/NodeType.hpp"
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
 
 #include <boost/system/system_error.hpp>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
-#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -109,18 +109,18 @@ std::string nodeTypeName(int32_t type)
 
 int32_t nodeTypeFromName(const std::string& name)
 {
-    static const NeverDestroyed<std::map<std::string, int32_t>> types{[] {
-        std::map<std::string, int32_t> byName;
+    static const NeverDestroyed<NameIndex<int32_t>> types{[] {
+        NameIndex<int32_t> byName;
         for (const auto& [value, typeName] : nodeTypeNames()) {
-            byName.emplace(typeName, value);
+            byName.add(typeName, value);
         }
         return byName;
     }()};
-    auto found = types->find(name);
-    if (found == types->end()) {
+    const int32_t* found = types->find(name);
+    if (found == nullptr) {
         throw std::out_of_range("invalid map<K, T> key");
     }
-    return found->second;
+    return *found;
 }
 
 json::object playConfigToJson(const PlayConfig& config)

@@ -1,9 +1,8 @@
 #include "builtins/CustomFunctions.hpp"
 #include "support/AwgDeviceMasks.hpp"
 #include "support/MessageIds.hpp"
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
-
-#include <unordered_map>
 
 namespace velora {
 
@@ -283,18 +282,8 @@ std::span<const BuiltinRegistration> CustomFunctions::registry()
 
 const BuiltinRegistration* CustomFunctions::findBuiltin(std::string_view name)
 {
-    // Built on first use, which the language makes thread-safe, and never
-    // changed after: compiles on any thread read it without a lock. The
-    // first row of a name wins.
-    static const NeverDestroyed<std::unordered_map<std::string_view, const BuiltinRegistration*>> index{[] {
-        std::unordered_map<std::string_view, const BuiltinRegistration*> rows;
-        for (const BuiltinRegistration& row : registry()) {
-            rows.emplace(row.name, &row);
-        }
-        return rows;
-    }()};
-    const auto found = index->find(name);
-    return found == index->end() ? nullptr : found->second;
+    static const NeverDestroyed<NameIndex<const BuiltinRegistration*>> index{indexRowsByName(registry())};
+    return index->valueOr(name, nullptr);
 }
 
 }  // namespace velora

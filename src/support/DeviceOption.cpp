@@ -1,12 +1,12 @@
 #include "support/DeviceOption.hpp"
 
 #include "support/Exception.hpp"
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
 #include "support/ShortenedText.hpp"
 
 #include <array>
 #include <string_view>
-#include <unordered_map>
 
 namespace velora {
 
@@ -21,18 +21,18 @@ constexpr std::array<std::string_view, kOptionCount> kNames{
     "PC",   "QA",  "SKW", "16W", "QC2CH", "QC4CH", "QC6CH", "RTR", "PLUS", "LRT",
 };
 
-const std::unordered_map<std::string, DeviceOption>& optionsByName()
+const NameIndex<DeviceOption>& optionsByName()
 {
-    static const NeverDestroyed<std::unordered_map<std::string, DeviceOption>> map{[] {
-        std::unordered_map<std::string, DeviceOption> result;
+    static const NeverDestroyed<NameIndex<DeviceOption>> index{[] {
+        NameIndex<DeviceOption> result;
         for (int option = 0; option < kOptionCount; ++option) {
-            result.emplace(std::string(kNames[static_cast<size_t>(option)]), static_cast<DeviceOption>(option));
+            result.add(kNames[static_cast<size_t>(option)], static_cast<DeviceOption>(option));
         }
-        result.emplace("PAROK", DeviceOption::PARO);
-        result.emplace("RTK", DeviceOption::RT);
+        result.add("PAROK", DeviceOption::PARO);
+        result.add("RTK", DeviceOption::RT);
         return result;
     }()};
-    return *map;
+    return *index;
 }
 
 bool isTorva(DeviceFamily family)
@@ -47,12 +47,11 @@ DeviceOption toDeviceOption(const std::string& name)
     if (name.empty()) {
         VELORA_THROW(Exception("Empty device option string."));
     }
-    const auto& map = optionsByName();
-    const auto found = map.find(name);
-    if (found == map.end()) {
+    const DeviceOption* found = optionsByName().find(name);
+    if (found == nullptr) {
         VELORA_THROW(Exception("Unknown device option '" + shortenedText(name) + "'."));
     }
-    return found->second;
+    return *found;
 }
 
 std::string deviceOptionName(DeviceOption option, DeviceFamily family)

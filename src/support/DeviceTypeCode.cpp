@@ -1,10 +1,10 @@
 #include "support/DeviceTypeCode.hpp"
 
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
 
 #include <array>
 #include <string_view>
-#include <unordered_map>
 
 namespace velora {
 
@@ -20,16 +20,16 @@ constexpr std::array<std::string_view, kCodeCount> kNames{
     "LUNDEF2", "LUNDEF4", "RIKKO",   "RIKKOA",  "HWMOCK",  "TEMBO",   "unknown",
 };
 
-const std::unordered_map<std::string, DeviceTypeCode>& codesByName()
+const NameIndex<DeviceTypeCode>& codesByName()
 {
-    static const NeverDestroyed<std::unordered_map<std::string, DeviceTypeCode>> map{[] {
-        std::unordered_map<std::string, DeviceTypeCode> result;
+    static const NeverDestroyed<NameIndex<DeviceTypeCode>> index{[] {
+        NameIndex<DeviceTypeCode> result;
         for (int code = 0; code < kCodeCount; ++code) {
-            result.emplace(std::string(kNames[static_cast<size_t>(code)]), static_cast<DeviceTypeCode>(code));
+            result.add(kNames[static_cast<size_t>(code)], static_cast<DeviceTypeCode>(code));
         }
         return result;
     }()};
-    return *map;
+    return *index;
 }
 
 }  // namespace
@@ -39,9 +39,7 @@ DeviceTypeCode toDeviceTypeCode(const std::string& name)
     if (name.empty()) {
         return DeviceTypeCode::NONE;
     }
-    const auto& map = codesByName();
-    const auto found = map.find(name);
-    return found == map.end() ? DeviceTypeCode::UNKNOWN : found->second;
+    return codesByName().valueOr(name, DeviceTypeCode::UNKNOWN);
 }
 
 std::string deviceTypeCodeToString(DeviceTypeCode code)

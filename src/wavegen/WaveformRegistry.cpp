@@ -6,11 +6,11 @@
 // yet (a parameter's) is refused for its count and kinds where it stands.
 
 #include "support/MessageIds.hpp"
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 
 #include <array>
-#include <unordered_map>
 
 namespace velora {
 
@@ -168,15 +168,8 @@ const std::vector<WaveformGenerator::Registration>& WaveformGenerator::registry(
 
 const WaveformGenerator::Registration* WaveformGenerator::findRegistration(std::string_view name)
 {
-    static const NeverDestroyed<std::unordered_map<std::string_view, const Registration*>> rows{[] {
-        std::unordered_map<std::string_view, const Registration*> index;
-        for (const Registration& entry : registry()) {
-            index.emplace(entry.name, &entry);
-        }
-        return index;
-    }()};
-    const auto found = rows->find(name);
-    return found == rows->end() ? nullptr : found->second;
+    static const NeverDestroyed<NameIndex<const Registration*>> index{indexRowsByName(registry())};
+    return index->valueOr(name, nullptr);
 }
 
 CallShape WaveformGenerator::shapeOf(std::string_view name)
