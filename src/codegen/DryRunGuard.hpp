@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/FlagGuard.hpp"
 #include "frontend/EffectJournal.hpp"
 #include "frontend/Resources.hpp"
 
@@ -28,11 +29,13 @@ namespace velora {
 // is in it too. Passes nest.
 //
 // The scope's dryRun flag is set for the guard's lifetime and put back as it
-// was found; it decides no effect (Resources::dryRun).
+// was found; it decides no effect (Resources::dryRun). The pass opens before
+// the flag is set and its undos run after the flag is put back (members are
+// made in order and destroyed in reverse); no undo reads the flag, so the
+// order is kept only so that it stays one fixed order.
 class DryRunGuard {
 public:
-    explicit DryRunGuard(Resources& scope) : scope_(scope), saved_(scope.dryRun) { scope_.dryRun = true; }
-    ~DryRunGuard() { scope_.dryRun = saved_; }
+    explicit DryRunGuard(Resources& scope) : dryRun_(scope.dryRun, true) {}
 
     // Held by a scope only, as its pass (effectJournal::Pass).
     DryRunGuard(const DryRunGuard&) = delete;
@@ -43,9 +46,8 @@ public:
     static void* operator new[](std::size_t) = delete;
 
 private:
-    Resources& scope_;
-    bool saved_;
     effectJournal::Pass pass_;
+    FlagGuard dryRun_;
 };
 
 }  // namespace velora
