@@ -20,6 +20,14 @@ class TextCursor;
 //
 // Operands are written (and listed) in this order: leadingValues, reg2, reg3,
 // reg1 (each only when present), values, label.
+//
+// Kept small, as a program has tens of thousands of records, each moved
+// several times: a single operand lives inside the record (AsmValues; an
+// AsmValue is one word, a number and its kind or a text's pointer with the
+// kind in its low bits); label, comment and leading operands sit behind one
+// pointer each that is empty when unset (SparseText, SparseValues); the
+// immediate ALU builders hand their one to three records back in an inline
+// AsmBatch.
 class Assembler {
 public:
     // Pseudo command words of entries that are not machine instructions.

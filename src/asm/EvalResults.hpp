@@ -28,7 +28,14 @@ class WaveformFront;
 // A result counts the handles that hold it, so that a construct can take
 // its operands' records over, instead of copying them, when one handle
 // alone holds them. A result is used by one compile, on one thread: the
-// count is a plain one.
+// count is a plain one (the library starts no threads; a result may be
+// handed to another thread whole, never used by two at once), and a handle
+// is one pointer with no control block beside the result.
+//
+// It lives here, not beside EvalResultValue in frontend/, because it holds
+// program entries (Asm) and graph nodes; the frontend needs only the one
+// value and the register. The program's own statement list keeps its
+// statements' entries but none of their values, which nobody reads.
 struct EvalResults : HandleCount {
     EvalResults() = default;
     // Exactly one value of that type, nothing else.

@@ -17,6 +17,12 @@ namespace velora {
 // so that the wave planner can walk the program's control flow. The
 // placeholder's `node` and the parents' next/branches/loop own nodes; parent,
 // play and loadNode are weak and never keep a node alive.
+//
+// The graph's edits (linkParents, removeNode, replaceChild, insertBefore)
+// are in GraphLinks.hpp, the planner's moves (swapNodes, cloneLoadNode) in
+// NodeMoves.hpp, the walks in GraphWalks.hpp. A chain is as long as the
+// program, so only the nesting of branches and loops, which the evaluation
+// depth bounds, may set a recursion's depth.
 class Node : public std::enable_shared_from_this<Node> {
 public:
     using Ptr = std::shared_ptr<Node>;

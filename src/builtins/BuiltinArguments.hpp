@@ -55,7 +55,7 @@ enum class RangeSides { Both, AboveOnly, BelowOnly };
 // closed side of a range; false for a text that is no number.
 bool beyondRange(const Value& value, RangeSides sides);
 
-// Value::toInt of argument `position` (0-based) whose Part names the range
+// Value::toInt of argument `position` (0-based) whose built-in names the range
 // it must lie in. A value beyond 32 bits on a closed side lies outside that
 // range as well, so it is refused with the range's own message,
 // `rangeMessage()`, as a value error at the argument, not with message 5;

@@ -46,6 +46,40 @@ enum class WaveUse : uint8_t;
 // A new built-in is a member with the BuiltinBody signature whose address
 // goes into its row of the registry table (CustomFunctionsRegistry.cpp); the
 // deprecation, FIFO, device and shape checks of its row run before it.
+// Every callable declares its shape (frontend/CallShape.hpp): a built-in in
+// its row, applied once by callBuiltin after the device check; a math
+// function through MathCompiler::shapeOf; a waveform function in its column
+// of wavegen/WaveformRegistry.cpp, applied through generate's row to a call
+// with an unbound argument (a bound call is checked by the function as it
+// reads its arguments, a value before the kind of the next). So a body
+// takes the count and kinds as given and checks values only.
+//
+// Writing a body:
+// - A number that does not convert (Value::toInt, toDouble) is refused with
+//   the built-in's own message where it names one (convertedInt,
+//   intArgument); otherwise runBuiltin turns the failure into a value error
+//   at that argument (message 5 beyond 32 bits, 110 for a text that is no
+//   number), so that no library text reaches the report. An argument whose
+//   built-in names a range is read with rangedInt (BuiltinArguments.hpp).
+// - A body never looks for unbound arguments. An unbound argument has its
+//   parameter's kind, so the shape check treats it as any other (a message
+//   that would show its value, or that its value chooses, waits, as
+//   generate's name does). Where some argument is bound or the row lists
+//   waves, runUnbound runs the body on the stand-ins and keeps a refusal only
+//   where the arguments it names (decidedBy) are all bound; a refusal names
+//   the arguments that decide it (ArgumentSet), all of them where several
+//   do, or the call as written (ArgumentSet::asWritten) where it holds
+//   whatever the unbound values are. The play-list reader keeps the rule for
+//   the play built-ins (PlayArguments::waitsForWaves). The run's result is
+//   dropped for an unbound value of the row's kind; a row that makes
+//   something lasting from its values (kWaitsForValues) is not run on
+//   stand-ins at all.
+// - State kept for the rest of the compile (a claim, a set of names, a node,
+//   a wave's fields) changes only with its undo recorded while
+//   effectJournal::recording() (frontend/EffectJournal.hpp); the front wave
+//   table and InstrumentNodes do this for what they hold.
+// - A built-in that takes waves for channels reads them with PlayArguments
+//   and gets the one wave a core plays from makeDeviceWave (DeviceWaves.cpp).
 class CustomFunctions {
 public:
 

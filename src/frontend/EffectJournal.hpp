@@ -22,6 +22,37 @@ namespace velora::effectJournal {
 // asked here, never of the scopes. Passes nest; the journal is the compile's,
 // kept with its state on its thread (support/ThreadState.hpp), as a compile
 // runs on one.
+//
+// What is recorded, and by whom: a name's value, kind, wave identity and
+// initialisation before a store (Resources; nothing for a scope the pass
+// made itself); the DEVICE_SAMPLE_RATE mark (StaticResources); the random
+// engine, copied on its first use in the pass (CompileCounters); in the
+// front wave table, a wave's fields when it is handed out (KeptFields), a
+// sample before a store or the whole samples before another change in
+// place, the waves the pass adds with their look-up entries and the name
+// counter, renames with the names they moved (and the hidden holders of a
+// name, HiddenWaveNames), reuse blocks, identities set apart, explicit
+// indices, cache claims and the nodes that follow an identity; the used
+// nodes and device options (InstrumentNodes); the external triggering claim
+// and the names assignWaveIndex gave (CustomFunctions). A built-in run on
+// stand-in values (CustomFunctions::runUnbound) opens a pass of its own
+// inside the definition's, so that what the run changed goes at once.
+//
+// What stays: labels and register numbers a pass takes; the generated names
+// it gave (WavetableFront::generatedName), so that, with the counter put
+// back, a line that comes to make another call's wave takes the next number
+// and no two waves a report names share one; a wave file read on first use,
+// as the read fills a cache (so a wave's kept fields never include its
+// signal).
+//
+// New state that lives longer than one statement (a claim, a set of names,
+// a table) changes only through record below: take what the undo needs
+// before the change, make the change whole, then record a closure that puts
+// it back without memory (move the kept value back; to put an entry back
+// into a map, hold the node taken out of it or make its room when
+// recording), and keep a large thing once per pass with a Stamp. A field of
+// a wave that a pass comes to change joins the front wave table's
+// KeptFields (wavetable/WavetableFront.cpp).
 
 // The undos of the passes a compile has open, and how many passes it opened.
 struct Journal {

@@ -40,7 +40,10 @@ enum class ScopeKind : int32_t {
 // One scope of the scope tree: the names declared in one block, the user
 // functions defined there, and the compile-time return slots of a function
 // body. Always owned by a std::shared_ptr; children are owned by their parent,
-// which they know only weakly.
+// which they know only weakly. A block gets a scope only where it can
+// declare names (an if condition or an unrolled body of reads and operators
+// runs in the enclosing one, codegen/ScopeFreeNodes.hpp); a scope goes when
+// its block ends and carries its path name only for the scope dump.
 //
 // Every failure is a ResourcesException carrying a catalogue message.
 class Resources : public std::enable_shared_from_this<Resources> {

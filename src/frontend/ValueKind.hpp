@@ -6,6 +6,24 @@
 namespace velora {
 
 // The second field of a result value and of a scope variable.
+//
+// Unbound values. While a function's definition is evaluated alone, its
+// parameters hold no value (eARG), only a stand-in 0 or empty text that no
+// check may read, but their kind is known. A construct that needs the value
+// passes an unbound value on or does nothing, and the call does the work:
+// a fold with an unbound operand is unbound and refuses nothing (an unbound
+// divisor is no zero), a wave made with one is an unbound wave, an element
+// read or store of a wave parameter or at an index parameter waits
+// (Compiler::evalArray), and a user call's value stays unbound when its body
+// returns one (Resources::getReturnKind). A call of a built-in, math or
+// waveform function with an unbound argument is checked for its shape
+// (count, kinds, names: what no value mends) and yields an unbound value of
+// the callable's result kind (builtins/CustomFunctions.hpp). So the code
+// around such a value judges it by its kind like any other, and leaves what
+// its value decides to the binding call, which runs everything again with
+// the bound values and gives exactly the direct program's messages, in its
+// order; a value refused inside an expansion is reported at the line of the
+// outermost call that passed it in (Compiler::argumentErrorLine).
 enum class ValueKind : int32_t {
     eNONE = 0,
     eBOOL = 1,

@@ -16,6 +16,28 @@ namespace velora {
 
 struct CompileState;
 
+// Where a compile asks whether to stop. The code generator, the wave
+// generator and the planner are handed the hook and poll it in their long
+// loops (every evaluated node, the planner's and the optimiser's walks).
+// Loops deep in a stage that are handed none ask the hook of the compile on
+// their thread through the helpers below: the scanner, every waveform
+// function's sample loop, wave-file reading, sample packing, writing the
+// image. Walks over the whole program ask every kCancelStride steps
+// (CancelCountdown), since a poll reads the clock only every few polls and a
+// stage boundary alone would ask too seldom: the planner's graph walks, load
+// planning, play-config propagation, cache planning, every optimiser pass,
+// register allocation and constant reloading (per use of a constant too),
+// the copy of the records for the assembler, the line table, the listing
+// and the assembler's two passes. Nothing moves hundreds of megabytes
+// without asking: a long AsmList grows in runs (AsmList.hpp) and moves into
+// a vector piece by piece (moveInto), the program's pieces ask before each
+// piece (AsmPieces.hpp), a shared wave set apart copies its samples piece
+// by piece (Signal::cancellableCopy), a vector growing to millions of
+// entries grows through pushBackCancellable, and scanning a wave folder asks
+// at every entry. The end of a pass whose effects are undone asks between
+// its undos (frontend/UndoStack.hpp). The pipeline and the driver ask again
+// between stages, so that no stage runs on a program left half-done.
+
 // Unwinds a compile whose host asked it to stop, so that nothing after the
 // request runs: no later stage, no assembling of a half-finished program.
 // Made, it marks the compile as stopped, so that what the unwinding drops

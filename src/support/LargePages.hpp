@@ -18,6 +18,15 @@ namespace velora::large_pages {
 // are cut in slices of kSliceBytes from pages that all of them share, and
 // only what is larger than a page is mapped apart. A growing arena wastes
 // at most the rest of its last slice, not of its last page.
+//
+// Users: every list of records (asm/AsmStorage.hpp), the program's pieces
+// after the first (asm/AsmPieces.hpp), the graph nodes after their first
+// block (asm/NodeArena.hpp), the program text, the names of a large scope,
+// the arenas of the syntax tree and its symbols (chunks doubling up to
+// 128 KiB, then one slice each), and tables touched whole when made (the
+// name indexes of a scope and of the symbols, a scope's function index, a
+// long child list's slots, the index of line starts). The first block of
+// anything stays on the heap, so a small program maps no large page.
 constexpr std::size_t kPageBytes = std::size_t{2} << 20;
 constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
 // Half a slice: a block just short of a slice, such as a slice's worth of

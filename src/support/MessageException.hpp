@@ -8,7 +8,14 @@ namespace velora {
 
 // The base of the components' exceptions: a message, and the text what()
 // gives instead when the message is empty (the component's name, such as
-// "Value Exception").
+// "Value Exception"). Derived: ValueException, VarTypeException,
+// ResourcesException (frontend), CsvException (image), CacheException,
+// WavetableException (wavetable), WaveformGeneratorException,
+// WaveformGeneratorValueException (wavegen), CustomFunctionsException,
+// CustomFunctionsValueException, MathCompilerException (builtins) and
+// CompilerException (support). Not derived: Exception and its
+// VLAWGCompilerException (support; they carry an API error code),
+// ElfException (image) and OptimizeException (asm).
 class MessageException : public std::exception {
 public:
     MessageException(std::string message, const char* whenEmpty)

@@ -9,7 +9,9 @@ namespace velora {
 // still run on other threads while the process exits (daemon threads of an
 // interpreter that has ended), and the exit runs the destructors of statics:
 // a table built once per process and read by every compile must outlive
-// them all. Its memory goes with the process.
+// them all. Its memory goes with the process. For the same reason names
+// that compiles compare by text are constants, and the logging core is held
+// for good (Logging.cpp).
 template <class T>
 class NeverDestroyed {
 public:

@@ -12,6 +12,11 @@ namespace velora {
 // threads may be started with a stack of a few hundred kB). The room is the
 // distance from the caller's frame down to the low end of the thread's own
 // stack, whose bounds are read once per thread.
+//
+// Only the evaluation asks: the parser is table-driven, with its stack of
+// states on the heap, and look-ups that walk up the scopes (a function by
+// name) loop rather than recurse, as a deep program has thousands of nested
+// scopes.
 
 // Bytes a deep walk keeps free below its deepest level: for the work a level
 // does without asking (a built-in, a message, throwing the error itself)

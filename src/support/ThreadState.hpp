@@ -213,6 +213,15 @@ struct CompilePart {
 // the outer compile's comes back when the inner one ends, so that the outer
 // compile goes on as if nothing had run. Opened before anything else of the
 // compile, and closed after all of it is gone.
+//
+// The rest of the thread's state needs nothing for a compile inside a
+// compile: the tracing span restores its outer value, the scope epoch only
+// grows (the outer scopes' shortcuts go stale and are renewed), the zlib
+// stream is used within one call that polls nothing, and every kept buffer
+// or pool is taken whole and handed back whole (a folder listing takes its
+// level's buffer while it reads), so the inner compile finds none in use.
+// The leftovers of stopped compiles are freed only by a thread's outermost
+// compile.
 class CompileStateScope {
 public:
     CompileStateScope();

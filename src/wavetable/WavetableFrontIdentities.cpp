@@ -4,6 +4,33 @@
 // that identity before the store (plays, prefetches, table entries, index
 // loads) follows it to the copy, so that the program plays what it would
 // play had the generator never shared the wave.
+//
+// Identities are numbered per record in the order of the calls
+// (EvalResultValue::identity); a wave name keeps its identity where a var
+// keeps its register (Resources::Variable). `wave u = a;`, binding a wave
+// parameter and returning a wave tie names to one identity; a name bound by
+// a wave's name string holds identity 0. The record's useCount counts the
+// identities still sharing it: a store through one of several
+// (Compiler::storeSample) sets that identity apart (setIdentityApart), and
+// every name of it reads the copy from then on (followSetApart, at each read
+// of a wave name, by the identity's number in the record's setApart).
+//
+// A built-in whose node names a wave value as given (a play, prefetch, table
+// entry, index load or lock; playedIdentity tells whether a core plays the
+// value as it is) reports the node (CustomFunctions::followIdentity), and
+// the table keeps it (recordIdentityUse: one list for the compile, and per
+// wave and identity where its uses stand, so that setting an identity apart
+// costs its own uses). Setting apart points those nodes at the copy, moves
+// the explicit index with the identity whose assignWaveIndex gave it, and
+// leaves the load mark, play word and minimum length of both waves to be
+// worked out from their own uses once evaluation ends (settleSetApartWaves,
+// before the planning table is made). assignWaveIndex sets a wave given
+// directly apart the same way before it gives it an index and a name.
+//
+// A copy whose samples and its wave's are still the ones it was made with,
+// and that kept its name, stands for that wave in the generator's reuse
+// (WaveformFront::copiedFrom, keyArguments), so that a later call naming it
+// finds what the same call made before: only the copy's name tells.
 
 #include "wavetable/WavetableFront.hpp"
 
