@@ -2,12 +2,12 @@
 
 #include "support/ErrorMessages.hpp"
 #include "support/MessageIds.hpp"
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
 
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
 
 namespace velora {
 
@@ -112,8 +112,8 @@ struct Unary {
 
 // The function tables, built once per process and only read afterwards.
 struct MathTables {
-    std::map<std::string, Unary, std::less<>> unaryFunctions;
-    std::map<std::string, MathCompiler::ListFunction, std::less<>> listFunctions;
+    NameIndex<Unary> unaryFunctions;
+    NameIndex<MathCompiler::ListFunction> listFunctions;
 };
 
 const MathTables& mathTables()
@@ -156,16 +156,16 @@ double MathCompiler::call(const std::string& name, const std::vector<double>& ar
 {
     const auto& [unaryFunctions, listFunctions] = mathTables();
     double result = 0.0;
-    if (const auto unary = unaryFunctions.find(name); unary != unaryFunctions.end()) {
+    if (const Unary* unary = unaryFunctions.find(name)) {
         if (arguments.size() != 1) {
             throw MathCompilerException(ErrorMessages::format(msg::kFunctionAcceptsOneArgument, name));
         }
-        if (unary->second.outsideDomain(arguments.front())) {
+        if (unary->outsideDomain(arguments.front())) {
             throw MathCompilerException(ErrorMessages::format(msg::kInvalidArgument, name));
         }
-        result = unary->second.value(arguments.front());
-    } else if (const auto list = listFunctions.find(name); list != listFunctions.end()) {
-        result = list->second(arguments);
+        result = unary->value(arguments.front());
+    } else if (const MathCompiler::ListFunction* list = listFunctions.find(name)) {
+        result = (*list)(arguments);
     } else {
         throw MathCompilerException(ErrorMessages::format(msg::kUnknownFunction, name));
     }
@@ -180,10 +180,10 @@ double MathCompiler::call(const std::string& name, const std::vector<double>& ar
 bool MathCompiler::isFunction(const std::string& name, std::size_t count, bool anyCount) const
 {
     const auto& [unaryFunctions, listFunctions] = mathTables();
-    if (unaryFunctions.count(name) != 0) {
+    if (unaryFunctions.find(name) != nullptr) {
         return anyCount || count == 1;
     }
-    if (listFunctions.count(name) != 0) {
+    if (listFunctions.find(name) != nullptr) {
         return anyCount || count >= 1;
     }
     return false;
@@ -205,13 +205,13 @@ constexpr ShapeStep kPowShape[] = {kOnlyConstants,
 CallShape MathCompiler::shapeOf(const std::string& name)
 {
     const auto& [unaryFunctions, listFunctions] = mathTables();
-    if (unaryFunctions.count(name) != 0) {
+    if (unaryFunctions.find(name) != nullptr) {
         return kUnaryShape;
     }
     if (name == "pow") {
         return kPowShape;
     }
-    if (listFunctions.count(name) != 0) {
+    if (listFunctions.find(name) != nullptr) {
         return kListShape;
     }
     return {};

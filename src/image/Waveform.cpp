@@ -1,6 +1,7 @@
 #include "image/Waveform.hpp"
 
 #include "support/DeviceConstants.hpp"
+#include "support/NameIndex.hpp"
 #include "support/NeverDestroyed.hpp"
 
 #include <algorithm>
@@ -68,10 +69,10 @@ const std::unordered_map<int32_t, std::string>& typeTexts()
     return *texts;
 }
 
-const std::unordered_map<std::string, Waveform::Type>& typeValues()
+const NameIndex<Waveform::Type>& typeValues()
 {
-    static const NeverDestroyed<std::unordered_map<std::string, Waveform::Type>> values{
-        {"csv", Waveform::eCSV}, {"raw", Waveform::eRAW}, {"gen", Waveform::eGEN}};
+    static const NeverDestroyed<NameIndex<Waveform::Type>> values{
+        NameIndex<Waveform::Type>{{"csv", Waveform::eCSV}, {"raw", Waveform::eRAW}, {"gen", Waveform::eGEN}}};
     return *values;
 }
 
@@ -91,11 +92,11 @@ std::string waveformTypeToString(Waveform::Type type)
 
 Waveform::Type waveformTypeFromString(const std::string& text)
 {
-    const auto it = typeValues().find(text);
-    if (it == typeValues().end()) {
+    const Waveform::Type* type = typeValues().find(text);
+    if (type == nullptr) {
         throw std::out_of_range(kInvalidKey);
     }
-    return it->second;
+    return *type;
 }
 
 uint32_t waveformByteSize(uint32_t channels, uint32_t length, uint32_t minLength, const DeviceConstants& constants)

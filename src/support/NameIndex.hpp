@@ -1,13 +1,15 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace velora {
 
 // How a table that is looked up by name finds its entries: the built-ins,
-// the waveform functions, the device option and type-code names, the graph
-// node kinds. The index is built once from the table, in table order, and
+// the waveform functions, the math functions, the device option and
+// type-code names, the graph node kinds, the wave types. The index is built once from the table, in table order, and
 // only read after (held in a NeverDestroyed, so compiles on any thread read it
 // without a lock). The first entry of a name wins, as a scan of the table
 // would find it, so a table may list a name twice and keep the first meaning.
@@ -17,6 +19,15 @@ namespace velora {
 template <class Value>
 class NameIndex {
 public:
+    NameIndex() = default;
+    // A table written out as its entries, in table order.
+    NameIndex(std::initializer_list<std::pair<std::string_view, Value>> entries)
+    {
+        for (const auto& [name, value] : entries) {
+            add(name, value);
+        }
+    }
+
     void add(std::string_view name, Value value) { byName_.emplace(name, value); }
 
     // The value entered under a name, or null.

@@ -37,7 +37,7 @@ TEST(NameIndexTest, AnAbsentNameFindsNothing)
     }
 }
 
-TEST(NameIndexTest, ValuesAddedByHandKeepTheirFirstMeaning)
+TEST(NameIndexTest, ValuesAddedOrWrittenOutKeepTheirFirstMeaning)
 {
     enum class Code { None, First, Second };
     NameIndex<Code> index;
@@ -48,6 +48,10 @@ TEST(NameIndexTest, ValuesAddedByHandKeepTheirFirstMeaning)
     EXPECT_EQ(*index.find("A"), Code::First);
     EXPECT_EQ(index.valueOr("B", Code::None), Code::Second);
     EXPECT_EQ(index.valueOr("C", Code::None), Code::None);
+
+    const NameIndex<Code> written{{"A", Code::First}, {"B", Code::Second}, {"A", Code::Second}};
+    EXPECT_EQ(written.valueOr("A", Code::None), Code::First);
+    EXPECT_EQ(written.valueOr("B", Code::None), Code::Second);
 }
 
 }  // namespace
