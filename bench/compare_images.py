@@ -147,6 +147,67 @@ void main() {
                                "wait(1);\n",
 }
 
+# The bodies and the forms of the switch-declaration snippets below.
+SWITCH_DECLARATION_BODIES = {
+    "uses": """switch (1) {
+  case 0:
+    wave a = zeros(64);
+    wave b = "csv_one";
+    wave c = "raw_marker";
+    wave d;
+    var v = 1;
+    cvar k = 2;
+  case 1:
+    playWave(a);
+    b[0] = 0.5;
+    cvar y = c[0];
+    playWave(join(d, ones(16)));
+    assignWaveIndex(a, 5);
+    playAuxWave(b);
+    wait(k);
+  default:
+    playWave(scale(c, 0.5));
+    d[1] = 0.25;
+    setUserReg(0, v);
+}
+""",
+    "selected-and-nested": """switch (0) {
+  case 0:
+    wave s = ones(32);
+    playWave(s);
+  case 1:
+    playWave(s);
+}
+switch (1) {
+  case 0:
+    wave t = sine(32, 1, 0, 1);
+  case 1:
+    t = ones(48);
+    wave u = t;
+    playWave(u);
+}
+switch (1) {
+  case 0:
+    wait(1);
+  case 1:
+    switch (2) {
+      case 1:
+        wave n = "csv_one";
+      default:
+        playWave(n);
+        n[0] = 0.5;
+    }
+}
+""",
+}
+SWITCH_DECLARATION_FORMS = {
+    "inline": "{}",
+    "called": "void f() {{\n{}}}\nf();\n",
+    "uncalled": "void f() {{\n{}}}\nwait(1);\n",
+    "loop": "for (cvar i = 0; i < 2; i++) {{\n{}}}\n",
+    "repeat": "repeat (2) {{\n{}}}\n",
+}
+
 # Snippets compiled with every file of the wave folder: file waves first
 # played inside passes whose effects are not kept, helpers that store to
 # names outside them, and calls made inside such passes.
@@ -546,6 +607,13 @@ repeat (2) {
 playWave(w);
 playWave(ones(64));
 """,
+    # Waves, vars and cvars declared in a case a compile-time switch does not
+    # select, then played, stored, read, copied and handed on in a later case
+    # and the default; a declaring case that is selected; a nested switch;
+    # inline, in a function called and uncalled, in a loop and a repeat body.
+    **{f"declared-in-unselected-case-{body}-{form}": wrap.format(text)
+       for body, text in SWITCH_DECLARATION_BODIES.items()
+       for form, wrap in SWITCH_DECLARATION_FORMS.items()},
 }
 
 

@@ -298,6 +298,9 @@ private:
     // A wave read from a name: the copy its identity was set apart into, if
     // a store did so since the name was bound.
     void followSetApart(EvalResultValue& wave) const;
+    // A wave read from a name that names none (Resources::namesNoWave): a
+    // new wave declared without a value, given to the name.
+    void giveDeclaredWave(EvalResultValue& wave, const std::string& name, const Symbol* symbol, Resources& scope);
 
     // switch: the run-time dispatch and the compile-time choice.
     void emitRuntimeSwitch(EvalResults& result, const EvalResults& selector, const std::vector<Result>& cases,

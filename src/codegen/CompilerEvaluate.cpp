@@ -280,6 +280,9 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
             if (auto value = symbol != nullptr ? scope->read(*symbol, required, checkVar)
                                                : scope->read(name, required, checkVar)) {
                 if (value->varType == VarType::eWAVE) {
+                    if (required && Resources::namesNoWave(*value)) {
+                        giveDeclaredWave(*value, name, symbol, *scope);
+                    }
                     followSetApart(*value);
                 }
                 result->setValue(std::move(*value));
@@ -324,6 +327,21 @@ Compiler::Result Compiler::evalVariable(const ExpressionPtr& node, const Scope& 
         error(e.what(), node->line);
     }
     return result;
+}
+
+void Compiler::giveDeclaredWave(EvalResultValue& wave, const std::string& name, const Symbol* symbol,
+                                Resources& scope)
+{
+    // The wave a pass took back from the name's declaration, made again
+    // where the name is read, so that every use meets a wave declared
+    // without a value and none meets the name of one that is gone.
+    std::string given = wavetableFront->newGeneratedWaveform(name)->name;
+    if (symbol != nullptr) {
+        scope.giveWave(*symbol, given);
+    } else {
+        scope.giveWave(name, given);
+    }
+    wave.value = Value(std::move(given));
 }
 
 }  // namespace velora

@@ -422,6 +422,10 @@ void Resources::addWave(const std::string& varName, ValueKind valueKind)
 void Resources::addWaveValue(const std::string& varName, const std::string& wave)
 {
     declare({VarType::eWAVE, ValueKind::eNONE, Value(wave), AsmRegister(-1), varName, true});
+    if (keepsForUndo()) {
+        // Its end puts back the state before the declaration's wave: none.
+        recordUndo(*this, variables.back(), {Value(std::string()), AsmRegister(-1), ValueKind::eNONE, true});
+    }
 }
 
 void Resources::addConstValue(const std::string& varName, double number, ValueKind valueKind)
@@ -713,6 +717,38 @@ void Resources::setVarInitializedKey(const NameKey& key)
         recordUndo(*owner, *variable, {variable->value, variable->reg, variable->valueKind, false});
     }
     variable->initialized = true;
+}
+
+bool Resources::namesNoWave(const EvalResultValue& wave)
+{
+    return wave.varType == VarType::eWAVE && wave.valueKind == ValueKind::eNONE && wave.value.text().empty();
+}
+
+void Resources::giveWave(const std::string& varName, const std::string& wave)
+{
+    giveWaveKey(NameKey(varName), wave);
+}
+
+void Resources::giveWave(const Symbol& symbol, const std::string& wave)
+{
+    giveWaveKey(NameKey(symbol.name, symbol.hash), wave);
+}
+
+void Resources::giveWaveKey(const NameKey& key, const std::string& wave)
+{
+    Resources* owner = nullptr;
+    Variable* variable = plainLookup ? findVariable(key, nullptr, &owner) : getVariable(key.name);
+    if (variable == nullptr) {
+        fail(msg::kUninitializedVariable, key.name);
+    }
+    if (variable->type != VarType::eWAVE) {
+        fail(msg::kCannotWriteTo, "wave", varTypeName(variable->type));
+    }
+    Value given(wave);
+    if (owner != nullptr && owner->keepsForUndo()) {
+        recordUndo(*owner, *variable, {variable->value, variable->reg, variable->valueKind, variable->initialized});
+    }
+    variable->value = std::move(given);
 }
 
 // ---------------------------------------------------------------- return slots

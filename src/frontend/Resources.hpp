@@ -121,6 +121,10 @@ public:
     void addCvar(const std::string& name, ValueKind kind = ValueKind::eNONE);
     void addString(const std::string& name, ValueKind kind = ValueKind::eNONE);
     void addWave(const std::string& name, ValueKind kind = ValueKind::eNONE);
+    // Declared with the wave `wave`. Declared in a pass that this scope
+    // outlives, the name stays declared when the pass ends, as a var or cvar
+    // declared there does, but the pass takes its wave back: it names no
+    // wave then (namesNoWave).
     void addWaveValue(const std::string& name, const std::string& wave);
     void addConstValue(const std::string& name, double number, ValueKind kind);
     // The same for a name interned with its hash.
@@ -168,6 +172,17 @@ public:
     void setVarInitialized(const std::string& name);
     // The same for a name interned with its hash.
     void setVarInitialized(const Symbol& name);
+
+    // Whether a wave read from a name is one that names no wave, its wave
+    // taken back by the pass it was declared in (addWaveValue). A parameter
+    // not bound yet names none either, but is never taken for one.
+    static bool namesNoWave(const EvalResultValue& wave);
+    // Hands such a name the wave `wave`, as its declaration would have. A
+    // pass that does so takes it back again; nothing else refuses it, as a
+    // declaration would not be refused either.
+    void giveWave(const std::string& name, const std::string& wave);
+    // The same for a name interned with its hash.
+    void giveWave(const Symbol& name, const std::string& wave);
 
     // Return slots of the enclosing function scope
     VarType getReturnType() const;
@@ -369,6 +384,7 @@ private:
     };
     // Records the undo that puts `kept` back into the variable of `owner`.
     static void recordUndo(Resources& owner, const Variable& variable, KeptVariable kept);
+    void giveWaveKey(const NameKey& key, const std::string& wave);
     const Shortcut& shortcut();
     const Shortcut& renewShortcut();
     // A change that may make shortcuts through this scope wrong.

@@ -264,6 +264,43 @@ TEST(Scopes, AStoreInAPassIsMadeAndTakenBackWhenThePassEnds)
     }
 }
 
+// A wave declared in a pass, in a scope that outlives it, stays declared but
+// names no wave once the pass has taken its wave back; one declared in a
+// scope the pass made, or outside any pass, keeps its wave. A wave given to
+// such a name in a later pass is taken back too; one given outside stays.
+TEST(Scopes, AWaveDeclaredInAPassNamesNoWaveAfterIt)
+{
+    effectJournal::reset();
+    ScopeTree tree;
+    auto outlives = tree.global->createChild("switch");
+    tree.global->addWaveValue("kept", "__kept_1_0");
+    {
+        effectJournal::Pass pass;
+        outlives->addWaveValue("w", "__w_2_1");
+        EXPECT_FALSE(Resources::namesNoWave(outlives->getWave("w")));
+        auto made = outlives->createChild("made");
+        made->addWaveValue("inner", "__inner_3_2");
+        EXPECT_EQ(made->getWave("inner").value.toString(), "__inner_3_2");
+    }
+    EXPECT_FALSE(Resources::namesNoWave(tree.global->getWave("kept")));
+    const EvalResultValue w = outlives->getWave("w");
+    EXPECT_TRUE(Resources::namesNoWave(w));
+    EXPECT_EQ(w.identity, 0u);
+
+    {
+        effectJournal::Pass pass;
+        outlives->giveWave("w", "__w_5_1");
+        EXPECT_EQ(outlives->getWave("w").value.toString(), "__w_5_1");
+    }
+    EXPECT_TRUE(Resources::namesNoWave(outlives->getWave("w")));
+    outlives->createChild("case")->giveWave("w", "__w_6_1");
+    EXPECT_EQ(outlives->getWave("w").value.toString(), "__w_6_1");
+
+    // A parameter not bound yet names no wave either, but is not one of these.
+    tree.global->addWave("parameter", ValueKind::eARG);
+    EXPECT_FALSE(Resources::namesNoWave(tree.global->getWave("parameter")));
+}
+
 // A function's scope while a call is expanded stands where the call stands:
 // a store from the body to a name declared outside the function depends on
 // the loops and branches on the call's way to that name as well.
