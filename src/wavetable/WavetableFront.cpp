@@ -200,10 +200,7 @@ std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::s
 std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_ptr<WaveformFront>& wave)
 {
     restoreSamples(wave);
-    if (effectJournal::recording()) {
-        effectJournal::record([this, counter = manager.waveIndex]() noexcept { manager.waveIndex = counter; });
-    }
-    auto clone = manager.cloneWaveform(wave);
+    auto clone = manager.cloneWaveform(wave, takeNameCounter());
     madeInPass(*clone);
     return clone;
 }

@@ -217,17 +217,16 @@ TEST(WavetableManager, APassTakesEveryKindOfRenameBack)
     }
 }
 
-TEST(WavetableManager, CloneTakesTheCounterAndLine)
+TEST(WavetableManager, CloneIsNamedByTheLineAndTheCounterGiven)
 {
     WavetableManager<WaveformFront> manager;
     manager.lineNr = 7;
     auto w = wave("w");
     w->signal = Signal(std::vector<double>{0.5}, 1u);
     manager.add(w);
-    auto clone = manager.cloneWaveform(w);
-    EXPECT_EQ(clone->name, "__w_7_0");
-    EXPECT_EQ(manager.waveIndex, 1);
-    EXPECT_EQ(manager.getWaveform("__w_7_0"), clone);
+    auto clone = manager.cloneWaveform(w, 4);
+    EXPECT_EQ(clone->name, "__w_7_4");
+    EXPECT_EQ(manager.getWaveform("__w_7_4"), clone);
     EXPECT_EQ(clone->signal.data, w->signal.data);
 }
 
