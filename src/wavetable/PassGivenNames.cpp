@@ -31,10 +31,10 @@ constexpr int32_t kNoCounter = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 int32_t PassGivenNames::choose(const std::string& base, const std::vector<Value>& arguments, int32_t line,
-                               int32_t counter, bool enter)
+                               int32_t counter, bool inPass)
 {
     const auto known = bases_.find(base);
-    if (known == bases_.end() && !enter) {
+    if (known == bases_.end() && !inPass) {
         return counter;
     }
     const uint32_t baseNumber = known != bases_.end()
@@ -42,7 +42,7 @@ int32_t PassGivenNames::choose(const std::string& base, const std::vector<Value>
                                     : bases_.try_emplace(base, static_cast<uint32_t>(bases_.size())).first->second;
     const Place place{baseNumber, line, counter};
     const GivenName* given = findName(place);
-    if (given == nullptr && !enter) {
+    if (given == nullptr && !inPass) {
         return counter;
     }
     const std::size_t call = hashGeneratorCall(base, arguments);
@@ -55,8 +55,8 @@ int32_t PassGivenNames::choose(const std::string& base, const std::vector<Value>
         counter = free;
         given = nullptr;
     }
-    if (enter && given == nullptr) {
-        this->enter({baseNumber, line, counter}, call);
+    if (inPass && given == nullptr) {
+        enter({baseNumber, line, counter}, call);
     }
     return counter;
 }

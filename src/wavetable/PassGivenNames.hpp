@@ -32,10 +32,10 @@ public:
 
     // The counter of the name under `base` and `line` that the call of
     // `base` with `arguments` gets from `counter` on: the first that no pass
-    // gave another call. With `enter` (in a pass), that name is entered as
-    // given to the call unless it was already.
+    // gave another call. In a pass, that name is entered as given to the
+    // call unless it was already.
     int32_t choose(const std::string& base, const std::vector<Value>& arguments, int32_t line, int32_t counter,
-                   bool enter);
+                   bool inPass);
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
