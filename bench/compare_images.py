@@ -283,6 +283,16 @@ WAVE_SNIPPETS = {
                             "repeat (2) { make(6); }\ncvar q = 1 ? 2 : outer(7);\n"
                             "if (0) { for (cvar j = 0; j < 3; j++) { wave x = sine(32, 1, j, 1); } }\n"
                             "playWave(keep);\n",
+    # Waves made on one line in passes for different calls: a call passes by
+    # the names passes gave others and finds its own again, in a pass and
+    # outside, and takes a second when its own lies behind the counter.
+    "names-given-in-passes": "void f(const k) {\n  wave t = sine(32, 1, k, 1);\n  playWave(t);\n}\n"
+                             "if (0) { f(1); } else { wait(1); }\nif (0) { f(2); } else { wait(1); }\n"
+                             "if (0) { f(3); } else { wait(1); }\nif (0) { f(2); } else { wait(1); }\n"
+                             "switch (1) { case 0: f(3); case 1: wait(2); }\nvoid g() { f(2); f(4); }\n"
+                             "f(2);\nplayWave(ones(32));\nif (0) { f(1); } else { wait(1); }\n"
+                             "for (cvar i = 0; i < 3; i++) { if (i == 1) { f(i); } else { f(i + 5); } }\n"
+                             "f(1);\nf(4);\n",
     # Names, indices, samples, shared waves and claims changed in passes.
     "wave-changes-in-passes": "wave a = sine(32, 1, 0, 1);\nwave b = sine(32, 1, 0, 1);\n"
                               "wave c = \"csv_lines\";\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,11 +35,15 @@ public:
         positions.reserve(positions.size() + 1);
     }
     // Hides a wave again where one was taken out of the name's list (which
-    // keeps its room) or where room was made: needs no memory.
+    // keeps its room) or where room was made: needs no memory. Without that
+    // room the wave would be lost to every look-up by position, so its lack
+    // is a fault of the caller, stopped here rather than passed over.
     void putBack(const std::string& name, int32_t position) noexcept
     {
         const auto found = byName_.find(name);
-        if (found != byName_.end() && found->second.size() < found->second.capacity()) {
+        const bool roomKept = found != byName_.end() && found->second.size() < found->second.capacity();
+        assert(roomKept);
+        if (roomKept) {
             insertInto(found->second, position);
         }
     }

@@ -5,7 +5,6 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Logging.hpp"
-#include "wavetable/GeneratorCallKey.hpp"
 #include "wavetable/WavetableException.hpp"
 
 #include <algorithm>
@@ -100,52 +99,23 @@ void WavetableFront::keepSamplesForUndo(const std::shared_ptr<WaveformFront>& wa
     });
 }
 
-int32_t WavetableFront::takeNameCounter()
+int32_t WavetableFront::takeNameCounter(int32_t counter)
 {
     if (effectJournal::recording()) {
-        effectJournal::record([this, counter = manager.waveIndex]() noexcept { manager.waveIndex = counter; });
+        effectJournal::record([this, kept = manager.waveIndex]() noexcept { manager.waveIndex = kept; });
     }
-    return manager.waveIndex++;
+    manager.waveIndex = counter + 1;
+    return counter;
 }
 
-// A pass's end takes its name counter back, so the same line (a function's
-// body, called from a pass and again later) may come to name another call's
-// wave as the pass named its own, and the messages about the two would read
-// as one. A different call takes the next number instead.
 std::string WavetableFront::generatedName(const std::string& funcName, const std::vector<Value>& arguments)
 {
-    std::string name = makeGeneratedWaveformName(funcName, manager.lineNr, takeNameCounter());
+    int32_t counter = manager.waveIndex;
     const bool recording = effectJournal::recording();
-    if (!recording && passNames_.empty()) {
-        return name;
+    if (recording || !passNames_.empty()) {
+        counter = passNames_.choose(funcName, arguments, manager.lineNr, counter, recording);
     }
-    uint64_t key = std::hash<std::string>{}(name);
-    const PassName* given = findPassName(key);
-    if (!recording && given == nullptr) {
-        return name;
-    }
-    const std::size_t call = hashGeneratorCall(funcName, arguments);
-    while (given != nullptr && given->call != call) {
-        name = makeGeneratedWaveformName(funcName, manager.lineNr, takeNameCounter());
-        key = std::hash<std::string>{}(name);
-        given = findPassName(key);
-    }
-    if (recording && given == nullptr) {
-        // Room first, so that the index never holds a position the list lacks.
-        passNameIndex_.reserve(passNames_.size() + 1);
-        passNames_.push_back({key, call});
-        passNameIndex_.enterFirst(key, static_cast<uint32_t>(passNames_.size() - 1),
-                                  [](uint32_t) { return static_cast<const PassName*>(nullptr); });
-    }
-    return name;
-}
-
-const WavetableFront::PassName* WavetableFront::findPassName(uint64_t key) const
-{
-    return passNameIndex_.find(key, [this, key](uint32_t position) {
-        const PassName& entry = passNames_[position];
-        return entry.name == key ? &entry : nullptr;
-    });
+    return makeGeneratedWaveformName(funcName, manager.lineNr, takeNameCounter(counter));
 }
 
 void WavetableFront::madeInPass(WaveformFront& wave)
@@ -230,10 +200,7 @@ std::shared_ptr<WaveformFront> WavetableFront::newGeneratedWaveform(const std::s
 std::shared_ptr<WaveformFront> WavetableFront::cloneWaveform(const std::shared_ptr<WaveformFront>& wave)
 {
     restoreSamples(wave);
-    if (effectJournal::recording()) {
-        effectJournal::record([this, counter = manager.waveIndex]() noexcept { manager.waveIndex = counter; });
-    }
-    auto clone = manager.cloneWaveform(wave);
+    auto clone = manager.cloneWaveform(wave, takeNameCounter());
     madeInPass(*clone);
     return clone;
 }

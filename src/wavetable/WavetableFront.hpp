@@ -1,8 +1,8 @@
 #pragma once
 
 #include "image/CachedParser.hpp"
-#include "support/PositionIndex.hpp"
 #include "support/Reporter.hpp"
+#include "wavetable/PassGivenNames.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableManager.hpp"
 
@@ -168,8 +168,12 @@ private:
     // What both kinds of change in place share: the wave's fields kept, its
     // reuse and that of the waves made from it blocked.
     void blockReuseForChange(const std::shared_ptr<WaveformFront>& wave);
+    // Takes `counter`, the name counter or a number past it, for a generated
+    // name: the next name's number follows it. The end of a pass whose
+    // effects are not kept takes the counter back.
+    int32_t takeNameCounter(int32_t counter);
     // The number in the next generated name, taken.
-    int32_t takeNameCounter();
+    int32_t takeNameCounter() { return takeNameCounter(manager.waveIndex); }
     // The name of a wave the generator makes for this call: one that no
     // pass whose effects are not kept gave a different call's wave.
     std::string generatedName(const std::string& funcName, const std::vector<Value>& arguments);
@@ -233,16 +237,7 @@ private:
     std::vector<IdentityUse> identityUses_;
     std::vector<WaveUses> waveUses_;
 
-    // The generated names given in passes whose effects are not kept, by
-    // the hash of the name, with the call they named (hashGeneratorCall).
-    // Kept past the pass, as the messages that named them are.
-    struct PassName {
-        uint64_t name;
-        std::size_t call;
-    };
-    const PassName* findPassName(uint64_t key) const;
-    std::vector<PassName> passNames_;
-    PositionIndex<> passNameIndex_;
+    PassGivenNames passNames_;
 
     Regenerator regenerate_;
     Reproducible reproducible_;

@@ -184,10 +184,11 @@ public:
         }
     }
 
-    std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& source)
+    // A copy of `source` named after it, the line and `counter`, which the
+    // caller took from the name counter.
+    std::shared_ptr<WaveformFront> cloneWaveform(const std::shared_ptr<WaveformFront>& source, int32_t counter)
         requires kFront
     {
-        const int32_t counter = waveIndex++;
         auto clone = std::make_shared<WaveformFront>(source, makeGeneratedWaveformName(source->name, lineNr, counter));
         add(clone);
         return clone;

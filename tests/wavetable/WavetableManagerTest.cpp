@@ -32,6 +32,14 @@ std::shared_ptr<WaveformFront> wave(const std::string& name)
     return std::make_shared<WaveformFront>(name, Waveform::eCSV, veska());
 }
 
+void expectEveryWaveFoundWhereItLies(const WavetableManager<WaveformFront>& manager)
+{
+    for (std::size_t position = 0; position < manager.waveforms.size(); ++position) {
+        EXPECT_EQ(manager.positionOf(manager.waveforms[position]), static_cast<int32_t>(position))
+            << manager.waveforms[position]->name;
+    }
+}
+
 std::string messageOf(const std::function<void()>& action)
 {
     try {
@@ -171,8 +179,9 @@ TEST(WavetableManager, APassPutsBackEveryNameItsRenamesMoved)
 }
 
 // A rename in a pass whose effects are not kept gives the look-ups the pass
-// sees that a rename outside gives, and the pass's end puts back every name
-// and entry as they were.
+// sees that a rename outside gives, every wave of the table still found
+// where it lies, and the pass's end puts back every name and entry as they
+// were.
 TEST(WavetableManager, APassTakesEveryKindOfRenameBack)
 {
     struct Case {
@@ -185,6 +194,7 @@ TEST(WavetableManager, APassTakesEveryKindOfRenameBack)
         {"to a free name", {"a", "w"}, 1, "v"},
         {"the later of two equal names", {"w", "w"}, 1, "v"},
         {"the first of two equal names", {"w", "x", "w"}, 0, "v"},
+        // The name's holder becomes the first wave hidden under it.
         {"to a name another wave has", {"w", "u"}, 1, "w"},
         {"to its own name", {"w", "x"}, 0, "w"},
         {"to its own name, shared", {"w", "w"}, 1, "w"},
@@ -211,23 +221,24 @@ TEST(WavetableManager, APassTakesEveryKindOfRenameBack)
             manager.renameWaveform(renamed, c.newName);
             EXPECT_EQ(manager.nameToIndex, outside.nameToIndex);
             EXPECT_EQ(renamed->name, c.newName);
+            expectEveryWaveFoundWhereItLies(manager);
         }
         EXPECT_EQ(manager.nameToIndex, entries);
         EXPECT_EQ(renamed->name, name);
+        expectEveryWaveFoundWhereItLies(manager);
     }
 }
 
-TEST(WavetableManager, CloneTakesTheCounterAndLine)
+TEST(WavetableManager, CloneIsNamedByTheLineAndTheCounterGiven)
 {
     WavetableManager<WaveformFront> manager;
     manager.lineNr = 7;
     auto w = wave("w");
     w->signal = Signal(std::vector<double>{0.5}, 1u);
     manager.add(w);
-    auto clone = manager.cloneWaveform(w);
-    EXPECT_EQ(clone->name, "__w_7_0");
-    EXPECT_EQ(manager.waveIndex, 1);
-    EXPECT_EQ(manager.getWaveform("__w_7_0"), clone);
+    auto clone = manager.cloneWaveform(w, 4);
+    EXPECT_EQ(clone->name, "__w_7_4");
+    EXPECT_EQ(manager.getWaveform("__w_7_4"), clone);
     EXPECT_EQ(clone->signal.data, w->signal.data);
 }
 
