@@ -21,12 +21,16 @@ ProgramInsertions::ProgramInsertions(std::vector<Asm> program) : program(std::mo
     }
     int64_t highestId = entries.front().asmId;
     lowestId = highestId;
-    forEachCancellablePiece(entries.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            lowestId = std::min<int64_t>(lowestId, entries[i].asmId);
-            highestId = std::max<int64_t>(highestId, entries[i].asmId);
-        }
-    }, cancelPieceOf<Asm>());
+    forEachCancellablePiece(
+        entries.size(),
+        [&](std::size_t begin, std::size_t end) {
+            const auto [lowest, highest] = std::minmax_element(
+                entries.begin() + static_cast<std::ptrdiff_t>(begin), entries.begin() + static_cast<std::ptrdiff_t>(end),
+                [](const Asm& a, const Asm& b) { return a.asmId < b.asmId; });
+            lowestId = std::min<int64_t>(lowestId, lowest->asmId);
+            highestId = std::max<int64_t>(highestId, highest->asmId);
+        },
+        cancelPieceOf<Asm>());
     const auto span = static_cast<uint64_t>(highestId - lowestId) + 1;
     CancelCountdown ticks(kCancelStride);
     if (span <= 4 * entries.size() + 1024) {
