@@ -65,13 +65,12 @@ SourceText SourceText::withNormalizedLineEnds(std::string_view text)
     Buffer buffer = zeroedBuffer(text.size());
     // A long program's copy fills many fresh pages: a piece at a time,
     // asking between pieces whether the compile is to stop.
-    constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
     forEachCancellablePiece(
         text.size(),
         [&](std::size_t begin, std::size_t end) {
             std::memcpy(buffer.data() + begin, text.data() + begin, end - begin);
         },
-        kPieceBytes);
+        kCancelPieceBytes);
     const std::size_t size = normalizeLineEndsInPlace(buffer.data(), text.size());
     buffer.resize(size + 2);
     buffer[size] = '\0';

@@ -552,7 +552,6 @@ bool ElfWriter::write(const ImageDestination& destination) const
 {
     // The image of a large wave is written a piece at a time, asking
     // between pieces whether the compile is to stop.
-    constexpr std::size_t kPieceBytes = kCancelPiece * sizeof(double);
     char* image = nullptr;
     uint64_t position = 0;
     return emitImage([&](uint64_t fileSize) { image = destination(static_cast<std::size_t>(fileSize)); },
@@ -566,7 +565,7 @@ bool ElfWriter::write(const ImageDestination& destination) const
                                      std::memset(image + position + begin, 0, end - begin);
                                  }
                              },
-                             kPieceBytes);
+                             kCancelPieceBytes);
                          position += size;
                          return true;
                      });

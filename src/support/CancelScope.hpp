@@ -100,6 +100,20 @@ inline constexpr uint32_t kCancelStride = 256;
 // pages, which on some machines cost 60 µs each.
 inline constexpr std::size_t kCancelPiece = std::size_t{1} << 14;
 
+// Bytes a loop that only copies or fills memory handles between two
+// questions: eight pages, which when fresh cost up to a few hundred
+// microseconds on a loaded machine. The hook reads its clock only every few
+// questions, so a piece must stay far below the time a stop may take.
+inline constexpr std::size_t kCancelPieceBytes = std::size_t{1} << 15;
+
+// Elements of T in such a piece: records of a program list are much larger
+// than samples, and as many of them would fill hundreds of fresh pages.
+template <typename T>
+constexpr std::size_t cancelPieceOf()
+{
+    return std::max<std::size_t>(1, kCancelPieceBytes / sizeof(T));
+}
+
 // Runs body(begin, end) over [0, count) in pieces of at most `piece`
 // elements, asking the hook between pieces: work of one piece never asks.
 template <typename Body>
@@ -113,12 +127,16 @@ void forEachCancellablePiece(std::size_t count, Body&& body, std::size_t piece =
     }
 }
 
+template <typename T>
+void reserveCancellable(std::vector<T>& to, std::size_t capacity);
+
 // Appends `count` copies of `value` piece by piece.
 template <typename T>
 void appendCancellable(std::vector<T>& to, std::size_t count, const T& value)
 {
-    to.reserve(to.size() + count);
-    forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) { to.insert(to.end(), end - begin, value); });
+    reserveCancellable(to, to.size() + count);
+    forEachCancellablePiece(
+        count, [&](std::size_t begin, std::size_t end) { to.insert(to.end(), end - begin, value); }, cancelPieceOf<T>());
 }
 
 // Appends [first, last) piece by piece.
@@ -126,24 +144,42 @@ template <typename T, typename Iterator>
 void appendCancellable(std::vector<T>& to, Iterator first, Iterator last)
 {
     const auto count = static_cast<std::size_t>(last - first);
-    to.reserve(to.size() + count);
-    forEachCancellablePiece(count, [&](std::size_t begin, std::size_t end) {
-        to.insert(to.end(), first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end));
-    });
+    reserveCancellable(to, to.size() + count);
+    forEachCancellablePiece(
+        count,
+        [&](std::size_t begin, std::size_t end) {
+            to.insert(to.end(), first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end));
+        },
+        cancelPieceOf<T>());
 }
 
-// Appends `value`. A long vector that is full moves into storage twice as
-// large piece by piece, where growing by itself would move every element
-// without asking. A stop during that move leaves the elements moved out, so
-// it suits vectors that a stop discards.
+// Makes room for `capacity` elements. A vector that lacks it moves into the
+// new storage piece by piece, where reserve by itself would move every
+// element without asking. A stop during that move leaves the elements moved
+// out, so it suits vectors that a stop discards.
+template <typename T>
+void reserveCancellable(std::vector<T>& to, std::size_t capacity)
+{
+    if (capacity <= to.capacity()) {
+        return;
+    }
+    if (to.size() < cancelPieceOf<T>()) {
+        to.reserve(capacity);
+        return;
+    }
+    std::vector<T> grown;
+    grown.reserve(capacity);
+    appendCancellable(grown, std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
+    to.swap(grown);
+}
+
+// Appends `value`; a long vector that is full grows to twice its size
+// through reserveCancellable.
 template <typename T>
 void pushBackCancellable(std::vector<T>& to, T&& value)
 {
-    if (to.size() == to.capacity() && to.size() >= kCancelPiece) {
-        std::vector<T> grown;
-        grown.reserve(2 * to.size());
-        appendCancellable(grown, std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
-        to.swap(grown);
+    if (to.size() == to.capacity()) {
+        reserveCancellable(to, std::max<std::size_t>(1, 2 * to.size()));
     }
     to.push_back(std::move(value));
 }

@@ -1,18 +1,43 @@
 #include "wavetable/NodeInfoTable.hpp"
 
 #include "asm/Node.hpp"
+#include "support/ReleaseAfterStop.hpp"
+
+#include <algorithm>
+#include <utility>
 
 
 namespace velora {
 
 NodeInfoTable::~NodeInfoTable()
 {
-    for (std::size_t slot = size_; slot-- > 0;) {
-        std::destroy_at(&record(slot));
+    if (size_ > kFreedPiece) {
+        releaseInPieces(*this, [this] { return destroyPiece(); });
+    }
+    while (destroyPiece()) {
     }
     for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
         std::allocator<Record>().deallocate(chunks_[chunk], kFirstChunk << chunk);
     }
+}
+
+NodeInfoTable::NodeInfoTable(NodeInfoTable&& other) noexcept
+    : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)),
+      nullSlot_(std::exchange(other.nullSlot_, SIZE_MAX))
+{
+    other.chunks_.clear();
+}
+
+bool NodeInfoTable::destroyPiece() noexcept
+{
+    if (size_ == 0) {
+        return false;
+    }
+    const std::size_t end = size_ - std::min(size_, kFreedPiece);
+    for (; size_ > end; --size_) {
+        std::destroy_at(&record(size_ - 1));
+    }
+    return true;
 }
 
 std::size_t NodeInfoTable::slotOf(const Node* node) const

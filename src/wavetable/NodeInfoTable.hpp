@@ -25,7 +25,11 @@ public:
     using NodePtr = std::shared_ptr<Node>;
 
     NodeInfoTable() = default;
+    // A long program's table takes tens of milliseconds to free: it is
+    // freed a piece at a time, asking to stop between pieces, and what a
+    // stop leaves of it is kept to be freed after the stop.
     ~NodeInfoTable();
+    NodeInfoTable(NodeInfoTable&& other) noexcept;
     NodeInfoTable(const NodeInfoTable&) = delete;
     NodeInfoTable& operator=(const NodeInfoTable&) = delete;
 
@@ -65,6 +69,9 @@ private:
         return chunks_[chunk][slot - start];
     }
     NodeInfo& addOrFind(const NodePtr& node);
+    // Destroys up to kFreedPiece records from the end; false when none was
+    // left.
+    bool destroyPiece() noexcept;
     // The slot of the node's record, or size_ when it has none.
     std::size_t slotOf(const Node* node) const;
 

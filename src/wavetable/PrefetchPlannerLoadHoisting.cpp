@@ -12,6 +12,7 @@
 #include "asm/NodeType.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/AWGCompilerConfig.hpp"
+#include "support/CancelScope.hpp"
 #include "wavetable/WavetableIR.hpp"
 
 #include <vector>
@@ -161,7 +162,9 @@ void PrefetchPlanner::hoistLoads(const NodePtr& start)
         info(node).hoistNext = NodeInfo::NextTaken::ePENDING;
         stack.push_back({node, Take::eNEXT_OF});
     };
+    CancelCountdown ticks(kCancelStride);
     while (!stack.empty()) {
+        ticks.tick();
         Entry entry = std::move(stack.back());
         stack.pop_back();
         if (entry.take == Take::eNEXT_OF) {

@@ -9,6 +9,7 @@
 #include "frontend/CompileCounters.hpp"
 #include "frontend/Resources.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/CancelScope.hpp"
 #include "support/DeviceConstants.hpp"
 #include "wavetable/WavetableIR.hpp"
 
@@ -37,7 +38,11 @@ void PrefetchPlanner::countPaths(const NodePtr& start)
             stack.push_back(&child);
         }
     };
+    // The first walk that asks for every node's record, which fills fresh
+    // pages of the table: it asks to stop as it goes.
+    CancelCountdown ticks(kCancelStride);
     while (!stack.empty()) {
+        ticks.tick();
         const NodePtr& node = *stack.back();
         stack.pop_back();
         if (!node) {

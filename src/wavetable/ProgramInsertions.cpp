@@ -10,6 +10,8 @@ namespace velora {
 
 ProgramInsertions::ProgramInsertions(std::vector<Asm> program) : program(std::move(program))
 {
+    // A program refused as too long has millions of entries, and the table
+    // megabytes of fresh pages: every pass over them asks to stop.
     const std::vector<Asm>& entries = this->program;
     if (entries.size() >= kNone) {
         throw std::length_error("program longer than 2^32 - 1 entries");
@@ -17,19 +19,31 @@ ProgramInsertions::ProgramInsertions(std::vector<Asm> program) : program(std::mo
     if (entries.empty()) {
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(
-        entries.begin(), entries.end(), [](const Asm& a, const Asm& b) { return a.asmId < b.asmId; });
-    lowestId = lowest->asmId;
-    const auto span = static_cast<uint64_t>(int64_t{highest->asmId} - lowestId) + 1;
+    int64_t highestId = entries.front().asmId;
+    lowestId = highestId;
+    forEachCancellablePiece(
+        entries.size(),
+        [&](std::size_t begin, std::size_t end) {
+            const auto [lowest, highest] = std::minmax_element(
+                entries.begin() + static_cast<std::ptrdiff_t>(begin), entries.begin() + static_cast<std::ptrdiff_t>(end),
+                [](const Asm& a, const Asm& b) { return a.asmId < b.asmId; });
+            lowestId = std::min<int64_t>(lowestId, lowest->asmId);
+            highestId = std::max<int64_t>(highestId, highest->asmId);
+        },
+        cancelPieceOf<Asm>());
+    const auto span = static_cast<uint64_t>(highestId - lowestId) + 1;
+    CancelCountdown ticks(kCancelStride);
     if (span <= 4 * entries.size() + 1024) {
-        positionById.assign(span, kNone);
+        positionById = filledCancellable(static_cast<std::size_t>(span), kNone);
         for (std::size_t i = entries.size(); i-- > 0;) {
+            ticks.tick();
             positionById[static_cast<std::size_t>(entries[i].asmId - lowestId)] = static_cast<uint32_t>(i);
         }
         return;
     }
     positions.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        ticks.tick();
         positions.emplace_back(entries[i].asmId, static_cast<uint32_t>(i));
     }
     std::sort(positions.begin(), positions.end());
@@ -139,18 +153,25 @@ std::vector<Asm> ProgramInsertions::build() &&
     // The insertions in order of position, those at one position in the
     // order of the calls: a counting sort, as positions are bounded by the
     // program's length.
+    // Every pass asks to stop, as the constructor's do; a stop part-way
+    // leaves the program in pieces, and nothing uses it then.
     const std::size_t size = program.size();
-    std::vector<uint32_t> firstOfPosition(size + 2, 0);
+    CancelCountdown ticks(kCancelStride);
+    std::vector<uint32_t> firstOfPosition = filledCancellable<uint32_t>(size + 2, 0);
     std::size_t inserted = 0;
     for (const auto& insertion : pending) {
+        ticks.tick();
         ++firstOfPosition[insertion.first + 1];
         inserted += insertion.second.size();
     }
-    for (std::size_t i = 1; i < firstOfPosition.size(); ++i) {
-        firstOfPosition[i] += firstOfPosition[i - 1];
-    }
-    std::vector<uint32_t> order(pending.size());
+    forEachCancellablePiece(firstOfPosition.size() - 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin + 1; i <= end; ++i) {
+            firstOfPosition[i] += firstOfPosition[i - 1];
+        }
+    });
+    std::vector<uint32_t> order = filledCancellable<uint32_t>(pending.size(), 0);
     for (std::size_t k = 0; k < pending.size(); ++k) {
+        ticks.tick();
         order[firstOfPosition[pending[k].first]++] = static_cast<uint32_t>(k);
     }
     std::vector<uint32_t>().swap(firstOfPosition);
@@ -158,12 +179,11 @@ std::vector<Asm> ProgramInsertions::build() &&
     // In place, so that the program is not held twice: the entries that end
     // beyond the old end are appended, then the rest are moved back from the
     // end, each entry read before its place is written.
-    program.reserve(size + inserted);
-    // A stop part-way leaves the program in pieces; nothing uses it then.
-    CancelCountdown ticks(kCancelStride);
+    reserveCancellable(program, size + inserted);
     BackwardEntries entries(program, pending, order);
-    std::vector<Asm*> tail(inserted);
+    std::vector<Asm*> tail = filledCancellable<Asm*>(inserted, nullptr);
     for (std::size_t i = inserted; i-- > 0;) {
+        ticks.tick();
         tail[i] = &entries.next();
     }
     for (Asm* entry : tail) {

@@ -393,8 +393,15 @@ for _ in range(2):
 LONG_RUNS_PROGRAM = ('code = "var n = 0;\\nfor (cvar j = 0; j < 2; j++) { for (cvar i = 0; i < 131073; i++) '
                      '{ n += i; setUserReg(i % 16, n); } }\\n"\nkwargs = {}')
 
+# Three such loops: the wave planner then keeps a record for every node of
+# a graph as long as the program and inserts into a list of millions of
+# entries, whose tables by entry fill megabytes of fresh pages, before the
+# program is refused as too long.
+PLANNED_LONG_RUNS_PROGRAM = LONG_RUNS_PROGRAM.replace("j < 2", "j < 3")
+
 GAPS_PROGRAMS = dict(SHARES_PROGRAMS, **{name: LATE_STAGES[name][0] for name in ("wave planner", "program list")},
-                     **{"long runs of records in an over-long program": LONG_RUNS_PROGRAM})
+                     **{"long runs of records in an over-long program": LONG_RUNS_PROGRAM,
+                        "wave planner of an over-long program": PLANNED_LONG_RUNS_PROGRAM})
 
 
 @pytest.mark.parametrize("program", GAPS_PROGRAMS)

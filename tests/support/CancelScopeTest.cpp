@@ -39,14 +39,16 @@ TEST(PushBackCancellable, GrowingALongFullVectorAsksBetweenPiecesAndKeepsEveryEl
 {
     auto hook = std::make_shared<CountingHook>();
     const CancelScope scope(hook);
-    for (const std::size_t count : {std::size_t{0}, std::size_t{5}, kCancelPiece - 1, 3 * kCancelPiece}) {
+    // The move asks between pieces of a fixed number of bytes.
+    const std::size_t piece = cancelPieceOf<std::string>();
+    for (const std::size_t count : {std::size_t{0}, std::size_t{5}, piece - 1, 3 * piece}) {
         SCOPED_TRACE(count);
         std::vector<std::string> lines = fullVector(count);
         const std::vector<std::string> expected = fullVector(count);
         hook->polls = 0;
         pushBackCancellable(lines, std::string("the new line"));
         // Below a piece the vector grows by itself, as the move is short.
-        EXPECT_EQ(hook->polls, count < kCancelPiece ? 0 : static_cast<int64_t>(count / kCancelPiece) - 1);
+        EXPECT_EQ(hook->polls, count < piece ? 0 : static_cast<int64_t>(count / piece) - 1);
         ASSERT_EQ(lines.size(), count + 1);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lines.begin()));
         EXPECT_EQ(lines.back(), "the new line");
@@ -64,9 +66,9 @@ TEST(PushBackCancellable, AStopDuringTheGrowthUnwinds)
 {
     auto hook = std::make_shared<CountingHook>();
     const CancelScope scope(hook);
-    std::vector<std::string> lines = fullVector(4 * kCancelPiece);
+    std::vector<std::string> lines = fullVector(4 * cancelPieceOf<std::string>());
     hook->stopAt = 2;
     EXPECT_THROW(pushBackCancellable(lines, std::string("never added")), CompileCancelled);
     EXPECT_EQ(hook->polls, 2);
-    EXPECT_EQ(lines.size(), 4 * kCancelPiece);
+    EXPECT_EQ(lines.size(), 4 * cancelPieceOf<std::string>());
 }

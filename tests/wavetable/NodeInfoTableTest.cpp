@@ -2,10 +2,13 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "support/CancelScope.hpp"
+#include "support/ReleaseAfterStop.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace velora;
@@ -78,4 +81,37 @@ TEST(NodeInfoTable, TwoTablesOverTheSameNodesKeepTheirOwnRecords)
     const auto stranger = makeNode();
     EXPECT_EQ(first.count(stranger), 0u);
     EXPECT_EQ(second.find(stranger.get()), nullptr);
+}
+
+// A long program's table is freed a piece at a time, the last records
+// first, asking between pieces: a stop asked meanwhile leaves the rest, and
+// the nodes they keep alive, to the thread's next compile.
+TEST(NodeInfoTable, ALargeTableFreedWhileAStopIsAskedLeavesTheRestToTheNextCompile)
+{
+    struct StopFromSecondPoll : CancelCallback {
+        bool poll() override { return ++polls >= 2; }
+        int polls = 0;
+    };
+    std::thread([] {
+        auto hook = std::make_shared<StopFromSecondPoll>();
+        std::weak_ptr<Node> first;
+        std::weak_ptr<Node> last;
+        {
+            const CancelScope cancel(hook);
+            const StopReleaseScope scope;
+            NodeInfoTable table;
+            for (std::size_t i = 0; i < 4 * kFreedPiece; ++i) {
+                const auto node = makeNode();
+                table[node].loopLevel = static_cast<int32_t>(i);
+                (i == 0 ? first : last) = node;
+            }
+        }
+        EXPECT_EQ(hook->polls, 2);
+        EXPECT_TRUE(last.expired());
+        EXPECT_FALSE(first.expired());
+        {
+            const StopReleaseScope next;
+            EXPECT_TRUE(first.expired());
+        }
+    }).join();
 }

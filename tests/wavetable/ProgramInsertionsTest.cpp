@@ -1,5 +1,7 @@
 #include "wavetable/ProgramInsertions.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,4 +120,62 @@ TEST(ProgramInsertions, BuildsWhatInsertingOneCallAtATimeBuilds)
         }
         EXPECT_EQ(lines(std::move(edits).build()), expected) << "round " << round;
     }
+}
+
+namespace {
+
+// Counts its polls and asks to stop from poll `stopAt` on (never when 0).
+struct CountingHook : CancelCallback {
+    bool poll() override { return ++polls >= stopAt && stopAt != 0; }
+    int64_t polls = 0;
+    int64_t stopAt = 0;
+};
+
+// A program of many pieces whose storage is full, so that the insertions
+// make it move into larger storage.
+std::vector<Asm> longFullProgram(int size)
+{
+    std::vector<Asm> program;
+    program.reserve(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        program.push_back(entry(i, i));
+    }
+    return program;
+}
+
+}  // namespace
+
+// A program refused as too long has millions of entries: the tables by
+// entry, the growth of the program and its fill ask between pieces, and
+// the program comes out as with a short one.
+TEST(ProgramInsertions, ALongProgramAsksToStopAndKeepsEveryEntryInOrder)
+{
+    auto hook = std::make_shared<CountingHook>();
+    const CancelScope scope(hook);
+    const int size = static_cast<int>(8 * cancelPieceOf<Asm>());
+    ProgramInsertions edits(longFullProgram(size));
+    EXPECT_GT(hook->polls, 0);
+    std::vector<int> expected;
+    for (int i = 0; i < size; ++i) {
+        expected.push_back(i);
+    }
+    for (const int position : {size, size / 2, 0}) {
+        std::vector<Asm> made;
+        made.push_back(entry(-position - 1, -1));
+        made.push_back(entry(-position - 2, -1));
+        expected.insert(expected.begin() + position, {-position - 1, -position - 2});
+        edits.insertBefore(static_cast<std::size_t>(position), std::move(made));
+    }
+    hook->polls = 0;
+    EXPECT_EQ(lines(std::move(edits).build()), expected);
+    EXPECT_GT(hook->polls, 0);
+}
+
+TEST(ProgramInsertions, AStopAskedWhileTheTablesAreMadeUnwinds)
+{
+    auto hook = std::make_shared<CountingHook>();
+    const CancelScope scope(hook);
+    hook->stopAt = 1;
+    EXPECT_THROW((void)ProgramInsertions(longFullProgram(static_cast<int>(8 * cancelPieceOf<Asm>()))), CompileCancelled);
+    EXPECT_EQ(hook->polls, 1);
 }
