@@ -18,6 +18,7 @@ import sys
 import pytest
 
 import _ordo_compiler
+from wave_files import make_wave_folder
 
 SHIM = (pathlib.Path(_ordo_compiler.__file__).resolve().parent.parent / "tests" / "alloc_failure" /
         "libordo_alloc_failure.so")
@@ -126,12 +127,25 @@ PROGRAMS = {
 }
 
 
-@pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests")
-@pytest.mark.parametrize("mode", ["once", "from then on"])
-@pytest.mark.parametrize("name", PROGRAMS)
-def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
-    code, devtype, kwargs = PROGRAMS[name]
-    env = dict(os.environ, LD_PRELOAD=str(SHIM))
+# Programs whose messages must come whole out of every compile that does not
+# end in MemoryError (the walk compares them with the clean compile's): the
+# CSV and raw wave files of a folder, one of them too short, waves that warn
+# of their amplitude, and a program refused as longer than the device's
+# program memory (MELKA's, the smallest).
+FILE_WAVES = {
+    "csv and raw wave files": ('playWave("short");\nplayWave("one");\nplayWave("pairs");\nplayWave("raw");', "MELKA"),
+    "waves that warn of their amplitude": (
+        "wave w = rect(32, 2);\nwave v = add(ones(32), ones(32));\nplayWave(w);\nplayWave(v);", "MELKA"),
+    "a program too long for the device": (
+        "cvar i;\ncvar j;\nfor (i = 0; i < 7; i++) { for (j = 0; j < 21; j++) { setUserReg(1, 2); } }", "MELKA"),
+}
+
+
+def walk(code, devtype, kwargs, mode):
+    """The child's findings, or a skip where the injector cannot work."""
+    # A sanitizer's runtime preloaded for the suite must stay first.
+    preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(SHIM)]))
+    env = dict(os.environ, LD_PRELOAD=preload)
     child = subprocess.run([sys.executable, "-c", CHILD, json.dumps([code, devtype, kwargs, mode])], env=env,
                            capture_output=True, text=True, timeout=600)
     lines = child.stdout.splitlines()
@@ -139,7 +153,35 @@ def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
     result = json.loads(lines[-1])
     if result == "sanitized":
         pytest.skip("the address sanitizer brings its own allocator")
-    assert result["clean"].startswith("image "), result["clean"]
     assert result["points"] > 100
     assert result["faults"] == []
     assert child.stderr == ""
+    return result
+
+
+needs_injector = pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests")
+modes = pytest.mark.parametrize("mode", ["once", "from then on"])
+
+
+@needs_injector
+@modes
+@pytest.mark.parametrize("name", PROGRAMS)
+def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
+    code, devtype, kwargs = PROGRAMS[name]
+    result = walk(code, devtype, kwargs, mode)
+    assert result["clean"].startswith("image "), result["clean"]
+
+
+@pytest.fixture(scope="module")
+def wave_folder(tmp_path_factory):
+    return make_wave_folder(tmp_path_factory)
+
+
+@needs_injector
+@modes
+@pytest.mark.parametrize("name", FILE_WAVES)
+def test_every_failed_allocation_keeps_messages_whole(name, mode, wave_folder):
+    code, devtype = FILE_WAVES[name]
+    result = walk(code, devtype, dict(wavepath=str(wave_folder), waveforms=None), mode)
+    assert result["clean"].startswith("image ") or "too large" in result["clean"], result["clean"]
+    assert ("Warning" in result["clean"]) != ("too large" in result["clean"]), result["clean"]
