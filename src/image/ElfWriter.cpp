@@ -78,8 +78,8 @@ private:
     std::vector<char> ehdrBytes_, phdrBytes_, shdrBytes_;
 };
 
-// libelf's calls that may need memory go through libelf::checked, which
-// turns running out into std::bad_alloc.
+// Every libelf call goes through libelf::checked, which turns running out of
+// memory into std::bad_alloc; any other failure leaves the image unwritten.
 bool ElfWriter::Image::build()
 {
     if (!libelf::ready() || !fits32(writer_.codeBase_)) {
