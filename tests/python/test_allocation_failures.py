@@ -27,11 +27,6 @@ CHILD = r'''
 import ctypes, hashlib, json, sys
 import _ordo_compiler
 
-with open("/proc/self/maps") as maps:
-    if "libasan" in maps.read():
-        print(json.dumps("sanitized"))
-        sys.exit(0)
-
 shim = ctypes.CDLL(None)
 arm, disarm = shim.ordo_alloc_failure_arm, shim.ordo_alloc_failure_disarm
 arm.argtypes, arm.restype = [ctypes.c_long, ctypes.c_int], None
@@ -142,7 +137,7 @@ FILE_WAVES = {
 
 
 def walk(code, devtype, kwargs, mode):
-    """The child's findings, or a skip where the injector cannot work."""
+    """The child's findings."""
     # A sanitizer's runtime preloaded for the suite must stay first.
     preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(SHIM)]))
     env = dict(os.environ, LD_PRELOAD=preload)
@@ -151,19 +146,26 @@ def walk(code, devtype, kwargs, mode):
     lines = child.stdout.splitlines()
     assert child.returncode == 0, (lines[-1:], child.stderr[-2000:])
     result = json.loads(lines[-1])
-    if result == "sanitized":
-        pytest.skip("the address sanitizer brings its own allocator")
     assert result["points"] > 100
     assert result["faults"] == []
     assert child.stderr == ""
     return result
 
 
-needs_injector = pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests")
+def sanitized():
+    """Whether a sanitizer runtime is loaded: the children inherit it, and
+    its allocator, which stands first, never reaches the injector's."""
+    with open("/proc/self/maps") as maps:
+        return "libasan" in maps.read()
+
+
+pytestmark = [
+    pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests"),
+    pytest.mark.skipif(sanitized(), reason="the address sanitizer's allocator stands before the failure injector"),
+]
 modes = pytest.mark.parametrize("mode", ["once", "from then on"])
 
 
-@needs_injector
 @modes
 @pytest.mark.parametrize("name", PROGRAMS)
 def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
@@ -177,7 +179,6 @@ def wave_folder(tmp_path_factory):
     return make_wave_folder(tmp_path_factory)
 
 
-@needs_injector
 @modes
 @pytest.mark.parametrize("name", FILE_WAVES)
 def test_every_failed_allocation_keeps_messages_whole(name, mode, wave_folder):
