@@ -123,16 +123,23 @@ PROGRAMS = {
 
 
 # Programs whose messages must come whole out of every compile that does not
-# end in MemoryError (the walk compares them with the clean compile's): the
-# CSV and raw wave files of a folder, one of them too short, waves that warn
-# of their amplitude, and a program refused as longer than the device's
-# program memory (MELKA's, the smallest).
-FILE_WAVES = {
-    "csv and raw wave files": ('playWave("short");\nplayWave("one");\nplayWave("pairs");\nplayWave("raw");', "MELKA"),
+# end in MemoryError (the walk compares them with the clean compile's), with
+# a piece of the clean outcome: the CSV and raw wave files of a folder, one
+# of them too short, waves that warn of their amplitude, a message the
+# program formats, and a program refused as longer than the device's program
+# memory (MELKA's, the smallest).
+WHOLE_MESSAGES = {
+    "csv and raw wave files": (
+        'playWave("short");\nplayWave("one");\nplayWave("pairs");\nplayWave("raw");', "MELKA",
+        "Warning (line: 1): waveform 'short' size 3"),
     "waves that warn of their amplitude": (
-        "wave w = rect(32, 2);\nwave v = add(ones(32), ones(32));\nplayWave(w);\nplayWave(v);", "MELKA"),
+        "wave w = rect(32, 2);\nwave v = add(ones(32), ones(32));\nplayWave(w);\nplayWave(v);", "MELKA",
+        "Warning (line: 1): rect has a higher amplitude"),
+    "a message the program formats": (
+        'info("%d waves of %s at %f", 3, "one", 0.5);', "MELKA", "Info: 3 waves of one at 0.500000"),
     "a program too long for the device": (
-        "cvar i;\ncvar j;\nfor (i = 0; i < 7; i++) { for (j = 0; j < 21; j++) { setUserReg(1, 2); } }", "MELKA"),
+        "cvar i;\ncvar j;\nfor (i = 0; i < 7; i++) { for (j = 0; j < 21; j++) { setUserReg(1, 2); } }", "MELKA",
+        "has 1035 instructions, maximum is 1024"),
 }
 
 
@@ -180,9 +187,8 @@ def wave_folder(tmp_path_factory):
 
 
 @modes
-@pytest.mark.parametrize("name", FILE_WAVES)
+@pytest.mark.parametrize("name", WHOLE_MESSAGES)
 def test_every_failed_allocation_keeps_messages_whole(name, mode, wave_folder):
-    code, devtype = FILE_WAVES[name]
+    code, devtype, piece = WHOLE_MESSAGES[name]
     result = walk(code, devtype, dict(wavepath=str(wave_folder), waveforms=None), mode)
-    assert result["clean"].startswith("image ") or "too large" in result["clean"], result["clean"]
-    assert ("Warning" in result["clean"]) != ("too large" in result["clean"]), result["clean"]
+    assert piece in result["clean"], result["clean"]
