@@ -4,6 +4,7 @@
 #include "asm/EvalResults.hpp"
 #include "builtins/FormatFieldLimit.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/WholeFormatArgument.hpp"
 
 #include <boost/format.hpp>
 
@@ -28,7 +29,7 @@ void feedNumber(boost::format& formatter, const Value& value, const std::string&
 {
     const double x = value.toDouble();
     if (!std::isfinite(x) || x != std::round(x)) {
-        formatter % x;
+        feedWhole(formatter, x);
         return;
     }
     // 2^63: the first double beyond int64_t.
@@ -36,7 +37,7 @@ void feedNumber(boost::format& formatter, const Value& value, const std::string&
     if (x < -kInt64Limit || x >= kInt64Limit) {
         throw badFormat(name, ArgumentSet::of(0).with(position));
     }
-    formatter % static_cast<int64_t>(x);
+    feedWhole(formatter, static_cast<int64_t>(x));
 }
 
 void feedArgument(boost::format& formatter, const EvalResultValue& argument, const std::string& name,
@@ -44,7 +45,7 @@ void feedArgument(boost::format& formatter, const EvalResultValue& argument, con
 {
     try {
         if (argument.varType == VarType::eSTRING) {
-            formatter % argument.value.toString();
+            feedWhole(formatter, argument.value.toString());
         } else {
             feedNumber(formatter, argument.value, name, position);
         }

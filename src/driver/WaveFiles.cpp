@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace velora {
@@ -49,6 +50,16 @@ bool isSameFolder(const fs::path& folder, const fs::path& other)
 [[noreturn]] void cannotRead(const char* what, const std::string& path, const std::string& reason)
 {
     VELORA_THROW(VLAWGCompilerException(std::string(what) + " '" + path + "' cannot be read: " + reason));
+}
+
+// The reason the last system call gave; the kernel's lack of memory is the
+// compile's, not the file's.
+[[noreturn]] void cannotReadForErrno(const char* what, const std::string& path)
+{
+    if (errno == ENOMEM) {
+        throw std::bad_alloc();
+    }
+    cannotRead(what, path, std::strerror(errno));
 }
 
 // Folder listings are read in blocks into buffers that stay with the thread,
@@ -119,7 +130,7 @@ void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vec
 {
     const FileDescriptor listing(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listing.get() < 0) {
-        cannotRead("waveform folder", folder, std::strerror(errno));
+        cannotReadForErrno("waveform folder", folder);
     }
     // Every entry of a folder has the folder as its parent.
     const bool isCacheFolder = isSameFolder(folder, cacheDir);
@@ -135,7 +146,7 @@ void collectFolder(const std::string& folder, const fs::path& cacheDir, std::vec
             continue;
         }
         if (got < 0) {
-            cannotRead("waveform folder", folder, std::strerror(errno));
+            cannotReadForErrno("waveform folder", folder);
         }
         if (got == 0) {
             return;
@@ -188,11 +199,11 @@ std::string readRawWaveFile(const std::string& path, uint64_t maxBytes)
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
-        cannotRead("waveform file", path, std::strerror(errno));
+        cannotReadForErrno("waveform file", path);
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        cannotRead("waveform file", path, std::strerror(errno));
+        cannotReadForErrno("waveform file", path);
     }
     if (!S_ISREG(info.st_mode)) {
         cannotRead("waveform file", path, "not a regular file");
@@ -217,7 +228,7 @@ std::string readRawWaveFile(const std::string& path, uint64_t maxBytes)
             continue;
         }
         if (got < 0) {
-            cannotRead("waveform file", path, std::strerror(errno));
+            cannotReadForErrno("waveform file", path);
         }
         if (got == 0) {
             break;  // the file shrank meanwhile

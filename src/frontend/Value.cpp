@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace velora {
@@ -58,11 +59,18 @@ int32_t parseInt32(const std::string& text)
     return static_cast<int32_t>(result);
 }
 
+// The C library writes the digits of a large value through a buffer it asks
+// the heap for; it fails only when it gets none.
 std::string formatFixed(double value)
 {
     const int length = std::snprintf(nullptr, 0, "%f", value);
+    if (length < 0) {
+        throw std::bad_alloc();
+    }
     std::string text(static_cast<size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%f", value);
+    if (std::snprintf(text.data(), text.size() + 1, "%f", value) != length) {
+        throw std::bad_alloc();
+    }
     return text;
 }
 

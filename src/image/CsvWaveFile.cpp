@@ -5,13 +5,13 @@
 #include "image/SamplePacking.hpp"
 #include "support/CancelScope.hpp"
 #include "support/ErrorMessages.hpp"
+#include "support/InputFile.hpp"
 
 #include <boost/tokenizer.hpp>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 
 namespace velora {
@@ -208,7 +208,7 @@ std::vector<CachedParser::CsvDataLine> CachedParser::readCsvFile(const std::shar
     }
     Waveform::File& file = *wave->fileName;
     std::vector<CsvDataLine> lines;
-    std::ifstream in(file.name, std::ios::binary);
+    std::ifstream in = openInputFile(file.name, std::ios::binary);
     if (!in) {
         fail(msg::kCsvEmptyFile, file);
     }

@@ -1,9 +1,10 @@
 #include "image/ElfReader.hpp"
 
+#include "support/InputFile.hpp"
+
 #include <gelf.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
@@ -15,7 +16,7 @@ constexpr char kMagic[4] = {0x7F, 'E', 'L', 'F'};
 
 std::vector<char> readWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in = openInputFile(path, std::ios::binary);
     std::vector<char> bytes;
     if (in.good()) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -27,7 +28,7 @@ std::vector<char> readWholeFile(const std::string& path)
 
 bool isElfFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in = openInputFile(path, std::ios::binary);
     if (!in.is_open()) {
         return false;
     }
@@ -73,21 +74,22 @@ void ElfReader::checkFormat()
 }
 
 // A file that is damaged past its identification keeps what libelf could
-// read of it; the caller then finds sections missing.
+// read of it; the caller then finds sections missing. Every libelf call goes
+// through libelf::checked: libelf failing for lack of memory is no damage.
 void ElfReader::loadTables()
 {
     sections_.clear();
     segments_.clear();
     if (!elf_ && libelf::ready()) {
-        elf_.reset(elf_memory(file_.data(), file_.size()));
+        elf_.reset(libelf::checked([&] { return elf_memory(file_.data(), file_.size()); }));
     }
-    if (!elf_ || elf_kind(elf_.get()) != ELF_K_ELF) {
+    if (!elf_ || libelf::checked([&] { return elf_kind(elf_.get()); }) != ELF_K_ELF) {
         return;
     }
     // The gelf accessors copy each header out of the file image, which a
     // damaged file may leave misaligned.
     GElf_Ehdr ehdr;
-    if (gelf_getehdr(elf_.get(), &ehdr) == nullptr) {
+    if (libelf::checked([&] { return gelf_getehdr(elf_.get(), &ehdr); }) == nullptr) {
         return;
     }
     header_.osAbi = ehdr.e_ident[EI_OSABI];
@@ -96,10 +98,10 @@ void ElfReader::loadTables()
     header_.entry = ehdr.e_entry;
 
     std::size_t phnum = 0;
-    if (elf_getphdrnum(elf_.get(), &phnum) == 0) {
+    if (libelf::checked([&] { return elf_getphdrnum(elf_.get(), &phnum); }) == 0) {
         for (std::size_t i = 0; i < phnum; ++i) {
             GElf_Phdr p;
-            if (gelf_getphdr(elf_.get(), static_cast<int>(i), &p) == nullptr) {
+            if (libelf::checked([&] { return gelf_getphdr(elf_.get(), static_cast<int>(i), &p); }) == nullptr) {
                 break;
             }
             segments_.push_back({p.p_type, p.p_flags, p.p_offset, p.p_vaddr, p.p_paddr, p.p_filesz, p.p_memsz,
@@ -109,18 +111,19 @@ void ElfReader::loadTables()
 
     std::size_t shnum = 0;
     std::size_t nameIndex = 0;
-    if (elf_getshdrnum(elf_.get(), &shnum) != 0 || elf_getshdrstrndx(elf_.get(), &nameIndex) != 0) {
+    if (libelf::checked([&] { return elf_getshdrnum(elf_.get(), &shnum); }) != 0 ||
+        libelf::checked([&] { return elf_getshdrstrndx(elf_.get(), &nameIndex); }) != 0) {
         return;
     }
     sections_.reserve(shnum);
     for (std::size_t i = 0; i < shnum; ++i) {
-        Elf_Scn* scn = elf_getscn(elf_.get(), i);
+        Elf_Scn* scn = libelf::checked([&] { return elf_getscn(elf_.get(), i); });
         GElf_Shdr shdr;
-        if (scn == nullptr || gelf_getshdr(scn, &shdr) == nullptr) {
+        if (scn == nullptr || libelf::checked([&] { return gelf_getshdr(scn, &shdr); }) == nullptr) {
             break;
         }
         ElfSection section;
-        const char* name = elf_strptr(elf_.get(), nameIndex, shdr.sh_name);
+        const char* name = libelf::checked([&] { return elf_strptr(elf_.get(), nameIndex, shdr.sh_name); });
         section.name = name != nullptr ? name : "";
         section.type = shdr.sh_type;
         section.flags = static_cast<uint32_t>(shdr.sh_flags);
@@ -129,7 +132,7 @@ void ElfReader::loadTables()
         section.size = shdr.sh_size;
         section.alignment = shdr.sh_addralign;
         if (shdr.sh_type != SHT_NOBITS && i != 0) {
-            const Elf_Data* data = elf_rawdata(scn, nullptr);
+            const Elf_Data* data = libelf::checked([&] { return elf_rawdata(scn, nullptr); });
             if (data != nullptr && data->d_buf != nullptr) {
                 section.data_ = static_cast<const char*>(data->d_buf);
                 section.dataSize_ = data->d_size;

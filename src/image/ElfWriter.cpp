@@ -78,8 +78,8 @@ private:
     std::vector<char> ehdrBytes_, phdrBytes_, shdrBytes_;
 };
 
-// libelf's calls that may need memory go through libelf::checked, which
-// turns running out into std::bad_alloc.
+// Every libelf call goes through libelf::checked, which turns running out of
+// memory into std::bad_alloc; any other failure leaves the image unwritten.
 bool ElfWriter::Image::build()
 {
     if (!libelf::ready() || !fits32(writer_.codeBase_)) {
@@ -176,7 +176,12 @@ bool ElfWriter::Image::addSections()
     if (nameScn == nullptr) {
         return false;
     }
-    elf32_getehdr(elf_.get())->e_shstrndx = static_cast<Elf32_Half>(elf_ndxscn(nameScn));
+    Elf32_Ehdr* ehdr = libelf::checked([&] { return elf32_getehdr(elf_.get()); });
+    const std::size_t nameIndex = libelf::checked([&] { return elf_ndxscn(nameScn); });
+    if (ehdr == nullptr || nameIndex == SHN_UNDEF) {
+        return false;
+    }
+    ehdr->e_shstrndx = static_cast<Elf32_Half>(nameIndex);
 
     scns_.clear();
     scns_.reserve(writer_.sections_.size());
@@ -204,7 +209,7 @@ bool ElfWriter::Image::placeSegments()
     if (writer_.segments_.empty()) {
         return true;
     }
-    Elf32_Phdr* phdrs = elf32_getphdr(elf_.get());
+    Elf32_Phdr* phdrs = libelf::checked([&] { return elf32_getphdr(elf_.get()); });
     if (phdrs == nullptr) {
         return false;
     }
@@ -213,7 +218,7 @@ bool ElfWriter::Image::placeSegments()
         if (segment.sections.empty()) {
             return false;
         }
-        const Elf32_Shdr* first = elf32_getshdr(scns_[segment.sections.front()]);
+        const Elf32_Shdr* first = libelf::checked([&] { return elf32_getshdr(scns_[segment.sections.front()]); });
         if (first == nullptr) {
             return false;
         }
@@ -221,7 +226,7 @@ bool ElfWriter::Image::placeSegments()
         uint64_t fileEnd = start;
         uint64_t memoryEnd = segment.address;
         for (std::size_t index : segment.sections) {
-            Elf32_Shdr* shdr = elf32_getshdr(scns_[index]);
+            Elf32_Shdr* shdr = libelf::checked([&] { return elf32_getshdr(scns_[index]); });
             if (shdr == nullptr) {
                 return false;
             }
@@ -234,7 +239,9 @@ bool ElfWriter::Image::placeSegments()
                 return false;
             }
             shdr->sh_addr = static_cast<Elf32_Addr>(address);
-            elf_flagshdr(scns_[index], ELF_C_SET, ELF_F_DIRTY);
+            if (libelf::checked([&] { return elf_flagshdr(scns_[index], ELF_C_SET, ELF_F_DIRTY); }) == 0) {
+                return false;
+            }
             fileEnd = std::max<uint64_t>(fileEnd, uint64_t{shdr->sh_offset} + shdr->sh_size);
             memoryEnd = std::max<uint64_t>(memoryEnd, address + shdr->sh_size);
         }
@@ -254,19 +261,23 @@ bool ElfWriter::Image::placeSegments()
         phdr.p_memsz = static_cast<Elf32_Word>(memorySize);
         phdr.p_align = static_cast<Elf32_Word>(segment.alignment);
     }
-    elf_flagphdr(elf_.get(), ELF_C_SET, ELF_F_DIRTY);
-    return true;
+    return libelf::checked([&] { return elf_flagphdr(elf_.get(), ELF_C_SET, ELF_F_DIRTY); }) != 0;
 }
 
 // The header tables in the file's encoding, as libelf would write them.
 bool ElfWriter::Image::translateHeaders()
 {
     auto translate = [](Elf_Type type, const void* memory, std::size_t count, std::vector<char>& out) {
-        const std::size_t size = elf32_fsize(type, count, EV_CURRENT);
-        out.resize(size);
-        if (size == 0) {
+        out.clear();
+        if (count == 0) {
             return true;
         }
+        // No size for a count of one or more is libelf refusing the type.
+        const std::size_t size = libelf::checked([&] { return elf32_fsize(type, count, EV_CURRENT); });
+        if (size == 0 || memory == nullptr) {
+            return false;
+        }
+        out.resize(size);
         Elf_Data source{};
         source.d_buf = const_cast<void*>(memory);
         source.d_type = type;
@@ -276,28 +287,29 @@ bool ElfWriter::Image::translateHeaders()
         target.d_buf = out.data();
         target.d_size = size;
         target.d_version = EV_CURRENT;
-        return elf32_xlatetof(&target, &source, ELFDATA2LSB) != nullptr;
+        return libelf::checked([&] { return elf32_xlatetof(&target, &source, ELFDATA2LSB); }) != nullptr;
     };
 
-    const Elf32_Ehdr* ehdr = elf32_getehdr(elf_.get());
+    const Elf32_Ehdr* ehdr = libelf::checked([&] { return elf32_getehdr(elf_.get()); });
     if (ehdr == nullptr || !translate(ELF_T_EHDR, ehdr, 1, ehdrBytes_)) {
         return false;
     }
     std::size_t phnum = 0;
-    if (elf_getphdrnum(elf_.get(), &phnum) != 0) {
+    if (libelf::checked([&] { return elf_getphdrnum(elf_.get(), &phnum); }) != 0) {
         return false;
     }
-    if (phnum > 0 && !translate(ELF_T_PHDR, elf32_getphdr(elf_.get()), phnum, phdrBytes_)) {
+    if (phnum > 0 &&
+        !translate(ELF_T_PHDR, libelf::checked([&] { return elf32_getphdr(elf_.get()); }), phnum, phdrBytes_)) {
         return false;
     }
     std::size_t shnum = 0;
-    if (elf_getshdrnum(elf_.get(), &shnum) != 0) {
+    if (libelf::checked([&] { return elf_getshdrnum(elf_.get(), &shnum); }) != 0) {
         return false;
     }
     std::vector<Elf32_Shdr> shdrs(shnum);
     for (std::size_t i = 0; i < shnum; ++i) {
-        Elf_Scn* scn = elf_getscn(elf_.get(), i);
-        const Elf32_Shdr* shdr = scn == nullptr ? nullptr : elf32_getshdr(scn);
+        Elf_Scn* scn = libelf::checked([&] { return elf_getscn(elf_.get(), i); });
+        const Elf32_Shdr* shdr = scn == nullptr ? nullptr : libelf::checked([&] { return elf32_getshdr(scn); });
         if (shdr == nullptr) {
             return false;
         }
@@ -311,7 +323,10 @@ bool ElfWriter::Image::pieces(std::vector<Piece>& out)
     if (!translateHeaders()) {
         return false;
     }
-    const Elf32_Ehdr* ehdr = elf32_getehdr(elf_.get());
+    const Elf32_Ehdr* ehdr = libelf::checked([&] { return elf32_getehdr(elf_.get()); });
+    if (ehdr == nullptr) {
+        return false;
+    }
     out.clear();
     out.push_back({0, ehdrBytes_.data(), ehdrBytes_.size()});
     if (!phdrBytes_.empty()) {
@@ -320,8 +335,9 @@ bool ElfWriter::Image::pieces(std::vector<Piece>& out)
     if (!shdrBytes_.empty()) {
         out.push_back({ehdr->e_shoff, shdrBytes_.data(), shdrBytes_.size()});
     }
-    for (Elf_Scn* scn = elf_nextscn(elf_.get(), nullptr); scn != nullptr; scn = elf_nextscn(elf_.get(), scn)) {
-        const Elf32_Shdr* shdr = elf32_getshdr(scn);
+    auto next = [&](Elf_Scn* scn) { return libelf::checked([&] { return elf_nextscn(elf_.get(), scn); }); };
+    for (Elf_Scn* scn = next(nullptr); scn != nullptr; scn = next(scn)) {
+        const Elf32_Shdr* shdr = libelf::checked([&] { return elf32_getshdr(scn); });
         if (shdr == nullptr) {
             return false;
         }

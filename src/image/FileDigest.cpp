@@ -1,15 +1,15 @@
 #include "image/FileDigest.hpp"
 
-#include <boost/uuid/detail/sha1.hpp>
+#include "support/InputFile.hpp"
 
-#include <fstream>
+#include <boost/uuid/detail/sha1.hpp>
 
 namespace velora {
 
 std::vector<uint32_t> fileSha1(const std::string& path)
 {
     boost::uuids::detail::sha1 hash;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in = openInputFile(path, std::ios::binary);
     char block[1024];
     while (in.good()) {
         in.read(block, sizeof block);

@@ -290,8 +290,9 @@ void WaveDiskCache::loadIndex()
         return;
     }
     if (const std::optional<RegularFileContent> file = readRegularFileNoFollow(indexFile_)) {
+        std::istringstream in;
         try {
-            std::istringstream in(std::string(file->bytes.begin(), file->bytes.end()));
+            in.str(std::string(file->bytes.begin(), file->bytes.end()));
             // No length in the index can exceed the index itself.
             BoundedTextIArchive archive(in, file->bytes.size());
             archive >> index_;
@@ -303,11 +304,15 @@ void WaveDiskCache::loadIndex()
                 entry.inUse = false;
                 totalSize_ = *total;
             }
-        } catch (const std::bad_alloc&) {
-            index_.clear();
-            totalSize_ = 0;
-            throw;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // A stream over text in memory turns bad only when a read finds
+            // no memory (its number parsing asks for some on first use); the
+            // archive reports that as an unreadable index, which it is not.
+            if (in.bad() || dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+                index_.clear();
+                totalSize_ = 0;
+                throw std::bad_alloc();
+            }
             // Whatever the archive made of a damaged or foreign index.
             clear();
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/MessageIds.hpp"
+#include "support/WholeFormatArgument.hpp"
 
 #include <boost/format.hpp>
 
@@ -18,7 +19,8 @@ public:
     static const std::string& text(int id);
 
     // The template with "%1%".."%4%" filled in the order given. Arguments are
-    // rendered as an output stream with default settings renders them.
+    // rendered as an output stream with default settings renders them. Lack
+    // of memory anywhere throws std::bad_alloc: no text comes back short.
     template <typename... Args>
     static std::string format(int id, const Args&... args)
     {
@@ -35,9 +37,9 @@ private:
         // char types are not used as arguments, but guard anyway.
         if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
                       std::is_same_v<T, unsigned char>) {
-            formatter % static_cast<int>(arg);
+            feedWhole(formatter, static_cast<int>(arg));
         } else {
-            formatter % arg;
+            feedWhole(formatter, arg);
         }
     }
 

@@ -1,10 +1,11 @@
 #include "support/XdgFolders.hpp"
 
+#include "support/InputFile.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 namespace velora {
@@ -33,11 +34,21 @@ std::optional<std::string> passwdHome()
 // absolute path, as xdg-user-dirs writes it.
 std::optional<std::string> userDirsEntry(const std::string& configHome, const std::string& home)
 {
-    std::ifstream file(configHome + "/user-dirs.dirs");
+    std::ifstream file = openInputFile(configHome + "/user-dirs.dirs");
+    // A line that finds no memory throws as such rather than ending the
+    // file early; a file that cannot be read further keeps what came before.
+    file.exceptions(std::ios::badbit);
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     std::string line;
     std::optional<std::string> found;
-    while (std::getline(file, line)) {
+    for (;;) {
+        try {
+            if (!std::getline(file, line)) {
+                break;
+            }
+        } catch (const std::ios_base::failure&) {
+            break;
+        }
         if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 || line.back() != '"') {
             continue;
         }

@@ -18,6 +18,7 @@ import sys
 import pytest
 
 import _ordo_compiler
+from wave_files import make_wave_folder
 
 SHIM = (pathlib.Path(_ordo_compiler.__file__).resolve().parent.parent / "tests" / "alloc_failure" /
         "libordo_alloc_failure.so")
@@ -25,11 +26,6 @@ SHIM = (pathlib.Path(_ordo_compiler.__file__).resolve().parent.parent / "tests" 
 CHILD = r'''
 import ctypes, hashlib, json, sys
 import _ordo_compiler
-
-with open("/proc/self/maps") as maps:
-    if "libasan" in maps.read():
-        print(json.dumps("sanitized"))
-        sys.exit(0)
 
 shim = ctypes.CDLL(None)
 arm, disarm = shim.ordo_alloc_failure_arm, shim.ordo_alloc_failure_disarm
@@ -126,20 +122,73 @@ PROGRAMS = {
 }
 
 
-@pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests")
-@pytest.mark.parametrize("mode", ["once", "from then on"])
-@pytest.mark.parametrize("name", PROGRAMS)
-def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
-    code, devtype, kwargs = PROGRAMS[name]
-    env = dict(os.environ, LD_PRELOAD=str(SHIM))
+# Programs whose messages must come whole out of every compile that does not
+# end in MemoryError (the walk compares them with the clean compile's), with
+# a piece of the clean outcome: the CSV and raw wave files of a folder, one
+# of them too short, waves that warn of their amplitude, a message the
+# program formats, and a program refused as longer than the device's program
+# memory (MELKA's, the smallest).
+WHOLE_MESSAGES = {
+    "csv and raw wave files": (
+        'playWave("short");\nplayWave("one");\nplayWave("pairs");\nplayWave("raw");', "MELKA",
+        "Warning (line: 1): waveform 'short' size 3"),
+    "waves that warn of their amplitude": (
+        "wave w = rect(32, 2);\nwave v = add(ones(32), ones(32));\nplayWave(w);\nplayWave(v);", "MELKA",
+        "Warning (line: 1): rect has a higher amplitude"),
+    "a message the program formats": (
+        'info("%d waves of %s at %f", 3, "one", 0.5);', "MELKA", "Info: 3 waves of one at 0.500000"),
+    "a program too long for the device": (
+        "cvar i;\ncvar j;\nfor (i = 0; i < 7; i++) { for (j = 0; j < 21; j++) { setUserReg(1, 2); } }", "MELKA",
+        "has 1035 instructions, maximum is 1024"),
+}
+
+
+def walk(code, devtype, kwargs, mode):
+    """The child's findings."""
+    # A sanitizer's runtime preloaded for the suite must stay first.
+    preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(SHIM)]))
+    env = dict(os.environ, LD_PRELOAD=preload)
     child = subprocess.run([sys.executable, "-c", CHILD, json.dumps([code, devtype, kwargs, mode])], env=env,
                            capture_output=True, text=True, timeout=600)
     lines = child.stdout.splitlines()
     assert child.returncode == 0, (lines[-1:], child.stderr[-2000:])
     result = json.loads(lines[-1])
-    if result == "sanitized":
-        pytest.skip("the address sanitizer brings its own allocator")
-    assert result["clean"].startswith("image "), result["clean"]
     assert result["points"] > 100
     assert result["faults"] == []
     assert child.stderr == ""
+    return result
+
+
+def sanitized():
+    """Whether a sanitizer runtime is loaded: the children inherit it, and
+    its allocator, which stands first, never reaches the injector's."""
+    with open("/proc/self/maps") as maps:
+        return "libasan" in maps.read()
+
+
+pytestmark = [
+    pytest.mark.skipif(not SHIM.exists(), reason="the failure injector is built with the tests"),
+    pytest.mark.skipif(sanitized(), reason="the address sanitizer's allocator stands before the failure injector"),
+]
+modes = pytest.mark.parametrize("mode", ["once", "from then on"])
+
+
+@modes
+@pytest.mark.parametrize("name", PROGRAMS)
+def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
+    code, devtype, kwargs = PROGRAMS[name]
+    result = walk(code, devtype, kwargs, mode)
+    assert result["clean"].startswith("image "), result["clean"]
+
+
+@pytest.fixture(scope="module")
+def wave_folder(tmp_path_factory):
+    return make_wave_folder(tmp_path_factory)
+
+
+@modes
+@pytest.mark.parametrize("name", WHOLE_MESSAGES)
+def test_every_failed_allocation_keeps_messages_whole(name, mode, wave_folder):
+    code, devtype, piece = WHOLE_MESSAGES[name]
+    result = walk(code, devtype, dict(wavepath=str(wave_folder), waveforms=None), mode)
+    assert piece in result["clean"], result["clean"]
