@@ -1,5 +1,7 @@
 #include "asm/DisjointSpans.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <algorithm>
 #include <bit>
 
@@ -21,7 +23,9 @@ int64_t highestBit(uint64_t word)
 }
 }  // namespace
 
-DisjointSpans::DisjointSpans(std::size_t positions) : lastByFirst_(positions)
+// A program of millions of entries fills megabytes of fresh pages here, so
+// the filling asks whether to stop as it goes.
+DisjointSpans::DisjointSpans(std::size_t positions) : lastByFirst_(filledCancellable(positions, int32_t{0}))
 {
     std::size_t bits = std::max<std::size_t>(positions, 1);
     do {

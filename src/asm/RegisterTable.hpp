@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/AsmRegister.hpp"
+#include "support/CancelScope.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,7 +29,7 @@ public:
     explicit RegisterTable(std::size_t denseLimit, int64_t expectedHighest = -1) : denseLimit_(denseLimit)
     {
         if (expectedHighest >= 0) {
-            dense_.resize(static_cast<std::size_t>(std::min<int64_t>(expectedHighest + 2, int64_t(denseLimit_) + 1)));
+            growTo(static_cast<std::size_t>(std::min<int64_t>(expectedHighest + 2, int64_t(denseLimit_) + 1)));
         }
     }
 
@@ -73,9 +74,13 @@ private:
         if (slot > denseLimit_) {
             return sparse_[key];
         }
-        dense_.resize(std::min(std::max(slot + 1, 2 * dense_.size()), denseLimit_ + 1));
+        growTo(std::min(std::max(slot + 1, 2 * dense_.size()), denseLimit_ + 1));
         return dense_[slot];
     }
+
+    // A program of millions of registers fills megabytes of fresh pages
+    // here, so the growth asks whether to stop as it goes.
+    void growTo(std::size_t size) { appendCancellable(dense_, size - dense_.size(), T()); }
 
     std::size_t denseLimit_;
     std::vector<T> dense_;  // slot = key + 1
