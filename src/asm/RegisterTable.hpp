@@ -68,8 +68,9 @@ public:
 
 private:
     // The flat array never grows past the limit, so that a number is always
-    // kept in the same place.
-    T& grownOrSparse(int32_t key, std::size_t slot)
+    // kept in the same place. Kept out of line: growth is rare, and inlined
+    // it would keep `at` from being inlined in the allocator's hot loops.
+    [[gnu::noinline]] T& grownOrSparse(int32_t key, std::size_t slot)
     {
         if (slot > denseLimit_) {
             return sparse_[key];
