@@ -703,16 +703,22 @@ void Resources::setVarInitialized(const Symbol& symbol)
     setVarInitializedKey(NameKey(symbol.name, symbol.hash));
 }
 
-void Resources::setVarInitializedKey(const NameKey& key)
+Resources::Variable& Resources::variableOfType(const NameKey& key, VarType type, Resources*& owner)
 {
-    Resources* owner = nullptr;
     Variable* variable = plainLookup ? findVariable(key, nullptr, &owner) : getVariable(key.name);
     if (variable == nullptr) {
         fail(msg::kUninitializedVariable, key.name);
     }
-    if (variable->type != VarType::eVAR) {
-        fail(msg::kCannotWriteTo, "var", varTypeName(variable->type));
+    if (variable->type != type) {
+        fail(msg::kCannotWriteTo, varTypeName(type), varTypeName(variable->type));
     }
+    return *variable;
+}
+
+void Resources::setVarInitializedKey(const NameKey& key)
+{
+    Resources* owner = nullptr;
+    Variable* variable = &variableOfType(key, VarType::eVAR, owner);
     if (!variable->initialized && owner != nullptr && owner->keepsForUndo()) {
         recordUndo(*owner, *variable, {variable->value, variable->reg, variable->valueKind, false});
     }
@@ -737,13 +743,7 @@ void Resources::giveWave(const Symbol& symbol, const std::string& wave)
 void Resources::giveWaveKey(const NameKey& key, const std::string& wave)
 {
     Resources* owner = nullptr;
-    Variable* variable = plainLookup ? findVariable(key, nullptr, &owner) : getVariable(key.name);
-    if (variable == nullptr) {
-        fail(msg::kUninitializedVariable, key.name);
-    }
-    if (variable->type != VarType::eWAVE) {
-        fail(msg::kCannotWriteTo, "wave", varTypeName(variable->type));
-    }
+    Variable* variable = &variableOfType(key, VarType::eWAVE, owner);
     Value given(wave);
     if (owner != nullptr && owner->keepsForUndo()) {
         recordUndo(*owner, *variable, {variable->value, variable->reg, variable->valueKind, variable->initialized});

@@ -410,6 +410,9 @@ private:
     void setConstKey(const NameKey& key, double number, ValueKind kind, bool allowRedefine);
     void setCvarKey(const NameKey& key, double number, ValueKind kind);
     void setVarInitializedKey(const NameKey& key);
+    // The variable `key` names, refused unless it is of `type`; `owner` is its
+    // scope where the plain look-up found it.
+    Variable& variableOfType(const NameKey& key, VarType type, Resources*& owner);
     Variable& requireInitialized(const std::string& name, bool requireInit);
 };
 
