@@ -26,47 +26,66 @@ Node::Waves emptySlots(int deviceCount)
 }
 }  // namespace
 
+namespace {
+bool hasLinks(const Node& node)
+{
+    return node.next || node.loop || !node.branches.empty();
+}
+
+// Takes one of the node's links out, its loop first; null when the link
+// taken was an empty branch.
+Node::Ptr takeOneLink(Node& owner)
+{
+    if (owner.loop) {
+        return std::move(owner.loop);
+    }
+    if (!owner.branches.empty()) {
+        Node::Ptr branch = std::move(owner.branches.back());
+        owner.branches.pop_back();
+        return branch;
+    }
+    return std::move(owner.next);
+}
+}  // namespace
+
 Node::~Node()
 {
-    if (!next && !loop && branches.empty()) {
+    if (!hasLinks(*this)) {
         return;
     }
-    // A node this one owns alone dies with it: its links are taken over
-    // first, so that it dies without children and the chain is freed in this
-    // loop. A node someone else still holds keeps its links. Only a node
-    // with more than one link parks the others, so a plain chain allocates
-    // nothing.
-    std::vector<Ptr> parked;
+    // A node this one owns alone dies with it, without recursing (a chain is
+    // as long as the program) and without allocating (a destructor that ran
+    // out of memory could only terminate). Its links are taken out one at a
+    // time, so that it dies without children. A node with links left waits
+    // on a stack threaded through its own `loop`, which is free by then: the
+    // loop is always the first link taken out. A node someone else still
+    // holds keeps its links.
+    Ptr waiting;
     Ptr current;
-    auto keep = [&](Ptr& link) {
-        if (!link) {
-            return;
+    for (;;) {
+        if (!current) {
+            if (waiting) {
+                current = std::move(waiting);
+                waiting = std::move(current->loop);
+            } else if (hasLinks(*this)) {
+                current = takeOneLink(*this);
+                continue;
+            } else {
+                return;
+            }
         }
-        if (current) {
-            parked.push_back(std::move(link));
+        if (current.use_count() != 1 || !hasLinks(*current)) {
+            current.reset();
+            continue;
+        }
+        Ptr child = takeOneLink(*current);
+        if (hasLinks(*current)) {
+            current->loop = std::move(waiting);
+            waiting = std::move(current);
         } else {
-            current = std::move(link);
+            current.reset();
         }
-    };
-    auto takeLinks = [&](Node& owner) {
-        keep(owner.next);
-        keep(owner.loop);
-        for (Ptr& branch : owner.branches) {
-            keep(branch);
-        }
-        owner.branches.clear();
-    };
-    takeLinks(*this);
-    while (current) {
-        Ptr node = std::move(current);
-        if (node.use_count() == 1) {
-            takeLinks(*node);
-        }
-        node.reset();
-        if (!current && !parked.empty()) {
-            current = std::move(parked.back());
-            parked.pop_back();
-        }
+        current = std::move(child);
     }
 }
 

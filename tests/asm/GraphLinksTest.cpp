@@ -3,12 +3,16 @@
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
 
+#include "../alloc_failure/AllocationProbe.hpp"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
+#include <functional>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 using namespace velora;
 
@@ -163,4 +167,61 @@ TEST(NodeRelease, ChainsAsLongAsAProgramFreeWithoutRecursingAndSharedNodesKeepTh
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(kept->next, keptFollower);
     EXPECT_EQ(kept.use_count(), 1);
+}
+
+TEST(NodeRelease, AGraphOfBranchesAndLoopsFreesWithoutMemory)
+{
+    // A node with several links is the case that had to keep the others
+    // somewhere: branches of branches, loops in branches, empty branch
+    // entries, each body a short chain, and nodes someone else holds. Freed
+    // while every allocation fails, it must ask for none.
+    std::vector<std::weak_ptr<Node>> owned;
+    auto tracked = [&owned](int type) {
+        auto made = node(type);
+        owned.push_back(made);
+        return made;
+    };
+    auto chain = [&tracked](int length) {
+        auto first = tracked(ePLAY);
+        auto last = first;
+        for (int i = 1; i < length; ++i) {
+            last->next = tracked(ePLAY);
+            last = last->next;
+        }
+        return first;
+    };
+    auto kept = node(ePLAY, 7);
+    kept->branches = {node(), node()};
+    auto keptChild = kept->branches[0];
+    std::function<std::shared_ptr<Node>(int)> build = [&](int depth) {
+        auto branch = tracked(eBRANCH);
+        if (depth == 0) {
+            branch->branches = {chain(3), nullptr, chain(2)};
+            branch->next = chain(2);
+            return branch;
+        }
+        auto loop = tracked(eLOOP);
+        loop->loop = build(depth - 1);
+        loop->next = chain(1);
+        branch->branches = {build(depth - 1), loop, nullptr, kept, build(depth - 1)};
+        branch->loop = chain(2);
+        branch->next = build(depth - 1);
+        return branch;
+    };
+    auto root = tracked(eLOAD);
+    root->next = build(4);
+    root->loop = chain(3);
+    ASSERT_GT(owned.size(), 1000u);
+
+    const auto tried = velora::testing_support::allocationsTriedWithoutMemory([&root] { root.reset(); });
+    if (!tried) {
+        GTEST_SKIP() << "the address sanitizer brings its own allocator";
+    }
+    EXPECT_EQ(*tried, 0);
+    for (const auto& gone : owned) {
+        EXPECT_TRUE(gone.expired());
+    }
+    EXPECT_EQ(kept.use_count(), 1);
+    ASSERT_EQ(kept->branches.size(), 2u);
+    EXPECT_EQ(kept->branches[0], keptChild);
 }
