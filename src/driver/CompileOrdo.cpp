@@ -4,6 +4,7 @@
 #include "driver/CompileSettings.hpp"
 #include "support/CancelScope.hpp"
 #include "support/Exception.hpp"
+#include "support/InternalFault.hpp"
 #include "support/ReleaseAfterStop.hpp"
 #include "support/ThreadState.hpp"
 
@@ -67,6 +68,9 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
     try {
         driver.loadWaveFiles(settings.waveList);
         driver.compile(code);
+        // A fault met where nothing could throw ends the compile before its
+        // image is made from what the fault may have spoilt.
+        throwIfInternalFault();
         // The padding is asked for with the image, so that the image is
         // written once into its final place.
         driver.writeElf(
@@ -83,6 +87,7 @@ CompileOrdoResult compileOrdo(std::string_view code, const std::string& devtype,
                 return image;
             },
             settings.elfFileName);
+        throwIfInternalFault();
         result.report = driver.getReport();
         result.maxElfSize = settings.maxElfSize;
     } catch (const VLAWGCompilerException& e) {

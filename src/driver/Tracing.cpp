@@ -13,11 +13,13 @@ namespace {
 
 std::atomic<bool> tracingEnabled{false};
 
-std::map<std::string, std::shared_ptr<Span>>& runtimeContext()
+using RuntimeContext = std::map<std::string, std::shared_ptr<Span>>;
+
+RuntimeContext& runtimeContext()
 {
     // The thread's (support/ThreadState.hpp): a span's holder restores the
     // one before it, so a compile inside another needs none of its own.
-    return ThreadState::current().tracingContext.make<std::map<std::string, std::shared_ptr<Span>>>();
+    return ThreadState::current().tracingContext.make<RuntimeContext>();
 }
 
 const std::shared_ptr<Span>& noopSpan()
@@ -59,11 +61,21 @@ ActiveSpanHolder::ActiveSpanHolder(std::shared_ptr<Span> span)
 ActiveSpanHolder::~ActiveSpanHolder()
 {
     span_->end();
-    auto& context = runtimeContext();
+    // Nothing here may need memory: the entry the constructor made is set
+    // back or taken out, and the key fits a string's own room.
+    const ThreadState* thread = ThreadState::existing();
+    RuntimeContext* context = thread != nullptr ? thread->tracingContext.get<RuntimeContext>() : nullptr;
+    if (context == nullptr) {
+        return;
+    }
+    const auto entry = context->find(kActiveSpanKey);
+    if (entry == context->end()) {
+        return;
+    }
     if (previous_) {
-        context[kActiveSpanKey] = previous_;
+        entry->second = previous_;
     } else {
-        context.erase(kActiveSpanKey);
+        context->erase(entry);
     }
 }
 

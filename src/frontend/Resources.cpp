@@ -102,9 +102,13 @@ void Resources::setScopeKind(ScopeKind newKind)
     shapeChanged();
 }
 
-void Resources::scopesChanged()
+void Resources::scopesChanged() noexcept
 {
-    ++scopeEpoch();
+    // Destructors and guards call this: it needs the thread's state only
+    // when there is one, as without it no shortcut is left to go stale.
+    if (ThreadState* thread = ThreadState::existing()) {
+        ++thread->scopeEpoch;
+    }
 }
 
 // Every look-up that passes a scope asks for its shortcut, which is nearly

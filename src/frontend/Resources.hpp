@@ -394,7 +394,7 @@ private:
             scopesChanged();
         }
     }
-    static void scopesChanged();
+    static void scopesChanged() noexcept;
 
     bool isFunctionScope() const { return returnType != VarType::eNOTYPE; }
     const Resources& functionScope() const;

@@ -37,8 +37,9 @@ public:
     {
         // Beyond a bound the blocks go back to the heap, so that one large
         // burst does not stay with the thread for good; so does every block
-        // given back while the thread ends.
-        ThreadState* thread = ThreadState::forThread();
+        // given back while the thread ends, or on a thread without state
+        // (making it here would need memory in a noexcept free).
+        ThreadState* thread = ThreadState::existing();
         if (thread == nullptr || thread->recycled[kList].count >= kMostKept) {
             ::operator delete(pointer);
             return;

@@ -55,14 +55,15 @@ public:
     }
 
     // Takes the storage of a vector whose owner goes, when it is larger than
-    // the one kept and within the bound.
-    static void keep(Items& items)
+    // the one kept and within the bound. Owners call it from destructors, so
+    // without the memory to hold it the storage is simply freed.
+    static void keep(Items& items) noexcept
     {
         const std::size_t capacity = items.capacity();
         if (capacity < kFrom || capacity > MostBytes / sizeof(T)) {
             return;
         }
-        Items* spare = Spare::forThread();
+        Items* spare = Spare::forThreadIfMemory();
         if (spare != nullptr && capacity > spare->capacity()) {
             items.clear();
             spare->swap(items);

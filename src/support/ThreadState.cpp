@@ -61,6 +61,9 @@ CompileStateScope::CompileStateScope() : thread_(ThreadState::current()), outer_
     if (thread_.compilesOpen != 0) {
         inner_.emplace();
         thread_.compile = &*inner_;
+    } else {
+        // The thread's own state serves compile after compile.
+        thread_.own.internalFault = nullptr;
     }
     ++thread_.compilesOpen;
 }

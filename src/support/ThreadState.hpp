@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace velora {
 
@@ -49,6 +50,21 @@ public:
         }
         return *get<T>();
     }
+    // The same for a destructor or another path that cannot fail: null when
+    // there is no memory for the part.
+    template <class T>
+    T* makeIfMemory() noexcept
+    {
+        static_assert(std::is_nothrow_default_constructible_v<T>);
+        if (object_ == nullptr) {
+            object_ = new (std::nothrow) T();
+            if (object_ == nullptr) {
+                return nullptr;
+            }
+            destroy_ = [](void* object) noexcept { delete static_cast<T*>(object); };
+        }
+        return get<T>();
+    }
 
 private:
     void* object_ = nullptr;
@@ -76,6 +92,9 @@ struct CompileState {
     // that stops leaves this one freeing what it drops.
     unsigned releaseScopes = 0;
     bool stopped = false;
+    // A fault of the compiler's own code met where nothing could throw
+    // (InternalFault.hpp); null while there is none.
+    const char* internalFault = nullptr;
 };
 
 // Blocks of one size class that were given back (RecyclingAllocator.hpp).
@@ -193,6 +212,13 @@ struct ThreadPart {
     {
         ThreadState* state = ThreadState::existing();
         return state != nullptr ? (state->*Part).template get<T>() : nullptr;
+    }
+    // Makes the part on first use where nothing may fail: null without the
+    // thread's state or the memory for the part.
+    static T* forThreadIfMemory() noexcept
+    {
+        ThreadState* state = ThreadState::existing();
+        return state != nullptr ? (state->*Part).template makeIfMemory<T>() : nullptr;
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/InternalFault.hpp"
+
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,15 +38,16 @@ public:
     // Hides a wave again where one was taken out of the name's list (which
     // keeps its room) or where room was made: needs no memory. Without that
     // room the wave would be lost to every look-up by position, so its lack
-    // is a fault of the caller, stopped here rather than passed over.
+    // is a fault of the caller, which ends the compile rather than being
+    // passed over.
     void putBack(const std::string& name, int32_t position) noexcept
     {
         const auto found = byName_.find(name);
-        const bool roomKept = found != byName_.end() && found->second.size() < found->second.capacity();
-        assert(roomKept);
-        if (roomKept) {
-            insertInto(found->second, position);
+        if (found == byName_.end() || found->second.size() == found->second.capacity()) {
+            noteInternalFault("a hidden wave was put back without the room made for it");
+            return;
         }
+        insertInto(found->second, position);
     }
 
     // Takes out and gives the first wave hidden under `name`, the one the

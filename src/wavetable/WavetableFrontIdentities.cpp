@@ -39,6 +39,7 @@
 #include "support/DeviceConstants.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -243,11 +244,13 @@ void WavetableFront::moveIdentityUses(WaveformFront& wave, uint32_t identity, Wa
                 use.owner = static_cast<uint32_t>(list);
                 use.identity = identity;
                 if (const std::shared_ptr<Node> node = use.node.lock()) {
-                    std::optional<std::string>& named = node->wavesPerDev[use.slot];
+                    // Read first: the writing access makes the node's slots
+                    // when it has none, which would need memory.
+                    const std::optional<std::string>& named = std::as_const(node->wavesPerDev)[use.slot];
                     // The text held the name before the copy's, and an
                     // assignment never shrinks its room: no memory needed.
                     if (named && *named == copyName) {
-                        named->assign(name);
+                        node->wavesPerDev[use.slot]->assign(name);
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "support/ThreadSpareVector.hpp"
 
+#include "../alloc_failure/AllocationProbe.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +10,15 @@
 namespace velora {
 namespace {
 
-// Each test runs on a thread of its own, so that it starts with nothing kept.
+// Each test runs on a thread of its own, so that it starts with nothing kept;
+// the thread has its state, as one that compiles has.
 template <class Body>
 void onFreshThread(Body body)
 {
-    std::thread(body).join();
+    std::thread([&body] {
+        ThreadState::current();
+        body();
+    }).join();
 }
 
 // Kept in a part of the thread's state that nothing else on the test's fresh
@@ -77,6 +83,26 @@ TEST(ThreadSpareVector, ThreadsKeepTheirOwn)
         std::vector<std::string> gone(kFrom);
         Spare::keep(gone);
         onFreshThread([] { EXPECT_EQ(Spare::take(10).capacity(), 0u); });
+        EXPECT_GE(Spare::take(10).capacity(), kFrom);
+    });
+}
+
+// Owners keep their storage from destructors: on a thread whose holder for
+// it is not made yet, a lack of memory leaves the storage to be freed.
+TEST(ThreadSpareVector, KeepingWithoutMemoryForTheHolderLeavesTheStorage)
+{
+    onFreshThread([] {
+        std::vector<std::string> gone(kFrom);
+        const auto tried = testing_support::allocationsTriedWithoutMemory([&gone] { Spare::keep(gone); });
+        if (!tried) {
+            GTEST_SKIP() << "the address sanitizer brings its own allocator";
+        }
+        EXPECT_GE(*tried, 1);
+        EXPECT_EQ(gone.capacity(), kFrom);
+        EXPECT_EQ(Spare::take(10).capacity(), 0u);
+        // With memory, the holder is made and keeps it.
+        Spare::keep(gone);
+        EXPECT_EQ(gone.capacity(), 0u);
         EXPECT_GE(Spare::take(10).capacity(), kFrom);
     });
 }
