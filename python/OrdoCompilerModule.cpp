@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <exception>
+#include <new>
 #include <string>
 
 namespace py = pybind11;
@@ -27,12 +28,20 @@ void initialiseModule(py::module_& module)
 
 extern "C" PYBIND11_EXPORT PyObject* PyInit__ordo_compiler()
 {
-    const std::string builtFor = std::to_string(PY_MAJOR_VERSION) + "." + std::to_string(PY_MINOR_VERSION);
-    if (const auto mismatch = velora::pythonVersionMismatch(builtFor, Py_GetVersion())) {
-        PyErr_SetString(PyExc_ImportError, mismatch->c_str());
+    // An exception must not leave through the interpreter's C frames.
+    try {
+        const std::string builtFor = std::to_string(PY_MAJOR_VERSION) + "." + std::to_string(PY_MINOR_VERSION);
+        if (const auto mismatch = velora::pythonVersionMismatch(builtFor, Py_GetVersion())) {
+            PyErr_SetString(PyExc_ImportError, mismatch->c_str());
+            return nullptr;
+        }
+        py::detail::get_internals();
+    } catch (const std::bad_alloc&) {
+        return PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_ImportError, e.what());
         return nullptr;
     }
-    py::detail::get_internals();
 
     static PyModuleDef definition{};
     py::module_ module;

@@ -136,8 +136,19 @@ const MnemonicRow* findRow(uint32_t command)
     return rowsByWord().find(command);
 }
 
-// Built at load time, like the other tables, so that lookups never race.
-const bool kTablesBuilt = (mnemonicTable(), lookupMnemonic(0), true);
+// Built at load time, like the other tables, so that the first compile
+// finds them ready. Without memory then, the first use builds them (a local
+// static whose construction failed is tried again): a throw here would end
+// the process that loads the library.
+[[maybe_unused]] const bool kTablesBuilt = [] {
+    try {
+        mnemonicTable();
+        lookupMnemonic(0);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}();
 
 }  // namespace
 

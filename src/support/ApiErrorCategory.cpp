@@ -85,8 +85,17 @@ const std::string& unknownCodeText()
     return *text;
 }
 
-// Build the tables while the module loads, so later reads need no locking.
-[[maybe_unused]] const bool kApiTextsLoaded = (apiErrorTexts(), unknownCodeText(), true);
+// Build the tables while the module loads; without memory then, on first
+// use (a throw here would end the process that loads the library).
+[[maybe_unused]] const bool kApiTextsLoaded = [] {
+    try {
+        apiErrorTexts();
+        unknownCodeText();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}();
 
 ErrorKind kindOfApiCode(int code) noexcept
 {

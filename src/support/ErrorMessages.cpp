@@ -18,8 +18,17 @@ const std::map<int, std::string>& ErrorMessages::catalogue()
 }
 
 namespace {
-// Fill the table at load time, before any compile can start.
-[[maybe_unused]] const bool kCatalogueLoaded = (ErrorMessages::text(msg::kCommandWithoutValidRegister), true);
+// Fill the table at load time, before any compile can start; without memory
+// then, on first use (a throw here would end the process that loads the
+// library).
+[[maybe_unused]] const bool kCatalogueLoaded = [] {
+    try {
+        ErrorMessages::text(msg::kCommandWithoutValidRegister);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}();
 }  // namespace
 
 const std::string& ErrorMessages::text(int id)
