@@ -74,7 +74,15 @@ std::string optionsToText(const py::object& options)
 
 [[noreturn]] void raise(PyObject* type, const char* text)
 {
-    PyErr_SetString(type, text);
+    // PyErr_SetString would raise `type` without its text when the text
+    // finds no memory; that is a MemoryError.
+    PyObject* message = PyUnicode_FromString(text);
+    if (message == nullptr && PyErr_ExceptionMatches(PyExc_MemoryError)) {
+        throw py::error_already_set();
+    }
+    PyErr_Clear();
+    PyErr_SetObject(type, message);
+    Py_XDECREF(message);
     throw py::error_already_set();
 }
 
