@@ -113,6 +113,20 @@ PROGRAMS = {
         "var r = getUserReg(1);\n"
         "for (cvar i = 0; i < 3; i++) { wave x = sine(32, 1, i, 1); playWave(x); }\n"
         "setUserReg(3, r + 4);\nwaitWave();", "LUNDEB4", {}),
+    # Graph nodes with more than one link, freed when the compile ends.
+    "a run-time loop": (
+        "var s = 0;\nfor (var i = 0; i < 10; i++) { s += i; }\nwave w = ones(64);\nplayWave(w);\n", "MELKA", {}),
+    "a run-time switch": (
+        "var k = getUserReg(2);\nswitch (k) {\n  case 0:\n    playWave(ones(32));\n  case 1:\n"
+        "    playWave(zeros(48));\n  default:\n    wait(10);\n}\n", "MELKA", {}),
+    "a run-time branch": (
+        "var a = getUserReg(0);\nif (a > 3) {\n  playWave(sine(64, 1, 0, 2));\n} else {\n"
+        "  playWave(ramp(64, 0, 1));\n  a += 2;\n}\nsetUserReg(1, a);\n", "MELKA", {}),
+    "run-time calls in loops and branches": (
+        "var twice(var x) { return x * 2; }\n"
+        "void step(var n) { if (n > 2) { playWave(ones(32)); } else { setUserReg(2, twice(n)); } }\n"
+        "var r = getUserReg(1);\nwhile (r < 10) { step(r); r += 1; }\n"
+        "do { step(r); r -= 1; } while (r > 0);\nrepeat (3) { step(r); }\n", "LUNDEB4", {}),
     # Deeper than the parser's first stacks hold.
     "parser stacks": ("const c = " + "(" * 450 + "1" + ")" * 450 + ";\nsetUserReg(1, c);", "LUNDEB4", {}),
     "scanner and image writer": (
@@ -120,6 +134,9 @@ PROGRAMS = {
         'wave w = ones(64);\nw[2] = 0.5;\nplayWave(w);\nsetUserReg(1, a);\ninfo(s);', "VESKA8",
         {"samplerate": 2.4e9}),
 }
+
+
+EXAMPLES = pathlib.Path(__file__).resolve().parent.parent.parent / "examples"
 
 
 # Programs whose messages must come whole out of every compile that does not
@@ -137,6 +154,15 @@ WHOLE_MESSAGES = {
         "Warning (line: 1): rect has a higher amplitude"),
     "a message the program formats": (
         'info("%d waves of %s at %f", 3, "one", 0.5);', "MELKA", "Info: 3 waves of one at 0.500000"),
+    # Each argument longer than the ones before, so that each needs memory of
+    # its own (the clean outcome's piece is its start, the walk compares all).
+    "a message whose every argument needs memory": (
+        'info("%%d|%%s|%%s|%%s", 3, "%s", "%s", "%s");' % ("a" * 20, "b" * 200, "c" * 2000), "MELKA",
+        "Info: 3|" + "a" * 20 + "|" + "b" * 100),
+    "a catalogue message whose every argument needs memory": (
+        "void f%s(%s) {}\nf%s(%s);" % ("x" * 300, ", ".join("const p%d" % i for i in range(400)), "x" * 300,
+                                       ", ".join(["1"] * 400)),
+        "MELKA", "Warning (line: 1): function 'void f" + "x" * 100),
     "a program too long for the device": (
         "cvar i;\ncvar j;\nfor (i = 0; i < 7; i++) { for (j = 0; j < 21; j++) { setUserReg(1, 2); } }", "MELKA",
         "has 1035 instructions, maximum is 1024"),
@@ -178,6 +204,14 @@ modes = pytest.mark.parametrize("mode", ["once", "from then on"])
 def test_every_failed_allocation_is_memory_error_and_leaves_nothing(name, mode):
     code, devtype, kwargs = PROGRAMS[name]
     result = walk(code, devtype, kwargs, mode)
+    assert result["clean"].startswith("image "), result["clean"]
+
+
+@modes
+@pytest.mark.parametrize("path", sorted(EXAMPLES.glob("*.ordo")), ids=lambda path: path.name)
+def test_every_failed_allocation_of_an_example_is_memory_error_and_leaves_nothing(path, mode):
+    result = walk(path.read_text(), "VESKA8",
+                  dict(samplerate=2.4e9, wavepath=str(EXAMPLES / "waves"), waveforms=None), mode)
     assert result["clean"].startswith("image "), result["clean"]
 
 
