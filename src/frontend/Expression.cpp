@@ -14,19 +14,25 @@ namespace velora {
 
 namespace {
 
-constexpr std::array<const char*, 13> kKindNames = {
+// Sized by their lists; each must name every enumerator, the last one
+// included, which the checks below hold them to.
+constexpr auto kKindNames = std::to_array<const char*>({
     "eCOMMAND",  "eFUNCTION", "eFUNCTIONCALL", "eVARIABLE", "eOPERATOR",     "eARRAY", "eARGLIST",
     "eDECLLIST", "ePARAMLIST", "eSTMTLIST",    "eLABEL",    "eVARIABLETYPE", "eVALUE",
-};
+});
 
-constexpr std::array<const char*, 17> kCommandNames = {
+constexpr auto kCommandNames = std::to_array<const char*>({
     "eIF",       "eIFELSE",   "eSWITCH", "eCASE",   "eFOR", "eWHILE", "eDOWHILE", "eREPEAT", "eCONDEXPR",
     "eCONTINUE", "eBREAK",    "eRETURN", "eNEG",    "ePOS", "eINV",   "eNOT",     "eNOCMD",
-};
+});
 
-constexpr std::array<const char*, 22> kOperatorSymbols = {
+constexpr auto kOperatorSymbols = std::to_array<const char*>({
     "+", "-", "*", "/", "%", ">>", "<<", ">", "<", "<=", ">=", "==", "!=", "++", "--", "&", "|", "^", "&&", "||", "=", "",
-};
+});
+
+static_assert(kKindNames.size() == static_cast<std::size_t>(ExpressionKind::eVALUE) + 1);
+static_assert(kCommandNames.size() == static_cast<std::size_t>(ExpressionCommand::eNOCMD) + 1);
+static_assert(kOperatorSymbols.size() == static_cast<std::size_t>(ExpressionOperator::eNONE) + 1);
 
 template <std::size_t N>
 std::string nameAt(const std::array<const char*, N>& names, int32_t index)

@@ -27,7 +27,7 @@ enum class ExpressionKind : int8_t {
     eSTMTLIST = 9,
     eLABEL = 10,  // never built by the parser
     eVARIABLETYPE = 11,
-    eVALUE = 12,
+    eVALUE = 12,  // the last: Expression.cpp names each kind up to it
 };
 
 enum class ExpressionCommand : int8_t {
@@ -47,7 +47,7 @@ enum class ExpressionCommand : int8_t {
     ePOS = 13,  // unary plus
     eINV = 14,  // bitwise not
     eNOT = 15,  // logical not
-    eNOCMD = 16,
+    eNOCMD = 16,  // the last: Expression.cpp names each command up to it
 };
 
 enum class ExpressionOperator : int8_t {
@@ -72,7 +72,7 @@ enum class ExpressionOperator : int8_t {
     eLOGICALAND = 18,   // &&
     eLOGICALOR = 19,    // ||
     eASSIGN = 20,       // =
-    eNONE = 21,
+    eNONE = 21,  // the last: Expression.cpp gives each operator its text up to it
 };
 
 class Expression;

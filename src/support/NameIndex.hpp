@@ -1,7 +1,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -29,6 +31,10 @@ public:
     }
 
     void add(std::string_view name, Value value) { byName_.emplace(name, value); }
+    // A temporary string would leave the index a dangling key.
+    template <class Text>
+        requires std::is_same_v<std::remove_cvref_t<Text>, std::string> && (!std::is_lvalue_reference_v<Text>)
+    void add(Text&& name, Value value) = delete;
 
     // The value entered under a name, or null.
     const Value* find(std::string_view name) const

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velora {
@@ -15,6 +17,18 @@ struct Row {
 
 // A registry that lists one name twice, as an alias table may.
 const std::vector<Row> kRows{{"play", 1}, {"wait", 2}, {"play", 3}, {"", 4}};
+
+// The index keeps views: names that outlive it are taken, a temporary
+// string, which would leave a dangling key, is refused when compiled.
+template <class Name>
+concept Addable = requires(NameIndex<int>& index, Name&& name) { index.add(std::forward<Name>(name), 1); };
+static_assert(Addable<const char (&)[5]>);
+static_assert(Addable<const std::string&>);
+static_assert(Addable<std::string&>);
+static_assert(Addable<std::string_view>);
+static_assert(!Addable<std::string>);
+static_assert(!Addable<std::string&&>);
+static_assert(!Addable<const std::string&&>);
 
 TEST(NameIndexTest, RowsAreFoundByNameAndTheFirstRowOfANameWins)
 {
