@@ -50,11 +50,12 @@ inline const PrivateFolder& privateFolder()
     return folder;
 }
 
-// Compile settings that keep a compile inside the private folder: the
-// user's folders (the default wave folder and the settings file that names
-// it) are looked up under it, and the wave folder is the private folder, all
-// of whose files are loaded when `loadWaves` is set.
-inline std::string confinedCompileSettings(bool loadWaves)
+// The JSON members of the compile settings that keep a compile inside the
+// private folder: the user's folders (the default wave folder and the
+// settings file that names it) are looked up under it, and the wave folder
+// is the private folder, all of whose files are loaded when `loadWaves` is
+// set.
+inline std::string confinedSettingMembers(bool loadWaves)
 {
     const std::string folder = privateFolder().path().string();
     if (::setenv("HOME", folder.c_str(), 1) != 0 || ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1) != 0) {
@@ -66,11 +67,11 @@ inline std::string confinedCompileSettings(bool loadWaves)
             std::abort();
         }
     }
-    std::string settings = "{\"wavepath\":\"" + folder + "\"";
+    std::string members = "\"wavepath\":\"" + folder + "\"";
     if (loadWaves) {
-        settings += ",\"waveforms\":null";
+        members += ",\"waveforms\":null";
     }
-    return settings + "}";
+    return members;
 }
 
 }  // namespace velora::fuzz
