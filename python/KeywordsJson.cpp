@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace py = pybind11;
@@ -128,31 +129,107 @@ std::optional<std::string> plainKeywordsJson(const py::kwargs& kwargs)
 
 namespace {
 
-// json.<name>(argument): the module's import and the call run Python code
-// (the mapping methods, conversions and representations of the caller's
-// values among them).
-PythonResult callJson(const char* name, PyObject* argument)
+// JSONEncoder.default of Python's json module: a value the encoder cannot
+// write is a TypeError that names its class. Plain C API, with nothing that
+// drops a reference as it unwinds: a thread the interpreter ends in the
+// caller's code that the attribute reads may run unwinds through this frame
+// (PythonCall.hpp).
+PyObject* notSerializable(PyObject* /*self*/, PyObject* value)
 {
-    const PythonResult json = callPythonOrThrow([] { return PyImport_ImportModule("json"); });
-    const PythonResult function = callPythonOrThrow([&] { return PyObject_GetAttrString(json.ptr(), name); });
-    return callPythonOrThrow([&] { return PyObject_CallOneArg(function.ptr(), argument); });
+    PyObject* type = PyObject_GetAttrString(value, "__class__");
+    if (type == nullptr) {
+        return nullptr;
+    }
+    PyObject* name = PyObject_GetAttrString(type, "__name__");
+    Py_DECREF(type);
+    if (name == nullptr) {
+        return nullptr;
+    }
+    // As an f-string formats the name.
+    PyObject* nameText = PyObject_Format(name, nullptr);
+    Py_DECREF(name);
+    if (nameText == nullptr) {
+        return nullptr;
+    }
+    PyObject* message = PyUnicode_FromFormat("Object of type %U is not JSON serializable", nameText);
+    Py_DECREF(nameText);
+    if (message != nullptr) {
+        PyErr_SetObject(PyExc_TypeError, message);
+        Py_DECREF(message);
+    }
+    return nullptr;
 }
+
+PyMethodDef notSerializableDefinition{"default", notSerializable, METH_O, nullptr};
+
+// What json.dumps builds its encoder from, with its default settings: the C
+// encoder, its ASCII string writer, JSONEncoder.default and the separators.
+// Taken at the module's import and never released: a compile imports no
+// module (see prepareKeywordsJson), and the objects outlive the interpreter
+// for a thread still inside an encode when it ends.
+struct JsonEncoderParts {
+    PyObject* makeEncoder;
+    PyObject* writeString;
+    PyObject* notSerializable;
+    PyObject* keySeparator;
+    PyObject* itemSeparator;
+    PyObject* noText;
+};
+
+const JsonEncoderParts* encoderParts = nullptr;
 
 }  // namespace
 
+void prepareKeywordsJson()
+{
+    if (encoderParts != nullptr) {
+        return;
+    }
+    const py::module_ accelerator = py::module_::import("_json");
+    py::object makeEncoder = accelerator.attr("make_encoder");
+    py::object writeString = accelerator.attr("encode_basestring_ascii");
+    auto notSerializableFunction =
+        py::reinterpret_steal<py::object>(PyCFunction_New(&notSerializableDefinition, nullptr));
+    if (!notSerializableFunction) {
+        throw py::error_already_set();
+    }
+    encoderParts = new JsonEncoderParts{makeEncoder.release().ptr(),
+                                        writeString.release().ptr(),
+                                        notSerializableFunction.release().ptr(),
+                                        py::str(": ").release().ptr(),
+                                        py::str(", ").release().ptr(),
+                                        py::str("").release().ptr()};
+}
+
 std::string keywordsJsonThroughPython(const py::kwargs& kwargs)
 {
-    return callJson("dumps", kwargs.ptr()).handle().cast<std::string>();
+    const JsonEncoderParts& parts = *encoderParts;
+    // A new encoder for each text, as json.dumps makes: the markers of
+    // the containers being written are its own, and a failed encode may
+    // leave some behind.
+    const PythonResult markers = callPythonOrThrow([] { return PyDict_New(); });
+    const PythonResult encoder = callPythonOrThrow([&] {
+        return PyObject_CallFunctionObjArgs(parts.makeEncoder, markers.ptr(), parts.notSerializable,
+                                            parts.writeString, Py_None, parts.keySeparator, parts.itemSeparator,
+                                            Py_False, Py_False, Py_True, nullptr);
+    });
+    // The encoder runs the caller's code: mapping methods, conversions.
+    const PythonResult chunks =
+        callPythonOrThrow([&] { return PyObject_CallFunction(encoder.ptr(), "On", kwargs.ptr(), Py_ssize_t{0}); });
+    const PythonResult text = callPythonOrThrow([&] { return PyUnicode_Join(parts.noText, chunks.ptr()); });
+    return text.handle().cast<std::string>();
 }
 
 py::dict extraDict(const std::string& report, uint64_t maxElfSize)
 {
     PyObject* messages = PyUnicode_DecodeUTF8(report.data(), static_cast<Py_ssize_t>(report.size()), nullptr);
     if (messages == nullptr) {
-        // A report that is no UTF-8 fails as reading its JSON text does.
+        // A report that is no UTF-8 fails as reading its JSON text does:
+        // the text holds the report's bytes as they are, so it is no UTF-8
+        // either, and making it a str raises.
         PyErr_Clear();
         const py::str text(makeExtraJson(report, maxElfSize));
-        return py::reinterpret_borrow<py::dict>(callJson("loads", text.ptr()).handle());
+        throw std::runtime_error("Internal compiler error: a report that is no UTF-8 has a JSON text that is");
     }
     py::dict extra;
     extra["messages"] = py::reinterpret_steal<py::str>(messages);

@@ -15,7 +15,15 @@ namespace velora {
 // keywordsJsonThroughPython handles.
 std::optional<std::string> plainKeywordsJson(const pybind11::kwargs& kwargs);
 
-// json.dumps of the keyword arguments, with its result or its exception.
+// Takes what keywordsJsonThroughPython writes with, at the module's import.
+// A compile imports no module: a daemon thread inside an import as the
+// interpreter ends may take the interpreter's import lock after the ending
+// thread freed it, which corrupts the heap (docs/architecture.md).
+void prepareKeywordsJson();
+
+// The keyword arguments as json.dumps writes them, with its result or its
+// exception: the same C encoder with the same settings, and the same error
+// for a value it cannot write.
 std::string keywordsJsonThroughPython(const pybind11::kwargs& kwargs);
 
 // The compile's extra output as a dict: {"messages": report, "maxelfsize":

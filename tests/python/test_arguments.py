@@ -1,4 +1,5 @@
 """What compile_ordo refuses before compiling, with the exception a user sees."""
+import json
 import math
 
 import pytest
@@ -124,9 +125,41 @@ def test_options_str_failure_propagates(compile_ordo):
         compile_ordo("", "MELKA", Unprintable())
 
 
-def test_keyword_value_that_json_cannot_write(compile_ordo):
-    with pytest.raises(TypeError, match="not JSON serializable"):
-        compile_ordo("", "MELKA", filename=object())
+class _NoClass:
+    @property
+    def __class__(self):
+        raise KeyError("no class")
+
+
+class _FailingItems(dict):
+    def items(self):
+        raise LookupError("no items")
+
+
+def _looped():
+    looped = []
+    looped.append(looped)
+    return looped
+
+
+# Keyword values that Python's json module cannot write fail as json.dumps
+# fails on them, with its exception and message, also where the caller's
+# own code raises.
+@pytest.mark.parametrize("kwargs", [
+    {"filename": object()},
+    {"other": {1, 2}},
+    {"other": [b"bytes"]},
+    {"other": {(1,): 2}},
+    {"other": _looped()},
+    {"other": _NoClass()},
+    {"other": _FailingItems(a=1)},
+], ids=["object", "set", "bytes", "tuple key", "circular", "class fails", "items fail"])
+def test_keyword_value_that_json_cannot_write(compile_ordo, kwargs):
+    with pytest.raises(Exception) as expected:
+        json.dumps(kwargs)
+    with pytest.raises(Exception) as error:
+        compile_ordo("", "MELKA", **kwargs)
+    assert (type(error.value), str(error.value)) == (type(expected.value), str(expected.value))
 
 
 class _Text(str):

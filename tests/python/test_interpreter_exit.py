@@ -2,11 +2,27 @@
 interpreter then finalizes under them, and the process must end as it would
 for any other extension (exit status 0, nothing on stderr). Each case runs in
 a child interpreter, so a crash at exit shows as its status and its stderr."""
+import os
 import subprocess
 import sys
 import textwrap
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
+
+
+def failed_children(runs, command, expected_status=lambda run: 0, parallel=None):
+    """Runs a child for each of `runs`, side by side, and describes those
+    that ended with another status than expected or wrote to stderr. The
+    timeout only guards a hang."""
+    def outcome(run):
+        child = subprocess.run(command(run), capture_output=True, text=True, timeout=300)
+        if child.returncode == expected_status(run) and not child.stderr:
+            return None
+        return f"{run}: status {child.returncode} (expected {expected_status(run)}): {child.stderr[-600:]}"
+
+    with ThreadPoolExecutor(parallel or len(runs)) as pool:
+        return [failure for failure in pool.map(outcome, runs) if failure]
 
 # Programs that between them read the tables built once per process (the
 # predefined names, the math functions, the built-ins, the wave generator,
@@ -65,30 +81,19 @@ def test_interpreter_ends_cleanly_while_daemon_threads_compile(threads, tmp_path
     # The children run side by side: each ends after its delay, and the whole
     # set takes about as long as the slowest start-up and exit.
     runs = [(delay, seed) for delay in DELAYS_MS for seed in range(REPEATS)]
-    children = [subprocess.Popen([sys.executable, "-c", CHILD, str(threads), str(delay), str(seed), str(tmp_path)],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-                for delay, seed in runs]
-    failures = []
-    for (delay, seed), child in zip(runs, children):
-        try:
-            _, err = child.communicate(timeout=300)
-        finally:
-            child.kill()
-            child.wait()
-        if child.returncode != 0 or err:
-            failures.append(f"delay {delay} ms, seed {seed}: status {child.returncode}: {err[-600:]}")
-    assert not failures, f"{len(failures)} of {len(runs)} runs:\n" + "\n".join(failures)
+    failures = failed_children(runs, lambda run: [sys.executable, "-c", CHILD, str(threads), *map(str, run),
+                                                  str(tmp_path)])
+    assert not failures, f"{len(failures)} of {len(runs)} runs (delay ms, seed):\n" + "\n".join(failures)
 
 
 # The caller's own Python code, run by the call before the compile (str() of
-# the options and keywords, iterating the options, json.dumps of keyword
-# values that are not plain, reading the index): each sleeps, so that the
-# interpreter often ends while a thread is in it. The script asks for its
-# exit status. It imports json itself: the interpreter may crash on its own
-# when a daemon thread is still importing a module as it ends, with or
-# without this module.
+# the options and keywords, iterating the options, the JSON encoder's
+# reading of keyword values that are not plain, reading the index): each
+# sleeps, so that the interpreter often ends while a thread is in it. The
+# script asks for its exit status, and imports nothing after the start:
+# should a call import a module, its first calls would do so in the daemon
+# threads, just as the interpreter may end.
 CALLERS_CODE_CHILD = textwrap.dedent(r'''
-    import json
     import sys
     import threading
     import time
@@ -151,20 +156,73 @@ CALLERS_CODE_CASES = ["options iteration", "keyword items", "index", "options st
 CALLERS_CODE_DELAYS_MS = [0, 2, 5, 20, 50, 95]
 
 
+def callers_code_child(case, threads, delay_ms, status):
+    return [sys.executable, "-c", CALLERS_CODE_CHILD, case, str(threads), str(delay_ms), str(status)]
+
+
 @pytest.mark.parametrize("threads", [1, 4, 16])
 @pytest.mark.parametrize("case", CALLERS_CODE_CASES)
 def test_interpreter_ends_cleanly_while_daemon_threads_run_the_callers_code(case, threads):
     runs = [(delay, status) for delay in CALLERS_CODE_DELAYS_MS for status in (0, 3)]
-    children = [subprocess.Popen([sys.executable, "-c", CALLERS_CODE_CHILD, case, str(threads), str(delay),
-                                  str(status)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-                for delay, status in runs]
-    failures = []
-    for (delay, status), child in zip(runs, children):
+    failures = failed_children(runs, lambda run: callers_code_child(case, threads, *run), lambda run: run[1])
+    assert not failures, f"{len(failures)} of {len(runs)} runs (delay ms, status):\n" + "\n".join(failures)
+
+
+# A daemon thread inside an import as the interpreter ends may take the
+# interpreter's import lock after the ending thread freed it (CPython 3.11,
+# with or without this module), which corrupts the heap or dereferences
+# null. A compile must therefore import nothing, even the first compile of a
+# process, for any argument: the JSON text of keyword values that are not
+# plain once imported json in the compiling thread.
+NO_IMPORT_CHILD = textwrap.dedent(r'''
+    import sys
+    import _ordo_compiler
+
+    class Items(dict):
+        def items(self):
+            return super().items()
+
+    class Index:
+        def __index__(self):
+            return 0
+
+    looped = []
+    looped.append(looped)
+    calls = [
+        ("var x = 1;\n", "MELKA", "", 0, {"other": Items(a=1)}),
+        ("var x = 1;\n", "VESKA8", iter(["ME"]), Index(), {"samplerate": type("Rate", (float,), {})(2.4e9)}),
+        ("var x = 1;\n", "MELKA", "", 0, {"other": [1, (2.5, None), {"k": "\u00e9"}, {3: True}]}),
+        ("var x = 1;\n", "MELKA", "", 0, {"samplerate": float("nan"), "other": [2 ** 70]}),
+        ("var x = 1;\n", "MELKA", "", 0, {"other": object()}),
+        ("var x = 1;\n", "MELKA", "", 0, {"other": {(1,): 2}}),
+        ("var x = 1;\n", "MELKA", "", 0, {"other": looped}),
+        ("var x = undefinedName;\n", "MELKA", "", 0, {"other": Items()}),
+    ]
+    before = set(sys.modules)
+    for code, devtype, options, index, kwargs in calls:
         try:
-            _, err = child.communicate(timeout=300)
-        finally:
-            child.kill()
-            child.wait()
-        if child.returncode != status or err:
-            failures.append(f"delay {delay} ms: status {child.returncode} (asked {status}): {err[-600:]}")
-    assert not failures, f"{len(failures)} of {len(runs)} runs:\n" + "\n".join(failures)
+            _ordo_compiler.compile_ordo(code, devtype, options, index, **kwargs)
+        except (RuntimeError, TypeError, ValueError):
+            pass
+    print(" ".join(sorted(set(sys.modules) - before)))
+''')
+
+
+def test_a_compile_imports_no_module():
+    child = subprocess.run([sys.executable, "-c", NO_IMPORT_CHILD], capture_output=True, text=True, timeout=300)
+    assert (child.returncode, child.stderr) == (0, "")
+    assert child.stdout.split() == []
+
+
+# Four threads whose keyword values make the call write them through the
+# JSON encoder, and whose items() sleeps, while the interpreter ends at any
+# time from the first compiles on. A few hundred runs side by side; by hand,
+# many thousands on a loaded machine.
+KEYWORD_ITEMS_RUNS = 300
+
+
+def test_interpreter_ends_cleanly_while_daemon_threads_write_keyword_items():
+    delays_ms = [run % 96 for run in range(KEYWORD_ITEMS_RUNS)]
+    failures = failed_children(delays_ms, lambda delay: callers_code_child("keyword items", 4, delay, 0),
+                               parallel=os.cpu_count())
+    assert not failures, f"{len(failures)} of {len(delays_ms)} runs (delay ms):\n" + "\n".join(failures)
