@@ -224,6 +224,10 @@ py::dict extraDict(const std::string& report, uint64_t maxElfSize)
 {
     PyObject* messages = PyUnicode_DecodeUTF8(report.data(), static_cast<Py_ssize_t>(report.size()), nullptr);
     if (messages == nullptr) {
+        if (!PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
+            // No memory for the text.
+            throw py::error_already_set();
+        }
         // A report that is no UTF-8 fails as reading its JSON text does:
         // the text holds the report's bytes as they are, so it is no UTF-8
         // either, and making it a str raises.
