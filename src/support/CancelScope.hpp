@@ -186,29 +186,23 @@ void pushBackCancellable(std::vector<T>& to, T&& value)
     to.push_back(std::move(value));
 }
 
-// Room in a hash map of nodes (std::unordered_map) for `count` entries. A
-// map that lacks it grows to at least twice its size, as it would by
-// itself, but a large one grows into a fresh map of that room, its nodes
-// moved over kCancelStride at a time (moving a node allocates nothing),
-// asking between pieces: a rehash moves every node without asking, a tenth
-// of a second for a few hundred thousand. A stop during the move leaves the
-// nodes moved so far out of the map, kept with the fresh one until after
-// the stop, so it suits maps that a stop discards, which nothing reads
-// again (a stop runs no undo of a pass, frontend/UndoStack.hpp).
+// Nodes of a hash map that a rehash moves without asking: a node relinked
+// in a large table costs a cache miss, so ten milliseconds at most.
+inline constexpr std::size_t kRehashedAtOnce = std::size_t{1} << 16;
+
+namespace detail {
+
+// The growth of reserveCancellable below, out of line: the question comes
+// before every entry a large table takes, the growth seldom.
 template <typename Map>
-    requires requires(Map& map) { map.insert(map.extract(map.begin())); }
-void reserveCancellable(Map& map, std::size_t count)
+[[gnu::noinline]] void growHashMapCancellable(Map& map, std::size_t count)
 {
-    if (static_cast<double>(count) < static_cast<double>(map.bucket_count()) * map.max_load_factor()) {
-        return;
-    }
-    const std::size_t room = std::max(count, 2 * map.size());
-    if (map.size() < kCancelStride) {
-        map.reserve(room);
+    if (map.size() < kRehashedAtOnce) {
+        map.reserve(std::max(count, 2 * map.size()));
         return;
     }
     Map grown(0, map.hash_function(), map.key_eq(), map.get_allocator());
-    grown.reserve(room);
+    grown.reserve(std::max(count, 4 * map.size()));
     try {
         forEachCancellablePiece(
             map.size(),
@@ -223,6 +217,28 @@ void reserveCancellable(Map& map, std::size_t count)
         throw;
     }
     map.swap(grown);
+}
+
+}  // namespace detail
+
+// Room in a hash map of nodes (std::unordered_map) for `count` entries. A
+// map that lacks it grows to at least twice its size, as it would by
+// itself; beyond kRehashedAtOnce nodes (a rehash of a few hundred thousand
+// takes a tenth of a second) it grows into a fresh map instead, its nodes
+// moved over kCancelStride at a time (moving a node allocates nothing),
+// asking between pieces. A moved node costs several times a relink, as its
+// key is hashed again: such a map grows fourfold, so that it moves seldom.
+// A stop during the move leaves the nodes moved so far out of the map, kept
+// with the fresh one until after the stop, so it suits maps that a stop
+// discards, which nothing reads again (a stop runs no undo of a pass,
+// frontend/UndoStack.hpp).
+template <typename Map>
+    requires requires(Map& map) { map.insert(map.extract(map.begin())); }
+void reserveCancellable(Map& map, std::size_t count)
+{
+    if (static_cast<double>(count) >= static_cast<double>(map.bucket_count()) * map.max_load_factor()) {
+        detail::growHashMapCancellable(map, count);
+    }
 }
 
 // `count` copies of `value`, made piece by piece.

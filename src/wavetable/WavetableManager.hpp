@@ -79,9 +79,9 @@ public:
 
     // Whole or not at all: a wave that cannot be entered in every look-up
     // leaves none, and the undo of a pass takes back only a wave it added.
-    // The table and its look-ups grow asking to stop (reserveCancellable),
-    // before anything changes: a table of many waves moves hundreds of
-    // thousands of entries when it grows.
+    // The table and its look-ups grow asking to stop (reserveCancellable):
+    // a table of many waves moves hundreds of thousands of entries when it
+    // grows.
     void add(std::shared_ptr<T> wave)
     {
         const auto position = static_cast<int32_t>(waveforms.size());
@@ -89,10 +89,6 @@ public:
             reserveCancellable(waveforms, std::max<std::size_t>(16, 2 * waveforms.size()));
         }
         reserveCancellable(nameToIndex, nameToIndex.size() + 1);
-        if constexpr (kFront) {
-            reserveCancellable(generatorCalls_, generatorCalls_.size() + 1);
-            reserveCancellable(sourceChanged_, sourceChanged_.size() + wave->argumentValues.size());
-        }
         const bool named = nameToIndex.emplace(wave->name, position).second;
         try {
             if (!named) {
@@ -100,9 +96,11 @@ public:
             }
             if constexpr (kFront) {
                 if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
+                    reserveCancellable(generatorCalls_, generatorCalls_.size() + 1);
                     generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
                     for (const Value& argument : wave->argumentValues) {
                         if (argument.type() == ValueType::eSTRING) {
+                            reserveCancellable(sourceChanged_, sourceChanged_.size() + 1);
                             sourceChanged_.try_emplace(argument.text(), 0);
                         }
                     }

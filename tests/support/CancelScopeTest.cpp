@@ -101,22 +101,35 @@ bool lacksRoom(const Numbers& map, std::size_t more)
 
 // A hash map of hundreds of thousands of waves moves every node when it
 // rehashes: a large one grows into fresh room a piece of nodes at a time,
-// asking between pieces, and keeps every entry; a small one grows by itself.
+// asking between pieces, and keeps every entry; a smaller one grows by
+// itself.
 TEST(ReserveCancellable, GrowingALargeHashMapAsksBetweenPiecesAndKeepsEveryEntry)
 {
     auto hook = std::make_shared<CountingHook>();
     const CancelScope scope(hook);
+    const int large = static_cast<int>(kRehashedAtOnce);
     const int stride = static_cast<int>(kCancelStride);
-    for (const int count : {0, 5, stride - 1, 4 * stride + 3}) {
-        SCOPED_TRACE(count);
-        Numbers map = numbers(count);
+    struct Case {
+        int count;
+        int64_t polls;
+        // Room after the growth, in entries held.
+        int room;
+    };
+    const Case cases[] = {
+        {0, 0, 1},
+        {5, 0, 2},
+        {large - 1, 0, 2},
+        {large + 3 * stride + 7, (large + 3 * stride + 7 + stride - 1) / stride - 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Numbers map = numbers(c.count);
         hook->polls = 0;
         reserveCancellable(map, map.bucket_count() + 1);
-        EXPECT_EQ(hook->polls, count < stride ? 0 : (count + stride - 1) / stride - 1);
-        EXPECT_EQ(map, numbers(count));
-        // Room for as many again, so that a map grown entry by entry grows
-        // seldom; none of it taken yet.
-        EXPECT_FALSE(lacksRoom(map, static_cast<std::size_t>(count)));
+        EXPECT_EQ(hook->polls, c.polls);
+        EXPECT_EQ(map, numbers(c.count));
+        // None of the room taken yet.
+        EXPECT_FALSE(lacksRoom(map, static_cast<std::size_t>((c.room - 1) * c.count)));
 
         // Room left: nothing moves and nothing is asked.
         hook->polls = 0;
@@ -132,7 +145,7 @@ TEST(ReserveCancellable, AStopDuringTheGrowthOfAHashMapUnwindsAndKeepsTheMovedEn
 {
     std::thread([] {
         auto hook = std::make_shared<CountingHook>();
-        const int count = static_cast<int>(4 * kCancelStride);
+        const int count = static_cast<int>(kRehashedAtOnce + 4 * kCancelStride);
         Numbers map = numbers(count);
         {
             const CancelScope cancel(hook);
