@@ -70,7 +70,9 @@ void UndoStack::unwindTo(std::size_t mark) noexcept
         // would merge all at once at its next large free: merged here, a
         // piece at a time.
         if (ran != 0 && ran % kUndosPerAsk == 0) {
-            mergeFreedSmallBlocks();
+            if (ran % kUndosPerMerge == 0) {
+                mergeFreedSmallBlocks();
+            }
             if (stopAskedWhileFreeing()) {
                 abandoned_ = true;
                 dropTo(mark);

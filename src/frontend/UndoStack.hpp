@@ -53,6 +53,10 @@ public:
     // hundred microseconds of the slowest (a wave taken back with its
     // look-ups). Most passes record fewer and ask nothing.
     static constexpr std::size_t kUndosPerAsk = 64;
+    // Undos between two merges of the small blocks they freed (unwindTo): a
+    // merge costs a large request of the heap, worth it only for the blocks
+    // of many undos, and a few hundred microseconds at most.
+    static constexpr std::size_t kUndosPerMerge = 8 * kUndosPerAsk;
 
     // Runs the undos above `mark`, newest first, each destroyed after it
     // ran. Asks every kUndosPerAsk undos whether the compile is to stop
