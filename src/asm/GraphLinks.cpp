@@ -2,6 +2,7 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "support/CancelScope.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -13,6 +14,7 @@ void linkParents(std::shared_ptr<Node> root)
     // An explicit stack: generated graphs can be deeper than the call stack.
     std::deque<std::shared_ptr<Node>> stack;
     stack.push_back(std::move(root));
+    CancelCountdown ticks(kCancelStride);
     auto adopt = [&stack](const std::shared_ptr<Node>& parent, const std::shared_ptr<Node>& child) {
         if (child) {
             child->parent = parent;
@@ -20,6 +22,7 @@ void linkParents(std::shared_ptr<Node> root)
         }
     };
     while (!stack.empty()) {
+        ticks.tick();
         std::shared_ptr<Node> node = std::move(stack.back());
         stack.pop_back();
         if (!node) {
@@ -35,10 +38,13 @@ void linkParents(std::shared_ptr<Node> root)
 
 std::shared_ptr<Node> lastNextNode(std::shared_ptr<Node> node)
 {
-    while (node->next) {
-        node = node->next;
+    const std::shared_ptr<Node>* last = &node;
+    CancelCountdown ticks(kCancelStride);
+    while ((*last)->next) {
+        ticks.tick();
+        last = &(*last)->next;
     }
-    return node;
+    return *last;
 }
 
 void appendLoopBody(const std::shared_ptr<Node>& loop, const std::shared_ptr<Node>& node)

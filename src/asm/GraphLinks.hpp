@@ -13,6 +13,8 @@ class Node;
 // Gives every node reachable from root through next, branches and loop its
 // parent link; root's own parent is left alone. There is no visited set: a
 // node reached along several paths ends with the parent that reached it last.
+// Asks to stop every kCancelStride nodes (support/CancelScope.hpp), as does
+// lastNextNode: both may walk the whole program.
 void linkParents(std::shared_ptr<Node> root);
 
 // The last node of the next-link chain that starts at node (not null).

@@ -2,12 +2,14 @@
 
 #include "asm/Node.hpp"
 #include "support/LargePages.hpp"
+#include "support/ReleaseAfterStop.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace velora {
 
@@ -82,13 +84,44 @@ private:
         end_ = block + length;
     }
 
+    // The blocks after the first, newest first. A long program's nodes fill
+    // hundreds of megabytes, which take a tenth of a second to give back:
+    // they go a large page's worth at a time, asking to stop between pieces,
+    // and what a stop leaves waits for the thread's next compile
+    // (support/ReleaseAfterStop.hpp).
+    class MappedList {
+    public:
+        explicit MappedList(Mapped* newest) noexcept : newest_(newest) {}
+        MappedList(MappedList&& other) noexcept : newest_(std::exchange(other.newest_, nullptr)) {}
+        MappedList& operator=(MappedList&&) = delete;
+        ~MappedList()
+        {
+            if (newest_ != nullptr) {
+                releaseInPieces(*this, [this] { return releasePiece(); });
+            }
+        }
+
+    private:
+        bool releasePiece() noexcept
+        {
+            if (newest_ == nullptr) {
+                return false;
+            }
+            for (std::size_t freed = 0; newest_ != nullptr && freed < large_pages::kPageBytes;) {
+                Mapped* previous = newest_->previous;
+                freed += newest_->bytes;
+                large_pages::release(newest_, newest_->bytes);
+                newest_ = previous;
+            }
+            return true;
+        }
+
+        Mapped* newest_;
+    };
+
     void destroy() noexcept
     {
-        for (Mapped* block = mapped_; block != nullptr;) {
-            Mapped* previous = block->previous;
-            large_pages::release(block, block->bytes);
-            block = previous;
-        }
+        const MappedList mapped(mapped_);
         this->~Blocks();
         ::operator delete(static_cast<void*>(this));
     }

@@ -16,10 +16,11 @@ class Node;
 // faults for all the nodes of a long program.
 //
 // A node's memory is not reused when it goes: the blocks go together, when
-// the arena's owner has let go and its last node is gone. A node may outlive
-// the compile and go on any thread; it then touches nothing but the count of
-// what is still held, which is atomic; whichever of the owner and the nodes
-// (or a weak pointer to one) goes last frees the blocks.
+// the arena's owner has let go and its last node is gone, a piece at a time
+// and asking to stop between pieces (support/ReleaseAfterStop.hpp). A node
+// may outlive the compile and go on any thread; it then touches nothing but
+// the count of what is still held, which is atomic; whichever of the owner
+// and the nodes (or a weak pointer to one) goes last frees the blocks.
 // The nodes are still shared pointers (their control blocks live in the
 // arena too), so whoever holds one is unchanged.
 class NodeArena {

@@ -68,12 +68,14 @@ void AsmOptimizer::allocateRegisters(int64_t registerRange)
     }
 
     const LiveRangeLabels labels(program_);
-    std::vector<Candidate> waiting;  // registers still to be placed, ascending
+    // Registers still to be placed, ascending: one per virtual register, a
+    // million in a long program, grown asking to stop.
+    std::vector<Candidate> waiting;
     ranges.forEachRegister([&](int32_t reg, LiveRange& range) {
         ticks.tick();
         if (range.first >= 0) {
             labels.widen(range.first, range.last);
-            waiting.push_back({reg, range.first, range.last});
+            pushBackCancellable(waiting, Candidate{reg, range.first, range.last});
         }
     });
 

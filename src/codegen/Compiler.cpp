@@ -4,6 +4,7 @@
 #include "builtins/CustomFunctions.hpp"
 #include "support/AWGCompilerConfig.hpp"
 #include "support/CancelScope.hpp"
+#include "support/ReleaseAfterStop.hpp"
 #include "wavegen/WaveformGenerator.hpp"
 #include "wavetable/WavetableFront.hpp"
 
@@ -34,7 +35,12 @@ Compiler::Compiler(const AWGCompilerConfig& config, const DeviceConstants& const
     });
 }
 
-Compiler::~Compiler() = default;
+// A compile that fails after its program list is built (the optimiser
+// out of registers) frees the list here, asking as releaseProgram does.
+Compiler::~Compiler()
+{
+    releaseInPieces(program);
+}
 
 Reporter Compiler::warningAtCurrentLine()
 {

@@ -23,6 +23,7 @@
 #include "support/DeviceKindFacts.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "support/ReleaseAfterStop.hpp"
 #include "support/ScopeExit.hpp"
 #include "support/StackRoom.hpp"
 #include "support/ThreadState.hpp"
@@ -267,7 +268,8 @@ void Compiler::writeAndReparseAsmList(Asm& loadPlaceholder)
 
 void Compiler::releaseProgram()
 {
-    program.clear();
+    // Millions of entries in a long program, each letting go of its node.
+    releaseInPieces(program);
     std::vector<Asm>* spare = SpareProgram::forThread();
     if (spare != nullptr && program.capacity() * sizeof(Asm) <= kKeptProgramBytes &&
         program.capacity() > spare->capacity()) {
@@ -283,13 +285,14 @@ std::vector<Assembler> Compiler::takeProgramCommands()
     // The commands move out: the records keep their command words, which is
     // all the line table reads from them, so the program is not held twice
     // while the assembler works.
+    CancelCountdown ticks(kCancelStride);
     std::size_t count = 0;
     for (const auto& entry : program) {
+        ticks.tick();
         count += entry.isEmpty() ? 0 : 1;
     }
     std::vector<Assembler> commands;
     commands.reserve(count);
-    CancelCountdown ticks(kCancelStride);
     for (auto& entry : program) {
         ticks.tick();
         if (!entry.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "support/CompilerException.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/Exception.hpp"
+#include "support/ReleaseAfterStop.hpp"
 #include "wavetable/WavetableFront.hpp"
 #include "wavetable/WavetableIR.hpp"
 
@@ -54,10 +55,12 @@ void AWGCompilerImpl::compile(std::string_view code)
     messages.clear();
     lineNumbers.clear();
 
-    std::vector<Assembler> commands;
+    // Millions of records in a long program: freed a piece at a time,
+    // asking to stop between pieces, however the compile ends.
+    KeptAfterStop<std::vector<Assembler>> commands;
     try {
         auto result = compiler.compile(code);
-        commands = std::move(result.first);
+        *commands = std::move(result.first);
         table = std::move(result.second);
     } catch (const CompilerException& e) {
         const auto compilerMessages = compiler.getMessages();
@@ -72,12 +75,12 @@ void AWGCompilerImpl::compile(std::string_view code)
     lineNumbers = compiler.getLineNumbers(0);
     compiler.releaseProgram();
 
-    listingText = makeListingText(commands);
+    listingText = makeListingText(*commands);
     const auto compilerMessages = compiler.getMessages();
     messages.insert(messages.end(), compilerMessages.begin(), compilerMessages.end());
 
     assembler.keepListing((config.debugFlags & AWGCompilerConfig::kDumpMachineCode) != 0);
-    assembler.assembleAsmList(commands);
+    assembler.assembleAsmList(*commands);
     if (config.debugFlags & AWGCompilerConfig::kDumpMachineCode) {
         std::cout << "Generated machine code:\n" << std::string(47, '-') << "\n";
         assembler.printListing(0);

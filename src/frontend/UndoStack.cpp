@@ -52,7 +52,11 @@ void UndoStack::release(const Place& place) noexcept
 
 void UndoStack::unwindTo(std::size_t mark) noexcept
 {
-    if (abandoned_) {
+    // A stop unwinding the compile leaves its state to be freed, never read
+    // again: an undo would take back a change that the stop cut short (a
+    // table growing in pieces, CancelScope.hpp).
+    if (abandoned_ || unwindingStop()) {
+        abandoned_ = true;
         dropTo(mark);
         return;
     }
@@ -61,11 +65,19 @@ void UndoStack::unwindTo(std::size_t mark) noexcept
         // pass of hundreds of thousands of waves, a second). A compile asked
         // to stop meanwhile leaves the rest: what the undos would take back
         // goes with the compile, to the thread's leftovers
-        // (support/ReleaseAfterStop.hpp), and its next poll ends it.
-        if (ran != 0 && ran % kUndosPerAsk == 0 && stopAskedWhileFreeing()) {
-            abandoned_ = true;
-            dropTo(mark);
-            return;
+        // (support/ReleaseAfterStop.hpp), and its next poll ends it. The
+        // undos free what the pass made in small blocks, which the heap
+        // would merge all at once at its next large free: merged here, a
+        // piece at a time.
+        if (ran != 0 && ran % kUndosPerAsk == 0) {
+            if (ran % kUndosPerMerge == 0) {
+                mergeFreedSmallBlocks();
+            }
+            if (stopAskedWhileFreeing()) {
+                abandoned_ = true;
+                dropTo(mark);
+                return;
+            }
         }
         const Entry entry = entries_.back();
         entries_.pop_back();

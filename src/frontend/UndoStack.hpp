@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CancelScope.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -23,15 +25,17 @@ public:
     UndoStack& operator=(UndoStack&&) noexcept = default;
     ~UndoStack() { dropTo(0); }
 
-    // Takes the undo on top. Out of memory, or a copy of the undo that
-    // throws, leaves the stack as it was.
+    // Takes the undo on top. Out of memory, a stop asked while the stack
+    // grows, or a copy of the undo that throws, leaves the stack as it was.
     template <typename Undo>
     void push(Undo&& undo)
     {
         using Held = std::decay_t<Undo>;
         static_assert(std::is_nothrow_invocable_v<Held&> && std::is_nothrow_destructible_v<Held>);
         if (entries_.size() == entries_.capacity()) {
-            entries_.reserve(entries_.empty() ? 64 : 2 * entries_.size());
+            // A pass of hundreds of thousands of waves records millions:
+            // grown asking to stop, which leaves the entries as they were.
+            reserveCancellable(entries_, entries_.empty() ? 64 : 2 * entries_.size());
         }
         const Place place = allocate(sizeof(Held), alignof(Held));
         try {
@@ -49,12 +53,16 @@ public:
     // hundred microseconds of the slowest (a wave taken back with its
     // look-ups). Most passes record fewer and ask nothing.
     static constexpr std::size_t kUndosPerAsk = 64;
+    // Undos between two merges of the small blocks they freed (unwindTo): a
+    // merge costs a large request of the heap, worth it only for the blocks
+    // of many undos, and a few hundred microseconds at most.
+    static constexpr std::size_t kUndosPerMerge = 8 * kUndosPerAsk;
 
     // Runs the undos above `mark`, newest first, each destroyed after it
     // ran. Asks every kUndosPerAsk undos whether the compile is to stop
-    // (stopAskedWhileFreeing, which throws nothing); once it is, destroys
-    // the undos left without running them, and every later unwind only
-    // destroys, until the stack is empty.
+    // (stopAskedWhileFreeing, which throws nothing); once it is, or while a
+    // stop unwinds the compile, destroys the undos left without running
+    // them, and every later unwind only destroys, until the stack is empty.
     void unwindTo(std::size_t mark) noexcept;
     // Destroys the undos above `mark` without running them.
     void dropTo(std::size_t mark) noexcept;
@@ -72,6 +80,9 @@ private:
         // Runs the undo when asked, and destroys it either way.
         void (*finish)(void* object, bool run) noexcept;
     };
+    // Moved from, an entry stays as it was: a growth that a stop cuts short
+    // leaves the stack whole.
+    static_assert(std::is_trivially_copyable_v<Entry>);
     struct Block {
         std::unique_ptr<std::byte[]> bytes;
         std::size_t size;

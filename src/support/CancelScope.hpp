@@ -33,9 +33,11 @@ struct CompileState;
 // a vector piece by piece (moveInto), the program's pieces ask before each
 // piece (AsmPieces.hpp), a shared wave set apart copies its samples piece
 // by piece (Signal::cancellableCopy), a vector growing to millions of
-// entries grows through pushBackCancellable, and scanning a wave folder asks
-// at every entry. The end of a pass whose effects are undone asks between
-// its undos (frontend/UndoStack.hpp). The pipeline and the driver ask again
+// entries grows through pushBackCancellable and a hash map or position
+// index of many through reserveCancellable (the wave table's look-ups,
+// support/PositionIndex.hpp), and scanning a wave folder asks at every
+// entry. The end of a pass whose effects are undone asks between its undos
+// (frontend/UndoStack.hpp). The pipeline and the driver ask again
 // between stages, so that no stage runs on a program left half-done.
 
 // Unwinds a compile whose host asked it to stop, so that nothing after the
@@ -127,12 +129,12 @@ void forEachCancellablePiece(std::size_t count, Body&& body, std::size_t piece =
     }
 }
 
-template <typename T>
-void reserveCancellable(std::vector<T>& to, std::size_t capacity);
+template <typename T, typename Allocator>
+void reserveCancellable(std::vector<T, Allocator>& to, std::size_t capacity);
 
 // Appends `count` copies of `value` piece by piece.
-template <typename T>
-void appendCancellable(std::vector<T>& to, std::size_t count, const T& value)
+template <typename T, typename Allocator>
+void appendCancellable(std::vector<T, Allocator>& to, std::size_t count, const T& value)
 {
     reserveCancellable(to, to.size() + count);
     forEachCancellablePiece(
@@ -140,8 +142,8 @@ void appendCancellable(std::vector<T>& to, std::size_t count, const T& value)
 }
 
 // Appends [first, last) piece by piece.
-template <typename T, typename Iterator>
-void appendCancellable(std::vector<T>& to, Iterator first, Iterator last)
+template <typename T, typename Allocator, std::input_iterator Iterator>
+void appendCancellable(std::vector<T, Allocator>& to, Iterator first, Iterator last)
 {
     const auto count = static_cast<std::size_t>(last - first);
     reserveCancellable(to, to.size() + count);
@@ -157,8 +159,8 @@ void appendCancellable(std::vector<T>& to, Iterator first, Iterator last)
 // new storage piece by piece, where reserve by itself would move every
 // element without asking. A stop during that move leaves the elements moved
 // out, so it suits vectors that a stop discards.
-template <typename T>
-void reserveCancellable(std::vector<T>& to, std::size_t capacity)
+template <typename T, typename Allocator>
+void reserveCancellable(std::vector<T, Allocator>& to, std::size_t capacity)
 {
     if (capacity <= to.capacity()) {
         return;
@@ -167,7 +169,7 @@ void reserveCancellable(std::vector<T>& to, std::size_t capacity)
         to.reserve(capacity);
         return;
     }
-    std::vector<T> grown;
+    std::vector<T, Allocator> grown(to.get_allocator());
     grown.reserve(capacity);
     appendCancellable(grown, std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
     to.swap(grown);
@@ -182,6 +184,61 @@ void pushBackCancellable(std::vector<T>& to, T&& value)
         reserveCancellable(to, std::max<std::size_t>(1, 2 * to.size()));
     }
     to.push_back(std::move(value));
+}
+
+// Nodes of a hash map that a rehash moves without asking: a node relinked
+// in a large table costs a cache miss, so ten milliseconds at most.
+inline constexpr std::size_t kRehashedAtOnce = std::size_t{1} << 16;
+
+namespace detail {
+
+// The growth of reserveCancellable below, out of line: the question comes
+// before every entry a large table takes, the growth seldom.
+template <typename Map>
+[[gnu::noinline]] void growHashMapCancellable(Map& map, std::size_t count)
+{
+    if (map.size() < kRehashedAtOnce) {
+        map.reserve(std::max(count, 2 * map.size()));
+        return;
+    }
+    Map grown(0, map.hash_function(), map.key_eq(), map.get_allocator());
+    grown.reserve(std::max(count, 4 * map.size()));
+    try {
+        forEachCancellablePiece(
+            map.size(),
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t moved = begin; moved < end; ++moved) {
+                    grown.insert(map.extract(map.begin()));
+                }
+            },
+            kCancelStride);
+    } catch (...) {
+        keepAfterStop(std::move(grown));
+        throw;
+    }
+    map.swap(grown);
+}
+
+}  // namespace detail
+
+// Room in a hash map of nodes (std::unordered_map) for `count` entries. A
+// map that lacks it grows to at least twice its size, as it would by
+// itself; beyond kRehashedAtOnce nodes (a rehash of a few hundred thousand
+// takes a tenth of a second) it grows into a fresh map instead, its nodes
+// moved over kCancelStride at a time (moving a node allocates nothing),
+// asking between pieces. A moved node costs several times a relink, as its
+// key is hashed again: such a map grows fourfold, so that it moves seldom.
+// A stop during the move leaves the nodes moved so far out of the map, kept
+// with the fresh one until after the stop, so it suits maps that a stop
+// discards, which nothing reads again (a stop runs no undo of a pass,
+// frontend/UndoStack.hpp).
+template <typename Map>
+    requires requires(Map& map) { map.insert(map.extract(map.begin())); }
+void reserveCancellable(Map& map, std::size_t count)
+{
+    if (static_cast<double>(count) >= static_cast<double>(map.bucket_count()) * map.max_load_factor()) {
+        detail::growHashMapCancellable(map, count);
+    }
 }
 
 // `count` copies of `value`, made piece by piece.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CancelScope.hpp"
 #include "support/LargePageAllocator.hpp"
 
 #include <cstddef>
@@ -23,11 +24,14 @@ struct FreshPositionSlots {
 // high half of the key's hash and the position + 1 (0: empty), which is
 // enough to place an entry again without its key when the table grows.
 //
-// A large table lies in large pages (LargePageAllocator). `Storage` gives a
-// growing table its room (take, which may hand storage kept from an earlier
-// table) and takes the table's storage when the index goes (keep), as
-// ThreadSpareVector does; it is used only where the table grows or goes, so
-// it may be a type still incomplete where the index is declared.
+// A large table lies in large pages (LargePageAllocator), and grows into
+// fresh room asking to stop between pieces (CancelScope.hpp): a table of
+// millions of slots takes a good part of a second to fill and place again.
+// A stop leaves the index as it was. `Storage` gives a growing table its
+// room (take, which may hand storage kept from an earlier table) and takes
+// the table's storage when the index goes (keep), as ThreadSpareVector
+// does; it is used only where the table grows or goes, so it may be a type
+// still incomplete where the index is declared.
 template <class Storage = FreshPositionSlots>
 class PositionIndex {
 public:
@@ -121,17 +125,24 @@ private:
             size *= 2;
         }
         Slots grown = Storage::take(size);
-        grown.assign(size, 0);
+        grown.clear();
+        appendCancellable(grown, size, uint64_t{0});
         const std::size_t mask = size - 1;
-        for (const uint64_t slot : slots_) {
-            if (slot != 0) {
-                std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
-                while (grown[at] != 0) {
-                    at = (at + 1) & mask;
+        forEachCancellablePiece(
+            slots_.size(),
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t from = begin; from < end; ++from) {
+                    const uint64_t slot = slots_[from];
+                    if (slot != 0) {
+                        std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
+                        while (grown[at] != 0) {
+                            at = (at + 1) & mask;
+                        }
+                        grown[at] = slot;
+                    }
                 }
-                grown[at] = slot;
-            }
-        }
+            },
+            cancelPieceOf<uint64_t>());
         slots_ = std::move(grown);
         mask_ = static_cast<uint32_t>(size - 1);
     }

@@ -94,6 +94,14 @@ bool stopAskedWhileFreeing() noexcept
     return asked;
 }
 
+void mergeFreedSmallBlocks() noexcept
+{
+    // Beyond the sizes the heap serves from its per-thread caches; volatile,
+    // as a compiler may drop an allocation nothing reads.
+    void* volatile block = std::malloc(kMergingRequestBytes);
+    std::free(block);
+}
+
 namespace detail {
 
 void keepLeftover(Leftover* leftover) noexcept
@@ -110,14 +118,6 @@ void keepLeftover(Leftover* leftover) noexcept
 
 // Without the hook nothing asks either, so that an owner freed here does
 // not hand itself on again.
-void mergeFreedSmallBlocks() noexcept
-{
-    // Beyond the sizes the heap serves from its per-thread caches; volatile,
-    // as a compiler may drop an allocation nothing reads.
-    void* volatile block = std::malloc(kMergingRequestBytes);
-    std::free(block);
-}
-
 FreeingAtOnce::FreeingAtOnce() noexcept : stopped_(unwindingStop()), hook_(nullptr)
 {
     if (CompileState* compile = existingCompile()) {

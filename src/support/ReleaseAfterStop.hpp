@@ -78,12 +78,6 @@ private:
 // thread is ending.
 void keepLeftover(Leftover* leftover) noexcept;
 
-// The C library's heap keeps freed small blocks aside and merges all of them
-// at its next large request or free: after the hundreds of thousands of a
-// large table that took a tenth of a second that asked nothing. A large
-// request after each piece of a free merges that piece's blocks there.
-void mergeFreedSmallBlocks() noexcept;
-
 // Lets owners free at once while it lives, though a stop unwinds or is
 // asked for.
 class FreeingAtOnce {
@@ -99,6 +93,12 @@ private:
 };
 
 }  // namespace detail
+
+// The C library's heap keeps freed small blocks aside and merges all of them
+// at its next large request or free: after the hundreds of thousands of a
+// large table that took a tenth of a second that asked nothing. A large
+// request after each piece of a free merges that piece's blocks there.
+void mergeFreedSmallBlocks() noexcept;
 
 // Keeps `object` (moved in without a copy) until the thread's next compile
 // or its end. Without memory for the holder, the object is freed at once.
@@ -139,7 +139,7 @@ void releaseInPieces(Owner& owner, FreePiece&& freePiece) noexcept
             keepAfterStop(std::move(owner));
             return;
         }
-    } while (freePiece() && (detail::mergeFreedSmallBlocks(), true));
+    } while (freePiece() && (mergeFreedSmallBlocks(), true));
 }
 
 // Frees up to kFreedPiece elements of `items`: a vector's last, the first of

@@ -1,5 +1,6 @@
 #include "wavetable/PassGivenNames.hpp"
 
+#include "support/CancelScope.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ void PassGivenNames::enter(const Place& place, std::size_t call)
 {
     // Room first, so that the index never holds a position the list lacks.
     nameIndex_.reserve(names_.size() + 1);
-    names_.push_back({place, place.counter + 1, call});
+    pushBackCancellable(names_, GivenName{place, place.counter + 1, call});
     nameIndex_.enterFirst(hashOf(place.base, place.line, static_cast<uint32_t>(place.counter)),
                           static_cast<uint32_t>(names_.size() - 1),
                           [](uint32_t) { return static_cast<const GivenName*>(nullptr); });
@@ -128,7 +129,7 @@ void PassGivenNames::enterForCall(const Place& place, std::size_t call)
     CallNames* names = findCall(place.base, place.line, call);
     if (names == nullptr) {
         callIndex_.reserve(calls_.size() + 1);
-        calls_.push_back({place.base, place.line, call, place.counter, kNone});
+        pushBackCancellable(calls_, CallNames{place.base, place.line, call, place.counter, kNone});
         callIndex_.enterFirst(hashOf(place.base, place.line, call), static_cast<uint32_t>(calls_.size() - 1),
                               [](uint32_t) { return static_cast<const CallNames*>(nullptr); });
         return;

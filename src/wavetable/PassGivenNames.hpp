@@ -26,6 +26,8 @@ namespace velora {
 // shortened to the run's end whenever it is followed: a call finds the end
 // of a run without walking the names in it. A run may hold names given to
 // the call itself, which it takes again: per call, where its names lie.
+// A pass of hundreds of thousands of waves gives as many names: the lists
+// and their indexes grow asking to stop (support/CancelScope.hpp).
 class PassGivenNames {
 public:
     bool empty() const { return names_.empty(); }

@@ -4,6 +4,8 @@
 
 #include "wavetable/WavetableFront.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <algorithm>
 
 namespace velora {
@@ -89,7 +91,12 @@ void WavetableFront::releaseUnreadSamples() const
 {
     bytesKept_ = 0;
     bytesSinceRelease_ = 0;
-    std::erase_if(heldSamples_, [this](int32_t position) {
+    // A look walks every wave that holds samples and lets go of tens of
+    // thousands of small ones: it asks to stop as other long walks do. A
+    // stop leaves the list with positions twice, which nothing reads again.
+    CancelCountdown ticks(kCancelStride);
+    std::erase_if(heldSamples_, [this, &ticks](int32_t position) {
+        ticks.tick();
         if (static_cast<std::size_t>(position) >= manager.waveforms.size()) {
             // Taken back by the end of a pass whose effects were not kept.
             return true;

@@ -3,6 +3,7 @@
 #include "frontend/EffectJournal.hpp"
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
+#include "support/CancelScope.hpp"
 #include "support/ReleaseAfterStop.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
@@ -43,7 +44,9 @@ public:
     WavetableManager& operator=(WavetableManager&&) noexcept = default;
     ~WavetableManager()
     {
-        if (waveforms.size() >= kManyWaves) {
+        // The look-ups keep entries for waves a pass took back (a bucket
+        // its undo emptied, a source name), so they count apart.
+        if (waveforms.size() + nameToIndex.size() + generatorCalls_.size() + sourceChanged_.size() >= kManyWaves) {
             // The waves, then their look-ups: each holds an entry per wave.
             releaseInPieces(*this, [this] {
                 return freePieceOf(waveforms) || freePieceOf(nameToIndex) || freePieceOf(generatorCalls_) ||
@@ -66,22 +69,26 @@ public:
         return it == nameToIndex.end() ? nullptr : waveforms[static_cast<std::size_t>(it->second)];
     }
 
-    // Room for `more` waves beyond those held, so that a table of many
-    // waves is not rehashed whole, without asking to stop, as it grows.
+    // Room for `more` waves beyond those held, made at once rather than
+    // doubling as the waves come.
     void reserve(std::size_t more)
     {
-        nameToIndex.reserve(nameToIndex.size() + more);
-        waveforms.reserve(waveforms.size() + more);
+        reserveCancellable(nameToIndex, nameToIndex.size() + more);
+        reserveCancellable(waveforms, waveforms.size() + more);
     }
 
     // Whole or not at all: a wave that cannot be entered in every look-up
     // leaves none, and the undo of a pass takes back only a wave it added.
+    // The table and its look-ups grow asking to stop (reserveCancellable):
+    // a table of many waves moves hundreds of thousands of entries when it
+    // grows.
     void add(std::shared_ptr<T> wave)
     {
         const auto position = static_cast<int32_t>(waveforms.size());
         if (waveforms.size() == waveforms.capacity()) {
-            waveforms.reserve(std::max<std::size_t>(16, 2 * waveforms.size()));
+            reserveCancellable(waveforms, std::max<std::size_t>(16, 2 * waveforms.size()));
         }
+        reserveCancellable(nameToIndex, nameToIndex.size() + 1);
         const bool named = nameToIndex.emplace(wave->name, position).second;
         try {
             if (!named) {
@@ -89,9 +96,11 @@ public:
             }
             if constexpr (kFront) {
                 if (wave->type == Waveform::eGEN && !wave->reuseBlocked) {
+                    reserveCancellable(generatorCalls_, generatorCalls_.size() + 1);
                     generatorCalls_[hashGeneratorCall(wave->genFunc, wave->argumentValues)].push_back(position);
                     for (const Value& argument : wave->argumentValues) {
                         if (argument.type() == ValueType::eSTRING) {
+                            reserveCancellable(sourceChanged_, sourceChanged_.size() + 1);
                             sourceChanged_.try_emplace(argument.text(), 0);
                         }
                     }
@@ -138,6 +147,7 @@ public:
             hidden_.makeRoom(newName);
         } else {
             // Made here and taken out again: the table keeps the room it grew to.
+            reserveCancellable(nameToIndex, nameToIndex.size() + 1);
             added = nameToIndex.extract(nameToIndex.try_emplace(newName, *position).first);
         }
         // From here nothing needs memory.

@@ -2,11 +2,16 @@
 
 #include "asm/Node.hpp"
 #include "asm/NodeType.hpp"
+#include "support/CancelScope.hpp"
+#include "support/LargePages.hpp"
+#include "support/ReleaseAfterStop.hpp"
+#include "support/ThreadState.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -78,4 +83,32 @@ TEST(NodeArena, ANodeThatFailsToBeMadeLeavesTheArenaUsable)
     const auto node = arena.make(eLOAD, 2, 1);
     EXPECT_EQ(node->asmId, 2);
     EXPECT_EQ(node->wavesPerDev.size(), 1u);
+}
+
+// A long program's nodes fill hundreds of megabytes, given back a large
+// page's worth at a time, asking between pieces: a stop asked meanwhile
+// leaves the rest to the thread's next compile.
+TEST(NodeArena, ItsBlocksGoAPieceAtATimeAndAStopLeavesTheRestToTheNextCompile)
+{
+    struct StopFromSecondPoll : CancelCallback {
+        bool poll() override { return ++polls >= 2; }
+        int polls = 0;
+    };
+    std::thread([] {
+        auto hook = std::make_shared<StopFromSecondPoll>();
+        {
+            const CancelScope cancel(hook);
+            const StopReleaseScope scope;
+            NodeArena arena;
+            std::vector<std::shared_ptr<Node>> nodes;
+            // Blocks for more than three large pages.
+            for (std::size_t made = 0; made * sizeof(Node) < 4 * large_pages::kPageBytes; ++made) {
+                nodes.push_back(arena.make(eSETVAR, static_cast<int>(made), 1));
+            }
+        }
+        EXPECT_EQ(hook->polls, 2);
+        EXPECT_NE(ThreadState::existing()->firstLeftover, nullptr);
+        const StopReleaseScope next;
+        EXPECT_EQ(ThreadState::existing()->firstLeftover, nullptr);
+    }).join();
 }

@@ -1,5 +1,6 @@
 #include "frontend/EffectJournal.hpp"
 #include "support/CancelScope.hpp"
+#include "support/ReleaseAfterStop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -190,5 +191,69 @@ TEST(EffectJournalTest, AStopAskedWhileAPassUndoesDropsTheRestAndTheNextPollEnds
             effectJournal::record([&]() noexcept { ++outerUndone; });
         }
         EXPECT_EQ(outerUndone, 1);
+    }).join();
+}
+
+// A stop unwinds the compile, and the pass's end takes nothing back: what
+// the undos would take back goes with the compile, and a change that the
+// stop cut short (a table half grown) must never be undone over.
+TEST(EffectJournalTest, APassLeftByAStopRunsNoUndo)
+{
+    std::thread([] {
+        struct NeverStops : CancelCallback {
+            bool poll() override { return false; }
+        };
+        const CancelScope cancel(std::make_shared<NeverStops>());
+        const StopReleaseScope scope;
+        effectJournal::reset();
+        int undone = 0;
+        EXPECT_THROW(
+            {
+                effectJournal::Pass pass;
+                effectJournal::record([&]() noexcept { ++undone; });
+                throw CompileCancelled();
+            },
+            CompileCancelled);
+        EXPECT_EQ(undone, 0);
+    }).join();
+}
+
+// The journal of a pass of hundreds of thousands of waves holds millions
+// of undos: it grows asking to stop, and a stop during the growth leaves it
+// whole, so that the pass still takes back everything recorded before.
+TEST(EffectJournalTest, TheJournalGrowsAskingToStopAndAStopThereLeavesItWhole)
+{
+    std::thread([] {
+        struct SwitchHook : CancelCallback {
+            bool poll() override { return ++polls >= stopAt && stopAt != 0; }
+            int polls = 0;
+            int stopAt = 0;
+        };
+        auto hook = std::make_shared<SwitchHook>();
+        const CancelScope cancel(hook);
+        effectJournal::reset();
+        int undone = 0;
+        int recorded = 0;
+        {
+            effectJournal::Pass pass;
+            // Until the journal is full at a size that moves in pieces.
+            while (recorded < 2048 || hook->polls == 0) {
+                effectJournal::record([&]() noexcept { ++undone; });
+                ++recorded;
+            }
+            const int polls = hook->polls;
+            // The next growth comes at twice the size; a stop asked there
+            // leaves the undo out and the journal as it was.
+            while ((recorded & (recorded - 1)) != 0) {
+                effectJournal::record([&]() noexcept { ++undone; });
+                ++recorded;
+            }
+            EXPECT_EQ(hook->polls, polls);
+            hook->stopAt = hook->polls + 1;
+            EXPECT_THROW(effectJournal::record([&]() noexcept { undone += 1000; }), CompileCancelled);
+            EXPECT_EQ(hook->polls, hook->stopAt);
+            hook->stopAt = 0;
+        }
+        EXPECT_EQ(undone, recorded);
     }).join();
 }

@@ -130,6 +130,13 @@ def allowed_delay():
     return 0.2 * sanitizer_factor()
 
 
+def hang_guard(seconds):
+    """The time a child may take before it counts as hung: a sanitized
+    module runs each of its compiles several times slower, and a loaded
+    machine slower again."""
+    return seconds * sanitizer_factor()
+
+
 def interrupt_in_child(setup, share, tmp_path):
     return delay_in_child(CHILD.format(setup=setup.replace("{folder!r}", repr(str(tmp_path))), share=share))
 
@@ -138,7 +145,7 @@ def delay_in_child(code):
     """Runs a child that compiles, is interrupted and compiles again, and
     returns the delay it reports."""
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                           timeout=300)
+                           timeout=hang_guard(300))
     assert child.returncode == 0, child.stderr[-2000:]
     lines = child.stdout.splitlines()
     assert lines, child.stderr[-2000:]
@@ -337,7 +344,7 @@ def test_ctrl_c_takes_little_cpu_time_at_any_moment_of_a_long_compile(program, f
     # The last shares land in the freeing of what the compile built, or
     # after the compile has ended.
     code = SHARES_CHILD.replace("{setup}", setup).replace("{shares}", "(0.1, 0.25, 0.4, 0.55, 0.7, 0.85, 0.95, 1.0)")
-    child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=600)
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=hang_guard(600))
     assert child.returncode == 0, child.stderr[-2000:]
     assert child.stderr == ""
     lines = child.stdout.splitlines()
@@ -399,9 +406,18 @@ LONG_RUNS_PROGRAM = ('code = "var n = 0;\\nfor (cvar j = 0; j < 2; j++) { for (c
 # program is refused as too long.
 PLANNED_LONG_RUNS_PROGRAM = LONG_RUNS_PROGRAM.replace("j < 2", "j < 3")
 
+# A branch not taken that makes 300,000 waves: the wave table, its look-ups
+# and the journal of the pass grow to hundreds of thousands of entries, the
+# pass's end takes every wave back, and the compile's end frees what the
+# look-ups kept of them.
+MANY_WAVES_OF_A_PASS_PROGRAM = ('code = "if (0) {\\n  for (cvar j = 0; j < 3; j++) { for (cvar i = 0; i < 100000; i++) '
+                                '{ wave x = sine(32, 1, i + 100000 * j, 1); } }\\n} else { wait(1); }\\n'
+                                'wave v = ones(64);\\nplayWave(v);\\n"\nkwargs = {}')
+
 GAPS_PROGRAMS = dict(SHARES_PROGRAMS, **{name: LATE_STAGES[name][0] for name in ("wave planner", "program list")},
                      **{"long runs of records in an over-long program": LONG_RUNS_PROGRAM,
-                        "wave planner of an over-long program": PLANNED_LONG_RUNS_PROGRAM})
+                        "wave planner of an over-long program": PLANNED_LONG_RUNS_PROGRAM,
+                        "end of a pass that made 300,000 waves": MANY_WAVES_OF_A_PASS_PROGRAM})
 
 
 @pytest.mark.parametrize("program", GAPS_PROGRAMS)
@@ -409,7 +425,7 @@ def test_python_runs_its_signal_handlers_within_the_bound_at_every_moment_of_a_l
                                                                                            folder_of_many_files):
     setup = GAPS_PROGRAMS[program].replace("{folder!r}", repr(folder_of_many_files))
     child = subprocess.run([sys.executable, "-c", GAPS_CHILD.replace("{setup}", setup)], capture_output=True,
-                           text=True, timeout=600)
+                           text=True, timeout=hang_guard(600))
     assert child.returncode == 0, child.stderr[-2000:]
     assert child.stderr == ""
     lines = child.stdout.splitlines()

@@ -1,13 +1,18 @@
 // A list that is built line by line from a large file grows by moving all it
-// holds; that move must ask the host between pieces like any other long loop.
+// holds, a hash map of many waves by moving all its nodes; that move must ask
+// the host between pieces like any other long loop.
 
 #include "support/CancelScope.hpp"
+#include "support/ReleaseAfterStop.hpp"
+#include "support/ThreadState.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace velora;
@@ -71,4 +76,89 @@ TEST(PushBackCancellable, AStopDuringTheGrowthUnwinds)
     EXPECT_THROW(pushBackCancellable(lines, std::string("never added")), CompileCancelled);
     EXPECT_EQ(hook->polls, 2);
     EXPECT_EQ(lines.size(), 4 * cancelPieceOf<std::string>());
+}
+
+namespace {
+
+using Numbers = std::unordered_map<std::string, int>;
+
+Numbers numbers(int count)
+{
+    Numbers made;
+    for (int i = 0; i < count; ++i) {
+        made.emplace("name " + std::to_string(i), i);
+    }
+    return made;
+}
+
+// Whether the map would rehash as it takes `more` entries.
+bool lacksRoom(const Numbers& map, std::size_t more)
+{
+    return static_cast<double>(map.size() + more) >= static_cast<double>(map.bucket_count()) * map.max_load_factor();
+}
+
+}  // namespace
+
+// A hash map of hundreds of thousands of waves moves every node when it
+// rehashes: a large one grows into fresh room a piece of nodes at a time,
+// asking between pieces, and keeps every entry; a smaller one grows by
+// itself.
+TEST(ReserveCancellable, GrowingALargeHashMapAsksBetweenPiecesAndKeepsEveryEntry)
+{
+    auto hook = std::make_shared<CountingHook>();
+    const CancelScope scope(hook);
+    const int large = static_cast<int>(kRehashedAtOnce);
+    const int stride = static_cast<int>(kCancelStride);
+    struct Case {
+        int count;
+        int64_t polls;
+        // Room after the growth, in entries held.
+        int room;
+    };
+    const Case cases[] = {
+        {0, 0, 1},
+        {5, 0, 2},
+        {large - 1, 0, 2},
+        {large + 3 * stride + 7, (large + 3 * stride + 7 + stride - 1) / stride - 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Numbers map = numbers(c.count);
+        hook->polls = 0;
+        reserveCancellable(map, map.bucket_count() + 1);
+        EXPECT_EQ(hook->polls, c.polls);
+        EXPECT_EQ(map, numbers(c.count));
+        // None of the room taken yet.
+        EXPECT_FALSE(lacksRoom(map, static_cast<std::size_t>((c.room - 1) * c.count)));
+
+        // Room left: nothing moves and nothing is asked.
+        hook->polls = 0;
+        reserveCancellable(map, map.size() + 1);
+        EXPECT_EQ(hook->polls, 0);
+    }
+}
+
+// A stop during the growth leaves the entries not yet moved in the map; the
+// fresh map with the others waits, as what a stop drops does, for the
+// thread's next compile.
+TEST(ReserveCancellable, AStopDuringTheGrowthOfAHashMapUnwindsAndKeepsTheMovedEntries)
+{
+    std::thread([] {
+        auto hook = std::make_shared<CountingHook>();
+        const int count = static_cast<int>(kRehashedAtOnce + 4 * kCancelStride);
+        Numbers map = numbers(count);
+        {
+            const CancelScope cancel(hook);
+            const StopReleaseScope scope;
+            hook->stopAt = 2;
+            EXPECT_THROW(reserveCancellable(map, map.bucket_count() + 1), CompileCancelled);
+            EXPECT_EQ(hook->polls, 2);
+            EXPECT_EQ(map.size(), static_cast<std::size_t>(count) - 2 * kCancelStride);
+            EXPECT_NE(ThreadState::existing()->firstLeftover, nullptr);
+        }
+        hook->stopAt = 0;
+        const CancelScope cancel(hook);
+        const StopReleaseScope next;
+        EXPECT_EQ(ThreadState::existing()->firstLeftover, nullptr);
+    }).join();
 }

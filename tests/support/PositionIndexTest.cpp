@@ -1,8 +1,11 @@
 #include "support/PositionIndex.hpp"
 
+#include "support/CancelScope.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +163,63 @@ TEST(PositionIndex, TheTableComesFromItsStorageAndGoesBackToIt)
         EXPECT_EQ(find(index, list, list[1499]), 1499u);
     }
     EXPECT_EQ(KeptSlots::keptData, prepared);
+}
+
+// Counts its polls and asks to stop from poll `stopAt` on (never when 0).
+struct CountingHook : CancelCallback {
+    bool poll() override { return ++polls >= stopAt && stopAt != 0; }
+    int64_t polls = 0;
+    int64_t stopAt = 0;
+};
+
+// A table of millions of slots takes a good part of a second to fill and
+// place again: it grows asking between pieces, and a stop leaves the index
+// as it was, every entry found in the table it had.
+TEST(PositionIndex, GrowingALargeTableAsksToStopAndAStopLeavesItAsItWas)
+{
+    std::vector<Entry> list;
+    const std::size_t count = 4 * cancelPieceOf<uint64_t>();
+    for (uint32_t k = 0; k < count; ++k) {
+        list.push_back({"k" + std::to_string(k), hashOf(k * 0x9e3779b9u)});
+    }
+    const auto filled = [&list] {
+        auto index = std::make_unique<PositionIndex<>>();
+        for (std::size_t position = 0; position < list.size(); ++position) {
+            enter(*index, list, position);
+        }
+        return index;
+    };
+    const auto everyEntryFound = [&list](const PositionIndex<>& index) {
+        for (std::size_t position = 0; position < list.size(); ++position) {
+            if (find(index, list, list[position]) != position) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto hook = std::make_shared<CountingHook>();
+    const CancelScope scope(hook);
+
+    const auto grown = filled();
+    const std::size_t slots = grown->slotCount();
+    hook->polls = 0;
+    grown->reserve(2 * count);
+    // The fresh table is filled, and the old one's slots placed again, a
+    // piece at a time.
+    EXPECT_GE(hook->polls, static_cast<int64_t>((2 * slots + slots) / cancelPieceOf<uint64_t>()) - 2);
+    EXPECT_EQ(grown->slotCount(), 2 * slots);
+    EXPECT_TRUE(everyEntryFound(*grown));
+
+    for (const int64_t stopAt : {int64_t{1}, hook->polls}) {
+        SCOPED_TRACE(stopAt);
+        const auto stopped = filled();
+        hook->polls = 0;
+        hook->stopAt = stopAt;
+        EXPECT_THROW(stopped->reserve(2 * count), CompileCancelled);
+        hook->stopAt = 0;
+        EXPECT_EQ(stopped->slotCount(), slots);
+        EXPECT_TRUE(everyEntryFound(*stopped));
+    }
 }
 
 }  // namespace

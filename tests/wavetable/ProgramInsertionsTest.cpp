@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -53,6 +53,55 @@ TEST(ProgramInsertions, FindsTheFirstEntryOfAnIdWhateverTheOrderOfIds)
     EXPECT_EQ(edits.find(-3), 3u);
     EXPECT_EQ(edits.find(8), std::nullopt);
     EXPECT_EQ(edits.at(3).line, 4);
+}
+
+// Ids far apart (a program merged from several compiles' records) are found
+// through a sorted list instead of a table by id. Which one is used follows
+// from the lowest and highest id, taken piece by piece: the extremes lie in
+// pieces after the first, so that a highest id taken from too few entries
+// would make a table too short for them.
+TEST(ProgramInsertions, FindsTheFirstEntryOfEveryIdOnEitherSideOfTheSparseBound)
+{
+    const int32_t piece = static_cast<int32_t>(cancelPieceOf<Asm>());
+    const int32_t size = 3 * piece;
+    const int64_t denseSpan = 4 * int64_t{size} + 1024;
+    struct Case {
+        const char* name;
+        int32_t lowest;
+        int32_t highest;
+    };
+    const Case cases[] = {
+        {"a table just wide enough", 0, static_cast<int32_t>(denseSpan - 1)},
+        {"one id beyond the table", 0, static_cast<int32_t>(denseSpan)},
+        {"the whole range of ids", INT32_MIN, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Entry i has id 2 * (i / 2) + 1, each twice, but the lowest in the
+        // middle piece and the highest in the last, each twice as well.
+        const auto idAt = [&](int32_t i) {
+            if (i / 2 == size / 4) {
+                return c.lowest;
+            }
+            if (i / 2 == size / 2 - 2) {
+                return c.highest;
+            }
+            return 2 * (i / 2) + 1;
+        };
+        std::vector<Asm> program;
+        for (int32_t i = 0; i < size; ++i) {
+            program.push_back(entry(i, idAt(i)));
+        }
+        const ProgramInsertions edits(std::move(program));
+        for (int32_t i = 0; i < size; i += 2) {
+            ASSERT_EQ(edits.find(idAt(i)), static_cast<std::size_t>(i)) << "id " << idAt(i);
+        }
+        for (const int32_t absent : {2, 2 * (size / 2), 2 * size + 1}) {
+            EXPECT_EQ(edits.find(absent), std::nullopt) << absent;
+        }
+        EXPECT_EQ(edits.find(c.lowest == INT32_MIN ? INT32_MIN + 1 : -1), std::nullopt);
+        EXPECT_EQ(edits.find(c.highest == INT32_MAX ? INT32_MAX - 1 : c.highest + 1), std::nullopt);
+    }
 }
 
 TEST(ProgramInsertions, InsertionsLandInFrontOfTheirEntryInCallOrder)
@@ -178,4 +227,36 @@ TEST(ProgramInsertions, AStopAskedWhileTheTablesAreMadeUnwinds)
     hook->stopAt = 1;
     EXPECT_THROW((void)ProgramInsertions(longFullProgram(static_cast<int>(8 * cancelPieceOf<Asm>()))), CompileCancelled);
     EXPECT_EQ(hook->polls, 1);
+}
+
+// A stop may come at any poll: it unwinds from that very poll, and what the
+// insertions held is freed or handed on whole (the sanitizer build reports
+// anything lost or freed twice); the thread's next insertions are unharmed.
+// Each walk asks at least once per kCancelStride entries it passes.
+TEST(ProgramInsertions, AStopAtAnyPollUnwindsFromThatPollAndLeavesNothingHalfDone)
+{
+    auto hook = std::make_shared<CountingHook>();
+    const CancelScope scope(hook);
+    const int size = static_cast<int>(4 * cancelPieceOf<Asm>());
+    const auto insertAndBuild = [size] {
+        ProgramInsertions edits(longFullProgram(size));
+        for (const int position : {size, size / 2, 0}) {
+            std::vector<Asm> made;
+            made.push_back(entry(-position - 1, -1));
+            edits.insertBefore(static_cast<std::size_t>(position), std::move(made));
+        }
+        return std::move(edits).build();
+    };
+    const std::vector<Asm> whole = insertAndBuild();
+    const int64_t polls = hook->polls;
+    // The table by id and the placing of the entries each walk the program.
+    EXPECT_GE(polls, 2 * size / static_cast<int64_t>(kCancelStride));
+    for (int64_t stopAt = 1; stopAt <= polls; ++stopAt) {
+        hook->polls = 0;
+        hook->stopAt = stopAt;
+        EXPECT_THROW(insertAndBuild(), CompileCancelled) << stopAt;
+        ASSERT_EQ(hook->polls, stopAt);
+    }
+    hook->stopAt = 0;
+    EXPECT_EQ(lines(insertAndBuild()), lines(whole));
 }

@@ -3,6 +3,7 @@
 #include "support/DeviceConstants.hpp"
 #include "support/ErrorMessages.hpp"
 #include "support/ReleaseAfterStop.hpp"
+#include "support/ThreadState.hpp"
 #include "wavetable/WaveIndexRegistry.hpp"
 #include "wavetable/WavetableException.hpp"
 #include "wavetable/WavetableManager.hpp"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -439,33 +441,56 @@ TEST(WavetableException, FallsBackToItsOwnText)
 
 // A table of many waves is freed a piece at a time, the last waves first,
 // asking between pieces: a stop asked meanwhile leaves the rest to the
-// thread's next compile.
+// thread's next compile. So is one whose look-ups hold many entries for
+// few waves, as after a pass that made many waves and took them back.
 TEST(WavetableManager, ALargeTableFreedWhileAStopIsAskedLeavesTheRestToTheNextCompile)
 {
+    // Asks to stop from its second poll once armed: the table grows asking
+    // too, before the freeing that is watched.
     struct StopFromSecondPoll : CancelCallback {
-        bool poll() override { return ++polls >= 2; }
+        bool poll() override { return armed && ++polls >= 2; }
+        bool armed = false;
         int polls = 0;
     };
-    std::thread([] {
-        auto hook = std::make_shared<StopFromSecondPoll>();
-        std::weak_ptr<WaveformFront> first;
-        std::weak_ptr<WaveformFront> last;
-        {
-            const CancelScope cancel(hook);
-            const StopReleaseScope scope;
-            WavetableManager<WaveformFront> manager;
-            for (std::size_t i = 0; i < WavetableManager<WaveformFront>::kManyWaves; ++i) {
-                manager.add(wave("w" + std::to_string(i)));
+    constexpr std::size_t kMany = WavetableManager<WaveformFront>::kManyWaves;
+    for (const bool takenBack : {false, true}) {
+        SCOPED_TRACE(takenBack ? "waves taken back by a pass" : "waves kept");
+        std::thread([takenBack] {
+            auto hook = std::make_shared<StopFromSecondPoll>();
+            std::weak_ptr<WaveformFront> first;
+            std::weak_ptr<WaveformFront> last;
+            {
+                const CancelScope cancel(hook);
+                const StopReleaseScope scope;
+                WavetableManager<WaveformFront> manager;
+                const std::vector<Value> arguments{Value(int32_t{64})};
+                manager.add(wave("kept"));
+                {
+                    std::optional<effectJournal::Pass> pass;
+                    if (takenBack) {
+                        pass.emplace();
+                    }
+                    for (std::size_t i = 0; i < kMany; ++i) {
+                        manager.addGeneratedWaveform("w" + std::to_string(i), Signal(std::size_t{0}), "ones",
+                                                     {Value(static_cast<int32_t>(i))}, veska());
+                    }
+                }
+                ASSERT_EQ(manager.waveforms.size(), takenBack ? 1u : kMany + 1);
+                first = manager.waveforms.front();
+                last = manager.waveforms.back();
+                hook->armed = true;
             }
-            first = manager.waveforms.front();
-            last = manager.waveforms.back();
-        }
-        EXPECT_EQ(hook->polls, 2);
-        EXPECT_TRUE(last.expired());
-        EXPECT_FALSE(first.expired());
-        {
-            const StopReleaseScope next;
-            EXPECT_TRUE(first.expired());
-        }
-    }).join();
+            EXPECT_EQ(hook->polls, 2);
+            EXPECT_NE(ThreadState::existing()->firstLeftover, nullptr);
+            if (!takenBack) {
+                EXPECT_TRUE(last.expired());
+                EXPECT_FALSE(first.expired());
+            }
+            {
+                const StopReleaseScope next;
+                EXPECT_TRUE(first.expired());
+                EXPECT_EQ(ThreadState::existing()->firstLeftover, nullptr);
+            }
+        }).join();
+    }
 }
