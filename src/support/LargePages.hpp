@@ -25,8 +25,9 @@ namespace velora::large_pages {
 // the arenas of the syntax tree and its symbols (chunks doubling up to
 // 128 KiB, then one slice each), and tables touched whole when made (the
 // name indexes of a scope and of the symbols, a scope's function index, a
-// long child list's slots, the index of line starts). The first block of
-// anything stays on the heap, so a small program maps no large page.
+// long child list's slots, the index of line starts, the bucket arrays of
+// the wave table's look-ups). The first block of anything stays on the
+// heap, so a small program maps no large page.
 constexpr std::size_t kPageBytes = std::size_t{2} << 20;
 constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
 // Half a slice: a block just short of a slice, such as a slice's worth of

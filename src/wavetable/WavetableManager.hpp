@@ -4,6 +4,7 @@
 #include "image/WaveformFront.hpp"
 #include "image/WaveformIR.hpp"
 #include "support/CancelScope.hpp"
+#include "support/LargeHashMap.hpp"
 #include "support/ReleaseAfterStop.hpp"
 #include "wavetable/GeneratedWaveformName.hpp"
 #include "wavetable/GeneratorCallKey.hpp"
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,7 +57,7 @@ public:
 
     int32_t lineNr = 0;
     int32_t waveIndex = 0;  // counter for generated names, not a wave index
-    std::unordered_map<std::string, int32_t> nameToIndex;
+    LargeHashMap<std::string, int32_t> nameToIndex;
     std::vector<std::shared_ptr<T>> waveforms;
 
     std::shared_ptr<T> getWaveform(const std::optional<std::string>& name) const
@@ -439,12 +439,12 @@ private:
     // Generated front waves by the key of their generator call, positions in
     // the order added, so that reuse is found without walking every wave.
     // Blocked waves leave when a look-up meets them (leaveReuse).
-    std::unordered_map<std::size_t, std::vector<int32_t>> generatorCalls_;
+    LargeHashMap<std::size_t, std::vector<int32_t>> generatorCalls_;
     // Per name that generated front waves were made from (a wave argument):
     // the waves made from it before this position no longer equal their
     // call, since a statement changed the wave of that name after they were
     // made. An entry, once made, stays.
-    std::unordered_map<std::string, int32_t> sourceChanged_;
+    LargeHashMap<std::string, int32_t> sourceChanged_;
     HiddenWaveNames hidden_;
 };
 
