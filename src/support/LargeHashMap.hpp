@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -17,17 +16,11 @@ namespace velora {
 // large block is touched first, a page at a time, asking the compile to stop
 // between pieces of kCancelPieceBytes; the zeroing after finds it faulted. A
 // stop asked meanwhile gives the block back and throws CompileCancelled
-// before the map has changed. Small blocks (the nodes) are served as by
-// LargePageAllocator, and large ones lie in large pages like it.
+// before the map has changed. Otherwise it is a LargePageAllocator: small
+// blocks (the nodes) come from the heap, large ones lie in large pages.
 template <class T>
-class PagedInPiecesAllocator {
+class PagedInPiecesAllocator : public LargePageAllocator<T> {
 public:
-    using value_type = T;
-    using size_type = std::size_t;
-    using difference_type = std::ptrdiff_t;
-    using propagate_on_container_move_assignment = std::true_type;
-    using is_always_equal = std::true_type;
-
     PagedInPiecesAllocator() noexcept = default;
     template <class U>
     PagedInPiecesAllocator(const PagedInPiecesAllocator<U>&) noexcept
@@ -36,21 +29,18 @@ public:
 
     T* allocate(std::size_t count)
     {
-        T* items = pages_.allocate(count);
+        T* items = LargePageAllocator<T>::allocate(count);
         const std::size_t bytes = count * sizeof(T);
         if (bytes > kCancelPieceBytes) {
             try {
                 touchInPieces(reinterpret_cast<volatile std::byte*>(items), bytes);
             } catch (...) {
-                pages_.deallocate(items, count);
+                this->deallocate(items, count);
                 throw;
             }
         }
         return items;
     }
-    void deallocate(T* items, std::size_t count) noexcept { pages_.deallocate(items, count); }
-
-    friend bool operator==(const PagedInPiecesAllocator&, const PagedInPiecesAllocator&) noexcept { return true; }
 
 private:
     static constexpr std::size_t kSmallPageBytes = 4096;
@@ -64,8 +54,6 @@ private:
             block[at] = std::byte{0};
         }
     }
-
-    [[no_unique_address]] LargePageAllocator<T> pages_;
 };
 
 // A hash map that may grow to hundreds of thousands of entries while a
